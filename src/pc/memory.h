@@ -1,0 +1,42 @@
+#pragma once
+// The PC's 1 MiB of memory, addressed as segment:offset.
+#include <array>
+#include <cstdint>
+#include <cstddef>
+
+namespace pc {
+
+inline constexpr std::size_t memorySize = 1u << 20;
+
+class Memory {
+public:
+    // Linear address of segment:offset, wrapping at 1 MiB as the 8086 does.
+    static std::uint32_t linear(std::uint16_t segment, std::uint16_t offset) {
+        return (std::uint32_t{segment} * 16 + offset) & (memorySize - 1);
+    }
+
+    std::uint8_t read8(std::uint16_t seg, std::uint16_t off) const { return bytes_[linear(seg, off)]; }
+    void write8(std::uint16_t seg, std::uint16_t off, std::uint8_t v) { bytes_[linear(seg, off)] = v; }
+    std::uint16_t read16(std::uint16_t seg, std::uint16_t off) const {
+        return read8(seg, off) | (read8(seg, static_cast<std::uint16_t>(off + 1)) << 8);
+    }
+    void write16(std::uint16_t seg, std::uint16_t off, std::uint16_t v) {
+        write8(seg, off, v & 0xFF);
+        write8(seg, static_cast<std::uint16_t>(off + 1), v >> 8);
+    }
+
+    // The 64 KiB window of one segment, for code that works on 16-bit offsets
+    // inside it. The segment must not reach past the end of memory.
+    std::uint8_t* segmentBytes(std::uint16_t seg) { return bytes_.data() + linear(seg, 0); }
+
+private:
+    std::array<std::uint8_t, memorySize> bytes_{};
+};
+
+// BIOS data area words the system reads.
+inline constexpr std::uint16_t biosDataSegment = 0x0040;
+inline constexpr std::uint16_t bdaCursorPosPage0 = 0x0050;  // low byte column, high byte row
+inline constexpr std::uint16_t bdaCursorShape = 0x0060;     // start line high, end line low
+inline constexpr std::uint16_t bdaCrtPort = 0x0063;         // CRT controller base port
+
+}  // namespace pc

@@ -1,0 +1,21 @@
+#include "pc/pc.h"
+
+namespace pc {
+
+Pc::Pc(bool monochrome) {
+    memory.write16(biosDataSegment, bdaCrtPort, monochrome ? monoCrtPort : colourCrtPort);
+    memory.write16(biosDataSegment, bdaCursorShape, monochrome ? 0x0B0C : 0x0607);
+    const std::uint16_t blank = 0x0720;
+    const std::uint16_t seg = video.videoSegment();
+    for (int i = 0; i < screenRows * screenCols; ++i) memory.write16(seg, static_cast<std::uint16_t>(2 * i), blank);
+}
+
+std::uint8_t Pc::in8(std::uint16_t port) {
+    const std::uint16_t statusPort = memory.read16(biosDataSegment, bdaCrtPort) + 6;
+    if (port != statusPort) return 0xFF;
+    retrace_ = !retrace_;
+    if (retrace_) ++stats.retraceWaits;
+    return retrace_ ? 0x01 : 0x00;
+}
+
+}  // namespace pc

@@ -1,0 +1,37 @@
+#pragma once
+// INT 10h, the BIOS video services of an 80 x 25 text mode, page 0.
+#include "pc/memory.h"
+#include "pc/registers.h"
+#include "pc/stats.h"
+
+namespace pc {
+
+inline constexpr int screenRows = 25;
+inline constexpr int screenCols = 80;
+inline constexpr std::uint16_t hiddenCursorShape = 0x2000;
+
+class VideoBios {
+public:
+    VideoBios(Memory& memory, Stats& stats) : memory_(memory), stats_(stats) {}
+
+    void call(Registers& r);
+
+    // The segment of text page 0, chosen by the CRT port in the BIOS data area.
+    std::uint16_t videoSegment() const;
+    std::uint16_t cursorShape() const { return memory_.read16(biosDataSegment, bdaCursorShape); }
+    int cursorRow() const { return memory_.read8(biosDataSegment, bdaCursorPosPage0 + 1); }
+    int cursorCol() const { return memory_.read8(biosDataSegment, bdaCursorPosPage0); }
+
+private:
+    void setCursorShape(std::uint16_t shape);
+    void setCursorPosition(std::uint8_t row, std::uint8_t col);
+    void scrollWindow(bool up, const Registers& r);
+    void readCharAttr(Registers& r) const;
+    void writeCharAttr(const Registers& r);
+    std::uint16_t cellOffset(int row, int col) const { return static_cast<std::uint16_t>(160 * row + 2 * col); }
+
+    Memory& memory_;
+    Stats& stats_;
+};
+
+}  // namespace pc
