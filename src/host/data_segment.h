@@ -1,0 +1,27 @@
+#pragma once
+// The editor's data segment: its bytes by 16-bit offset, and DOS calls made from it.
+#include <cstdint>
+
+#include "pc/pc.h"
+
+namespace host {
+
+struct DataSegment {
+    DataSegment(pc::Pc& machine, std::uint16_t segment)
+        : pc(machine), segment(segment), bytes(machine.memory.segmentBytes(segment)) {}
+
+    std::uint8_t& operator[](std::uint16_t offset) const { return bytes[offset]; }
+
+    // Calls DOS with DS set to this segment.
+    pc::Registers dos(pc::Registers r) const {
+        r.ds = segment;
+        pc.int21(r);
+        return r;
+    }
+
+    pc::Pc& pc;
+    std::uint16_t segment;
+    std::uint8_t* bytes;
+};
+
+}  // namespace host
