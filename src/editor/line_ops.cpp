@@ -1,0 +1,126 @@
+#include "editor/line_ops.h"
+
+#include <cstring>
+
+#include "console/console.h"
+#include "editor/movement.h"
+#include "editor/screen.h"
+#include "editor/session.h"
+#include "editor/text_image.h"
+
+namespace editor {
+
+void openGapAfterLine(Session& s, std::uint16_t n) {
+    moveRange(s, static_cast<std::uint16_t>(s.lineEnd + 1), s.textEnd, static_cast<std::uint16_t>(s.textEnd + n));
+    s.textEnd = static_cast<std::uint16_t>(s.textEnd + n);
+}
+
+Cursor insertLineBelow(Session& s, Cursor cursor) {
+    requireLine(s);
+    markModified(s, cursor);
+    openGapAfterLine(s, s.lineWidth);
+    const auto newLine = static_cast<std::uint16_t>(s.lineEnd + 1);
+    blankBytes(s, newLine, s.lineWidth);
+    adjustBlockForLine(s, s.lineStart, LineChange::insertedAfter);
+    ++cursor.row;
+    if (cursor.row > s.lastTextRow) {
+        cursor.row = s.lastTextRow;
+        s.screenTop = static_cast<std::uint16_t>(s.screenTop + s.lineWidth);
+        s.screenBottom = static_cast<std::uint16_t>(s.screenBottom + s.lineWidth);
+        s.con.scrollText(0, 1, cursor.row, rowAttribute(s, cursor.row, newLine));
+    } else {
+        s.con.scrollText(3, 1, cursor.row, rowAttribute(s, cursor.row, newLine));
+    }
+    return cursor;
+}
+
+Cursor insertLineBelowAtMargin(Session& s, Cursor cursor) {
+    requireLine(s);
+    return insertLineBelow(s, {cursor.row, s.leftMargin});
+}
+
+Cursor insertLineAbove(Session& s, Cursor cursor) {
+    requireLine(s);
+    s.lineStart = static_cast<std::uint16_t>(s.lineStart - s.lineWidth);
+    s.lineEnd = static_cast<std::uint16_t>(s.lineEnd - s.lineWidth);
+    return insertLineBelow(s, {cursor.row - 1, cursor.col});
+}
+
+namespace {
+
+// Deleting the last text line leaves one blank line, with ENTER mode on.
+Cursor restoreEmptyText(Session& s) {
+    s.enterMode = 1;
+    s.screenTop = s.textBase;
+    Cursor cursor{s.windowTop, s.windowLeft};
+    locateCursor(s, cursor);
+    cursor = insertLineBelow(s, cursor);
+    cursor.col = s.windowLeft;
+    clearBlock(s);
+    viewFrom(s, s.screenTop);
+    return cursor;
+}
+
+// F5's screen: scroll the rows below up, or, with END on screen below a scrolled
+// window, pull the rows above down so that END keeps its row.
+Cursor showDeletedLine(Session& s, Cursor cursor, std::uint16_t oldScreenBottom) {
+    const bool endShown = oldScreenBottom > s.textEnd;
+    if (!endShown) {
+        s.con.scrollText(2, 1, cursor.row, scrollFill(s));
+        paintRows(s, s.lastTextRow, 1);
+    } else if (s.screenTop <= s.textBase) {
+        s.con.scrollText(2, 1, cursor.row, scrollFill(s));
+    } else {
+        if (cursor.row != s.windowTop) s.con.scrollText(5, 1, cursor.row, scrollFill(s));
+        s.screenTop = static_cast<std::uint16_t>(s.screenTop - s.lineWidth);
+        s.screenBottom = static_cast<std::uint16_t>(s.screenBottom - s.lineWidth);
+        paintRows(s, s.windowTop, 1);
+        ++cursor.row;
+    }
+    return cursor;
+}
+
+}  // namespace
+
+Cursor deleteLineRange(Session& s, Cursor cursor, std::uint16_t first, std::uint16_t last, bool isBlock) {
+    const auto size = static_cast<std::uint16_t>(last - first + s.lineWidth);
+    const auto oldScreenBottom = static_cast<std::uint16_t>(s.screenTop + s.screenBytes - 1);
+    const std::uint16_t oldTextEnd = s.textEnd;
+    s.textEnd = static_cast<std::uint16_t>(s.textEnd - size);
+    markModified(s, cursor);
+    moveRange(s, static_cast<std::uint16_t>(last + s.lineWidth), oldTextEnd, first);
+    if (s.textEnd < s.textBase + 2 * s.lineWidth) return restoreEmptyText(s);
+    if (isBlock) {
+        clearBlock(s);
+        viewFrom(s, s.screenTop);
+        return cursor;
+    }
+    adjustBlockForLine(s, first, LineChange::deleted);
+    return showDeletedLine(s, cursor, oldScreenBottom);
+}
+
+Cursor deleteLine(Session& s, Cursor cursor) { return deleteLineRange(s, cursor, s.lineStart, s.lineStart, false); }
+
+Cursor eraseToLineEnd(Session& s, Cursor cursor) {
+    pageMarkGuard(s);
+    markModified(s, cursor);
+    if (s.cursorPtr <= s.lineEnd) blankBytes(s, s.cursorPtr, static_cast<std::uint16_t>(s.lineEnd - s.cursorPtr + 1));
+    paintRows(s, cursor.row, 1);
+    return cursor;
+}
+
+Cursor splitLine(Session& s, Cursor cursor) {
+    pageMarkGuard(s);
+    const std::uint16_t from = s.cursorPtr, lineEnd = s.lineEnd, lineStart = s.lineStart;
+    const Cursor below = insertLineBelow(s, cursor);
+    if (from <= lineEnd) std::memcpy(&s.at(static_cast<std::uint16_t>(from + s.lineWidth)), &s.at(from), lineEnd - from + 1u);
+    cursor.row = below.row - 1;
+    s.lineStart = lineStart;
+    s.lineEnd = lineEnd;
+    s.cursorPtr = from;
+    eraseToLineEnd(s, cursor);
+    paintRows(s, cursor.row, 2);
+    return cursor;
+}
+
+}  // namespace editor

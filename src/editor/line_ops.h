@@ -1,0 +1,21 @@
+#pragma once
+// Inserting, deleting, erasing and splitting whole line records.
+#include <cstdint>
+
+#include "editor/session_state.h"
+
+namespace editor {
+
+Cursor insertLineBelow(Session& s, Cursor cursor);
+Cursor insertLineBelowAtMargin(Session& s, Cursor cursor);  // F2
+Cursor insertLineAbove(Session& s, Cursor cursor);
+Cursor deleteLine(Session& s, Cursor cursor);               // F5
+Cursor eraseToLineEnd(Session& s, Cursor cursor);
+Cursor splitLine(Session& s, Cursor cursor);
+
+// Moves everything after the cursor line up by n bytes; the caller fills the gap.
+void openGapAfterLine(Session& s, std::uint16_t n);
+// Removes the records first .. last and closes the gap.
+Cursor deleteLineRange(Session& s, Cursor cursor, std::uint16_t first, std::uint16_t last, bool isBlock);
+
+}  // namespace editor

@@ -1,0 +1,146 @@
+#include "editor/movement.h"
+
+#include "console/console.h"
+#include "editor/messages.h"
+#include "editor/screen.h"
+#include "editor/text_image.h"
+
+namespace editor {
+
+namespace {
+
+// Shows the window from the record at top (clamped to textBase); with pullBack a
+// window reaching past END is moved back to end with END on the last text row.
+void showView(Session& s, int top, bool pullBack) {
+    for (;;) {
+        if (top < s.textBase) top = s.textBase;
+        s.screenTop = static_cast<std::uint16_t>(top);
+        s.screenBottom = static_cast<std::uint16_t>(top + s.screenBytes - 1);
+        if (s.screenBottom <= s.textEnd) break;
+        if (!pullBack) {
+            s.screenBottom = s.textEnd;
+            break;
+        }
+        top = s.textEnd - s.screenBytes + 1;
+        pullBack = false;
+    }
+    const int rows = lineOf(s, s.screenBottom).line - lineOf(s, s.screenTop).line + 1;
+    paintRows(s, s.windowTop, rows);
+    if (rows < s.textRows) s.con.scrollText(2, 0, s.windowTop + rows, scrollFill(s));
+}
+
+}  // namespace
+
+void viewEnd(Session& s) { showView(s, s.textEnd - s.screenBytes + 1, false); }
+
+void viewFrom(Session& s, int top) { showView(s, top, true); }
+
+Cursor cursorUp(Session& s, Cursor cursor) {
+    if (cursor.row > s.windowTop) return {cursor.row - 1, cursor.col};
+    if (s.screenTop <= s.textBase) return cursor;
+    s.con.scrollText(1, 1, cursor.row, scrollFill(s));
+    s.screenTop = static_cast<std::uint16_t>(s.screenTop - s.lineWidth);
+    s.screenBottom = static_cast<std::uint16_t>(s.screenBottom - s.lineWidth);
+    paintRows(s, s.windowTop, 1);
+    return cursor;
+}
+
+Cursor cursorDown(Session& s, Cursor cursor) {
+    if (cursor.row < s.lastTextRow) return {cursor.row + 1, cursor.col};
+    if (s.textEnd <= s.screenBottom) return cursor;
+    s.con.scrollText(0, 1, cursor.row, scrollFill(s));
+    s.screenTop = static_cast<std::uint16_t>(s.screenTop + s.lineWidth);
+    s.screenBottom = static_cast<std::uint16_t>(s.screenBottom + s.lineWidth);
+    paintRows(s, s.lastTextRow, 1);
+    return {s.lastTextRow, cursor.col};
+}
+
+Cursor cursorLeft(Session& s, Cursor cursor) {
+    if (cursor.col > s.leftMargin) return {cursor.row, cursor.col - 1};
+    return cursorUp(s, {cursor.row, s.rightMargin});
+}
+
+Cursor cursorRight(Session& s, Cursor cursor) {
+    if (cursor.col < s.rightMargin) return {cursor.row, cursor.col + 1};
+    if (cursor.col > s.rightMargin) return cursorDown(s, {cursor.row, s.leftMargin});
+    if (s.commandMode || s.tabsMode) return {cursor.row, s.leftMargin};
+    if (s.wrapMode) return {cursor.row, cursor.col + 1};
+    if (s.lineEnd + s.lineWidth >= s.textEnd) {
+        showMessage(s, msg::atEndOfFile);
+        return cursor;
+    }
+    return cursorDown(s, {cursor.row, s.leftMargin});
+}
+
+Cursor lineHome(Session& s, Cursor cursor) { return {cursor.row, s.leftMargin}; }
+
+int lineEndPos(Session& s) {
+    auto p = static_cast<std::uint16_t>(s.lineStart + (s.rightMargin - s.windowLeft));
+    for (int n = 1; n < s.marginWidth && s.at(p) == blank; ++n) --p;
+    s.cursorPtr = p;
+    return s.windowLeft + (p - s.lineStart);
+}
+
+Cursor lineEndKey(Session& s, Cursor cursor) {
+    const int col = lineEndPos(s);
+    return {cursor.row, col == s.rightMargin ? col : col + 1};
+}
+
+Cursor wordRight(Session& s, Cursor cursor) {
+    std::uint16_t p = s.cursorPtr;
+    int n = cursor.col > s.rightMargin ? 0 : s.rightMargin - cursor.col + 1;
+    while (n > 0 && s.at(p) != blank) ++p, --n;
+    while (n > 0 && s.at(p) == blank) ++p, --n;
+    if (n == 0) {
+        p = static_cast<std::uint16_t>(s.lineStart + (s.rightMargin - s.windowLeft));
+        s.flowStop = 0xFFFF;
+    }
+    s.cursorPtr = p;
+    return {cursor.row, s.windowLeft + (p - s.lineStart)};
+}
+
+Cursor wordLeft(Session& s, Cursor cursor) {
+    std::uint16_t p = s.cursorPtr;
+    int n = cursor.col - s.leftMargin + 1;
+    while (n > 0 && s.at(p) != blank) --p, --n;
+    while (n > 0 && s.at(p) == blank) --p, --n;
+    while (n > 0 && s.at(p) != blank) --p, --n;
+    if (n > 0) {
+        ++p;
+    } else {
+        p = static_cast<std::uint16_t>(s.lineStart + s.marginIndent);
+        s.flowStop = 0;
+    }
+    s.cursorPtr = p;
+    return {cursor.row, s.windowLeft + (p - s.lineStart)};
+}
+
+Cursor screenTopRow(Session& s, Cursor) { return {s.windowTop, s.leftMargin}; }
+
+Cursor screenLastRow(Session& s, Cursor) { return {s.lastTextRow, s.leftMargin}; }
+
+Cursor pageUp(Session& s, Cursor cursor) {
+    showView(s, s.screenTop - s.pageStep, false);
+    return cursor;
+}
+
+Cursor pageDown(Session& s, Cursor cursor) {
+    if (s.screenBottom + s.pageStep <= s.textEnd) {
+        showView(s, s.screenTop + s.pageStep, false);
+    } else {
+        viewEnd(s);
+    }
+    return cursor;
+}
+
+Cursor fileTop(Session& s, Cursor) {
+    showView(s, s.textBase, false);
+    return {s.windowTop, s.leftMargin};
+}
+
+Cursor fileBottom(Session& s, Cursor) {
+    viewEnd(s);
+    return {s.lastTextRow, s.leftMargin};
+}
+
+}  // namespace editor

@@ -1,0 +1,218 @@
+#include "editor/session.h"
+
+#include "command_line/command_mode.h"
+#include "editor/line_ops.h"
+#include "editor/movement.h"
+#include "editor/screen.h"
+#include "editor/text_image.h"
+#include "editor/typing.h"
+#include "help/help_text.h"
+#include "host/text_conversion.h"
+#include "paging/paging.h"
+#include "ruler/ruler.h"
+
+namespace editor {
+
+namespace {
+
+constexpr std::uint16_t ctrlBreak = 0x0000, f4Key = 0x3E00, f9Key = 0x4300, escKey = 0x011B;
+constexpr std::uint8_t yScanCode = 0x15;
+// Entries followed by at least this many others run in command mode only after
+// leaving it (class A); fewer than classCFollowing are text-mode keys (class D).
+constexpr int classAFollowing = 43, classBFollowing = 20, classCFollowing = 16;
+
+enum class Outcome { keepGoing, quit, file };
+
+}  // namespace
+
+// The position of a key decides in which modes it runs (see the mode check in keyLoop).
+const KeyEntry keyTable[keyTableSize] = {
+    {0x7700, screenTopRow},                       // Ctrl-Home   class A
+    {0x7500, screenLastRow},                      // Ctrl-End
+    {0x4800, cursorUp},                           // Up
+    {0x5000, cursorDown},                         // Down
+    {0x1100, toggleWrap},                         // Alt-W       class B
+    {0x8400, fileTop},                            // Ctrl-PgUp
+    {0x7300, wordLeft},                           // Ctrl-Left
+    {0x5200, toggleInsert},                       // Ins
+    {0x2D00, toggleEnter},                        // Alt-X
+    {0x1200, eraseToLineEnd},                     // Alt-E
+    {0x3B00, notYetBuilt},                        // F1 help
+    {0x3D00, toggleEnter},                        // F3
+    {0x4000, eraseToLineEnd},                     // F6
+    {0x7400, wordRight},                          // Ctrl-Right
+    {0x2200, toggleGraphic},                      // Alt-G
+    {0x4F00, lineEndKey},                         // End
+    {0x4D00, cursorRight},                        // Right
+    {0x4B00, cursorLeft},                         // Left
+    {0x4900, pageUp},                             // PgUp
+    {0x4700, lineHome},                           // Home
+    {0x5100, pageDown},                           // PgDn
+    {0x0E08, deletePreviousCharacter},            // Backspace
+    {0x7600, fileBottom},                         // Ctrl-PgDn
+    {0x5300, deleteCharacter},                    // Del
+    {0x1C0D, enterKey},                           // Enter
+    {0x0F00, ruler::tabLeft},                     // Shift-Tab
+    {0x0F09, ruler::tabRight},                    // Tab
+    {0x4200, notYetBuilt},                        // F8 TABS     class C
+    {0x011B, command_line::toggleCommandMode},    // Esc
+    {0x4400, notYetBuilt},                        // F10 execute the command line
+    {0x1910, notYetBuilt},                        // Ctrl-P automatic paging
+    {0x3200, notYetBuilt},                        // Alt-M move block   class D
+    {0x2E00, notYetBuilt},                        // Alt-C copy block
+    {0x2600, notYetBuilt},                        // Alt-L mark line(s)
+    {0x2000, notYetBuilt},                        // Alt-D delete block
+    {0x3C00, insertLineBelowAtMargin},            // F2
+    {0x4100, splitLine},                          // F7
+    {0x3F00, deleteLine},                         // F5
+    {0x1900, notYetBuilt},                        // Alt-P user page mark
+    {0x1F00, notYetBuilt},                        // Alt-S small letters
+    {0x1400, notYetBuilt},                        // Alt-T capital letters
+    {0x1600, notYetBuilt},                        // Alt-U unblock
+    {0x1300, notYetBuilt},                        // Alt-R reformat
+    {0x1700, insertLineBelow},                    // Alt-I
+    {0x1E00, insertLineAbove},                    // Alt-A
+    {0x2400, notYetBuilt},                        // Alt-J justify
+    {0x2F00, notYetBuilt},                        // Alt-V centre
+};
+
+Session::Session(const host::DataSegment& data, console::Console& screen, const host::SessionArgs& args)
+    : ds(data), con(screen), windowTop(args.windowTop), windowLeft(args.windowLeft),
+      windowBottom(args.windowBottom), windowRight(args.windowRight), commandRow(args.windowBottom - 1),
+      lastTextRow(args.windowBottom - 2), textRows(args.windowBottom - 1 - args.windowTop),
+      lineWidth(static_cast<std::uint16_t>(args.windowRight - args.windowLeft + 1)),
+      lineLast(static_cast<std::uint16_t>(lineWidth - 1)), screenBytes(static_cast<std::uint16_t>(textRows * lineWidth)),
+      pageStep(static_cast<std::uint16_t>(screenBytes - lineWidth)), textAttr(args.windowAttr),
+      flowOption(args.flowOption), directVideo(args.directVideo ? 1 : 0), textBase(args.textBase),
+      textCapacity(args.textCapacity) {
+    con.setTextArea(windowTop, windowLeft, lastTextRow, windowRight);
+}
+
+void raiseError(Session& s, const char* message) {
+    showMessage(s, message);
+    throw RaisedError{message};
+}
+
+void pageMarkGuard(Session& s) {
+    if (s.at(s.lineStart) == formFeed) raiseError(s, msg::cannotAlterPaging);
+}
+
+void markModified(Session& s, Cursor cursor) {
+    if (cursor.row != s.commandRow) s.modifiedFlag = 1;
+}
+
+Cursor notYetBuilt(Session&, Cursor cursor) { return cursor; }
+
+namespace {
+
+// Runs a key found in the table at index i, after the mode check.
+Cursor runTableKey(Session& s, Cursor cursor, int i) {
+    const int following = keyTableSize - 1 - i;
+    const Handler handler = keyTable[i].handler;
+    if (s.tabsMode) {
+        if (following < classBFollowing || following >= classAFollowing) {
+            showMessage(s, msg::notAllowedHere);
+            return cursor;
+        }
+    } else if (s.commandMode) {
+        if (following < classCFollowing) {
+            showMessage(s, msg::notAllowedHere);
+            return cursor;
+        }
+        if (following >= classAFollowing) {
+            const int col = cursor.col;
+            cursor = command_line::toggleCommandMode(s, cursor);
+            cursor = {s.commandRow, std::clamp<int>(col, s.leftMargin, s.rightMargin)};
+        }
+    }
+    return handler(s, cursor);
+}
+
+// Handles one key; tells the loop whether the session ends.
+Outcome handleKey(Session& s, Cursor& cursor, std::uint16_t key) {
+    if (key == ctrlBreak) return Outcome::quit;
+    if (key == f4Key) {
+        if (!s.modifiedFlag) return Outcome::quit;
+        showMessage(s, msg::areYouSure);
+        if ((s.con.waitKey() >> 8) == yScanCode) return Outcome::quit;
+        s.messageHold = 2;
+        return Outcome::keepGoing;
+    }
+    if (key == f9Key) return Outcome::file;
+    if (s.tabsMode && key == escKey) return Outcome::keepGoing;
+    for (int i = 0; i < keyTableSize; ++i) {
+        if (keyTable[i].keyWord == key) {
+            cursor = runTableKey(s, cursor, i);
+            return Outcome::keepGoing;
+        }
+    }
+    cursor = typeKey(s, cursor, key);
+    return Outcome::keepGoing;
+}
+
+std::int16_t keyLoop(Session& s, Cursor cursor, SessionObserver* observer) {
+    s.messageHold = 2;
+    for (;;) {
+        try {
+            cursor = refreshMessage(s, cursor);
+            refreshStatus(s, cursor);
+            if (observer) observer->beforeKey(s, cursor);
+            switch (handleKey(s, cursor, s.con.waitKey())) {
+            case Outcome::quit: return 0;
+            case Outcome::file: return static_cast<std::int16_t>(host::exportText(s));
+            case Outcome::keepGoing: break;
+            }
+        } catch (const RaisedError& e) {
+            if (e.message == msg::bufferTooSmall) return host::bufferTooSmallResult;
+        }
+    }
+}
+
+// Everything before the first key: geometry, modes, the default ruler, the load and the first paint.
+Cursor startSession(Session& s) {
+    ruler::resetMargins(s);
+    ruler::computeMarginValues(s);
+    s.con.initVideo();
+    s.con.normalCursor();
+    const std::uint8_t flow = s.flowOption & 0xFF;
+    s.wrapMode = (flow != 0 && flow != 2) ? 1 : 0;
+    s.screenTop = s.textBase;
+    computeBufferLimits(s);
+    paging::setPagingDefaults(s);
+    ruler::applyRuler(s, reinterpret_cast<const std::uint8_t*>(ruler::defaultRulerText));
+    s.rulerError = 0;
+    ruler::saveMargins(s);
+    ruler::resetMargins(s);
+    ruler::computeMarginValues(s);
+    const bool empty = host::importText(s);
+    if (s.textEnd > s.textLimit) raiseError(s, msg::bufferTooSmall);
+    s.textLimit = static_cast<std::uint16_t>(s.textLimit - s.lineWidth);
+    s.wrapMode = flow != 0 ? 1 : 0;
+    ruler::restoreMargins(s);
+    clearBlock(s);
+    Cursor cursor = fileTop(s, {s.windowTop + 1, s.leftMargin});
+    cursor = command_line::toggleCommandMode(s, cursor);
+    cursor = refreshMessage(s, cursor);
+    refreshStatus(s, cursor);
+    cursor = eraseToLineEnd(s, cursor);
+    if (empty) cursor = command_line::toggleCommandMode(s, cursor);
+    return cursor;
+}
+
+}  // namespace
+
+std::int16_t KBDT(const host::DataSegment& ds, console::Console& con, const host::SessionArgs& args,
+                  SessionObserver* observer) {
+    Session s(ds, con, args);
+    help::buildHelpIndex(s);
+    std::int16_t result = 0;
+    try {
+        result = keyLoop(s, startSession(s), observer);
+    } catch (const RaisedError&) {  // only "BUFFER is too small" reaches here, from the load
+        result = host::bufferTooSmallResult;
+    }
+    con.normalCursor();
+    return result;
+}
+
+}  // namespace editor

@@ -1,0 +1,43 @@
+#pragma once
+// The editing session: start, key loop, key table, error recovery and the guards.
+#include <cstdint>
+
+#include "editor/messages.h"
+#include "editor/session_state.h"
+
+namespace editor {
+
+using Handler = Cursor (*)(Session&, Cursor);
+
+struct KeyEntry {
+    std::uint16_t keyWord;
+    Handler handler;
+};
+
+inline constexpr int keyTableSize = 47;
+extern const KeyEntry keyTable[keyTableSize];
+
+// Lets tests look at the session at every key wait of the key loop.
+class SessionObserver {
+public:
+    virtual ~SessionObserver() = default;
+    virtual void beforeKey(const Session& s, Cursor cursor) = 0;
+};
+
+// Runs one editing session: 0 on quit, -7 when the text does not fit, otherwise
+// the length of the host text left at textBase by filing.
+std::int16_t KBDT(const host::DataSegment& ds, console::Console& con, const host::SessionArgs& args,
+                  SessionObserver* observer = nullptr);
+
+// Shows the message and abandons the current key.
+[[noreturn]] void raiseError(Session& s, const char* message);
+
+// Refuses a change to a page-mark line with "Cannot alter paging".
+void pageMarkGuard(Session& s);
+// Counts a change to the text, unless the cursor is on the command row.
+void markModified(Session& s, Cursor cursor);
+
+// A key whose command is not part of this editor yet: it changes nothing.
+Cursor notYetBuilt(Session& s, Cursor cursor);
+
+}  // namespace editor

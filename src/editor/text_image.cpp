@@ -1,0 +1,66 @@
+#include "editor/text_image.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "editor/session.h"
+
+namespace editor {
+
+LinePosition lineOf(const Session& s, std::uint16_t address) {
+    const std::uint16_t offset = address - s.textBase;
+    return {static_cast<std::uint16_t>(offset / s.lineWidth), static_cast<std::uint16_t>(offset % s.lineWidth)};
+}
+
+std::uint16_t linesIn(const Session& s, std::uint16_t bytes) { return bytes / s.lineWidth; }
+
+std::uint16_t recordStart(const Session& s, std::uint16_t address) {
+    return static_cast<std::uint16_t>(address - (address - s.textBase) % s.lineWidth);
+}
+
+std::uint16_t moveRange(Session& s, std::uint16_t first, std::uint16_t last, std::uint16_t destination) {
+    const auto count = static_cast<std::uint16_t>(last - first + 1);
+    if (destination <= first) {
+        std::memmove(&s.at(destination), &s.at(first), count);
+        return static_cast<std::uint16_t>(destination + count);
+    }
+    std::memmove(&s.at(static_cast<std::uint16_t>(destination - count + 1)), &s.at(first), count);
+    return static_cast<std::uint16_t>(destination - count);
+}
+
+void blankBytes(Session& s, std::uint16_t address, std::uint16_t n) {
+    std::memset(&s.at(address), blank, n);
+}
+
+void computeBufferLimits(Session& s) {
+    s.scratchBase = static_cast<std::uint16_t>(s.textBase + s.textCapacity - 1 - std::max<int>(s.lineWidth, 44));
+    const int reserve = std::max(2 * linesIn(s, s.textCapacity), 4 * s.lineWidth);
+    s.textLimit = static_cast<std::uint16_t>(s.scratchBase - reserve);
+}
+
+void requireRoom(Session& s, std::uint16_t n) {
+    const int free = s.textLimit - s.textEnd;
+    if (s.textLimit > s.textEnd && free >= s.lineWidth && n <= free) return;
+    raiseError(s, n <= s.lineWidth ? msg::bufferFull : msg::trySmallerBlock);
+}
+
+void requireLine(Session& s) { requireRoom(s, s.lineWidth); }
+
+void clearBlock(Session& s) { s.blockStart = s.blockEnd = noBlock; }
+
+void adjustBlockForLine(Session& s, std::uint16_t line, LineChange change) {
+    if (s.blockEnd == noBlock || s.blockEnd < line) return;
+    const bool inserted = change == LineChange::insertedAfter;
+    if (s.blockStart > line) {
+        s.blockStart = static_cast<std::uint16_t>(inserted ? s.blockStart + s.lineWidth : s.blockStart - s.lineWidth);
+        s.blockEnd = static_cast<std::uint16_t>(inserted ? s.blockEnd + s.lineWidth : s.blockEnd - s.lineWidth);
+    } else if (inserted) {
+        if (line < s.blockEnd) s.blockEnd = static_cast<std::uint16_t>(s.blockEnd + s.lineWidth);
+    } else if (s.blockEnd - s.lineWidth >= s.blockStart) {
+        s.blockEnd = static_cast<std::uint16_t>(s.blockEnd - s.lineWidth);
+    } else {
+        clearBlock(s);
+    }
+}
+
+}  // namespace editor

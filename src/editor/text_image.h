@@ -1,0 +1,41 @@
+#pragma once
+// The line image: address arithmetic, the one byte mover, the free-space rule and the block bounds.
+#include <cstdint>
+
+#include "editor/session_state.h"
+
+namespace editor {
+
+inline constexpr char startMarker[] = "\xC3\xC4\xC4\xC4\xC4\xC4 START \xC4\xC4\xC4\xC4\xC4\xB4";
+inline constexpr char endMarker[] = "\xC3\xC4\xC4\xC4\xC4\xC4\xC4 END \xC4\xC4\xC4\xC4\xC4\xC4\xB4";
+
+struct LinePosition {
+    std::uint16_t line;
+    std::uint16_t column;
+};
+LinePosition lineOf(const Session& s, std::uint16_t address);
+std::uint16_t linesIn(const Session& s, std::uint16_t bytes);
+std::uint16_t recordStart(const Session& s, std::uint16_t address);
+
+// Moves first..last (inclusive) so that it begins at destination when destination <= first,
+// and ends at destination otherwise. Returns the byte after the copy in the first case,
+// the byte before it in the second.
+std::uint16_t moveRange(Session& s, std::uint16_t first, std::uint16_t last, std::uint16_t destination);
+
+// Fills n bytes from address with blanks.
+void blankBytes(Session& s, std::uint16_t address, std::uint16_t n);
+
+// Sets scratchBase and textLimit for the window width, before the load.
+void computeBufferLimits(Session& s);
+
+// Returns only when n more bytes may be added; otherwise raises "BUFFER is full....."
+// (n up to one record) or "Try smaller block  ".
+void requireRoom(Session& s, std::uint16_t n);
+void requireLine(Session& s);
+
+void clearBlock(Session& s);
+enum class LineChange { insertedAfter, deleted };
+// Keeps the block on its lines when one record is inserted after line L or L is deleted.
+void adjustBlockForLine(Session& s, std::uint16_t line, LineChange change);
+
+}  // namespace editor
