@@ -1,0 +1,118 @@
+#include "app/run_command.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "app/host_program.h"
+#include "app/key_script.h"
+#include "app/report.h"
+#include "pc/dos.h"
+
+namespace app {
+
+namespace {
+
+std::vector<std::uint8_t> parseHex(const std::string& hex) {
+    if (hex.size() % 2 != 0) throw std::invalid_argument("--tail-hex needs an even number of hex digits");
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i < hex.size(); i += 2)
+        bytes.push_back(static_cast<std::uint8_t>(parseNumber("0x" + hex.substr(i, 2), 0xFF, "--tail-hex")));
+    return bytes;
+}
+
+std::pair<std::string, std::string> splitAt(const std::string& text, char separator, const std::string& what) {
+    const auto at = text.find(separator);
+    if (at == std::string::npos) throw std::invalid_argument(what + " wants A" + separator + "B, got: " + text);
+    return {text.substr(0, at), text.substr(at + 1)};
+}
+
+char driveLetter(const std::string& text) {
+    if (text.size() != 1 || !std::isalpha(static_cast<unsigned char>(text[0])))
+        throw std::invalid_argument("not a drive letter: " + text);
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+}
+
+std::vector<std::uint8_t> tailFrom(const RunOptions& o) {
+    if (!o.tailHex.empty()) return parseHex(o.tailHex);
+    const auto [first, second] = splitAt(o.corners, ',', "--corners");
+    TailRequest request{o.name, static_cast<std::uint16_t>(parseNumber(o.optionWord, 0xFFFF, "--option-word")),
+                        static_cast<std::uint16_t>(parseNumber(first, 0xFFFF, "--corners")),
+                        static_cast<std::uint16_t>(parseNumber(second, 0xFFFF, "--corners"))};
+    std::vector<std::uint8_t> tail = buildTail(request);
+    if (tail.size() > 127) throw std::invalid_argument("--name is too long for a command tail");
+    return tail;
+}
+
+void setUpDos(pc::Dos& dos, const RunOptions& o) {
+    if (o.drives.empty()) dos.mapDrive('C', std::filesystem::current_path());
+    for (const std::string& mapping : o.drives) {
+        const auto [letter, dir] = splitAt(mapping, '=', "--drive");
+        if (!std::filesystem::is_directory(dir)) throw std::invalid_argument("--drive: not a directory: " + dir);
+        dos.mapDrive(driveLetter(letter), dir);
+    }
+    dos.setCurrentDrive(driveLetter(o.currentDrive));
+    for (const std::string& fault : o.faults) {
+        const auto [call, code] = splitAt(fault, '=', "--fault");
+        const auto dosCall = pc::dosCallNamed(call);
+        if (!dosCall) throw std::invalid_argument("--fault: unknown call: " + call);
+        dos.injectFault(*dosCall, static_cast<std::uint8_t>(parseNumber(code, 0xFF, "--fault")));
+    }
+}
+
+std::string keyScript(const RunOptions& o) {
+    if (o.keysFile.empty()) return o.keys;
+    std::ifstream in(o.keysFile);
+    if (!in) throw std::invalid_argument("cannot read --keys-file " + o.keysFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    return o.keys + " " + text.str();
+}
+
+}  // namespace
+
+unsigned long parseNumber(const std::string& text, unsigned long max, const std::string& what) {
+    std::size_t used = 0;
+    unsigned long value = 0;
+    try {
+        value = std::stoul(text, &used, text.starts_with("0x") || text.starts_with("0X") ? 16 : 10);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (text.empty() || used != text.size() || text[0] == '-' || text[0] == '+' || value > max)
+        throw std::invalid_argument(what + ": bad number: " + text);
+    return value;
+}
+
+CLI::App* addRunCommand(CLI::App& cli, RunOptions& o) {
+    CLI::App* run = cli.add_subcommand("run", "Run the editor headless with a key script and print a JSON report");
+    run->add_option("--name", o.name, "file-name bytes of the command tail");
+    run->add_option("--option-word", o.optionWord, "option word, decimal or 0x hex (default 0x0700)");
+    run->add_option("--corners", o.corners, "window corners as row*100+col, 1-based (default 101,2580)");
+    run->add_option("--tail-hex", o.tailHex, "the whole raw command tail in hex, instead of the three above");
+    run->add_option("--drive", o.drives, "map drive L to host directory DIR: L=DIR (default C=.)");
+    run->add_option("--current-drive", o.currentDrive, "current drive letter (default C)");
+    run->add_flag("--mono", o.mono, "monochrome adapter");
+    run->add_option("--memory", o.memory, "bytes available from the data segment to the end of the memory block");
+    run->add_option("--fault", o.faults, "make a DOS call fail: CALL=CODE, CALL one of open, read, create, find, attr, freespace");
+    run->add_option("--keys", o.keys, "the key script");
+    run->add_option("--keys-file", o.keysFile, "read the key script from a file");
+    return run;
+}
+
+void runHeadless(const RunOptions& o, std::ostream& out) {
+    const std::vector<std::uint8_t> tail = tailFrom(o);
+    const auto memory = o.memory.empty() ? defaultMemory
+                                         : static_cast<std::uint32_t>(parseNumber(o.memory, defaultMemory, "--memory"));
+    ScriptedKeys keys(parseKeyScript(keyScript(o)));
+    pc::Pc machine(o.mono);
+    setUpDos(machine.dos, o);
+    machine.keyboard.attach(&keys);
+    auto cell = o.tailHex.empty() ? std::optional(std::pair{hostSegment, resultCellOffset}) : resultCellOf(tail);
+    if (!cell) cell = {0, 0};
+    const EditorRun run = runEditor(machine, tail, memory, cell->first, cell->second, editorSession());
+    out << runReport(machine, run, keys.keysUsed()).dump() << '\n';
+}
+
+}  // namespace app
