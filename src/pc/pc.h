@@ -33,7 +33,7 @@ public:
     Dos dos{memory};
 
 private:
-    bool retrace_ = false;
+    bool retrace_ = true;  // so that every wait reads 0 first, then 1
 };
 
 }  // namespace pc

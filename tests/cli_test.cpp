@@ -1,0 +1,99 @@
+// End-to-end runs of the built `ched run` command, checked through its JSON report.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "support.h"
+
+namespace {
+
+struct Output {
+    int exitCode;
+    std::string out;
+};
+
+Output runChed(const std::string& args) {
+    const std::string command = std::string(CHED_BINARY) + " " + args + " 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buffer{};
+    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    return {WEXITSTATUS(status), out};
+}
+
+nlohmann::json report(const test::TempDir& dir, const std::string& args) {
+    const Output o = runChed("run --drive C=" + dir.path().string() + " " + args);
+    EXPECT_EQ(o.exitCode, 0) << args;
+    return nlohmann::json::parse(o.out);
+}
+
+TEST(ChedRun, OutcomesBeforeTheSession) {
+    test::TempDir dir;
+    dir.write("BIG.TXT", std::string(60456, 'x'));
+    dir.write("OK.TXT", "x\r\n");
+    struct Case {
+        std::string args;
+        int status;
+    };
+    for (const Case& c : {Case{"--name OK.TXT --corners 101,2680", 999}, {"--name Q:X.TXT", 47}, {"--name BIG.TXT", 6},
+                          {"--name OK.TXT --fault open=4", 4}, {"--name OK.TXT --fault open=5", 5},
+                          {"--name NEW.TXT --fault create=5", 23}, {"--name NO\\\\NEW.TXT", 20}}) {
+        SCOPED_TRACE(c.args);
+        const nlohmann::json r = report(dir, c.args);
+        EXPECT_EQ(r["result"]["status"], c.status);
+        EXPECT_EQ(r["result"]["length"], 0);
+        EXPECT_EQ(r["text_hex"], "");
+        EXPECT_EQ(r["stats"]["bios_calls"], 0);
+        EXPECT_TRUE(r["ended"]);
+    }
+}
+
+TEST(ChedRun, NotEnoughMemory) {
+    test::TempDir dir;
+    const nlohmann::json r = report(dir, "--memory 62975");
+    EXPECT_EQ(r["exit_code"], 2);
+    EXPECT_EQ(r["console"], "not enough memory\r\n");
+    EXPECT_TRUE(r["result_cell"].is_null());
+}
+
+TEST(ChedRun, FilesATwoLineTextBackByteForByte) {
+    test::TempDir dir;
+    dir.write("TWO.TXT", "Hello\r\nWorld\r\n");
+    const nlohmann::json r = report(dir, "--name TWO.TXT --keys F9");
+    EXPECT_EQ(r["result"]["status"], 1);
+    EXPECT_EQ(r["result"]["length"], 128);
+    const std::string hex = r["text_hex"];
+    EXPECT_EQ(hex.substr(0, 28), "48656c6c6f0d0a576f726c640d0a");
+    EXPECT_EQ(hex.size(), 256u);
+    EXPECT_EQ(r["keys_used"], 1);
+}
+
+TEST(ChedRun, KeysRunningOutLeaveTheScreenAsItStands) {
+    test::TempDir dir;
+    dir.write("A.TXT", "abc\r\n");
+    const nlohmann::json r = report(dir, "--name A.TXT --keys \"Right*2\"");
+    EXPECT_FALSE(r["ended"]);
+    EXPECT_EQ(r["keys_used"], 2);
+    EXPECT_TRUE(r["result"].is_null());
+    EXPECT_EQ(r["screen"]["chars"][0].get<std::string>().substr(0, 9), "╔══");
+    EXPECT_EQ(r["screen"]["chars"][2].get<std::string>().substr(0, 6), "║abc");
+    EXPECT_EQ(r["screen"]["attrs"][23].get<std::string>().substr(2, 2), "0f");
+}
+
+TEST(ChedRun, RawTailAndArgumentErrors) {
+    test::TempDir dir;
+    // No name, option word 0x0700, corners 101 and 2580, result cell 0x0900:0x0020.
+    const nlohmann::json r = report(dir, "--tail-hex 0000076500140a00092000 --keys F4");
+    EXPECT_EQ(r["result"]["status"], 100);
+    EXPECT_EQ(r["result_cell"]["segment"], 0x1234);
+    for (const char* bad : {"run --keys Bogus", "run --option-word 0x1FFFF", "run --fault nothing=2", "run --corners 101",
+                            "run --keys '\"open'", "run --tail-hex 0"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(runChed(bad).exitCode, 2);
+    }
+}
+
+}  // namespace

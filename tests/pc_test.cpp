@@ -1,0 +1,158 @@
+// The emulated PC: memory addressing, BIOS video semantics, DOS files over host directories.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "pc/pc.h"
+#include "support.h"
+
+namespace {
+
+using pc::Registers;
+
+Registers regs(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0, std::uint16_t dx = 0) {
+    Registers r;
+    r.ax = ax;
+    r.bx = bx;
+    r.cx = cx;
+    r.dx = dx;
+    return r;
+}
+
+TEST(Memory, SegmentOffsetWrapsAtOneMegabyte) {
+    auto m = std::make_unique<pc::Memory>();
+    m->write16(0xFFFF, 0x0010, 0xBEEF);  // linear 0x100000 wraps to 0
+    EXPECT_EQ(m->read16(0x0000, 0x0000), 0xBEEF);
+    EXPECT_EQ(m->read8(0x0001, 0x0000), m->read8(0x0000, 0x0010));
+}
+
+TEST(VideoBios, WriteCharAttrRepeatsFromCursorAndLeavesIt) {
+    auto machine = std::make_unique<pc::Pc>();
+    Registers pos = regs(0x0200, 0, 0, 0x0A4E);  // row 10, col 78
+    machine->int10(pos);
+    Registers write = regs(0x0941, 0x001E, 3);
+    machine->int10(write);
+    EXPECT_EQ(test::screenRow(*machine, 10).substr(78), "AA");
+    EXPECT_EQ(test::screenRow(*machine, 11)[0], 'A');  // runs on into the next row
+    EXPECT_EQ(test::screenAttr(*machine, 11, 0), 0x1E);
+    EXPECT_EQ(machine->video.cursorRow(), 10);
+    EXPECT_EQ(machine->video.cursorCol(), 78);
+    EXPECT_EQ(machine->stats.cellsWritten, 3u);
+}
+
+TEST(VideoBios, ScrollMovesRowsAndBlanksWithTheFillAttribute) {
+    auto machine = std::make_unique<pc::Pc>();
+    for (int row = 0; row < 4; ++row) {
+        Registers pos = regs(0x0200, 0, 0, static_cast<std::uint16_t>(row << 8));
+        machine->int10(pos);
+        Registers write = regs(static_cast<std::uint16_t>(0x0930 + row), 0x07, 5);
+        machine->int10(write);
+    }
+    Registers up = regs(0x0601, 0x7000, 0x0000, 0x0303);  // rows 0-3, cols 0-3, one line up
+    machine->int10(up);
+    EXPECT_EQ(test::screenRow(*machine, 0).substr(0, 5), "11110");
+    EXPECT_EQ(test::screenRow(*machine, 3).substr(0, 5), "    3");
+    EXPECT_EQ(test::screenAttr(*machine, 3, 0), 0x70);
+    Registers down = regs(0x0701, 0x1000, 0x0000, 0x0303);
+    machine->int10(down);
+    EXPECT_EQ(test::screenRow(*machine, 0).substr(0, 4), "    ");
+    EXPECT_EQ(test::screenRow(*machine, 1).substr(0, 4), "1111");
+    Registers clear = regs(0x0600, 0x0700, 0x0000, 0x184F);  // line count 0 blanks it all
+    machine->int10(clear);
+    EXPECT_EQ(test::screenRow(*machine, 1), std::string(80, ' '));
+    EXPECT_EQ(machine->stats.scrolls, 3u);
+}
+
+TEST(Ports, StatusPortEndsEveryRetraceWaitAtOnce) {
+    auto machine = std::make_unique<pc::Pc>();
+    for (int i = 0; i < 3; ++i) {
+        while (machine->in8(0x3DA) & 1) {}
+        while (!(machine->in8(0x3DA) & 1)) {}
+    }
+    EXPECT_EQ(machine->stats.retraceWaits, 3u);
+    auto mono = std::make_unique<pc::Pc>(true);
+    EXPECT_EQ(mono->video.videoSegment(), 0xB000);
+    EXPECT_EQ(machine->video.videoSegment(), 0xB800);
+}
+
+class DosTest : public ::testing::Test {
+protected:
+    DosTest() {
+        machine->dos.mapDrive('C', dir.path());
+        std::filesystem::create_directory(dir.path() / "Sub");
+        dir.write("Sub/Notes.Txt", "hello");
+    }
+    // Calls DOS with the name placed at 2000:0000.
+    Registers call(std::uint16_t ax, const std::string& name, std::uint16_t cx = 0) {
+        for (std::size_t i = 0; i <= name.size(); ++i)
+            machine->memory.write8(0x2000, static_cast<std::uint16_t>(i), i < name.size() ? name[i] : 0);
+        Registers r = regs(ax, 0, cx, 0);
+        r.ds = 0x2000;
+        machine->int21(r);
+        return r;
+    }
+    test::TempDir dir;
+    std::unique_ptr<pc::Pc> machine = std::make_unique<pc::Pc>();
+};
+
+TEST_F(DosTest, NamesResolveCaseInsensitivelyWithEitherSeparator) {
+    for (const char* name : {"C:\\SUB\\NOTES.TXT", "sub/notes.txt", "c:sub\\NOTES.txt", "\\SUB\\.\\NOTES.TXT"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(call(0x4300, name).carry);
+    }
+}
+
+TEST_F(DosTest, NamesNeverLeaveTheDrive) {
+    dir.write("../outside-ched-test.txt", "x");
+    EXPECT_EQ(call(0x4300, "..\\..\\outside-ched-test.txt").ax, pc::dosError::fileNotFound);
+    EXPECT_EQ(call(0x4300, "SUB\\..\\..\\SUB\\NOTES.TXT").carry, false);  // .. at the root stays there
+    EXPECT_TRUE(call(0x4300, "/etc/passwd").carry);
+    std::filesystem::remove(dir.path() / "../outside-ched-test.txt");
+}
+
+TEST_F(DosTest, ErrorCodes) {
+    EXPECT_EQ(call(0x4300, "MISSING.TXT").ax, pc::dosError::fileNotFound);
+    EXPECT_EQ(call(0x4300, "NODIR\\X.TXT").ax, pc::dosError::pathNotFound);
+    EXPECT_EQ(call(0x4300, "Q:X").ax, pc::dosError::invalidDrive);
+    EXPECT_EQ(call(0x3D00, "SUB").ax, pc::dosError::accessDenied);
+    EXPECT_EQ(call(0x5B00, "SUB\\NOTES.TXT").ax, pc::dosError::fileExists);
+    EXPECT_EQ(dir.read("Sub/Notes.Txt"), "hello");
+}
+
+TEST_F(DosTest, AttributesAndFindFirst) {
+    dir.write(".hidden", "h");
+    dir.write("RO.TXT", "r");
+    ::chmod((dir.path() / "RO.TXT").c_str(), 0444);
+    EXPECT_EQ(call(0x4300, "SUB").cx, pc::dosAttr::directory);
+    EXPECT_EQ(call(0x4300, ".HIDDEN").cx, pc::dosAttr::hidden);
+    EXPECT_EQ(call(0x4300, "RO.TXT").cx, pc::dosAttr::readOnly);
+    Registers dta = regs(0x1A00);
+    dta.ds = 0x3000;
+    machine->int21(dta);
+    EXPECT_FALSE(call(0x4E00, "RO.TXT").carry);
+    EXPECT_EQ(call(0x4E00, "SUB\\NOTES.TXT").carry, false);
+    EXPECT_EQ(machine->memory.read16(0x3000, 26), 5);
+    EXPECT_EQ(machine->memory.read16(0x3000, 28), 0);
+    EXPECT_EQ(call(0x4E00, "SUB").ax, pc::dosError::noMoreFiles);
+    EXPECT_EQ(call(0x4E00, ".HIDDEN").ax, pc::dosError::noMoreFiles);
+    EXPECT_FALSE(call(0x4E00, "SUB", pc::dosAttr::directory).carry);
+}
+
+TEST_F(DosTest, CreateReadDeleteAndInjectedFaults) {
+    const Registers created = call(0x5B00, "NEW.TXT", 0x20);
+    ASSERT_FALSE(created.carry);
+    Registers close = regs(0x3E00, created.ax);
+    machine->int21(close);
+    EXPECT_FALSE(close.carry);
+    EXPECT_FALSE(call(0x4100, "NEW.TXT").carry);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "NEW.TXT"));
+    const Registers opened = call(0x3D00, "SUB\\NOTES.TXT");
+    Registers read = regs(0x3F00, opened.ax, 100, 0x0010);
+    read.ds = 0x4000;
+    machine->int21(read);
+    EXPECT_EQ(read.ax, 5);
+    EXPECT_EQ(machine->memory.read8(0x4000, 0x0010), 'h');
+    machine->dos.injectFault(pc::DosCall::open, 4);
+    EXPECT_EQ(call(0x3D00, "SUB\\NOTES.TXT").ax, 4);
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+#include "support.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "app/key_script.h"
+#include "editor/screen.h"
+#include "editor/text_image.h"
+#include "host/invocation.h"
+#include "host/text_conversion.h"
+#include "ruler/ruler.h"
+
+namespace test {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ched-test-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::filesystem::path TempDir::write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path_ / name, std::ios::binary) << bytes;
+    return path_ / name;
+}
+
+std::string TempDir::read(const std::string& name) const {
+    std::ifstream in(path_ / name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string screenRow(const pc::Pc& machine, int row) {
+    std::string chars;
+    for (int col = 0; col < pc::screenCols; ++col)
+        chars += static_cast<char>(machine.memory.read8(machine.video.videoSegment(), static_cast<std::uint16_t>(160 * row + 2 * col)));
+    return chars;
+}
+
+std::uint8_t screenAttr(const pc::Pc& machine, int row, int col) {
+    return machine.memory.read8(machine.video.videoSegment(), static_cast<std::uint16_t>(160 * row + 2 * col + 1));
+}
+
+std::string Run::text() const {
+    std::string bytes(result.text.begin(), result.text.end());
+    while (!bytes.empty() && bytes.back() == 0x1A) bytes.pop_back();
+    return bytes;
+}
+
+namespace {
+class CallbackObserver : public editor::SessionObserver {
+public:
+    explicit CallbackObserver(std::function<void(const editor::Session&, editor::Cursor)> f) : f_(std::move(f)) {}
+    void beforeKey(const editor::Session& s, editor::Cursor cursor) override { f_(s, cursor); }
+
+private:
+    std::function<void(const editor::Session&, editor::Cursor)> f_;
+};
+}  // namespace
+
+Run runEditor(const RunSpec& spec) {
+    TempDir dir;
+    Run run{std::make_unique<pc::Pc>(), {}};
+    if (spec.file) dir.write("FILE.TXT", *spec.file);
+    run.machine->dos.mapDrive('C', dir.path());
+    app::ScriptedKeys keys(app::parseKeyScript(spec.keys));
+    run.machine->keyboard.attach(&keys);
+    CallbackObserver observer(spec.beforeKey ? spec.beforeKey : [](const editor::Session&, editor::Cursor) {});
+    const host::SessionEntry session = [&](const host::DataSegment& ds, console::Console& con, const host::SessionArgs& args) {
+        return editor::KBDT(ds, con, args, &observer);
+    };
+    const app::TailRequest request{spec.file ? "FILE.TXT" : "", spec.optionWord, spec.topLeft, spec.bottomRight};
+    run.result = app::runEditor(*run.machine, app::buildTail(request), app::defaultMemory, app::hostSegment,
+                                app::resultCellOffset, session);
+    return run;
+}
+
+namespace {
+host::SessionArgs benchArgs(int width, int height, std::uint16_t flowOption) {
+    return {0, 0, height - 1, width - 1, 0x07, host::textBufferOffset, host::textCapacity, flowOption, true};
+}
+}  // namespace
+
+SessionBench::SessionBench(const std::string& text, int width, int height, std::uint16_t flowOption)
+    : machine(std::make_unique<pc::Pc>()), con(*machine), ds(*machine, pc::programDataSegment),
+      s(ds, con, benchArgs(width, height, flowOption)) {
+    for (std::size_t i = 0; i < text.size(); ++i) ds[static_cast<std::uint16_t>(s.textBase + i)] = static_cast<std::uint8_t>(text[i]);
+    ds[static_cast<std::uint16_t>(s.textBase + text.size())] = 0;
+    s.con.initVideo();
+    editor::computeBufferLimits(s);
+    ruler::resetMargins(s);
+    ruler::computeMarginValues(s);
+    s.wrapMode = (flowOption != 0 && flowOption != 2) ? 1 : 0;
+    s.screenTop = s.textBase;
+    host::importText(s);
+    s.textLimit = static_cast<std::uint16_t>(s.textLimit - s.lineWidth);
+    editor::clearBlock(s);
+}
+
+std::string SessionBench::line(int n) const {
+    const auto start = static_cast<std::uint16_t>(s.textBase + n * s.lineWidth);
+    return std::string(reinterpret_cast<const char*>(&s.at(start)), s.lineWidth);
+}
+
+int SessionBench::lineCount() const { return (s.textEnd - s.textBase + 1) / s.lineWidth - 2; }
+
+}  // namespace test

@@ -1,0 +1,67 @@
+#pragma once
+// Shared helpers: temporary drives, editor runs with scripted keys, screen reading.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/host_program.h"
+#include "console/console.h"
+#include "editor/session.h"
+#include "host/data_segment.h"
+#include "pc/pc.h"
+
+namespace test {
+
+// A fresh directory, removed again at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path write(const std::string& name, const std::string& bytes) const;
+    std::string read(const std::string& name) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+// The screen row's characters as PC bytes, and its attributes.
+std::string screenRow(const pc::Pc& machine, int row);
+std::uint8_t screenAttr(const pc::Pc& machine, int row, int col);
+
+struct RunSpec {
+    std::optional<std::string> file;  // contents of FILE.TXT; none: no name in the tail
+    std::string keys;
+    std::uint16_t optionWord = 0x0700;
+    std::uint16_t topLeft = 101, bottomRight = 2580;
+    std::function<void(const editor::Session&, editor::Cursor)> beforeKey;  // at every key wait
+};
+
+struct Run {
+    std::unique_ptr<pc::Pc> machine;
+    app::EditorRun result;
+    std::uint16_t status() const { return result.result ? result.result->status : 0xFFFF; }
+    std::string text() const;  // the returned text without its ^Z padding
+    std::string row(int r) const { return screenRow(*machine, r); }
+};
+
+// Runs the editor on FILE.TXT (drive C is a temporary directory) with the keys.
+Run runEditor(const RunSpec& spec);
+
+// The editing session set up on a text without running its key loop: for
+// calling the editor's operations directly.
+struct SessionBench {
+    explicit SessionBench(const std::string& text, int width = 78, int height = 23, std::uint16_t flowOption = 0);
+    std::unique_ptr<pc::Pc> machine;
+    console::Console con;
+    host::DataSegment ds;
+    editor::Session s;
+    std::string line(int n) const;  // text line n (1 = first), trailing blanks kept
+    int lineCount() const;          // text lines between START and END
+};
+
+}  // namespace test
