@@ -96,16 +96,37 @@ SessionBench::SessionBench(const std::string& text, int width, int height, std::
     editor::computeBufferLimits(s);
     ruler::resetMargins(s);
     ruler::computeMarginValues(s);
+    ruler::applyRuler(s, reinterpret_cast<const std::uint8_t*>(ruler::defaultRulerText));
+    s.rulerError = 0;
+    ruler::resetMargins(s);
+    ruler::computeMarginValues(s);
     s.wrapMode = (flowOption != 0 && flowOption != 2) ? 1 : 0;
     s.screenTop = s.textBase;
     host::importText(s);
     s.textLimit = static_cast<std::uint16_t>(s.textLimit - s.lineWidth);
+    s.wrapMode = flowOption != 0 ? 1 : 0;
+    ruler::restoreMargins(s);
     editor::clearBlock(s);
 }
 
 std::string SessionBench::line(int n) const {
     const auto start = static_cast<std::uint16_t>(s.textBase + n * s.lineWidth);
     return std::string(reinterpret_cast<const char*>(&s.at(start)), s.lineWidth);
+}
+
+std::vector<std::string> SessionBench::lines() const {
+    std::vector<std::string> all;
+    for (int n = 1; n <= lineCount(); ++n) {
+        std::string text = line(n);
+        text.erase(text.find_last_not_of(' ') + 1);
+        all.push_back(text);
+    }
+    return all;
+}
+
+std::string SessionBench::exported() {
+    const std::uint16_t length = host::exportText(s);
+    return std::string(reinterpret_cast<const char*>(&s.at(s.textBase)), length);
 }
 
 int SessionBench::lineCount() const { return (s.textEnd - s.textBase + 1) / s.lineWidth - 2; }

@@ -62,6 +62,8 @@ struct SessionBench {
     editor::Session s;
     std::string line(int n) const;  // text line n (1 = first), trailing blanks kept
     int lineCount() const;          // text lines between START and END
+    std::vector<std::string> lines() const;  // the text lines, trailing blanks dropped
+    std::string exported();                  // the text filed back as host text
 };
 
 }  // namespace test

@@ -1,0 +1,73 @@
+// Import (the flow engine) and export, on a 30-column window with the default ruler.
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Case {
+    const char* name;
+    std::string host;
+    int flowOption;
+    Lines lines;
+    std::string exported;  // what filing gives back, when it differs from host
+};
+
+const std::string words13 = "aaa bbb ccc ddd eee fff ggg hhh iii jjj kkk lll mmm";
+
+const Case cases[] = {
+    {"two lines", "abcde\r\nfghij\r\n", 0, {"abcde", "fghij"}, ""},
+    {"long line cut without wrap", std::string(34, 'x') + "\r\n", 0, {std::string(30, 'x'), "xxxx"}, std::string(30, 'x') + "\r\nxxxx\r\n"},
+    {"words wrapped", words13 + "\r\n", 1, {"aaa bbb ccc ddd eee fff ggg", "hhh iii jjj kkk lll mmm"},
+     "aaa bbb ccc ddd eee fff ggg\r\nhhh iii jjj kkk lll mmm\r\n"},
+    {"words cut without wrap", words13 + "\r\n", 0, {"aaa bbb ccc ddd eee fff ggg hh", "h iii jjj kkk lll mmm"},
+     "aaa bbb ccc ddd eee fff ggg hh\r\nh iii jjj kkk lll mmm\r\n"},
+    {"paragraph lines joined", "one two\r\nthree\r\n\r\nfour\r\n\r\n\r\nfive\r\n", 1,
+     {"one two three", "", "four", "", "", "five"}, "one two three\r\n\r\nfour\r\n\r\n\r\nfive\r\n"},
+    {"blank runs shrink with wrap", "  a   b  \r\n", 1, {"a b"}, "a b\r\n"},
+    {"blanks kept without wrap", "  a   b  \r\n", 0, {"  a   b"}, "  a   b\r\n"},
+    {"a line of 29 is not joined", std::string(29, 'y') + "\r\nzz\r\n", 1, {std::string(29, 'y'), "zz"}, ""},
+    {"LF alone never joins", "ab\ncd\n", 1, {"ab", "cd"}, "ab\r\ncd\r\n"},
+    {"tab to the first stop", "\tx\r\n", 1, {"    x"}, "    x\r\n"},
+    {"tab to the last stop fills the line", std::string(27, 'q') + "\tr\r\n", 0, {std::string(27, 'q'), "r"},
+     std::string(27, 'q') + "\r\nr\r\n"},
+    {"user mark on its own line", "a\r\n\x0C\x07\r\nb\r\n", 0, {"a", "\x0C.... USER PAGE ....", "", "b"}, ""},
+    {"lone form feeds vanish", "a\x0C\x0C\r\n\x0C\x0C\x07\r\n", 0, {"a", "\x0C.... USER PAGE ....", ""}, "a\r\n\x0C\x07\r\n"},
+    {"user mark after characters", "ab\x0C\x07" "cd\r\n", 0, {"ab\x0C.... USER PAGE ....", "cd"}, "ab\x0C\x07\r\ncd\r\n"},
+    {"NUL ends the text", std::string("ab\r\ncd\0ef\r\n", 11), 0, {"ab", "cd"}, "ab\r\ncd\r\n"},
+    {"CR alone ends a line", "ab\rcd\r", 0, {"ab", "cd"}, "ab\r\ncd\r\n"},
+};
+
+TEST(TextConversion, ImportAndExport) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::SessionBench bench(c.host, 30, 23, static_cast<std::uint16_t>(c.flowOption));
+        EXPECT_EQ(bench.lines(), c.lines);
+        EXPECT_EQ(bench.exported(), c.exported.empty() ? c.host : c.exported);
+    }
+}
+
+TEST(TextConversion, EmptyTextGivesOneBlankLineInEnterMode) {
+    test::SessionBench bench("", 30);
+    EXPECT_EQ(bench.lines(), Lines{""});
+    EXPECT_EQ(bench.s.enterMode, 1);
+    EXPECT_EQ(bench.exported(), "\r\n");
+}
+
+TEST(TextConversion, AutomaticMarkExportsAsALoneFormFeed) {
+    test::SessionBench bench("a\r\nb\r\n", 30);
+    const std::string mark = "\x0C.... AUTO PAGE ....";
+    std::copy(mark.begin(), mark.end(), &bench.s.at(static_cast<std::uint16_t>(bench.s.textBase + 2 * 30)));
+    EXPECT_EQ(bench.exported(), "a\r\n\x0C");
+}
+
+TEST(TextConversion, TypedFormFeedKeepsTheCharactersAfterIt) {
+    test::SessionBench bench("abc def\r\n\x0C" "xy\r\n", 30);
+    bench.s.at(static_cast<std::uint16_t>(bench.s.textBase + 30 + 3)) = 0x0C;  // typed over the blank
+    bench.s.at(static_cast<std::uint16_t>(bench.s.textBase + 60)) = 0x0C;       // a typed one starting a line
+    EXPECT_EQ(bench.exported(), "abc\x0C" "def\r\n\x0C" "y\r\n");
+}
+
+}  // namespace
