@@ -38,7 +38,7 @@ struct RunSpec {
     std::string keys;
     std::uint16_t optionWord = 0x0700;
     std::uint16_t topLeft = 101, bottomRight = 2580;
-    std::function<void(const editor::Session&, editor::Cursor)> beforeKey;  // at every key wait
+    std::function<void(const editor::Session&, editor::Cursor)> beforeKey = nullptr;  // at every key wait
 };
 
 struct Run {

@@ -107,26 +107,38 @@ namespace {
 
 // Runs a key found in the table at index i, after the mode check.
 Cursor runTableKey(Session& s, Cursor cursor, int i) {
-    const int following = keyTableSize - 1 - i;
-    const Handler handler = keyTable[i].handler;
-    if (s.tabsMode) {
-        if (following < classBFollowing || following >= classAFollowing) {
-            showMessage(s, msg::notAllowedHere);
-            return cursor;
-        }
-    } else if (s.commandMode) {
-        if (following < classCFollowing) {
-            showMessage(s, msg::notAllowedHere);
-            return cursor;
-        }
-        if (following >= classAFollowing) {
-            const int col = cursor.col;
-            cursor = command_line::toggleCommandMode(s, cursor);
-            cursor = {s.commandRow, std::clamp<int>(col, s.leftMargin, s.rightMargin)};
-        }
+    const KeyClass keyClass = keyClassAt(i);
+    const bool refused = s.tabsMode ? (keyClass != KeyClass::B) : (s.commandMode && keyClass == KeyClass::D);
+    if (refused) {
+        showMessage(s, msg::notAllowedHere);
+        return cursor;
     }
-    return handler(s, cursor);
+    if (s.commandMode && keyClass == KeyClass::A) {
+        const int col = cursor.col;
+        cursor = command_line::toggleCommandMode(s, cursor);
+        cursor = {s.commandRow, std::clamp<int>(col, s.leftMargin, s.rightMargin)};
+    }
+    return keyTable[i].handler(s, cursor);
 }
+
+}  // namespace
+
+KeyClass keyClassAt(int index) {
+    const int following = keyTableSize - 1 - index;
+    if (following >= classAFollowing) return KeyClass::A;
+    if (following >= classBFollowing) return KeyClass::B;
+    if (following >= classCFollowing) return KeyClass::C;
+    return KeyClass::D;
+}
+
+Cursor dispatchKey(Session& s, Cursor cursor, std::uint16_t keyWord) {
+    for (int i = 0; i < keyTableSize; ++i) {
+        if (keyTable[i].keyWord == keyWord) return runTableKey(s, cursor, i);
+    }
+    return typeKey(s, cursor, keyWord);
+}
+
+namespace {
 
 // Handles one key; tells the loop whether the session ends.
 Outcome handleKey(Session& s, Cursor& cursor, std::uint16_t key) {
@@ -140,13 +152,7 @@ Outcome handleKey(Session& s, Cursor& cursor, std::uint16_t key) {
     }
     if (key == f9Key) return Outcome::file;
     if (s.tabsMode && key == escKey) return Outcome::keepGoing;
-    for (int i = 0; i < keyTableSize; ++i) {
-        if (keyTable[i].keyWord == key) {
-            cursor = runTableKey(s, cursor, i);
-            return Outcome::keepGoing;
-        }
-    }
-    cursor = typeKey(s, cursor, key);
+    cursor = dispatchKey(s, cursor, key);
     return Outcome::keepGoing;
 }
 

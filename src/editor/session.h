@@ -17,6 +17,15 @@ struct KeyEntry {
 inline constexpr int keyTableSize = 47;
 extern const KeyEntry keyTable[keyTableSize];
 
+// The mode classes of the key table, by the number of entries that follow a key:
+// A runs everywhere but TABS mode (leaving command mode first), B everywhere,
+// C outside TABS mode, D in text mode only.
+enum class KeyClass { A, B, C, D };
+KeyClass keyClassAt(int index);
+
+// Looks a key up in the table and runs it if the mode allows, or types its character.
+Cursor dispatchKey(Session& s, Cursor cursor, std::uint16_t keyWord);
+
 // Lets tests look at the session at every key wait of the key loop.
 class SessionObserver {
 public:
