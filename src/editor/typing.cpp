@@ -96,10 +96,10 @@ Cursor insertCharacter(Session& s, Cursor cursor, std::uint8_t ch) {
             cursor.row = wrap.newRow - 1;
         }
     }
+    const auto p = static_cast<std::uint16_t>(s.lineStart + pos);
     const int rmPos = rightMarginPos(s);
-    if (pos < rmPos)
-        std::memmove(&s.at(static_cast<std::uint16_t>(s.cursorPtr + 1)), &s.at(s.cursorPtr), static_cast<std::size_t>(rmPos - pos));
-    s.at(s.cursorPtr) = ch;
+    if (pos < rmPos) std::memmove(&s.at(static_cast<std::uint16_t>(p + 1)), &s.at(p), static_cast<std::size_t>(rmPos - pos));
+    s.at(p) = ch;
     paintRows(s, cursor.row, 1);
     return cursorRight(s, cursor);
 }

@@ -1,0 +1,159 @@
+// Typing in overwrite and insert mode, word wrap, Backspace, Del, Enter and the toggles
+// (a bordered 80 x 25 screen: margins at window columns 4 and 74, the margin zone 75 to 77).
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+namespace {
+
+const std::string pad = "    ";  // the columns left of the left margin
+
+std::string a(int n, char c = 'a') { return std::string(static_cast<std::size_t>(n), c); }
+
+struct Typed {
+    std::string text;     // filed back
+    std::string message;  // the message row before F9
+    int row = 0, col = 0;
+    std::uint8_t modified = 0;
+};
+
+// Types the keys in text mode, then files the text.
+Typed typed(const std::string& file, const std::string& keys, std::uint16_t optionWord = 0x0700) {
+    Typed t;
+    test::RunSpec spec{file, "Esc " + keys + " F9", optionWord};
+    spec.beforeKey = [&](const editor::Session& s, editor::Cursor c) {
+        t.row = c.row;
+        t.col = c.col;
+        t.modified = s.modifiedFlag;
+        t.message = test::screenRow(s.ds.pc, s.windowBottom).substr(1, 19);
+    };
+    t.text = test::runEditor(spec).text();
+    return t;
+}
+
+TEST(Typing, OverwriteAcrossTheRightMargin) {
+    struct Case {
+        std::string name, file, keys;
+        std::uint16_t optionWord;
+        std::string text, message;
+    };
+    const std::string hint = "FNs: 1H 2I 4Q 5D 9F";
+    const Case cases[] = {
+        {"wrap off goes on on the next line", "\r\n\r\n", "\"" + a(71) + "bc\"", 0x0700, pad + a(71) + "\r\n" + pad + "bc\r\n", hint},
+        {"wrap off on the last line", "\r\n", "\"" + a(71) + "b\"", 0x0700, pad + a(70) + "b\r\n", "At END-of-FILE !!!!"},
+        {"a blank past the margin opens a line", "\r\n", "\"" + a(71) + " z\"", 0x0710, pad + a(71) + "\r\n" + pad + "z\r\n", hint},
+        {"the word at the margin is carried", "\r\n", "\"" + a(66) + " bbbbc\"", 0x0710, pad + a(66) + "\r\n" + pad + "bbbbc\r\n", hint},
+        {"a blank at the margin carries nothing", "\r\n", "\"" + a(70) + " x\"", 0x0710, pad + a(70) + "\r\n" + pad + "x\r\n", hint},
+        {"a word wider than the margins stays", "\r\n", "\"" + a(71) + "b\"", 0x0710, pad + a(71) + "\r\n" + pad + "b\r\n", hint},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Typed t = typed(c.file, c.keys, c.optionWord);
+        EXPECT_EQ(t.text, c.text);
+        EXPECT_EQ(t.message, c.message);
+    }
+}
+
+TEST(Typing, InsertModeRoomAndWrap) {
+    const std::string marginZoneLine = pad + "abc" + a(68, ' ') + "Z\r\n";
+    const std::string fullLine = pad + a(60) + " " + a(10, 'b') + "\r\n";
+    struct Case {
+        std::string name, file, keys;
+        std::uint16_t optionWord;
+        std::string text, message;
+    };
+    const std::string hint = "FNs: 1H 2I 4Q 5D 9F";
+    const Case cases[] = {
+        {"insert shifts the line", pad + "abc\r\n", "Ins \"xy\"", 0x0700, pad + "xyabc\r\n", hint},
+        {"margin zone text leaves no room", marginZoneLine, "Ins \"x\"", 0x0700, marginZoneLine, "Line already full  "},
+        {"wrap carries the margin zone alone", marginZoneLine, "Ins \"x\"", 0x0710, pad + "xabc\r\n" + pad + "Z\r\n", hint},
+        {"cursor before the last word", fullLine, "Ins \"x\"", 0x0710, pad + "x" + a(60) + "\r\n" + pad + a(10, 'b') + "\r\n", hint},
+        {"cursor inside the last word", fullLine, "Ins Ctrl-Right Right*2 \"x\"", 0x0710,
+         pad + a(60) + "\r\n" + pad + "bbx" + a(8, 'b') + "\r\n", hint},
+        {"a word filling the margins", pad + a(71) + "\r\n", "Ins \"x\"", 0x0710, pad + a(71) + "\r\n", "Line already full  "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Typed t = typed(c.file, c.keys, c.optionWord);
+        EXPECT_EQ(t.text, c.text);
+        EXPECT_EQ(t.message, c.message);
+        EXPECT_EQ(t.modified, 1);
+    }
+}
+
+TEST(Typing, DeletingNeverJoinsLines) {
+    struct Case {
+        std::string keys, text;
+    };
+    for (const Case& c : {Case{"Backspace", pad + "abc\r\n" + pad + "def\r\n"}, {"Right Backspace", pad + "bc\r\n" + pad + "def\r\n"},
+                          {"Del", pad + "bc\r\n" + pad + "def\r\n"}, {"End Del Del", pad + "abc\r\n" + pad + "def\r\n"},
+                          {"End Left Del", pad + "ab\r\n" + pad + "def\r\n"}, {"Home Left Del", pad + "abc\r\n" + pad + "def\r\n"}}) {
+        SCOPED_TRACE(c.keys);
+        EXPECT_EQ(typed(pad + "abc\r\n" + pad + "def\r\n", c.keys).text, c.text);
+    }
+}
+
+TEST(Typing, EnterFollowsTheEnterToggle) {
+    const std::string text = pad + "ab\r\n" + pad + "cd\r\n";
+    EXPECT_EQ(typed(text, "Right Enter \"x\"").text, pad + "ab\r\n" + pad + "xd\r\n");
+    EXPECT_EQ(typed(text, "Right Alt-X Enter \"x\"").text, pad + "ab\r\n" + pad + "x\r\n" + pad + "cd\r\n");
+    EXPECT_EQ(typed(pad + "ab\r\n", "Enter \"x\"").text, pad + "xb\r\n");  // stays on the last line
+}
+
+TEST(Typing, CommandRowNeverCountsAsAChangeAndNeverWraps) {
+    test::RunSpec spec{"x\r\n", "Ins \"" + a(78, 'c') + "\" Right F4", 0x0710};
+    editor::Cursor last{};
+    spec.beforeKey = [&](const editor::Session&, editor::Cursor c) { last = c; };
+    const test::Run r = test::runEditor(spec);
+    EXPECT_TRUE(r.result.ended);  // F4 asked nothing
+    EXPECT_EQ(r.status(), 0);
+    EXPECT_EQ(last.row, 22);
+    EXPECT_EQ(last.col, 2);  // Right from the last column went back to the left end
+}
+
+TEST(Typing, PageMarkLinesRefuseEdits) {
+    for (const char* keys : {"\"x\"", "Del", "Backspace", "F6", "Alt-E", "F7"}) {
+        SCOPED_TRACE(keys);
+        const Typed t = typed("a\r\n\x0C\x07\r\nb\r\n", std::string("Down ") + keys);
+        EXPECT_EQ(t.text, "a\r\n\x0C\x07\r\nb\r\n");
+        EXPECT_EQ(t.message, "Cannot alter paging");
+        EXPECT_EQ(t.modified, 0);
+    }
+}
+
+TEST(Typing, TogglesShowInTheStatus) {
+    const test::Run r = test::runEditor({"x\r\n", "Esc Alt-G Alt-W Alt-X Ins"});
+    EXPECT_EQ(r.row(22).substr(67, 4), "GXWI");
+    EXPECT_EQ(r.machine->video.cursorShape(), 0x0307);
+    const test::Run off = test::runEditor({"x\r\n", "Esc Alt-G Alt-W F3 Ins Ins Alt-G Alt-W"});
+    EXPECT_EQ(off.row(22).substr(67, 4), " X  ");
+    EXPECT_EQ(off.machine->video.cursorShape(), 0x0607);
+}
+
+TEST(Typing, InsertOffRemovesTheFullLineBlink) {
+    const std::string full = pad + a(71) + "\r\n";
+    const test::Run blinking = test::runEditor({full, "Esc Ins \"x\""});
+    EXPECT_EQ(test::screenAttr(*blinking.machine, 2, 75), 0x87);
+    const test::Run restored = test::runEditor({full, "Esc Ins \"x\" Ins"});
+    EXPECT_EQ(test::screenAttr(*restored.machine, 2, 75), 0x07);
+}
+
+TEST(Typing, ScreenWorkPerKeystroke) {
+    auto waits = [](const std::string& file, const std::string& keys, std::uint16_t optionWord = 0x0700) {
+        return test::runEditor({file, "Esc " + keys, optionWord}).machine->stats;
+    };
+    const std::string text = pad + "abc\r\n" + pad + "def\r\n";
+    const pc::Stats base = waits(text, "");
+    const pc::Stats overwrite = waits(text, "\"x\"");
+    EXPECT_EQ(overwrite.retraceWaits, base.retraceWaits);  // one BIOS cell, no row repaint
+    EXPECT_EQ(overwrite.scrolls, base.scrolls);
+    const pc::Stats insert = waits(text, "Ins \"x\"");
+    EXPECT_EQ(insert.retraceWaits - base.retraceWaits, 78u);
+    const std::string margin = pad + a(66) + " bbbb\r\n";
+    const pc::Stats before = waits(margin, "End Right", 0x0710);
+    const pc::Stats wrapped = waits(margin, "End Right \"c\"", 0x0710);
+    EXPECT_EQ(wrapped.retraceWaits - before.retraceWaits, 2u * 78u);
+    EXPECT_EQ(wrapped.scrolls - before.scrolls, 1u);
+}
+
+}  // namespace
