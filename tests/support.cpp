@@ -69,7 +69,9 @@ Run runEditor(const RunSpec& spec) {
     Run run{std::make_unique<pc::Pc>(), {}};
     if (spec.file) dir.write("FILE.TXT", *spec.file);
     run.machine->dos.mapDrive('C', dir.path());
-    app::ScriptedKeys keys(app::parseKeyScript(spec.keys));
+    std::vector<std::uint16_t> keyWords = app::parseKeyScript(spec.keys);
+    keyWords.insert(keyWords.end(), spec.moreKeys.begin(), spec.moreKeys.end());
+    app::ScriptedKeys keys(keyWords);
     run.machine->keyboard.attach(&keys);
     CallbackObserver observer(spec.beforeKey ? spec.beforeKey : [](const editor::Session&, editor::Cursor) {});
     const host::SessionEntry session = [&](const host::DataSegment& ds, console::Console& con, const host::SessionArgs& args) {

@@ -1,0 +1,66 @@
+// Long random key sequences over every key built so far, on several windows and
+// flow options; the text image, the view and the cursor are checked at every key.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "editor/invariants.h"
+#include "support.h"
+
+namespace {
+
+// The keys in play: movement, editing, the toggles, command mode, and typing.
+const std::vector<std::uint16_t> keyPool = {
+    0x7700, 0x7500, 0x4800, 0x5000, 0x1100, 0x8400, 0x7300, 0x5200, 0x2D00, 0x1200, 0x3D00, 0x4000,
+    0x7400, 0x2200, 0x4F00, 0x4D00, 0x4B00, 0x4900, 0x4700, 0x5100, 0x0E08, 0x7600, 0x5300, 0x1C0D,
+    0x0F00, 0x0F09, 0x011B, 0x3C00, 0x4100, 0x3F00, 0x1700, 0x1E00, 0x4800, 0x5000, 0x4D00, 0x4B00};
+
+std::string randomText(std::mt19937& rng) {
+    static const std::string pieces[] = {"word ", "a ", "longerword ", "  ", "\r\n", "\r\n", "\t", "x",
+                                         "\x0C\x07\r\n", std::string(30, 'q'), "\n", "\r"};
+    std::string text;
+    const int n = std::uniform_int_distribution<int>(0, 200)(rng);
+    for (int i = 0; i < n; ++i) text += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(rng)];
+    return text;
+}
+
+std::vector<std::uint16_t> randomKeys(std::mt19937& rng, int count) {
+    std::vector<std::uint16_t> keys;
+    std::uniform_int_distribution<int> kind(0, 9);
+    for (int i = 0; i < count; ++i) {
+        if (kind(rng) < 4) {
+            const auto c = static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0x20, 0x7E)(rng));
+            keys.push_back(c == 'z' ? 0x3920 : c);  // now and then a blank
+        } else {
+            keys.push_back(keyPool[std::uniform_int_distribution<std::size_t>(0, keyPool.size() - 1)(rng)]);
+        }
+    }
+    return keys;
+}
+
+TEST(Randomized, InvariantsHoldAfterEveryKey) {
+    struct Window {
+        std::uint16_t topLeft, bottomRight;
+    };
+    const Window windows[] = {{101, 2580}, {101, 620}, {305, 1440}, {1001, 2580}, {161, 2580}};
+    const std::uint16_t flows[] = {0x0700, 0x0708, 0x0710, 0x0701, 0x0709, 0x0704};
+    constexpr int runs = 20, keysPerRun = 5000;
+    long checked = 0;
+    for (int run = 0; run < runs; ++run) {
+        std::mt19937 rng(static_cast<unsigned>(run + 1));
+        const Window w = windows[run % std::size(windows)];
+        test::RunSpec spec{randomText(rng), "", flows[run % std::size(flows)], w.topLeft, w.bottomRight};
+        spec.moreKeys = randomKeys(rng, keysPerRun);
+        std::string fault;
+        spec.beforeKey = [&](const editor::Session& s, editor::Cursor c) {
+            ++checked;
+            if (fault.empty()) fault = editor::checkInvariants(s, c);
+        };
+        const test::Run r = test::runEditor(spec);
+        EXPECT_EQ(fault, "") << "run " << run;
+        EXPECT_FALSE(r.result.ended) << "run " << run;
+    }
+    EXPECT_GE(checked, static_cast<long>(runs) * keysPerRun);
+}
+
+}  // namespace
