@@ -1,0 +1,96 @@
+// Speed of the load, filing and the page and file moves on a full buffer in a
+// 78-column window (the default bordered 80 x 25 screen), run headless end to end.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/host_program.h"
+#include "app/key_script.h"
+
+namespace {
+
+// A directory for drive C, made once.
+const std::filesystem::path& benchDir() {
+    static const std::filesystem::path dir = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ched-bench-XXXXXX").string();
+        return std::filesystem::path(::mkdtemp(pattern.data()));
+    }();
+    return dir;
+}
+
+void writeFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(benchDir() / name, std::ios::binary) << bytes;
+}
+
+// Words with runs of three blanks between them, in lines of 75 characters. The
+// load moves the text up against scratchBase, 60,421 bytes above textBase in a
+// 78-column window, and the flow must start two records below the unread text,
+// so 60,455 bytes never fit; 60,200 bytes fit once flowing
+// shrinks the blank runs, and with flowing off are too big after the whole flow.
+std::string wordText(std::size_t bytes) {
+    std::string text, line;
+    while (text.size() < bytes) {
+        line += "word   ";
+        if (line.size() >= 75) {
+            text += line.substr(0, 75) + "\r\n";
+            line.clear();
+        }
+    }
+    return text.substr(0, bytes);
+}
+
+// The most lines a 78-column image takes: 751 lines of 76 characters.
+std::string fullImage() {
+    std::string text;
+    for (int i = 0; i < 751; ++i) text += std::string(76, static_cast<char>('a' + i % 26)) + "\r\n";
+    return text;
+}
+
+std::uint16_t runOnce(const std::string& name, std::uint16_t optionWord, const std::string& keys) {
+    auto machine = std::make_unique<pc::Pc>();
+    machine->dos.mapDrive('C', benchDir());
+    app::ScriptedKeys script(app::parseKeyScript(keys));
+    machine->keyboard.attach(&script);
+    const app::EditorRun run = app::runEditor(*machine, app::buildTail({name, optionWord, 101, 2580}), app::defaultMemory,
+                                              app::hostSegment, app::resultCellOffset, app::editorSession());
+    return run.result ? run.result->status : 0;
+}
+
+void BM_Load(benchmark::State& state) {
+    writeFile("BIG.TXT", wordText(static_cast<std::size_t>(state.range(1))));
+    const auto optionWord = static_cast<std::uint16_t>(0x0700 | (state.range(0) << 3));
+    for (auto _ : state) benchmark::DoNotOptimize(runOnce("BIG.TXT", optionWord, ""));
+    state.SetLabel(runOnce("BIG.TXT", optionWord, "") == 7 ? "too big" : "loaded");
+}
+BENCHMARK(BM_Load)->ArgsProduct({{0, 1}, {60455, 60200}})->ArgNames({"flow", "bytes"})->Unit(benchmark::kMillisecond);
+
+void BM_LoadFullImage(benchmark::State& state) {
+    writeFile("FULL.TXT", fullImage());
+    for (auto _ : state) benchmark::DoNotOptimize(runOnce("FULL.TXT", 0x0700, ""));
+}
+BENCHMARK(BM_LoadFullImage)->Unit(benchmark::kMillisecond);
+
+void BM_FileFullImage(benchmark::State& state) {
+    writeFile("FULL.TXT", fullImage());
+    for (auto _ : state) {
+        if (runOnce("FULL.TXT", 0x0700, "F9") != 1) state.SkipWithError("not filed");
+    }
+}
+BENCHMARK(BM_FileFullImage)->Unit(benchmark::kMillisecond);
+
+void BM_PageDownTopToBottom(benchmark::State& state) {
+    writeFile("FULL.TXT", fullImage());
+    for (auto _ : state) benchmark::DoNotOptimize(runOnce("FULL.TXT", 0x0700, "PgDn*38"));
+}
+BENCHMARK(BM_PageDownTopToBottom)->Unit(benchmark::kMillisecond);
+
+void BM_FileBottomThenTop(benchmark::State& state) {
+    writeFile("FULL.TXT", fullImage());
+    for (auto _ : state) benchmark::DoNotOptimize(runOnce("FULL.TXT", 0x0700, "Ctrl-PgDn Ctrl-PgUp"));
+}
+BENCHMARK(BM_FileBottomThenTop)->Unit(benchmark::kMillisecond);
+
+}  // namespace
