@@ -3,17 +3,26 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "app/edit_command.h"
 #include "app/run_command.h"
 
 int main(int argc, char** argv) {
-    CLI::App cli{"ched: a full-screen text editor for the PC text screen"};
+    CLI::App cli{"ched: a full-screen text editor for the PC text screen.\n"
+                 "  ched [options] FILE    edit FILE in this terminal (F9 saves, F4 quits, F1 help)\n"
+                 "  ched run [options]     one headless run with a key script, reported as JSON"};
     cli.set_version_flag("--version", "ched 0.1.0");
-    cli.require_subcommand(1);
+    app::EditOptions editOptions;
+    app::addEditOptions(cli, editOptions);
     app::RunOptions runOptions;
     CLI::App* run = app::addRunCommand(cli, runOptions);
     try {
         cli.parse(argc, argv);
-        if (run->parsed()) app::runHeadless(runOptions, std::cout);
+        if (run->parsed()) {
+            app::runHeadless(runOptions, std::cout);
+            return 0;
+        }
+        if (editOptions.file.empty()) throw CLI::RequiredError("FILE");
+        return app::editFile(editOptions);
     } catch (const CLI::CallForHelp& e) {
         return cli.exit(e);
     } catch (const CLI::CallForVersion& e) {
@@ -25,5 +34,4 @@ int main(int argc, char** argv) {
         std::cerr << "ched: " << e.what() << '\n';
         return 2;
     }
-    return 0;
 }

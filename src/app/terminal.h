@@ -1,0 +1,56 @@
+#pragma once
+// The editor in a real terminal: the emulated text screen drawn with ncurses, and
+// the keyboard read from the terminal and turned into BIOS key words.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "pc/keyboard_bios.h"
+#include "pc/pc.h"
+
+namespace app {
+
+// Set by the signal handlers: a request to stop (SIGHUP, SIGTERM, SIGINT) and a resize.
+struct TerminalSignals {
+    static std::atomic<int> stopSignal;
+    static std::atomic<bool> resized;
+};
+
+// Owns the terminal while it lives: ncurses set up, signals caught, and the
+// terminal restored when it ends, however the program leaves.
+class Terminal : public pc::KeySource {
+public:
+    Terminal(const pc::Pc& machine, int escDelayMs);
+    ~Terminal() override;
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // Draws what changed on the emulated screen, then waits for a key. After a
+    // stop signal it answers F9 to every wait, so that the text is filed.
+    bool keyWaiting() override;
+    std::uint16_t readKey() override;
+
+    // The signal that asked ched to stop while editing, or 0.
+    int stopSignal() const { return TerminalSignals::stopSignal.load(); }
+
+private:
+    bool screenFits() const;
+    void drawScreen();
+    void drawCursor();
+    void showTooSmall();
+    bool waitForBytes(int timeoutMs);
+    void decodePending();
+
+    const pc::Pc& machine_;
+    int escDelayMs_;
+    std::string pending_;                 // bytes read but not yet decoded
+    std::deque<std::uint16_t> keys_;      // decoded keys not yet taken
+    std::array<std::uint16_t, 2000> shown_{};  // the cells the terminal shows, character and attribute
+    bool fullRedraw_ = true;
+    int shownShape_ = -1;
+    bool sixteenColours_ = false;
+};
+
+}  // namespace app
