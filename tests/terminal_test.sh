@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# ched in a real terminal: runs it in tmux, types at it, and checks what it saved.
+# Usage: terminal_test.sh PATH-TO-CHED
+set -u
+export LC_ALL=C.UTF-8
+ched=$(realpath "$1")
+work=$(mktemp -d)
+chmod 755 "$work"
+socket="ched-test-$$"
+passed=0
+failed=0
+
+tm() { tmux -L "$socket" -f /dev/null "$@"; }
+cleanup() { tm kill-server >/dev/null 2>&1; rm -rf "$work"; }
+trap cleanup EXIT
+
+check() {  # what, got, expected
+    if [ "$2" == "$3" ]; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        printf 'FAIL: %s\n  expected: %q\n  got:      %q\n' "$1" "$3" "$2"
+    fi
+}
+
+screen() { tm capture-pane -p -t ed; }
+row() {  # the first n characters of screen row r: row r n
+    local line
+    line=$(screen | sed -n "${1}p")
+    echo "${line:0:$2}"
+}
+
+wait_for() {  # text on the screen, within 10 seconds
+    for _ in $(seq 100); do
+        screen | grep -qF -- "$1" && return 0
+        sleep 0.1
+    done
+    printf 'timed out waiting for %s; the screen:\n' "$1"
+    screen
+    return 1
+}
+
+# Starts a command in a fresh 90 x 30 pane; its exit status goes to a file, since
+# tmux may be slow to collect it.
+start() {
+    tm kill-server >/dev/null 2>&1
+    rm -f "$work/status"
+    tm new-session -d -s ed -x 90 -y 30
+    tm respawn-pane -k -t ed "sh -c '$1; echo \$? > $work/status.new; mv $work/status.new $work/status'"
+}
+
+# Waits for the command to end and prints its exit status.
+exit_status() {
+    for _ in $(seq 100); do
+        if [ -f "$work/status" ]; then
+            cat "$work/status"
+            return
+        fi
+        sleep 0.1
+    done
+    echo "still running"
+}
+
+# The process id of the command running in the pane.
+command_pid() { pgrep -P "$(tm display -p -t ed '#{pane_pid}')"; }
+
+keys() { tm send-keys -t ed "$@"; sleep 0.15; }
+text() { tm send-keys -t ed -l "$1"; sleep 0.15; }
+
+# 1. Open a file, see it framed, type, use an Alt key, a Ctrl-arrow and F-keys, file it.
+printf 'first line\nsecond line\n' > "$work/notes.txt"
+start "$ched $work/notes.txt"
+wait_for 'START' && {
+    check "top border" "$(row 1 3)" "╔══"
+    check "first line shown" "$(row 3 11)" "║first line"
+    keys Escape; keys End; text ' more'; keys Down Home C-Right; text 'X'; keys M-x Enter; text 'new'
+    keys F9
+    check "exit status after F9" "$(exit_status)" 0
+    check "saved bytes" "$(od -An -c "$work/notes.txt" | tr -s ' ')" \
+        "$(printf 'first line more\nsecond Xine\n    new\n' | od -An -c | tr -s ' ')"
+}
+
+# 2. CR LF line ends are kept.
+printf 'a\r\nb\r\n' > "$work/dos.txt"
+start "$ched $work/dos.txt"
+wait_for 'START' && {
+    keys Escape; text 'z'; keys F9
+    check "crlf exit" "$(exit_status)" 0
+    check "crlf kept" "$(od -An -c "$work/dos.txt" | tr -s ' ')" "$(printf 'a   z\r\nb\r\n' | od -An -c | tr -s ' ')"
+}
+
+# 3. UTF-8 é and ─ are shown and come back as UTF-8.
+printf 'caf\xc3\xa9 \xe2\x94\x80\n' > "$work/utf.txt"
+start "$ched $work/utf.txt"
+wait_for 'START' && {
+    check "utf-8 shown" "$(row 3 7)" "║café ─"
+    keys Escape; text 'x'; keys F9
+    check "utf-8 exit" "$(exit_status)" 0
+    check "utf-8 round trip" "$(cat "$work/utf.txt")" "$(printf 'caf\xc3\xa9x\xe2\x94\x80')"
+}
+
+# 4. F4 on an unchanged file writes nothing.
+printf 'same\n' > "$work/quit.txt"
+touch -d '2001-01-01' "$work/quit.txt"
+start "$ched $work/quit.txt"
+wait_for 'START' && {
+    keys F4
+    check "quit exit" "$(exit_status)" 0
+    check "quit leaves the file" "$(stat -c %Y "$work/quit.txt")" "$(date -d '2001-01-01' +%s)"
+}
+
+# 5. SIGHUP while editing: the text as it stood goes to FILE.save, FILE is untouched.
+printf 'keep\n' > "$work/hup.txt"
+start "$ched $work/hup.txt"
+wait_for 'START' && {
+    keys Escape; text 'x'
+    kill -HUP "$(command_pid)"
+    check "hup exit" "$(exit_status)" 1
+    check "hup leaves the file" "$(cat "$work/hup.txt")" "keep"
+    check "hup saves beside it" "$(cat "$work/hup.txt.save")" "keepx"
+}
+
+# 6. A character code page 437 cannot hold: refused, the file untouched.
+printf 'smile \xf0\x9f\x98\x80\n' > "$work/emoji.txt"
+out=$("$ched" "$work/emoji.txt" 2>&1 < /dev/null)
+check "emoji refused" "$?" 1
+check "emoji message" "$(echo "$out" | grep -c 'code page 437')" 1
+check "emoji untouched" "$(cat "$work/emoji.txt")" "$(printf 'smile \xf0\x9f\x98\x80')"
+
+# 7. A directory that cannot be written is refused before editing (run as nobody when root).
+mkdir "$work/locked"
+printf 'locked\n' > "$work/locked/f.txt"
+chmod 666 "$work/locked/f.txt"
+chmod 555 "$work/locked"
+as_user=()
+[ "$(id -u)" == 0 ] && as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+out=$("${as_user[@]}" "$ched" "$work/locked/f.txt" 2>&1 < /dev/null)
+check "locked refused" "$?" 1
+check "locked message" "$(echo "$out" | grep -c 'directory cannot be written')" 1
+
+# 8. As git's editor: F9 gives git the message.
+if command -v git > /dev/null; then
+    git init -q "$work/repo"
+    git -C "$work/repo" -c user.name=t -c user.email=t@t commit -q --allow-empty -m first
+    start "cd $work/repo && EDITOR=$ched git -c user.name=t -c user.email=t@t commit -q --allow-empty"
+    wait_for 'START' && {
+        keys Escape; text 'Second commit'; keys F9
+        check "git exit" "$(exit_status)" 0
+        check "git message" "$(git -C "$work/repo" log -1 --format=%B | tr -d ' ')" "Secondcommit"
+    }
+fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" == 0 ]
