@@ -1,6 +1,7 @@
 // Import (the flow engine) and export, on a 30-column window with the default ruler.
 #include <gtest/gtest.h>
 
+#include "host/text_conversion.h"
 #include "support.h"
 
 namespace {
@@ -68,6 +69,46 @@ TEST(TextConversion, TypedFormFeedKeepsTheCharactersAfterIt) {
     bench.s.at(static_cast<std::uint16_t>(bench.s.textBase + 30 + 3)) = 0x0C;  // typed over the blank
     bench.s.at(static_cast<std::uint16_t>(bench.s.textBase + 60)) = 0x0C;       // a typed one starting a line
     EXPECT_EQ(bench.exported(), "abc\x0C" "def\r\n\x0C" "y\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The reformat flows lines between narrower margins: a tab never jumps back over
+// the line's text, and one whose stop lies past the right margin ends the line.
+TEST(TextConversion, TabsBetweenIndentedMargins) {
+    struct Case {
+        std::string stream, first, second;
+    };
+    for (const Case& c : {Case{"abcdefghijkl\tz", "    abcdefghijkl   z", ""},
+                          {"abcdefghijklmnop\tz", "    abcdefghijklmnop", "    z"}}) {
+        SCOPED_TRACE(c.stream);
+        test::SessionBench bench("", 30);
+        editor::Session& s = bench.s;
+        s.leftMargin = 4;
+        s.rightMargin = 20;
+        s.marginIndent = 4;
+        s.marginTail = 9;
+        s.marginWidth = 17;
+        s.wrapMode = 1;
+        const auto source = static_cast<std::uint16_t>(s.scratchBase - c.stream.size());
+        for (std::size_t i = 0; i < c.stream.size(); ++i) s.at(static_cast<std::uint16_t>(source + i)) = static_cast<std::uint8_t>(c.stream[i]);
+        s.at(s.scratchBase) = 0;
+        s.flowSource = source;
+        s.flowSourceEnd = s.scratchBase;
+        s.flowRecord = static_cast<std::uint16_t>(s.textBase + 30);
+        s.flowStop = static_cast<std::uint16_t>(s.textBase + 30 * 10);
+        host::flowText(s);
+        auto line = [&](int n) {
+            std::string text(reinterpret_cast<const char*>(&s.at(static_cast<std::uint16_t>(s.textBase + 30 * n))), 30);
+            return text.erase(text.find_last_not_of(' ') + 1);
+        };
+        EXPECT_EQ(line(2), c.first);
+        if (!c.second.empty()) {
+            EXPECT_EQ(line(3), c.second);
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // (a bordered 80 x 25 screen: margins at window columns 4 and 74, the margin zone 75 to 77).
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "support.h"
 
 namespace {
@@ -154,6 +156,41 @@ TEST(Typing, ScreenWorkPerKeystroke) {
     const pc::Stats wrapped = waits(margin, "End Right \"c\"", 0x0710);
     EXPECT_EQ(wrapped.retraceWaits - before.retraceWaits, 2u * 78u);
     EXPECT_EQ(wrapped.scrolls - before.scrolls, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Words typed with wrap on land as a greedy fill of the 71 columns between the margins.
+TEST(Typing, ParagraphTypedWithWrapIsFiledWrappedAtTheMargin) {
+    std::string paragraph;
+    for (int i = 0; paragraph.size() < 400; ++i) paragraph += std::string(1 + i * 7 % 9, static_cast<char>('a' + i % 26)) + " ";
+    paragraph.pop_back();
+    std::string expected, line;
+    std::stringstream words(paragraph);
+    for (std::string word; words >> word;) {
+        if (!line.empty() && line.size() + 1 + word.size() > 71) {
+            expected += pad + line + "\r\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    expected += pad + line + "\r\n";
+    EXPECT_EQ(typed("\r\n", "\"" + paragraph + "\"", 0x0710).text, expected);
+}
+
+// With no usable R on the ruler the right margin is the window's last column, and
+// wrap lets the cursor stand one column outside the window, past the record's end.
+TEST(Typing, CursorPastTheRecordEndStandsOnItsLastPosition) {
+    const std::string line = "abc" + std::string(69, 'd') + "\r\n";  // 72 columns: the window is 72 wide
+    auto typedIn72 = [&](const std::string& keys) {
+        test::RunSpec spec{line + "next\r\n", "Esc " + keys + " F9", 0x0710, 101, 2574};
+        return test::runEditor(spec).text();
+    };
+    EXPECT_EQ(typedIn72("End Right Alt-W \"x\""), "abc" + std::string(68, 'd') + "x\r\nnext\r\n");
+    EXPECT_EQ(typedIn72("End Right Del"), "abc" + std::string(68, 'd') + "\r\nnext\r\n");
+    EXPECT_EQ(typedIn72("End Right Backspace"), "abc" + std::string(68, 'd') + "\r\nnext\r\n");
 }
 
 }  // namespace

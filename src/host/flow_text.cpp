@@ -89,14 +89,16 @@ Next character(Session& s, std::uint8_t c) {
     return wrapFullLine(s, c);
 }
 
-// A tab jumps to the next stop right of the current column. A stop that would
-// take the line past its margin width ends the line instead.
+// A tab jumps to the next stop right of the current column. Columns are counted
+// from the left margin, so that between indented margins a tab never jumps back
+// over the line's own text; a stop that would take the line past its margin
+// width ends the line instead. The line is full one column early after a tab.
 Next tabStop(Session& s) {
-    const int col = s.flowCount + s.windowLeft - 1;
+    const int col = s.flowCount + s.marginIndent + s.windowLeft - 1;
     for (int i = 0; i < s.tabCount; ++i) {
         const int stop = s.tabStops[i];
         if (stop <= col) continue;
-        const int count = stop - s.windowLeft + 1;
+        const int count = stop - s.windowLeft - s.marginIndent + 1;
         if (count > s.marginWidth) return Next::newLine;
         s.flowWrite = static_cast<std::uint16_t>(s.flowRecord + stop - s.windowLeft);
         s.flowCount = static_cast<std::uint16_t>(count);
