@@ -120,14 +120,28 @@ wait_for 'START' && {
     check "hup saves beside it" "$(cat "$work/hup.txt.save")" "keepx"
 }
 
-# 6. A character code page 437 cannot hold: refused, the file untouched.
+# 6. A window that leaves part of the screen free gets a title row; a terminal
+#    too small for the screen shows a request, and a resize brings the editor.
+printf 'x\n' > "$work/small.txt"
+start "$ched --window 3,1,25,80 $work/small.txt"
+wait_for 'START' && {
+    check "title row" "$(row 1 80 | grep -c 'small.txt    F1 help   F9 save   F4 quit')" 1
+    tm resize-window -t ed -x 70 -y 20
+    wait_for 'please make this one larger' && check "too small" ok ok
+    tm resize-window -t ed -x 90 -y 30
+    wait_for 'START' && check "resized back" ok ok
+    keys F4
+    check "small exit" "$(exit_status)" 0
+}
+
+# 7. A character code page 437 cannot hold: refused, the file untouched.
 printf 'smile \xf0\x9f\x98\x80\n' > "$work/emoji.txt"
 out=$("$ched" "$work/emoji.txt" 2>&1 < /dev/null)
 check "emoji refused" "$?" 1
 check "emoji message" "$(echo "$out" | grep -c 'code page 437')" 1
 check "emoji untouched" "$(cat "$work/emoji.txt")" "$(printf 'smile \xf0\x9f\x98\x80')"
 
-# 7. A directory that cannot be written is refused before editing (run as nobody when root).
+# 8. A directory that cannot be written is refused before editing (run as nobody when root).
 mkdir "$work/locked"
 printf 'locked\n' > "$work/locked/f.txt"
 chmod 666 "$work/locked/f.txt"
@@ -138,7 +152,7 @@ out=$("${as_user[@]}" "$ched" "$work/locked/f.txt" 2>&1 < /dev/null)
 check "locked refused" "$?" 1
 check "locked message" "$(echo "$out" | grep -c 'directory cannot be written')" 1
 
-# 8. As git's editor: F9 gives git the message.
+# 9. As git's editor: F9 gives git the message.
 if command -v git > /dev/null; then
     git init -q "$work/repo"
     git -C "$work/repo" -c user.name=t -c user.email=t@t commit -q --allow-empty -m first
