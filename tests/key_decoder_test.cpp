@@ -29,6 +29,7 @@ const Case cases[] = {
     {"\x1b[7~", 0x4700},     {"\x1b[8~", 0x4F00},     {"\x1b[5~", 0x4900},     {"\x1b[6~", 0x5100},
     {"\x1b[A", 0x4800},      {"\x1b[B", 0x5000},      {"\x1b[C", 0x4D00},      {"\x1b[D", 0x4B00},
     {"\x1bOA", 0x4800},      {"\x1b[1;2P", 0x5400},   {"\x1b[200~", std::nullopt},
+    {"\x1b[1;3D", 0x7300},   {"\x1b[1;3C", 0x7400},   {"\x1b\x1b[D", 0x7300},  {"\x1b\x1b[6~", 0x7600},
 };
 
 TEST(KeyDecoder, EverySequenceWholeCutShortAndFollowed) {
@@ -47,9 +48,11 @@ TEST(KeyDecoder, EverySequenceWholeCutShortAndFollowed) {
 
 TEST(KeyDecoder, EscBeforeSomethingElseIsTheEscKey) {
     EXPECT_EQ(app::decodeKey("\x1b").kind, Kind::partial);  // the caller's timeout decides
-    const app::DecodedKey esc = app::decodeKey("\x1b\x1b[A");
-    EXPECT_EQ(esc.length, 1u);
-    EXPECT_EQ(esc.key, app::escKeyWord);
+    for (const char* bytes : {"\x1b\x1b[A", "\x1b\x1bq", "\x1b\r"}) {
+        const app::DecodedKey esc = app::decodeKey(bytes);
+        EXPECT_EQ(esc.length, 1u) << bytes;
+        EXPECT_EQ(esc.key, app::escKeyWord);
+    }
 }
 
 }  // namespace

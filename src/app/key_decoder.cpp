@@ -22,13 +22,15 @@ struct ModifiedKey {
 
 enum class Base { up, down, right, left, home, end, ins, del, pgUp, pgDn, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10 };
 
+// Alt with the arrows, Home, End, PgUp and PgDn gives the Ctrl words as well:
+// some terminals keep Ctrl with these keys to themselves or cannot send it.
 ModifiedKey keyWords(Base base) {
     static const std::map<Base, ModifiedKey> table{
         {Base::up, {0x4800, 0x4800, 0x8D00, 0x9800}},    {Base::down, {0x5000, 0x5000, 0x9100, 0xA000}},
-        {Base::right, {0x4D00, 0x4D00, 0x7400, 0x9D00}}, {Base::left, {0x4B00, 0x4B00, 0x7300, 0x9B00}},
-        {Base::home, {0x4700, 0x4700, 0x7700, 0x9700}},  {Base::end, {0x4F00, 0x4F00, 0x7500, 0x9F00}},
+        {Base::right, {0x4D00, 0x4D00, 0x7400, 0x7400}}, {Base::left, {0x4B00, 0x4B00, 0x7300, 0x7300}},
+        {Base::home, {0x4700, 0x4700, 0x7700, 0x7700}},  {Base::end, {0x4F00, 0x4F00, 0x7500, 0x7500}},
         {Base::ins, {0x5200, 0x5200, 0x9200, 0xA200}},   {Base::del, {0x5300, 0x5300, 0x9300, 0xA300}},
-        {Base::pgUp, {0x4900, 0x4900, 0x8400, 0x9900}},  {Base::pgDn, {0x5100, 0x5100, 0x7600, 0xA100}},
+        {Base::pgUp, {0x4900, 0x4900, 0x8400, 0x8400}},  {Base::pgDn, {0x5100, 0x5100, 0x7600, 0x7600}},
     };
     if (base >= Base::f1) {
         const int n = static_cast<int>(base) - static_cast<int>(Base::f1);
@@ -162,6 +164,8 @@ DecodedKey ss3Sequence(std::string_view bytes) {
     return {Kind::complete, 3, letterKey(c, 1)};
 }
 
+DecodedKey escapedKey(std::string_view bytes);
+
 }  // namespace
 
 DecodedKey decodeKey(std::string_view bytes) {
@@ -174,7 +178,23 @@ DecodedKey decodeKey(std::string_view bytes) {
     if (second == 'O') return ss3Sequence(bytes);
     if (std::isalpha(static_cast<unsigned char>(second))) return {Kind::complete, 2, namedKey(std::string("alt-") + second)};
     if (second == 0x7F || second == 0x08) return {Kind::complete, 2, std::uint16_t{0x0E7F}};  // Alt-Backspace
+    if (second == 0x1B) return escapedKey(bytes);
     return {Kind::complete, 1, escKeyWord};  // Esc, then whatever follows on its own
 }
+
+namespace {
+
+// Esc before a key sequence: how terminals that send Alt as an Esc prefix (the
+// Linux console among them) send Alt with the arrows and their neighbours.
+DecodedKey escapedKey(std::string_view bytes) {
+    const DecodedKey inner = decodeKey(bytes.substr(1));
+    if (inner.kind == Kind::partial) return inner;
+    for (Base base : {Base::right, Base::left, Base::home, Base::end, Base::pgUp, Base::pgDn}) {
+        if (inner.key == keyWords(base).plain) return {Kind::complete, inner.length + 1, keyWords(base).alt};
+    }
+    return {Kind::complete, 1, escKeyWord};
+}
+
+}  // namespace
 
 }  // namespace app
