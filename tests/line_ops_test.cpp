@@ -8,11 +8,6 @@
 
 namespace {
 
-std::string numbered(int n) {
-    std::string text;
-    for (int i = 1; i <= n; ++i) text += "    line" + std::to_string(i) + "\r\n";
-    return text;
-}
 
 struct After {
     std::string text;
@@ -49,7 +44,7 @@ TEST(LineOps, DeletingLines) {
     const After mark = after("a\r\n\x0C\x07\r\nb\r\n", "Down F5");
     EXPECT_EQ(mark.text, "a\r\n\r\nb\r\n");  // the empty line after the mark stays
 
-    const After middle = after(numbered(3), "Down F5");
+    const After middle = after(test::numberedLines(3, ""), "Down F5");
     EXPECT_EQ(middle.text, "    line1\r\n    line3\r\n");
     EXPECT_EQ(middle.line, 2);
     EXPECT_EQ(test::screenRow(*middle.machine, 3).substr(1, 9), "    line3");
@@ -58,7 +53,7 @@ TEST(LineOps, DeletingLines) {
 }
 
 TEST(LineOps, DeletingAtTheEndOfALongTextKeepsEndOnItsRow) {
-    const After a = after(numbered(40), "Ctrl-PgDn Up*5 F5");
+    const After a = after(test::numberedLines(40, ""), "Ctrl-PgDn Up*5 F5");
     EXPECT_EQ(a.topLine, 20);  // the window moved back one line
     EXPECT_EQ(a.row, 16);
     EXPECT_EQ(a.line, 35);  // the line that followed the deleted one
@@ -68,7 +63,7 @@ TEST(LineOps, DeletingAtTheEndOfALongTextKeepsEndOnItsRow) {
 }
 
 TEST(LineOps, DeletingBelowTheWindowPullsTheNextLineIn) {
-    const After a = after(numbered(40), "F5");
+    const After a = after(test::numberedLines(40, ""), "F5");
     EXPECT_EQ(test::screenRow(*a.machine, 21).substr(1, 10), "    line21");
     EXPECT_EQ(a.line, 1);
     EXPECT_EQ(a.row, 2);
@@ -79,7 +74,7 @@ TEST(LineOps, InsertingLines) {
         std::string name, keys, text;
         int row, col;
     };
-    const std::string three = numbered(3);
+    const std::string three = test::numberedLines(3, "");
     for (const Case& c : {Case{"F2 below, at the left margin", "End F2 \"x\"", "    line1\r\n    x\r\n    line2\r\n    line3\r\n", 3, 6},
                           {"Alt-I keeps the column", "End Alt-I \"x\"", "    line1\r\n         x\r\n    line2\r\n    line3\r\n", 3, 11},
                           {"Alt-A above", "Down Alt-A \"x\"", "    line1\r\n    x\r\n    line2\r\n    line3\r\n", 3, 6},
@@ -93,12 +88,12 @@ TEST(LineOps, InsertingLines) {
 }
 
 TEST(LineOps, InsertingAtTheWindowEdges) {
-    const After bottom = after(numbered(40), "Ctrl-End Alt-I");
+    const After bottom = after(test::numberedLines(40, ""), "Ctrl-End Alt-I");
     EXPECT_EQ(bottom.row, 21);
     EXPECT_EQ(bottom.line, 21);
     EXPECT_EQ(bottom.topLine, 1);
     EXPECT_EQ(test::screenRow(*bottom.machine, 21).substr(1, 10), std::string(10, ' '));
-    const After top = after(numbered(40), "Ctrl-End Down*3 Ctrl-Home Alt-A");
+    const After top = after(test::numberedLines(40, ""), "Ctrl-End Down*3 Ctrl-Home Alt-A");
     EXPECT_EQ(top.row, 1);
     EXPECT_EQ(top.topLine, 3);  // screenTop names the same record, now the blank line
     EXPECT_EQ(test::screenRow(*top.machine, 1).substr(1, 10), std::string(10, ' '));
@@ -124,7 +119,7 @@ TEST(LineOps, EraseAndSplit) {
 }
 
 TEST(LineOps, ScreenWork) {
-    const std::string text = numbered(40);
+    const std::string text = test::numberedLines(40, "");
     auto stats = [&](const std::string& keys) { return test::runEditor({text, "Esc Down " + keys}).machine->stats; };
     const pc::Stats base = stats("");
     const pc::Stats inserted = stats("Alt-I");
@@ -144,7 +139,7 @@ TEST(LineOps, BlockBoundsFollowInsertionsAndDeletions) {
     for (const Case& c : {Case{2, 'i', 4, 6}, {3, 'i', 3, 6}, {5, 'i', 3, 5}, {6, 'i', 3, 5}, {3, 'd', 3, 4},
                           {2, 'd', 2, 4}, {5, 'd', 3, 4}, {7, 'd', 3, 5}}) {
         SCOPED_TRACE(std::string(1, c.key) + std::to_string(c.cursorLine));
-        test::SessionBench bench(numbered(8), 78, 23);
+        test::SessionBench bench(test::numberedLines(8, ""), 78, 23);
         editor::Session& s = bench.s;
         auto record = [&](int line) { return static_cast<std::uint16_t>(s.textBase + line * s.lineWidth); };
         s.blockStart = record(3);

@@ -7,11 +7,6 @@
 
 namespace {
 
-std::string numbered(int n) {
-    std::string text;
-    for (int i = 1; i <= n; ++i) text += "    line" + std::to_string(i) + " word two\r\n";
-    return text;
-}
 
 struct Where {
     int row = 0, col = 0;  // screen position
@@ -56,7 +51,7 @@ TEST(Movement, VerticalAtTheEdges) {
                           {"pgdn on a short text", 5, "PgDn", 1, 2, 0},
                           {"pgup near the top", 60, "PgDn PgUp", 1, 2, 0}}) {
         SCOPED_TRACE(c.name);
-        const Where w = after(numbered(c.lines), c.keys);
+        const Where w = after(test::numberedLines(c.lines, " word two"), c.keys);
         EXPECT_EQ(w.line, c.line);
         EXPECT_EQ(w.row, c.row);
         EXPECT_EQ(w.topLine, c.topLine);
@@ -89,7 +84,7 @@ TEST(Movement, HorizontalAtTheMargins) {
                           {"tab", "Tab Tab", 0x0700, 1, 15, hint},
                           {"shift-tab at the first stop", "Shift-Tab", 0x0700, 1, 5, hint}}) {
         SCOPED_TRACE(c.name);
-        const Where w = after(numbered(3) + "\r\n", c.keys, c.optionWord);
+        const Where w = after(test::numberedLines(3, " word two") + "\r\n", c.keys, c.optionWord);
         EXPECT_EQ(w.line, c.line);
         EXPECT_EQ(w.col, c.col);
         EXPECT_EQ(w.message, c.message);
@@ -102,7 +97,7 @@ TEST(Movement, EndOnTheRightMarginStaysOnTheCharacter) {
 }
 
 TEST(Movement, OneLineMovesScrollOnceAndPaintOneRow) {
-    const std::string text = numbered(40);
+    const std::string text = test::numberedLines(40, " word two");
     const Where before = after(text, "Ctrl-End");
     const Where down = after(text, "Ctrl-End Down");
     const Where up = after(text, "Ctrl-End Down Ctrl-Home Up");
@@ -120,7 +115,7 @@ TEST(Movement, OneLineMovesScrollOnceAndPaintOneRow) {
 }
 
 TEST(Movement, RowsBelowEndAreBlankedByAPageMove) {
-    test::SessionBench bench(numbered(3), 78, 23);
+    test::SessionBench bench(test::numberedLines(3, " word two"), 78, 23);
     editor::Session& s = bench.s;
     for (int row = 0; row <= s.commandRow; ++row) s.con.writeCells(row, 0, 'Z', 0x07, 78);
     editor::pageDown(s, {2, 4});

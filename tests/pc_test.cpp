@@ -9,15 +9,6 @@ namespace {
 
 using pc::Registers;
 
-Registers regs(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0, std::uint16_t dx = 0) {
-    Registers r;
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    return r;
-}
-
 TEST(Memory, SegmentOffsetWrapsAtOneMegabyte) {
     auto m = std::make_unique<pc::Memory>();
     m->write16(0xFFFF, 0x0010, 0xBEEF);  // linear 0x100000 wraps to 0
@@ -27,9 +18,9 @@ TEST(Memory, SegmentOffsetWrapsAtOneMegabyte) {
 
 TEST(VideoBios, WriteCharAttrRepeatsFromCursorAndLeavesIt) {
     auto machine = std::make_unique<pc::Pc>();
-    Registers pos = regs(0x0200, 0, 0, 0x0A4E);  // row 10, col 78
+    Registers pos{.ax = 0x0200, .dx = 0x0A4E};  // row 10, col 78
     machine->int10(pos);
-    Registers write = regs(0x0941, 0x001E, 3);
+    Registers write{.ax = 0x0941, .bx = 0x001E, .cx = 3};
     machine->int10(write);
     EXPECT_EQ(test::screenRow(*machine, 10).substr(78), "AA");
     EXPECT_EQ(test::screenRow(*machine, 11)[0], 'A');  // runs on into the next row
@@ -42,21 +33,21 @@ TEST(VideoBios, WriteCharAttrRepeatsFromCursorAndLeavesIt) {
 TEST(VideoBios, ScrollMovesRowsAndBlanksWithTheFillAttribute) {
     auto machine = std::make_unique<pc::Pc>();
     for (int row = 0; row < 4; ++row) {
-        Registers pos = regs(0x0200, 0, 0, static_cast<std::uint16_t>(row << 8));
+        Registers pos{.ax = 0x0200, .dx = static_cast<std::uint16_t>(row << 8)};
         machine->int10(pos);
-        Registers write = regs(static_cast<std::uint16_t>(0x0930 + row), 0x07, 5);
+        Registers write{.ax = static_cast<std::uint16_t>(0x0930 + row), .bx = 0x07, .cx = 5};
         machine->int10(write);
     }
-    Registers up = regs(0x0601, 0x7000, 0x0000, 0x0303);  // rows 0-3, cols 0-3, one line up
+    Registers up{.ax = 0x0601, .bx = 0x7000, .cx = 0x0000, .dx = 0x0303};  // rows 0-3, cols 0-3, one line up
     machine->int10(up);
     EXPECT_EQ(test::screenRow(*machine, 0).substr(0, 5), "11110");
     EXPECT_EQ(test::screenRow(*machine, 3).substr(0, 5), "    3");
     EXPECT_EQ(test::screenAttr(*machine, 3, 0), 0x70);
-    Registers down = regs(0x0701, 0x1000, 0x0000, 0x0303);
+    Registers down{.ax = 0x0701, .bx = 0x1000, .cx = 0x0000, .dx = 0x0303};
     machine->int10(down);
     EXPECT_EQ(test::screenRow(*machine, 0).substr(0, 4), "    ");
     EXPECT_EQ(test::screenRow(*machine, 1).substr(0, 4), "1111");
-    Registers clear = regs(0x0600, 0x0700, 0x0000, 0x184F);  // line count 0 blanks it all
+    Registers clear{.ax = 0x0600, .bx = 0x0700, .cx = 0x0000, .dx = 0x184F};  // line count 0 blanks it all
     machine->int10(clear);
     EXPECT_EQ(test::screenRow(*machine, 1), std::string(80, ' '));
     EXPECT_EQ(machine->stats.scrolls, 3u);
@@ -85,8 +76,7 @@ protected:
     Registers call(std::uint16_t ax, const std::string& name, std::uint16_t cx = 0) {
         for (std::size_t i = 0; i <= name.size(); ++i)
             machine->memory.write8(0x2000, static_cast<std::uint16_t>(i), i < name.size() ? name[i] : 0);
-        Registers r = regs(ax, 0, cx, 0);
-        r.ds = 0x2000;
+        Registers r{.ax = ax, .cx = cx, .ds = 0x2000};
         machine->int21(r);
         return r;
     }
@@ -125,8 +115,7 @@ TEST_F(DosTest, AttributesAndFindFirst) {
     EXPECT_EQ(call(0x4300, "SUB").cx, pc::dosAttr::directory);
     EXPECT_EQ(call(0x4300, ".HIDDEN").cx, pc::dosAttr::hidden);
     EXPECT_EQ(call(0x4300, "RO.TXT").cx, pc::dosAttr::readOnly);
-    Registers dta = regs(0x1A00);
-    dta.ds = 0x3000;
+    Registers dta{.ax = 0x1A00, .ds = 0x3000};
     machine->int21(dta);
     EXPECT_FALSE(call(0x4E00, "RO.TXT").carry);
     EXPECT_EQ(call(0x4E00, "SUB\\NOTES.TXT").carry, false);
@@ -140,14 +129,13 @@ TEST_F(DosTest, AttributesAndFindFirst) {
 TEST_F(DosTest, CreateReadDeleteAndInjectedFaults) {
     const Registers created = call(0x5B00, "NEW.TXT", 0x20);
     ASSERT_FALSE(created.carry);
-    Registers close = regs(0x3E00, created.ax);
+    Registers close{.ax = 0x3E00, .bx = created.ax};
     machine->int21(close);
     EXPECT_FALSE(close.carry);
     EXPECT_FALSE(call(0x4100, "NEW.TXT").carry);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "NEW.TXT"));
     const Registers opened = call(0x3D00, "SUB\\NOTES.TXT");
-    Registers read = regs(0x3F00, opened.ax, 100, 0x0010);
-    read.ds = 0x4000;
+    Registers read{.ax = 0x3F00, .bx = opened.ax, .cx = 100, .dx = 0x0010, .ds = 0x4000};
     machine->int21(read);
     EXPECT_EQ(read.ax, 5);
     EXPECT_EQ(machine->memory.read8(0x4000, 0x0010), 'h');

@@ -36,6 +36,12 @@ std::string TempDir::read(const std::string& name) const {
     return text.str();
 }
 
+std::string numberedLines(int n, const std::string& tail) {
+    std::string text;
+    for (int i = 1; i <= n; ++i) text += "    line" + std::to_string(i) + tail + "\r\n";
+    return text;
+}
+
 std::string screenRow(const pc::Pc& machine, int row) {
     std::string chars;
     for (int col = 0; col < pc::screenCols; ++col)

@@ -29,6 +29,9 @@ private:
     std::filesystem::path path_;
 };
 
+// Lines "    line1" + tail, "    line2" + tail, ..., each ended by CR LF.
+std::string numberedLines(int n, const std::string& tail);
+
 // The screen row's characters as PC bytes, and its attributes.
 std::string screenRow(const pc::Pc& machine, int row);
 std::uint8_t screenAttr(const pc::Pc& machine, int row, int col);

@@ -33,47 +33,15 @@ Typed typed(const std::string& file, const std::string& keys, std::uint16_t opti
     return t;
 }
 
-TEST(Typing, OverwriteAcrossTheRightMargin) {
-    struct Case {
-        std::string name, file, keys;
-        std::uint16_t optionWord;
-        std::string text, message;
-    };
-    const std::string hint = "FNs: 1H 2I 4Q 5D 9F";
-    const Case cases[] = {
-        {"wrap off goes on on the next line", "\r\n\r\n", "\"" + a(71) + "bc\"", 0x0700, pad + a(71) + "\r\n" + pad + "bc\r\n", hint},
-        {"wrap off on the last line", "\r\n", "\"" + a(71) + "b\"", 0x0700, pad + a(70) + "b\r\n", "At END-of-FILE !!!!"},
-        {"a blank past the margin opens a line", "\r\n", "\"" + a(71) + " z\"", 0x0710, pad + a(71) + "\r\n" + pad + "z\r\n", hint},
-        {"the word at the margin is carried", "\r\n", "\"" + a(66) + " bbbbc\"", 0x0710, pad + a(66) + "\r\n" + pad + "bbbbc\r\n", hint},
-        {"a blank at the margin carries nothing", "\r\n", "\"" + a(70) + " x\"", 0x0710, pad + a(70) + "\r\n" + pad + "x\r\n", hint},
-        {"a word wider than the margins stays", "\r\n", "\"" + a(71) + "b\"", 0x0710, pad + a(71) + "\r\n" + pad + "b\r\n", hint},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Typed t = typed(c.file, c.keys, c.optionWord);
-        EXPECT_EQ(t.text, c.text);
-        EXPECT_EQ(t.message, c.message);
-    }
-}
+const std::string hint = "FNs: 1H 2I 4Q 5D 9F";
 
-TEST(Typing, InsertModeRoomAndWrap) {
-    const std::string marginZoneLine = pad + "abc" + a(68, ' ') + "Z\r\n";
-    const std::string fullLine = pad + a(60) + " " + a(10, 'b') + "\r\n";
-    struct Case {
-        std::string name, file, keys;
-        std::uint16_t optionWord;
-        std::string text, message;
-    };
-    const std::string hint = "FNs: 1H 2I 4Q 5D 9F";
-    const Case cases[] = {
-        {"insert shifts the line", pad + "abc\r\n", "Ins \"xy\"", 0x0700, pad + "xyabc\r\n", hint},
-        {"margin zone text leaves no room", marginZoneLine, "Ins \"x\"", 0x0700, marginZoneLine, "Line already full  "},
-        {"wrap carries the margin zone alone", marginZoneLine, "Ins \"x\"", 0x0710, pad + "xabc\r\n" + pad + "Z\r\n", hint},
-        {"cursor before the last word", fullLine, "Ins \"x\"", 0x0710, pad + "x" + a(60) + "\r\n" + pad + a(10, 'b') + "\r\n", hint},
-        {"cursor inside the last word", fullLine, "Ins Ctrl-Right Right*2 \"x\"", 0x0710,
-         pad + a(60) + "\r\n" + pad + "bbx" + a(8, 'b') + "\r\n", hint},
-        {"a word filling the margins", pad + a(71) + "\r\n", "Ins \"x\"", 0x0710, pad + a(71) + "\r\n", "Line already full  "},
-    };
+struct Case {
+    std::string name, file, keys;
+    std::uint16_t optionWord;
+    std::string text, message;  // filed back, and the message row before F9
+};
+
+void expectTyped(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Typed t = typed(c.file, c.keys, c.optionWord);
@@ -81,6 +49,31 @@ TEST(Typing, InsertModeRoomAndWrap) {
         EXPECT_EQ(t.message, c.message);
         EXPECT_EQ(t.modified, 1);
     }
+}
+
+TEST(Typing, OverwriteAcrossTheRightMargin) {
+    expectTyped({
+        {"wrap off goes on on the next line", "\r\n\r\n", "\"" + a(71) + "bc\"", 0x0700, pad + a(71) + "\r\n" + pad + "bc\r\n", hint},
+        {"wrap off on the last line", "\r\n", "\"" + a(71) + "b\"", 0x0700, pad + a(70) + "b\r\n", "At END-of-FILE !!!!"},
+        {"a blank past the margin opens a line", "\r\n", "\"" + a(71) + " z\"", 0x0710, pad + a(71) + "\r\n" + pad + "z\r\n", hint},
+        {"the word at the margin is carried", "\r\n", "\"" + a(66) + " bbbbc\"", 0x0710, pad + a(66) + "\r\n" + pad + "bbbbc\r\n", hint},
+        {"a blank at the margin carries nothing", "\r\n", "\"" + a(70) + " x\"", 0x0710, pad + a(70) + "\r\n" + pad + "x\r\n", hint},
+        {"a word wider than the margins stays", "\r\n", "\"" + a(71) + "b\"", 0x0710, pad + a(71) + "\r\n" + pad + "b\r\n", hint},
+    });
+}
+
+TEST(Typing, InsertModeRoomAndWrap) {
+    const std::string marginZoneLine = pad + "abc" + a(68, ' ') + "Z\r\n";
+    const std::string fullLine = pad + a(60) + " " + a(10, 'b') + "\r\n";
+    expectTyped({
+        {"insert shifts the line", pad + "abc\r\n", "Ins \"xy\"", 0x0700, pad + "xyabc\r\n", hint},
+        {"margin zone text leaves no room", marginZoneLine, "Ins \"x\"", 0x0700, marginZoneLine, "Line already full  "},
+        {"wrap carries the margin zone alone", marginZoneLine, "Ins \"x\"", 0x0710, pad + "xabc\r\n" + pad + "Z\r\n", hint},
+        {"cursor before the last word", fullLine, "Ins \"x\"", 0x0710, pad + "x" + a(60) + "\r\n" + pad + a(10, 'b') + "\r\n", hint},
+        {"cursor inside the last word", fullLine, "Ins Ctrl-Right Right*2 \"x\"", 0x0710,
+         pad + a(60) + "\r\n" + pad + "bbx" + a(8, 'b') + "\r\n", hint},
+        {"a word filling the margins", pad + a(71) + "\r\n", "Ins \"x\"", 0x0710, pad + a(71) + "\r\n", "Line already full  "},
+    });
 }
 
 TEST(Typing, DeletingNeverJoinsLines) {

@@ -69,7 +69,7 @@ std::uint16_t plainByte(std::uint8_t c) {
     case 0x03: return 0x0000;  // Ctrl-C stands for Ctrl-Break
     case 0x08: case 0x7F: return 0x0E08;
     case 0x09: return 0x0F09;
-    case 0x0D: return 0x1C0D;
+    case 0x0A: case 0x0D: return 0x1C0D;  // some terminals send Enter as LF
     default: break;
     }
     if (c >= 0x01 && c <= 0x1A) return *namedKey(std::string("ctrl-") + static_cast<char>('a' + c - 1));

@@ -46,6 +46,7 @@ public:
 
 private:
     void video(pc::Registers& r) { pc_.int10(r); }
+    void scroll(bool up, int count, int top, int left, int bottom, int right, std::uint8_t attribute);
     void setShape(std::uint16_t shape);
     void retraceWait();
 

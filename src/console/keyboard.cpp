@@ -3,14 +3,13 @@
 namespace console {
 
 std::uint16_t Console::waitKey() {
-    pc::Registers r;
+    pc::Registers available{.ax = 0x0100};
     do {
-        r.ax = 0x0100;  // key available?
-        pc_.int16(r);
-    } while (r.zero);
-    r.ax = 0x0000;  // read it
-    pc_.int16(r);
-    return r.ax;
+        pc_.int16(available);
+    } while (available.zero);
+    pc::Registers read{.ax = 0x0000};
+    pc_.int16(read);
+    return read.ax;
 }
 
 }  // namespace console

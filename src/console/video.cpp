@@ -15,9 +15,7 @@ void Console::initVideo() {
 }
 
 void Console::setShape(std::uint16_t shape) {
-    Registers r;
-    r.ax = 0x0100;
-    r.cx = shape;
+    Registers r{.ax = 0x0100, .cx = shape};
     video(r);
 }
 
@@ -36,27 +34,20 @@ void Console::hideCursor() { setShape(pc::hiddenCursorShape); }
 void Console::showCursor() { setShape(currentShape_); }
 
 void Console::setCursorPos(int row, int col) {
-    Registers r;
-    r.ax = 0x0200;
-    r.bx = 0;  // page 0
-    r.dx = Registers::word(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(col));
-    video(r);
+    Registers r{.ax = 0x0200, .bx = 0, .dx = Registers::word(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(col))};
+    video(r);  // page 0
 }
 
 Cell Console::readCell(int row, int col) {
     setCursorPos(row, col);
-    Registers r;
-    r.ax = 0x0800;
+    Registers r{.ax = 0x0800};
     video(r);
     return {r.al(), r.ah()};
 }
 
 void Console::writeCells(int row, int col, std::uint8_t character, std::uint8_t attribute, int count) {
     setCursorPos(row, col);
-    Registers r;
-    r.ax = Registers::word(0x09, character);
-    r.bx = attribute;
-    r.cx = static_cast<std::uint16_t>(count);
+    Registers r{.ax = Registers::word(0x09, character), .bx = attribute, .cx = static_cast<std::uint16_t>(count)};
     video(r);
 }
 
@@ -95,20 +86,20 @@ void Console::scrollText(int mode, int count, int currentRow, std::uint8_t fillA
     const int first = mode >= 2 && mode <= 3 ? currentRow : areaTop_;
     const int last = mode >= 4 ? currentRow : areaLastRow_;
     if (first + count > last) count = 0;
-    Registers r;
-    r.ax = Registers::word(up ? 0x06 : 0x07, static_cast<std::uint8_t>(count));
-    r.bx = Registers::word(fillAttribute, 0);
-    r.cx = Registers::word(static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(areaLeft_));
-    r.dx = Registers::word(static_cast<std::uint8_t>(last), static_cast<std::uint8_t>(areaRight_));
-    video(r);
+    scroll(up, count, first, areaLeft_, last, areaRight_, fillAttribute);
 }
 
 void Console::clearRect(int top, int left, int bottom, int right, std::uint8_t attribute) {
-    Registers r;
-    r.ax = 0x0600;
-    r.bx = Registers::word(attribute, 0);
-    r.cx = Registers::word(static_cast<std::uint8_t>(top), static_cast<std::uint8_t>(left));
-    r.dx = Registers::word(static_cast<std::uint8_t>(bottom), static_cast<std::uint8_t>(right));
+    scroll(true, 0, top, left, bottom, right, attribute);
+}
+
+// BIOS scroll up (06h) or down (07h); a line count of 0 blanks the rectangle.
+void Console::scroll(bool up, int count, int top, int left, int bottom, int right, std::uint8_t attribute) {
+    auto byte = [](int v) { return static_cast<std::uint8_t>(v); };
+    Registers r{.ax = Registers::word(up ? 0x06 : 0x07, byte(count)),
+                .bx = Registers::word(attribute, 0),
+                .cx = Registers::word(byte(top), byte(left)),
+                .dx = Registers::word(byte(bottom), byte(right))};
     video(r);
 }
 

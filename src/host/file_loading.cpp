@@ -9,28 +9,20 @@ constexpr std::uint8_t ctrlZ = 0x1A;
 constexpr std::uint16_t foundRecordSize = 44;  // room kept for the 43-byte find-first record
 constexpr int maxStrippedCtrlZ = 128;
 
-Registers call(std::uint16_t ax, std::uint16_t dx, std::uint16_t cx = 0, std::uint16_t bx = 0) {
-    Registers r;
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    return r;
-}
 }  // namespace
 
 std::uint8_t driveOf(const DataSegment& ds, std::uint16_t name) {
     if (ds[name] != 0 && ds[static_cast<std::uint16_t>(name + 1)] == ':')
         return static_cast<std::uint8_t>((ds[name] | 0x20) - 0x60);
-    return static_cast<std::uint8_t>(ds.dos(call(0x1900, 0)).al() + 1);
+    return static_cast<std::uint8_t>(ds.dos({.ax = 0x1900}).al() + 1);
 }
 
 bool driveIsValid(const DataSegment& ds, std::uint8_t drive) {
-    return Registers::lo(ds.dos(call(0x3600, drive)).ax) != 0xFF;
+    return Registers::lo(ds.dos({.ax = 0x3600, .dx = drive}).ax) != 0xFF;
 }
 
 bool nameExists(const DataSegment& ds, std::uint16_t name) {
-    return !ds.dos(call(0x4300, name)).carry;
+    return !ds.dos({.ax = 0x4300, .dx = name}).carry;
 }
 
 int pathCheck(const DataSegment& ds, std::uint16_t name) {
@@ -55,17 +47,17 @@ int pathCheck(const DataSegment& ds, std::uint16_t name) {
 }
 
 std::uint8_t probeCreate(const DataSegment& ds, std::uint16_t name) {
-    const Registers created = ds.dos(call(0x5B00, name, 0x20));
+    const Registers created = ds.dos({.ax = 0x5B00, .cx = 0x20, .dx = name});
     if (created.carry) return static_cast<std::uint8_t>(created.ax);
-    ds.dos(call(0x3E00, 0, 0, created.ax));
-    ds.dos(call(0x4100, name));
+    ds.dos({.ax = 0x3E00, .bx = created.ax});
+    ds.dos({.ax = 0x4100, .dx = name});
     return 0;
 }
 
 std::int16_t FILII(const DataSegment& ds, std::uint16_t name, std::uint16_t buffer, std::uint16_t capacity) {
     const auto foundRecord = static_cast<std::uint16_t>(buffer + capacity - foundRecordSize);
-    ds.dos(call(0x1A00, foundRecord));
-    const Registers found = ds.dos(call(0x4E00, name, 0));
+    ds.dos({.ax = 0x1A00, .dx = foundRecord});
+    const Registers found = ds.dos({.ax = 0x4E00, .cx = 0, .dx = name});
     if (found.carry) {
         ds[buffer] = 0;
         return static_cast<std::int16_t>(-found.ax);
@@ -76,10 +68,10 @@ std::int16_t FILII(const DataSegment& ds, std::uint16_t name, std::uint16_t buff
         ds[buffer] = 0;
         return fileTooBig;
     }
-    const Registers opened = ds.dos(call(0x3D00, name));
+    const Registers opened = ds.dos({.ax = 0x3D00, .dx = name});
     if (opened.carry) return static_cast<std::int16_t>(-opened.ax);
-    const std::uint16_t n = ds.dos(call(0x3F00, buffer, sizeLow, opened.ax)).ax;
-    ds.dos(call(0x3E00, 0, 0, opened.ax));
+    const std::uint16_t n = ds.dos({.ax = 0x3F00, .bx = opened.ax, .cx = sizeLow, .dx = buffer}).ax;
+    ds.dos({.ax = 0x3E00, .bx = opened.ax});
     std::uint16_t kept = n;
     for (int k = 0; k < maxStrippedCtrlZ && kept > 0 && ds[static_cast<std::uint16_t>(buffer + kept - 1)] == ctrlZ; ++k)
         --kept;
