@@ -107,7 +107,10 @@ std::string unstageText(const std::string& filed, const StagedText& staged) {
 
 void saveAtomically(const fs::path& target, const std::string& bytes, const std::optional<fs::path>& permissionsFrom) {
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string temporary = (dir / ("." + target.filename().string() + ".ched-XXXXXX")).string();
+    std::string hiddenName = ".";
+    hiddenName += target.filename().string();
+    hiddenName += ".ched-XXXXXX";
+    std::string temporary = (dir / hiddenName).string();
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) throw HostFileError{target.string() + ": cannot write beside it (" + std::strerror(errno) + ")"};
     struct stat original {};
