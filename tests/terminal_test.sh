@@ -99,7 +99,18 @@ wait_for 'START' && {
     check "utf-8 round trip" "$(cat "$work/utf.txt")" "$(printf 'caf\xc3\xa9x\xe2\x94\x80')"
 }
 
-# 4. F4 on an unchanged file writes nothing.
+# 4. Saving through a symbolic link updates the file it names and keeps the link.
+printf 'linked\n' > "$work/real.txt"
+ln -s real.txt "$work/link.txt"
+start "$ched $work/link.txt"
+wait_for 'START' && {
+    keys Escape; text '!'; keys F9
+    check "link exit" "$(exit_status)" 0
+    check "link kept" "$(readlink "$work/link.txt")" "real.txt"
+    check "link target saved" "$(cat "$work/real.txt")" "link!d"
+}
+
+# 5. F4 on an unchanged file writes nothing.
 printf 'same\n' > "$work/quit.txt"
 touch -d '2001-01-01' "$work/quit.txt"
 start "$ched $work/quit.txt"
@@ -109,7 +120,7 @@ wait_for 'START' && {
     check "quit leaves the file" "$(stat -c %Y "$work/quit.txt")" "$(date -d '2001-01-01' +%s)"
 }
 
-# 5. SIGHUP while editing: the text as it stood goes to FILE.save, FILE is untouched.
+# 6. SIGHUP while editing: the text as it stood goes to FILE.save, FILE is untouched.
 printf 'keep\n' > "$work/hup.txt"
 start "$ched $work/hup.txt"
 wait_for 'START' && {
@@ -120,7 +131,7 @@ wait_for 'START' && {
     check "hup saves beside it" "$(cat "$work/hup.txt.save")" "keepx"
 }
 
-# 6. A window that leaves part of the screen free gets a title row; a terminal
+# 7. A window that leaves part of the screen free gets a title row; a terminal
 #    too small for the screen shows a request, and a resize brings the editor.
 printf 'x\n' > "$work/small.txt"
 start "$ched --window 3,1,25,80 $work/small.txt"
@@ -134,14 +145,14 @@ wait_for 'START' && {
     check "small exit" "$(exit_status)" 0
 }
 
-# 7. A character code page 437 cannot hold: refused, the file untouched.
+# 8. A character code page 437 cannot hold: refused, the file untouched.
 printf 'smile \xf0\x9f\x98\x80\n' > "$work/emoji.txt"
 out=$("$ched" "$work/emoji.txt" 2>&1 < /dev/null)
 check "emoji refused" "$?" 1
 check "emoji message" "$(echo "$out" | grep -c 'code page 437')" 1
 check "emoji untouched" "$(cat "$work/emoji.txt")" "$(printf 'smile \xf0\x9f\x98\x80')"
 
-# 8. A directory that cannot be written is refused before editing (run as nobody when root).
+# 9. A directory that cannot be written is refused before editing (run as nobody when root).
 mkdir "$work/locked"
 printf 'locked\n' > "$work/locked/f.txt"
 chmod 666 "$work/locked/f.txt"
@@ -152,7 +163,7 @@ out=$("${as_user[@]}" "$ched" "$work/locked/f.txt" 2>&1 < /dev/null)
 check "locked refused" "$?" 1
 check "locked message" "$(echo "$out" | grep -c 'directory cannot be written')" 1
 
-# 9. As git's editor: F9 gives git the message.
+# 10. As git's editor: F9 gives git the message.
 if command -v git > /dev/null; then
     git init -q "$work/repo"
     git -C "$work/repo" -c user.name=t -c user.email=t@t commit -q --allow-empty -m first

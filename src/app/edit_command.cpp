@@ -49,7 +49,6 @@ Window parseWindow(const std::string& text) {
 
 std::uint16_t optionWord(const EditOptions& o) {
     const auto colour = static_cast<std::uint16_t>(parseNumber(o.colour, 0xFF, "--colour"));
-    if (o.flow < 0 || o.flow > 31) throw std::invalid_argument("--flow must be 0 to 31");
     return static_cast<std::uint16_t>(colour << 8 | o.flow << 3 | o.bios << 2 | o.reverse << 1 | o.noBorder);
 }
 
@@ -105,13 +104,34 @@ void addEditOptions(CLI::App& cli, EditOptions& o) {
     cli.add_flag("--reverse", o.reverse, "reverse the colour");
     cli.add_flag("--no-border", o.noBorder, "draw no border around the window");
     cli.add_flag("--bios", o.bios, "paint rows through the BIOS instead of video memory");
-    cli.add_option("--flow", o.flow, "flow option 0-31: 0 keep lines, 2 keep lines but wrap while typing, else flow paragraphs");
+    cli.add_option("--flow", o.flow, "flow option 0-31: 0 keep lines, 2 keep lines but wrap while typing, else flow paragraphs")
+        ->check(CLI::Range(0, 31));
     cli.add_option("--window", o.window, "TOP,LEFT,BOTTOM,RIGHT, 1-based and inclusive (default 1,1,25,80)");
     cli.add_flag("--mono", o.mono, "monochrome adapter");
     cli.add_option("--eol", o.eol, "line ends to save with: lf or crlf (default: as the file has them; lf for a new file)");
     cli.add_option("--encoding", o.encoding, "cp437, utf8 or auto (default auto)");
-    cli.add_option("--esc-delay", o.escDelay, "milliseconds to wait after Esc for the rest of a key sequence (default 25)");
+    cli.add_option("--esc-delay", o.escDelay, "milliseconds to wait after Esc for the rest of a key sequence (default 25)")
+        ->check(CLI::Range(0, 5000));
 }
+
+namespace {
+
+// Runs the editor on the staged text in the terminal; returns the run and the
+// signal that asked ched to stop meanwhile (0 if none).
+std::pair<EditorRun, int> runInTerminal(const EditOptions& o, const fs::path& file, const StagedText& staged,
+                                        const std::vector<std::uint8_t>& tail, const Window& w) {
+    StagingDir stage;
+    if (staged.exists) std::ofstream(stage.path() / editorName(file), std::ios::binary) << staged.bytes;
+    auto machine = std::make_unique<pc::Pc>(o.mono);
+    machine->dos.mapDrive('C', stage.path());
+    paintHostScreen(*machine, w, " ched: " + file.filename().string() + "    F1 help   F9 save   F4 quit");
+    Terminal terminal(*machine, o.escDelay);
+    machine->keyboard.attach(&terminal);
+    EditorRun run = runEditor(*machine, tail, defaultMemory, hostSegment, resultCellOffset, editorSession());
+    return {std::move(run), terminal.stopSignal()};
+}
+
+}  // namespace
 
 int editFile(const EditOptions& o) {
     const fs::path file = o.file;
@@ -124,35 +144,24 @@ int editFile(const EditOptions& o) {
     try {
         checkEditable(file);
         const StagedText staged = stageText(file, encoding, eol);
-        StagingDir stage;
-        if (staged.exists) std::ofstream(stage.path() / editorName(file), std::ios::binary) << staged.bytes;
-        auto machine = std::make_unique<pc::Pc>(o.mono);
-        machine->dos.mapDrive('C', stage.path());
-        paintHostScreen(*machine, w, " ched: " + file.filename().string() + "    F1 help   F9 save   F4 quit");
-        EditorRun run;
-        int stopSignal = 0;
-        {
-            Terminal terminal(*machine, o.escDelay);
-            machine->keyboard.attach(&terminal);
-            run = runEditor(*machine, tail, defaultMemory, hostSegment, resultCellOffset, editorSession());
-            stopSignal = terminal.stopSignal();
-        }
+        const auto [run, stopSignal] = runInTerminal(o, file, staged, tail, w);
         if (!run.result) throw HostFileError{file.string() + ": the editor gave no result"};
         const std::uint16_t status = run.result->status;
-        if (filed(status)) {
-            const std::string text = unstageText(std::string(run.text.begin(), run.text.end()), staged);
-            if (stopSignal != 0) {
-                const fs::path rescue = file.string() + ".save";
-                saveAtomically(rescue, text, staged.exists ? std::optional(file) : std::nullopt);
-                std::cerr << "ched: " << file.string() << ": stopped by signal " << stopSignal
-                          << "; the text as it stood is saved in " << rescue.string() << '\n';
-                return 1;
-            }
-            saveAtomically(file, text, staged.exists ? std::optional(file) : std::nullopt);
+        if (quit(status)) return 0;
+        if (!filed(status)) throw HostFileError{file.string() + ": " + statusMessage(status)};
+        const std::string text = unstageText(std::string(run.text.begin(), run.text.end()), staged);
+        // A link is saved through to the file it names, which keeps the link.
+        const fs::path target = staged.exists ? fs::canonical(file) : file;
+        const std::optional<fs::path> permissions = staged.exists ? std::optional(target) : std::nullopt;
+        if (stopSignal == 0) {
+            saveAtomically(target, text, permissions);
             return 0;
         }
-        if (quit(status)) return 0;
-        throw HostFileError{file.string() + ": " + statusMessage(status)};
+        const fs::path rescue = target.string() + ".save";
+        saveAtomically(rescue, text, permissions);
+        std::cerr << "ched: " << file.string() << ": stopped by signal " << stopSignal
+                  << "; the text as it stood is saved in " << rescue.string() << '\n';
+        return 1;
     } catch (const HostFileError& e) {
         std::cerr << "ched: " << e.message << '\n';
         return 1;
