@@ -165,6 +165,9 @@ int editFile(const EditOptions& o) {
     } catch (const HostFileError& e) {
         std::cerr << "ched: " << e.message << '\n';
         return 1;
+    } catch (const std::runtime_error& e) {
+        std::cerr << "ched: " << e.what() << '\n';
+        return 1;
     }
 }
 

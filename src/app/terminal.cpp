@@ -9,6 +9,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstring>
+#include <stdexcept>
 
 #include "app/key_decoder.h"
 #include "pc/cp437.h"
@@ -56,10 +57,11 @@ void writeRaw(const char* bytes) {
 
 Terminal::Terminal(const pc::Pc& machine, int escDelayMs) : machine_(machine), escDelayMs_(escDelayMs) {
     std::setlocale(LC_ALL, "");
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO) || !(screen_ = newterm(nullptr, stdout, stdin)))
+        throw std::runtime_error("ched needs a terminal to edit in (or use `ched run` for a headless run)");
     for (int signal : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) catchSignal(signal, onStop);
     catchSignal(SIGWINCH, onResize);
     for (int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) catchSignal(signal, onFatal);
-    initscr();
     raw();
     noecho();
     nonl();
@@ -83,6 +85,7 @@ Terminal::~Terminal() {
     if (const char* style = tigetstr(const_cast<char*>("Se")); style && style != reinterpret_cast<char*>(-1)) putp(style);
     curs_set(1);
     endwin();
+    delscreen(screen_);
     for (int signal : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGWINCH, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
         std::signal(signal, SIG_DFL);
 }

@@ -10,6 +10,8 @@
 #include "pc/keyboard_bios.h"
 #include "pc/pc.h"
 
+struct screen;  // ncurses' SCREEN
+
 namespace app {
 
 // Set by the signal handlers: a request to stop (SIGHUP, SIGTERM, SIGINT) and a resize.
@@ -22,6 +24,7 @@ struct TerminalSignals {
 // terminal restored when it ends, however the program leaves.
 class Terminal : public pc::KeySource {
 public:
+    // Throws std::runtime_error when standard input and output are not a terminal.
     Terminal(const pc::Pc& machine, int escDelayMs);
     ~Terminal() override;
     Terminal(const Terminal&) = delete;
@@ -45,6 +48,7 @@ private:
 
     const pc::Pc& machine_;
     int escDelayMs_;
+    ::screen* screen_ = nullptr;          // the ncurses screen of this terminal
     std::string pending_;                 // bytes read but not yet decoded
     std::deque<std::uint16_t> keys_;      // decoded keys not yet taken
     std::array<std::uint16_t, 2000> shown_{};  // the cells the terminal shows, character and attribute
