@@ -41,8 +41,6 @@ public:
     // Waits for a key and returns scan code x 256 + character code (0 = Ctrl-Break).
     std::uint16_t waitKey();
 
-    std::uint16_t currentShape() const { return currentShape_; }
-    bool monochrome() const { return videoSegment_ == 0xB000; }
 
 private:
     void video(pc::Registers& r) { pc_.int10(r); }
