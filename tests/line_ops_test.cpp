@@ -19,8 +19,8 @@ struct After {
 
 After after(const std::string& file, const std::string& keys) {
     After a;
-    test::RunSpec spec{file, "Esc " + keys};
-    spec.beforeKey = [&](const editor::Session& s, editor::Cursor c) {
+    test::RunSpec setup{file, "Esc " + keys};
+    setup.beforeKey = [&](const editor::Session& s, editor::Cursor c) {
         a.row = c.row;
         a.col = c.col;
         a.line = (s.lineStart - s.textBase) / s.lineWidth;
@@ -28,9 +28,9 @@ After after(const std::string& file, const std::string& keys) {
         a.enterMode = s.enterMode;
         a.message = test::screenRow(s.ds.pc, s.windowBottom).substr(1, 19);
     };
-    a.machine = std::move(test::runEditor(spec).machine);
-    spec.keys += " F9";
-    a.text = test::runEditor(spec).text();
+    a.machine = std::move(test::runEditor(setup).machine);
+    setup.keys += " F9";
+    a.text = test::runEditor(setup).text();
     return a;
 }
 

@@ -19,14 +19,14 @@ struct Where {
 // Runs the keys in text mode (Esc first) and reports the state at the last key wait.
 Where after(const std::string& text, const std::string& keys, std::uint16_t optionWord = 0x0700) {
     Where w;
-    test::RunSpec spec{text, "Esc " + keys, optionWord};
-    spec.beforeKey = [&](const editor::Session& s, editor::Cursor c) {
+    test::RunSpec setup{text, "Esc " + keys, optionWord};
+    setup.beforeKey = [&](const editor::Session& s, editor::Cursor c) {
         w.row = c.row;
         w.col = c.col;
         w.line = (s.lineStart - s.textBase) / s.lineWidth;
         w.topLine = (s.screenTop - s.textBase) / s.lineWidth;
     };
-    w.run = test::runEditor(spec);
+    w.run = test::runEditor(setup);
     w.message = w.run.row(23).substr(1, 19);
     return w;
 }

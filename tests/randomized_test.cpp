@@ -49,14 +49,14 @@ TEST(Randomized, InvariantsHoldAfterEveryKey) {
     for (int run = 0; run < runs; ++run) {
         std::mt19937 rng(static_cast<unsigned>(run + 1));
         const Window w = windows[run % std::size(windows)];
-        test::RunSpec spec{randomText(rng), "", flows[run % std::size(flows)], w.topLeft, w.bottomRight};
-        spec.moreKeys = randomKeys(rng, keysPerRun);
+        test::RunSpec setup{randomText(rng), "", flows[run % std::size(flows)], w.topLeft, w.bottomRight};
+        setup.moreKeys = randomKeys(rng, keysPerRun);
         std::string fault;
-        spec.beforeKey = [&](const editor::Session& s, editor::Cursor c) {
+        setup.beforeKey = [&](const editor::Session& s, editor::Cursor c) {
             ++checked;
             if (fault.empty()) fault = editor::checkInvariants(s, c);
         };
-        const test::Run r = test::runEditor(spec);
+        const test::Run r = test::runEditor(setup);
         EXPECT_EQ(fault, "") << "run " << run;
         EXPECT_FALSE(r.result.ended) << "run " << run;
     }

@@ -35,15 +35,15 @@ TEST(Session, EmptyTextStartsInTextModeWithEnterOn) {
     for (const std::optional<std::string>& file : {std::optional<std::string>(""), std::optional<std::string>()}) {
         editor::Cursor first{};
         bool seen = false;
-        test::RunSpec spec{file, "F9"};
-        spec.beforeKey = [&](const editor::Session& s, editor::Cursor c) {
+        test::RunSpec setup{file, "F9"};
+        setup.beforeKey = [&](const editor::Session& s, editor::Cursor c) {
             if (seen) return;
             seen = true;
             first = c;
             EXPECT_EQ(s.commandMode, 0);
             EXPECT_EQ(s.enterMode, 1);
         };
-        const test::Run r = test::runEditor(spec);
+        const test::Run r = test::runEditor(setup);
         EXPECT_EQ(first.row, 2);
         EXPECT_EQ(first.col, 5);
         EXPECT_EQ(r.text(), "\r\n");
@@ -124,18 +124,18 @@ TEST(Session, ModeCheckRefusesByClass) {
 TEST(Session, ClassAKeysLeaveCommandModeFromTheCommandRow) {
     editor::Cursor last{};
     int line = 0;
-    test::RunSpec spec{lines(40), "Right*3 Up"};
-    spec.beforeKey = [&](const editor::Session& s, editor::Cursor c) {
+    test::RunSpec setup{lines(40), "Right*3 Up"};
+    setup.beforeKey = [&](const editor::Session& s, editor::Cursor c) {
         last = c;
         line = (s.lineStart - s.textBase) / s.lineWidth;
         EXPECT_EQ(s.commandMode, c.row == s.commandRow ? 1 : 0);
     };
-    test::runEditor(spec);
+    test::runEditor(setup);
     EXPECT_EQ(last.row, 21);  // the last text row
     EXPECT_EQ(last.col, 5);   // the command-row column 4, clamped into the margins
     EXPECT_EQ(line, 20);
-    spec.keys = "Down";
-    test::runEditor(spec);
+    setup.keys = "Down";
+    test::runEditor(setup);
     EXPECT_EQ(last.row, 21);
     EXPECT_EQ(line, 21);  // the text scrolled up one line
 }

@@ -70,20 +70,20 @@ private:
 };
 }  // namespace
 
-Run runEditor(const RunSpec& spec) {
+Run runEditor(const RunSpec& setup) {
     TempDir dir;
     Run run{std::make_unique<pc::Pc>(), {}};
-    if (spec.file) dir.write("FILE.TXT", *spec.file);
+    if (setup.file) dir.write("FILE.TXT", *setup.file);
     run.machine->dos.mapDrive('C', dir.path());
-    std::vector<std::uint16_t> keyWords = app::parseKeyScript(spec.keys);
-    keyWords.insert(keyWords.end(), spec.moreKeys.begin(), spec.moreKeys.end());
+    std::vector<std::uint16_t> keyWords = app::parseKeyScript(setup.keys);
+    keyWords.insert(keyWords.end(), setup.moreKeys.begin(), setup.moreKeys.end());
     app::ScriptedKeys keys(keyWords);
     run.machine->keyboard.attach(&keys);
-    CallbackObserver observer(spec.beforeKey ? spec.beforeKey : [](const editor::Session&, editor::Cursor) {});
+    CallbackObserver observer(setup.beforeKey ? setup.beforeKey : [](const editor::Session&, editor::Cursor) {});
     const host::SessionEntry session = [&](const host::DataSegment& ds, console::Console& con, const host::SessionArgs& args) {
         return editor::KBDT(ds, con, args, &observer);
     };
-    const app::TailRequest request{spec.file ? "FILE.TXT" : "", spec.optionWord, spec.topLeft, spec.bottomRight};
+    const app::TailRequest request{setup.file ? "FILE.TXT" : "", setup.optionWord, setup.topLeft, setup.bottomRight};
     run.result = app::runEditor(*run.machine, app::buildTail(request), app::defaultMemory, app::hostSegment,
                                 app::resultCellOffset, session);
     return run;

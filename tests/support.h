@@ -54,7 +54,7 @@ struct Run {
 };
 
 // Runs the editor on FILE.TXT (drive C is a temporary directory) with the keys.
-Run runEditor(const RunSpec& spec);
+Run runEditor(const RunSpec& setup);
 
 // The editing session set up on a text without running its key loop: for
 // calling the editor's operations directly.

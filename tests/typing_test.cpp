@@ -22,14 +22,14 @@ struct Typed {
 // Types the keys in text mode, then files the text.
 Typed typed(const std::string& file, const std::string& keys, std::uint16_t optionWord = 0x0700) {
     Typed t;
-    test::RunSpec spec{file, "Esc " + keys + " F9", optionWord};
-    spec.beforeKey = [&](const editor::Session& s, editor::Cursor c) {
+    test::RunSpec setup{file, "Esc " + keys + " F9", optionWord};
+    setup.beforeKey = [&](const editor::Session& s, editor::Cursor c) {
         t.row = c.row;
         t.col = c.col;
         t.modified = s.modifiedFlag;
         t.message = test::screenRow(s.ds.pc, s.windowBottom).substr(1, 19);
     };
-    t.text = test::runEditor(spec).text();
+    t.text = test::runEditor(setup).text();
     return t;
 }
 
@@ -96,10 +96,10 @@ TEST(Typing, EnterFollowsTheEnterToggle) {
 }
 
 TEST(Typing, CommandRowNeverCountsAsAChangeAndNeverWraps) {
-    test::RunSpec spec{"x\r\n", "Ins \"" + a(78, 'c') + "\" Right F4", 0x0710};
+    test::RunSpec setup{"x\r\n", "Ins \"" + a(78, 'c') + "\" Right F4", 0x0710};
     editor::Cursor last{};
-    spec.beforeKey = [&](const editor::Session&, editor::Cursor c) { last = c; };
-    const test::Run r = test::runEditor(spec);
+    setup.beforeKey = [&](const editor::Session&, editor::Cursor c) { last = c; };
+    const test::Run r = test::runEditor(setup);
     EXPECT_TRUE(r.result.ended);  // F4 asked nothing
     EXPECT_EQ(r.status(), 0);
     EXPECT_EQ(last.row, 22);
@@ -178,8 +178,8 @@ TEST(Typing, ParagraphTypedWithWrapIsFiledWrappedAtTheMargin) {
 TEST(Typing, CursorPastTheRecordEndStandsOnItsLastPosition) {
     const std::string line = "abc" + std::string(69, 'd') + "\r\n";  // 72 columns: the window is 72 wide
     auto typedIn72 = [&](const std::string& keys) {
-        test::RunSpec spec{line + "next\r\n", "Esc " + keys + " F9", 0x0710, 101, 2574};
-        return test::runEditor(spec).text();
+        test::RunSpec setup{line + "next\r\n", "Esc " + keys + " F9", 0x0710, 101, 2574};
+        return test::runEditor(setup).text();
     };
     EXPECT_EQ(typedIn72("End Right Alt-W \"x\""), "abc" + std::string(68, 'd') + "x\r\nnext\r\n");
     EXPECT_EQ(typedIn72("End Right Del"), "abc" + std::string(68, 'd') + "\r\nnext\r\n");
