@@ -41,7 +41,6 @@ public:
     // Waits for a key and returns scan code x 256 + character code (0 = Ctrl-Break).
     std::uint16_t waitKey();
 
-
 private:
     void video(pc::Registers& r) { pc_.int10(r); }
     void scroll(bool up, int count, int top, int left, int bottom, int right, std::uint8_t attribute);
@@ -49,7 +48,6 @@ private:
     void retraceWait();
 
     pc::Pc& pc_;
-    std::uint16_t crtPort_ = pc::colourCrtPort;
     std::uint16_t videoSegment_ = 0xB800;
     std::uint16_t statusPort_ = pc::colourCrtPort + 6;
     std::uint16_t normalShape_ = 0x0607;

@@ -5,10 +5,10 @@ namespace console {
 using pc::Registers;
 
 void Console::initVideo() {
-    crtPort_ = pc_.memory.read16(pc::biosDataSegment, pc::bdaCrtPort);
-    const bool colour = (crtPort_ & 0xFF) >= 0xD0;
+    const std::uint16_t crtPort = pc_.memory.read16(pc::biosDataSegment, pc::bdaCrtPort);
+    const bool colour = (crtPort & 0xFF) >= 0xD0;
     videoSegment_ = colour ? 0xB800 : 0xB000;
-    statusPort_ = crtPort_ + 6;
+    statusPort_ = crtPort + 6;
     normalShape_ = colour ? 0x0607 : 0x0B0C;
     insertShape_ = colour ? 0x0307 : 0x0409;
     currentShape_ = normalShape_;

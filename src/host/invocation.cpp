@@ -26,18 +26,11 @@ std::uint16_t statusFor(int fileState, std::int16_t result) {
 }
 
 void printNotEnoughMemory(const DataSegment& ds) {
-    for (char c : std::string_view("not enough memory\r\n")) {
-        Registers r;
-        r.ax = 0x0200;
-        r.dx = static_cast<std::uint8_t>(c);
-        ds.dos(r);
-    }
+    for (char c : std::string_view("not enough memory\r\n")) ds.dos({.ax = 0x0200, .dx = static_cast<std::uint8_t>(c)});
 }
 
 [[noreturn]] void exitProgram(const DataSegment& ds, std::uint8_t code) {
-    Registers r;
-    r.ax = Registers::word(0x4C, code);
-    ds.dos(r);
+    ds.dos({.ax = Registers::word(0x4C, code)});
     throw pc::ProgramExit{code};  // DOS does not return from 4Ch
 }
 
