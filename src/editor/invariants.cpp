@@ -19,7 +19,7 @@ std::string checkImage(const Session& s) {
     if (s.textEnd - s.textBase + 1 < 3 * lw) return "image holds no text line";
     if (std::memcmp(&s.at(s.textBase), startMarker, static_cast<std::size_t>(std::min(lw, 19))) != 0)
         return "START record damaged";
-    const auto endRecord = static_cast<std::uint16_t>(s.textEnd - lw + 1);
+    const std::uint16_t endRecord = s.textEnd - lw + 1;
     if (std::memcmp(&s.at(endRecord), endMarker, static_cast<std::size_t>(std::min(lw - 1, 19))) != 0)
         return "END record damaged";
     if (std::memchr(&s.at(s.textBase), 0, static_cast<std::size_t>(s.textEnd - s.textBase)) != nullptr)

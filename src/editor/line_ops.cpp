@@ -11,22 +11,22 @@
 namespace editor {
 
 void openGapAfterLine(Session& s, std::uint16_t n) {
-    moveRange(s, static_cast<std::uint16_t>(s.lineEnd + 1), s.textEnd, static_cast<std::uint16_t>(s.textEnd + n));
-    s.textEnd = static_cast<std::uint16_t>(s.textEnd + n);
+    moveRange(s, s.lineEnd + 1, s.textEnd, s.textEnd + n);
+    s.textEnd += n;
 }
 
 Cursor insertLineBelow(Session& s, Cursor cursor) {
     requireLine(s);
     markModified(s, cursor);
     openGapAfterLine(s, s.lineWidth);
-    const auto newLine = static_cast<std::uint16_t>(s.lineEnd + 1);
+    const std::uint16_t newLine = s.lineEnd + 1;
     blankBytes(s, newLine, s.lineWidth);
     adjustBlockForLine(s, s.lineStart, LineChange::insertedAfter);
     ++cursor.row;
     if (cursor.row > s.lastTextRow) {
         cursor.row = s.lastTextRow;
-        s.screenTop = static_cast<std::uint16_t>(s.screenTop + s.lineWidth);
-        s.screenBottom = static_cast<std::uint16_t>(s.screenBottom + s.lineWidth);
+        s.screenTop += s.lineWidth;
+        s.screenBottom += s.lineWidth;
         s.con.scrollText(0, 1, cursor.row, rowAttribute(s, cursor.row, newLine));
     } else {
         s.con.scrollText(3, 1, cursor.row, rowAttribute(s, cursor.row, newLine));
@@ -41,8 +41,8 @@ Cursor insertLineBelowAtMargin(Session& s, Cursor cursor) {
 
 Cursor insertLineAbove(Session& s, Cursor cursor) {
     requireLine(s);
-    s.lineStart = static_cast<std::uint16_t>(s.lineStart - s.lineWidth);
-    s.lineEnd = static_cast<std::uint16_t>(s.lineEnd - s.lineWidth);
+    s.lineStart -= s.lineWidth;
+    s.lineEnd -= s.lineWidth;
     return insertLineBelow(s, {cursor.row - 1, cursor.col});
 }
 
@@ -72,8 +72,8 @@ Cursor showDeletedLine(Session& s, Cursor cursor, std::uint16_t oldScreenBottom)
         s.con.scrollText(2, 1, cursor.row, scrollFill(s));
     } else {
         if (cursor.row != s.windowTop) s.con.scrollText(5, 1, cursor.row, scrollFill(s));
-        s.screenTop = static_cast<std::uint16_t>(s.screenTop - s.lineWidth);
-        s.screenBottom = static_cast<std::uint16_t>(s.screenBottom - s.lineWidth);
+        s.screenTop -= s.lineWidth;
+        s.screenBottom -= s.lineWidth;
         paintRows(s, s.windowTop, 1);
         ++cursor.row;
     }
@@ -83,12 +83,12 @@ Cursor showDeletedLine(Session& s, Cursor cursor, std::uint16_t oldScreenBottom)
 }  // namespace
 
 Cursor deleteLineRange(Session& s, Cursor cursor, std::uint16_t first, std::uint16_t last, bool isBlock) {
-    const auto size = static_cast<std::uint16_t>(last - first + s.lineWidth);
-    const auto oldScreenBottom = static_cast<std::uint16_t>(s.screenTop + s.screenBytes - 1);
+    const std::uint16_t size = last - first + s.lineWidth;
+    const std::uint16_t oldScreenBottom = s.screenTop + s.screenBytes - 1;
     const std::uint16_t oldTextEnd = s.textEnd;
-    s.textEnd = static_cast<std::uint16_t>(s.textEnd - size);
+    s.textEnd -= size;
     markModified(s, cursor);
-    moveRange(s, static_cast<std::uint16_t>(last + s.lineWidth), oldTextEnd, first);
+    moveRange(s, last + s.lineWidth, oldTextEnd, first);
     if (s.textEnd < s.textBase + 2 * s.lineWidth) return restoreEmptyText(s);
     if (isBlock) {
         clearBlock(s);
@@ -104,7 +104,7 @@ Cursor deleteLine(Session& s, Cursor cursor) { return deleteLineRange(s, cursor,
 Cursor eraseToLineEnd(Session& s, Cursor cursor) {
     pageMarkGuard(s);
     markModified(s, cursor);
-    if (s.cursorPtr <= s.lineEnd) blankBytes(s, s.cursorPtr, static_cast<std::uint16_t>(s.lineEnd - s.cursorPtr + 1));
+    if (s.cursorPtr <= s.lineEnd) blankBytes(s, s.cursorPtr, s.lineEnd - s.cursorPtr + 1);
     paintRows(s, cursor.row, 1);
     return cursor;
 }
@@ -113,7 +113,7 @@ Cursor splitLine(Session& s, Cursor cursor) {
     pageMarkGuard(s);
     const std::uint16_t from = s.cursorPtr, lineEnd = s.lineEnd, lineStart = s.lineStart;
     const Cursor below = insertLineBelow(s, cursor);
-    if (from <= lineEnd) std::memcpy(&s.at(static_cast<std::uint16_t>(from + s.lineWidth)), &s.at(from), lineEnd - from + 1u);
+    if (from <= lineEnd) std::memcpy(&s.at(from + s.lineWidth), &s.at(from), lineEnd - from + 1u);
     cursor.row = below.row - 1;
     s.lineStart = lineStart;
     s.lineEnd = lineEnd;

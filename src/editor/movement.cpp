@@ -14,8 +14,8 @@ namespace {
 void showView(Session& s, int top, bool pullBack) {
     for (;;) {
         if (top < s.textBase) top = s.textBase;
-        s.screenTop = static_cast<std::uint16_t>(top);
-        s.screenBottom = static_cast<std::uint16_t>(top + s.screenBytes - 1);
+        s.screenTop = top;
+        s.screenBottom = top + s.screenBytes - 1;
         if (s.screenBottom <= s.textEnd) break;
         if (!pullBack) {
             s.screenBottom = s.textEnd;
@@ -39,8 +39,8 @@ Cursor cursorUp(Session& s, Cursor cursor) {
     if (cursor.row > s.windowTop) return {cursor.row - 1, cursor.col};
     if (s.screenTop <= s.textBase) return cursor;
     s.con.scrollText(1, 1, cursor.row, scrollFill(s));
-    s.screenTop = static_cast<std::uint16_t>(s.screenTop - s.lineWidth);
-    s.screenBottom = static_cast<std::uint16_t>(s.screenBottom - s.lineWidth);
+    s.screenTop -= s.lineWidth;
+    s.screenBottom -= s.lineWidth;
     paintRows(s, s.windowTop, 1);
     return cursor;
 }
@@ -49,8 +49,8 @@ Cursor cursorDown(Session& s, Cursor cursor) {
     if (cursor.row < s.lastTextRow) return {cursor.row + 1, cursor.col};
     if (s.textEnd <= s.screenBottom) return cursor;
     s.con.scrollText(0, 1, cursor.row, scrollFill(s));
-    s.screenTop = static_cast<std::uint16_t>(s.screenTop + s.lineWidth);
-    s.screenBottom = static_cast<std::uint16_t>(s.screenBottom + s.lineWidth);
+    s.screenTop += s.lineWidth;
+    s.screenBottom += s.lineWidth;
     paintRows(s, s.lastTextRow, 1);
     return {s.lastTextRow, cursor.col};
 }
@@ -75,7 +75,7 @@ Cursor cursorRight(Session& s, Cursor cursor) {
 Cursor lineHome(Session& s, Cursor cursor) { return {cursor.row, s.leftMargin}; }
 
 int lineEndPos(Session& s) {
-    auto p = static_cast<std::uint16_t>(s.lineStart + (s.rightMargin - s.windowLeft));
+    std::uint16_t p = s.lineStart + (s.rightMargin - s.windowLeft);
     for (int n = 1; n < s.marginWidth && s.at(p) == blank; ++n) --p;
     s.cursorPtr = p;
     return s.windowLeft + (p - s.lineStart);
@@ -92,7 +92,7 @@ Cursor wordRight(Session& s, Cursor cursor) {
     while (n > 0 && s.at(p) != blank) ++p, --n;
     while (n > 0 && s.at(p) == blank) ++p, --n;
     if (n == 0) {
-        p = static_cast<std::uint16_t>(s.lineStart + (s.rightMargin - s.windowLeft));
+        p = s.lineStart + (s.rightMargin - s.windowLeft);
         s.flowStop = 0xFFFF;
     }
     s.cursorPtr = p;
@@ -108,7 +108,7 @@ Cursor wordLeft(Session& s, Cursor cursor) {
     if (n > 0) {
         ++p;
     } else {
-        p = static_cast<std::uint16_t>(s.lineStart + s.marginIndent);
+        p = s.lineStart + s.marginIndent;
         s.flowStop = 0;
     }
     s.cursorPtr = p;

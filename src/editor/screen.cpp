@@ -20,18 +20,18 @@ void writeNumber(Session& s, int row, int right, unsigned value, int digits, std
 }  // namespace
 
 std::uint16_t cellAddress(const Session& s, int row, int col) {
-    return static_cast<std::uint16_t>(s.screenTop + (row - s.windowTop) * s.lineWidth + (col - s.windowLeft));
+    return s.screenTop + (row - s.windowTop) * s.lineWidth + (col - s.windowLeft);
 }
 
 void locateCursor(Session& s, Cursor cursor) {
     if (s.commandMode || s.tabsMode) {
-        s.lineStart = static_cast<std::uint16_t>(s.scratchBase + 1);
-        s.lineEnd = static_cast<std::uint16_t>(s.scratchBase + s.lineWidth);
+        s.lineStart = s.scratchBase + 1;
+        s.lineEnd = s.scratchBase + s.lineWidth;
     } else {
-        s.lineStart = static_cast<std::uint16_t>(s.screenTop + (cursor.row - s.windowTop) * s.lineWidth);
-        s.lineEnd = static_cast<std::uint16_t>(s.lineStart + s.lineLast);
+        s.lineStart = s.screenTop + (cursor.row - s.windowTop) * s.lineWidth;
+        s.lineEnd = s.lineStart + s.lineLast;
     }
-    s.cursorPtr = static_cast<std::uint16_t>(s.lineStart + (cursor.col - s.windowLeft));
+    s.cursorPtr = s.lineStart + (cursor.col - s.windowLeft);
 }
 
 std::uint8_t rowAttribute(const Session& s, int row, std::uint16_t address) {
@@ -49,12 +49,12 @@ void paintRows(Session& s, int firstRow, int count, const char* text) {
     const bool fromImage = firstRow <= s.commandRow;
     std::uint16_t address = firstRow == s.commandRow
                                 ? s.lineStart
-                                : static_cast<std::uint16_t>(s.screenTop + (firstRow - s.windowTop) * s.lineWidth);
+                                : s.screenTop + (firstRow - s.windowTop) * s.lineWidth;
     const auto* source = fromImage ? &s.at(address) : reinterpret_cast<const std::uint8_t*>(text);
     for (int row = firstRow; row < firstRow + count; ++row, source += s.lineWidth) {
         if (fromImage) s.cursorPtr = address;
         const std::uint8_t attr = rowAttribute(s, row, address);
-        address = static_cast<std::uint16_t>(address + s.lineWidth);
+        address += s.lineWidth;
         if (s.directVideo) {
             if (s.con.putRowDirect(row, s.windowLeft, source, attr, s.lineWidth) == 0) break;
             continue;
@@ -77,7 +77,7 @@ void showMessage(Session& s, const char* text) {
 }
 
 int boundCursorRow(Session& s, int row) {
-    s.screenBottom = static_cast<std::uint16_t>(s.screenTop + s.screenBytes - 1);
+    s.screenBottom = s.screenTop + s.screenBytes - 1;
     if (s.screenTop <= s.textBase && row <= s.windowTop) return s.windowTop + 1;
     if (s.textEnd > s.screenBottom) return row;
     const int endRow = s.windowTop + (s.textEnd - s.screenTop + 1) / s.lineWidth - 1;

@@ -80,9 +80,8 @@ Session::Session(const host::DataSegment& data, console::Console& screen, const 
     : ds(data), con(screen), windowTop(args.windowTop), windowLeft(args.windowLeft),
       windowBottom(args.windowBottom), windowRight(args.windowRight), commandRow(args.windowBottom - 1),
       lastTextRow(args.windowBottom - 2), textRows(args.windowBottom - 1 - args.windowTop),
-      lineWidth(static_cast<std::uint16_t>(args.windowRight - args.windowLeft + 1)),
-      lineLast(static_cast<std::uint16_t>(lineWidth - 1)), screenBytes(static_cast<std::uint16_t>(textRows * lineWidth)),
-      pageStep(static_cast<std::uint16_t>(screenBytes - lineWidth)), textAttr(args.windowAttr),
+      lineWidth(args.windowRight - args.windowLeft + 1), lineLast(lineWidth - 1), screenBytes(textRows * lineWidth),
+      pageStep(screenBytes - lineWidth), textAttr(args.windowAttr),
       flowOption(args.flowOption), directVideo(args.directVideo ? 1 : 0), textBase(args.textBase),
       textCapacity(args.textCapacity) {
     con.setTextArea(windowTop, windowLeft, lastTextRow, windowRight);
@@ -192,7 +191,7 @@ Cursor startSession(Session& s) {
     ruler::computeMarginValues(s);
     const bool empty = host::importText(s);
     if (s.textEnd > s.textLimit) raiseError(s, msg::bufferTooSmall);
-    s.textLimit = static_cast<std::uint16_t>(s.textLimit - s.lineWidth);
+    s.textLimit -= s.lineWidth;
     s.wrapMode = flow != 0 ? 1 : 0;
     ruler::restoreMargins(s);
     clearBlock(s);

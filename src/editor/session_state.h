@@ -35,7 +35,10 @@ struct MarginSet {
 struct Session : MarginSet {
     Session(const host::DataSegment& data, console::Console& screen, const host::SessionArgs& args);
 
-    std::uint8_t& at(std::uint16_t address) const { return ds[address]; }
+    // The byte at an address of the text buffer. Addresses are 16-bit offsets in the
+    // data segment: at() wraps its argument, and the address fields below wrap on
+    // assignment, as the 8086's registers do.
+    std::uint8_t& at(int address) const { return ds[address]; }
 
     host::DataSegment ds;
     console::Console& con;

@@ -9,23 +9,23 @@ namespace editor {
 
 LinePosition lineOf(const Session& s, std::uint16_t address) {
     const std::uint16_t offset = address - s.textBase;
-    return {static_cast<std::uint16_t>(offset / s.lineWidth), static_cast<std::uint16_t>(offset % s.lineWidth)};
+    return {offset / s.lineWidth, offset % s.lineWidth};
 }
 
 std::uint16_t linesIn(const Session& s, std::uint16_t bytes) { return bytes / s.lineWidth; }
 
 std::uint16_t recordStart(const Session& s, std::uint16_t address) {
-    return static_cast<std::uint16_t>(address - (address - s.textBase) % s.lineWidth);
+    return address - (address - s.textBase) % s.lineWidth;
 }
 
 std::uint16_t moveRange(Session& s, std::uint16_t first, std::uint16_t last, std::uint16_t destination) {
-    const auto count = static_cast<std::uint16_t>(last - first + 1);
+    const std::uint16_t count = last - first + 1;
     if (destination <= first) {
         std::memmove(&s.at(destination), &s.at(first), count);
-        return static_cast<std::uint16_t>(destination + count);
+        return destination + count;
     }
-    std::memmove(&s.at(static_cast<std::uint16_t>(destination - count + 1)), &s.at(first), count);
-    return static_cast<std::uint16_t>(destination - count);
+    std::memmove(&s.at(destination - count + 1), &s.at(first), count);
+    return destination - count;
 }
 
 void blankBytes(Session& s, std::uint16_t address, std::uint16_t n) {
@@ -33,9 +33,9 @@ void blankBytes(Session& s, std::uint16_t address, std::uint16_t n) {
 }
 
 void computeBufferLimits(Session& s) {
-    s.scratchBase = static_cast<std::uint16_t>(s.textBase + s.textCapacity - 1 - std::max<int>(s.lineWidth, 44));
+    s.scratchBase = s.textBase + s.textCapacity - 1 - std::max<int>(s.lineWidth, 44);
     const int reserve = std::max(2 * linesIn(s, s.textCapacity), 4 * s.lineWidth);
-    s.textLimit = static_cast<std::uint16_t>(s.scratchBase - reserve);
+    s.textLimit = s.scratchBase - reserve;
 }
 
 void requireRoom(Session& s, std::uint16_t n) {
@@ -52,12 +52,12 @@ void adjustBlockForLine(Session& s, std::uint16_t line, LineChange change) {
     if (s.blockEnd == noBlock || s.blockEnd < line) return;
     const bool inserted = change == LineChange::insertedAfter;
     if (s.blockStart > line) {
-        s.blockStart = static_cast<std::uint16_t>(inserted ? s.blockStart + s.lineWidth : s.blockStart - s.lineWidth);
-        s.blockEnd = static_cast<std::uint16_t>(inserted ? s.blockEnd + s.lineWidth : s.blockEnd - s.lineWidth);
+        s.blockStart = inserted ? s.blockStart + s.lineWidth : s.blockStart - s.lineWidth;
+        s.blockEnd = inserted ? s.blockEnd + s.lineWidth : s.blockEnd - s.lineWidth;
     } else if (inserted) {
-        if (line < s.blockEnd) s.blockEnd = static_cast<std::uint16_t>(s.blockEnd + s.lineWidth);
+        if (line < s.blockEnd) s.blockEnd += s.lineWidth;
     } else if (s.blockEnd - s.lineWidth >= s.blockStart) {
-        s.blockEnd = static_cast<std::uint16_t>(s.blockEnd - s.lineWidth);
+        s.blockEnd -= s.lineWidth;
     } else {
         clearBlock(s);
     }

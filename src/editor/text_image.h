@@ -10,8 +10,8 @@ inline constexpr char startMarker[] = "\xC3\xC4\xC4\xC4\xC4\xC4 START \xC4\xC4\x
 inline constexpr char endMarker[] = "\xC3\xC4\xC4\xC4\xC4\xC4\xC4 END \xC4\xC4\xC4\xC4\xC4\xC4\xB4";
 
 struct LinePosition {
-    std::uint16_t line;
-    std::uint16_t column;
+    int line;
+    int column;
 };
 LinePosition lineOf(const Session& s, std::uint16_t address);
 std::uint16_t linesIn(const Session& s, std::uint16_t bytes);

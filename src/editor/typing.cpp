@@ -28,33 +28,33 @@ Wrap wrapLastWord(Session& s, Cursor cursor) {
     const std::uint16_t line = s.lineStart;
     const int rmPos = rightMarginPos(s);
     int b = rmPos;
-    for (int n = 0; n < s.marginWidth && s.at(static_cast<std::uint16_t>(line + b)) != blank; ++n) --b;
+    for (int n = 0; n < s.marginWidth && s.at(line + b) != blank; ++n) --b;
     if (b < rmPos - s.marginWidth + 1) {  // one word fills the margins
         if (cursor.col <= s.rightMargin) raiseError(s, msg::lineAlreadyFull);
         return {insertLineBelow(s, cursor).row, s.marginIndent, s.lineWidth};
     }
     const int w = b + 1;
     const Cursor below = insertLineBelow(s, cursor);
-    const auto newLine = static_cast<std::uint16_t>(line + s.lineWidth);
+    const std::uint16_t newLine = line + s.lineWidth;
     const auto carried = static_cast<std::size_t>(s.lineWidth - w);
-    std::memcpy(&s.at(static_cast<std::uint16_t>(newLine + s.marginIndent)), &s.at(static_cast<std::uint16_t>(line + w)), carried);
-    blankBytes(s, static_cast<std::uint16_t>(line + w), static_cast<std::uint16_t>(carried));
+    std::memcpy(&s.at(newLine + s.marginIndent), &s.at(line + w), carried);
+    blankBytes(s, line + w, carried);
     paintRows(s, below.row - 1, 2);
     return {below.row, s.marginIndent + (rmPos - w + 1), w};
 }
 
 bool hasRoom(const Session& s) {
     for (int p = rightMarginPos(s); p < s.lineWidth; ++p)
-        if (s.at(static_cast<std::uint16_t>(s.lineStart + p)) != blank) return false;
+        if (s.at(s.lineStart + p) != blank) return false;
     return true;
 }
 
 // The last non-blank byte of the margin zone or, failing that, the right-margin byte blinks.
 void flagFullLine(Session& s, Cursor cursor) {
     int p = s.lineWidth - 1;
-    while (p > rightMarginPos(s) && s.at(static_cast<std::uint16_t>(s.lineStart + p)) == blank) --p;
+    while (p > rightMarginPos(s) && s.at(s.lineStart + p) == blank) --p;
     const auto attr = static_cast<std::uint8_t>(rowAttribute(s, cursor.row, s.lineStart) | 0x80);
-    s.con.writeCells(cursor.row, s.rightMargin, s.at(static_cast<std::uint16_t>(s.lineStart + p)), attr, 1);
+    s.con.writeCells(cursor.row, s.rightMargin, s.at(s.lineStart + p), attr, 1);
     showMessage(s, msg::lineAlreadyFull);
 }
 
@@ -96,9 +96,9 @@ Cursor insertCharacter(Session& s, Cursor cursor, std::uint8_t ch) {
             cursor.row = wrap.newRow - 1;
         }
     }
-    const auto p = static_cast<std::uint16_t>(s.lineStart + pos);
+    const std::uint16_t p = s.lineStart + pos;
     const int rmPos = rightMarginPos(s);
-    if (pos < rmPos) std::memmove(&s.at(static_cast<std::uint16_t>(p + 1)), &s.at(p), static_cast<std::size_t>(rmPos - pos));
+    if (pos < rmPos) std::memmove(&s.at(p + 1), &s.at(p), static_cast<std::size_t>(rmPos - pos));
     s.at(p) = ch;
     paintRows(s, cursor.row, 1);
     return cursorRight(s, cursor);
@@ -119,7 +119,7 @@ Cursor deleteCharacter(Session& s, Cursor cursor) {
     pageMarkGuard(s);
     markModified(s, cursor);
     const std::uint16_t p = storePosition(s);
-    std::memmove(&s.at(p), &s.at(static_cast<std::uint16_t>(p + 1)), static_cast<std::size_t>(s.lineEnd - p));
+    std::memmove(&s.at(p), &s.at(p + 1), static_cast<std::size_t>(s.lineEnd - p));
     s.at(s.lineEnd) = blank;
     paintRows(s, cursor.row, 1);
     return cursor;

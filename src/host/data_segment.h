@@ -10,7 +10,8 @@ struct DataSegment {
     DataSegment(pc::Pc& machine, std::uint16_t segment)
         : pc(machine), segment(segment), bytes(machine.memory.segmentBytes(segment)) {}
 
-    std::uint8_t& operator[](std::uint16_t offset) const { return bytes[offset]; }
+    // The byte at an offset; offsets are 16-bit and wrap as the 8086's do.
+    std::uint8_t& operator[](int offset) const { return bytes[static_cast<std::uint16_t>(offset)]; }
 
     // Calls DOS with DS set to this segment.
     pc::Registers dos(pc::Registers r) const {

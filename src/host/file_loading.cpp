@@ -12,7 +12,7 @@ constexpr int maxStrippedCtrlZ = 128;
 }  // namespace
 
 std::uint8_t driveOf(const DataSegment& ds, std::uint16_t name) {
-    if (ds[name] != 0 && ds[static_cast<std::uint16_t>(name + 1)] == ':')
+    if (ds[name] != 0 && ds[name + 1] == ':')
         return static_cast<std::uint8_t>((ds[name] | 0x20) - 0x60);
     return static_cast<std::uint8_t>(ds.dos({.ax = 0x1900}).al() + 1);
 }
@@ -26,7 +26,7 @@ bool nameExists(const DataSegment& ds, std::uint16_t name) {
 }
 
 int pathCheck(const DataSegment& ds, std::uint16_t name) {
-    if (ds[name] != 0 && ds[static_cast<std::uint16_t>(name + 1)] == ':') {
+    if (ds[name] != 0 && ds[name + 1] == ':') {
         const std::uint8_t letter = ds[name] | 0x20;
         if (letter < 'a' || letter > 'd') return 1;
     }
@@ -55,7 +55,7 @@ std::uint8_t probeCreate(const DataSegment& ds, std::uint16_t name) {
 }
 
 std::int16_t FILII(const DataSegment& ds, std::uint16_t name, std::uint16_t buffer, std::uint16_t capacity) {
-    const auto foundRecord = static_cast<std::uint16_t>(buffer + capacity - foundRecordSize);
+    const std::uint16_t foundRecord = buffer + capacity - foundRecordSize;
     ds.dos({.ax = 0x1A00, .dx = foundRecord});
     const Registers found = ds.dos({.ax = 0x4E00, .cx = 0, .dx = name});
     if (found.carry) {
@@ -73,9 +73,9 @@ std::int16_t FILII(const DataSegment& ds, std::uint16_t name, std::uint16_t buff
     const std::uint16_t n = ds.dos({.ax = 0x3F00, .bx = opened.ax, .cx = sizeLow, .dx = buffer}).ax;
     ds.dos({.ax = 0x3E00, .bx = opened.ax});
     std::uint16_t kept = n;
-    for (int k = 0; k < maxStrippedCtrlZ && kept > 0 && ds[static_cast<std::uint16_t>(buffer + kept - 1)] == ctrlZ; ++k)
+    for (int k = 0; k < maxStrippedCtrlZ && kept > 0 && ds[buffer + kept - 1] == ctrlZ; ++k)
         --kept;
-    ds[static_cast<std::uint16_t>(buffer + kept)] = 0;
+    ds[buffer + kept] = 0;
     return static_cast<std::int16_t>(kept);
 }
 

@@ -14,7 +14,7 @@ constexpr std::uint8_t nul = 0x00, tab = 0x09, lineFeed = 0x0A, carriageReturn =
 enum class Next { newLine, nextByte, stop };
 
 void startRecord(Session& s) {
-    s.flowRecord = static_cast<std::uint16_t>(s.flowRecord + s.lineWidth);
+    s.flowRecord += s.lineWidth;
     editor::blankBytes(s, s.flowRecord, s.lineWidth);
 }
 
@@ -33,7 +33,7 @@ Next roomCheck(Session& s) {
 
 Next endOfText(Session& s) {
     if (s.flowCount == 0 && s.flowWrite - s.lineWidth > s.textBase)
-        s.flowRecord = static_cast<std::uint16_t>(s.flowRecord - s.lineWidth);
+        s.flowRecord -= s.lineWidth;
     return Next::stop;
 }
 
@@ -48,7 +48,7 @@ Next lineEnd(Session& s) {
     }
     s.paragraphMark = 1;
     if (next == editor::formFeed || s.flowCount >= s.marginWidth) return Next::newLine;
-    if (s.at(static_cast<std::uint16_t>(s.flowWrite - 1)) == blank) return Next::nextByte;
+    if (s.at(s.flowWrite - 1) == blank) return Next::nextByte;
     --s.flowSource;  // the line end is read again as one blank
     s.at(s.flowSource) = blank;
     return Next::nextByte;
@@ -57,7 +57,7 @@ Next lineEnd(Session& s) {
 // A full line with flowing on: move the last word whole to the next line.
 Next wrapFullLine(Session& s, std::uint8_t c) {
     if (c == blank) return Next::newLine;
-    if (s.at(static_cast<std::uint16_t>(s.flowWrite - 1)) == blank) {
+    if (s.at(s.flowWrite - 1) == blank) {
         --s.flowSource;
         s.paragraphMark = 1;
         return Next::newLine;
@@ -66,8 +66,8 @@ Next wrapFullLine(Session& s, std::uint8_t c) {
     for (int n = 0; n < s.marginWidth; ++n) {
         --p;
         if (s.at(p) != blank) continue;
-        editor::blankBytes(s, static_cast<std::uint16_t>(p + 1), static_cast<std::uint16_t>(s.flowWrite - p - 1));
-        s.flowSource = static_cast<std::uint16_t>(s.flowSource - (s.flowWrite - p));
+        editor::blankBytes(s, p + 1, s.flowWrite - p - 1);
+        s.flowSource -= s.flowWrite - p;
         return Next::newLine;
     }
     --s.flowSource;  // a word longer than the line is broken at the margin
@@ -100,8 +100,8 @@ Next tabStop(Session& s) {
         if (stop <= col) continue;
         const int count = stop - s.windowLeft - s.marginIndent + 1;
         if (count > s.marginWidth) return Next::newLine;
-        s.flowWrite = static_cast<std::uint16_t>(s.flowRecord + stop - s.windowLeft);
-        s.flowCount = static_cast<std::uint16_t>(count);
+        s.flowWrite = s.flowRecord + stop - s.windowLeft;
+        s.flowCount = count;
         return Next::nextByte;
     }
     return character(s, blank);
@@ -127,7 +127,7 @@ void flowText(Session& s) {
     while (next != Next::stop && s.flowSource <= s.flowSourceEnd) {
         if (next == Next::newLine) {
             startRecord(s);
-            s.flowWrite = static_cast<std::uint16_t>(s.flowRecord + s.marginIndent);
+            s.flowWrite = s.flowRecord + s.marginIndent;
             s.flowCount = 0;
         }
         next = takeByte(s);

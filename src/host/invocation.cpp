@@ -79,10 +79,10 @@ std::optional<Tail> decodeTail(const DataSegment& ds, std::uint16_t pspSegment) 
     for (; off < pc::tailAreaEnd && m.read8(pspSegment, off) != 0; ++off) {
         const std::uint8_t c = m.read8(pspSegment, off);
         if (c == ' ') continue;
-        if (tail.nameLength < maxNameLength) ds[static_cast<std::uint16_t>(nameFieldOffset + tail.nameLength)] = c;
+        if (tail.nameLength < maxNameLength) ds[nameFieldOffset + tail.nameLength] = c;
         ++tail.nameLength;
     }
-    ds[static_cast<std::uint16_t>(nameFieldOffset + std::min(tail.nameLength, maxNameLength))] = 0;
+    ds[nameFieldOffset + std::min(tail.nameLength, maxNameLength)] = 0;
     if (off + 1 + tailWordBytes > pc::tailAreaEnd) return std::nullopt;
     auto word = [&](int i) { return m.read16(pspSegment, static_cast<std::uint16_t>(off + 1 + 2 * i)); };
     tail.optionWord = word(0);
@@ -112,7 +112,7 @@ bool windowIsValid(const WindowRect& w) {
 
 std::uint16_t padText(const DataSegment& ds, std::uint16_t text, std::uint16_t length) {
     const int padding = 128 - length % 128;
-    for (int i = 0; i < padding; ++i) ds[static_cast<std::uint16_t>(text + length + i)] = 0x1A;
+    for (int i = 0; i < padding; ++i) ds[text + length + i] = 0x1A;
     return static_cast<std::uint16_t>(length + padding);
 }
 
@@ -123,7 +123,7 @@ void editorProgram(pc::Pc& machine, const pc::ProgramStart& start, const Session
         printNotEnoughMemory(ds);
         exitProgram(ds, 2);
     }
-    for (std::uint32_t i = 0; i < textCapacity; ++i) ds[static_cast<std::uint16_t>(textBufferOffset + i)] = 0;
+    for (std::uint32_t i = 0; i < textCapacity; ++i) ds[textBufferOffset + i] = 0;
 
     const std::optional<Tail> tail = decodeTail(ds, start.pspSegment);
     if (!tail) exitProgram(ds, 1);  // no result cell can be known

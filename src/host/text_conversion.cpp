@@ -31,7 +31,7 @@ bool isPageMark(const Session& s, std::uint16_t p) {
     const std::uint16_t recordEnd = editor::recordStart(s, p) + s.lineLast;
     int matched = 0;
     for (int i = 1; i <= markTextLength && p + i <= recordEnd; ++i) {
-        const std::uint8_t c = s.at(static_cast<std::uint16_t>(p + i));
+        const std::uint8_t c = s.at(p + i);
         const bool markText = c == static_cast<std::uint8_t>(userPageMarkText[i]) ||
                               c == static_cast<std::uint8_t>(autoPageMarkText[i]);
         if (markText && matched == i - 1) {
@@ -48,16 +48,16 @@ void preparePageMarks(Session& s) {
     for (std::uint16_t p = s.textBase; p < s.textEnd; ++p) {
         if (s.at(p) != formFeed || !isPageMark(s, p)) continue;
         const std::uint16_t recordEnd = editor::recordStart(s, p) + s.lineLast;
-        const bool automatic = p + 6 <= recordEnd && s.at(static_cast<std::uint16_t>(p + 6)) == 'A';
+        const bool automatic = p + 6 <= recordEnd && s.at(p + 6) == 'A';
         for (int i = 1; i <= markTextLength && p + i <= recordEnd; ++i)
-            s.at(static_cast<std::uint16_t>(p + i)) = (i == 1 && !automatic) ? bell : blank;
+            s.at(p + i) = (i == 1 && !automatic) ? bell : blank;
     }
 }
 
 bool isPreparedMarkRecord(const Session& s, std::uint16_t record) {
     if (s.at(record) != formFeed) return false;
     for (int i = 1; i < s.lineWidth; ++i) {
-        const std::uint8_t c = s.at(static_cast<std::uint16_t>(record + i));
+        const std::uint8_t c = s.at(record + i);
         if (c != blank && !(i == 1 && c == bell)) return false;
     }
     return true;
@@ -70,15 +70,15 @@ std::uint16_t expandPageMarks(Session& s, std::uint16_t end) {
     while (p < end) {
         if (s.at(p) != formFeed) {
             ++p;
-        } else if (s.at(static_cast<std::uint16_t>(p + 1)) == bell) {
+        } else if (s.at(p + 1) == bell) {
             if (end + markTextLength > s.scratchBase) editor::raiseError(s, editor::msg::bufferTooSmall);
-            editor::moveRange(s, static_cast<std::uint16_t>(p + 2), end, static_cast<std::uint16_t>(end + markTextLength));
-            std::memcpy(&s.at(static_cast<std::uint16_t>(p + 1)), userPageMarkText + 1, markTextLength);
-            s.at(static_cast<std::uint16_t>(p + 1 + markTextLength)) = lineFeed;
-            end = static_cast<std::uint16_t>(end + markTextLength);
-            p = static_cast<std::uint16_t>(p + 2 + markTextLength);
+            editor::moveRange(s, p + 2, end, end + markTextLength);
+            std::memcpy(&s.at(p + 1), userPageMarkText + 1, markTextLength);
+            s.at(p + 1 + markTextLength) = lineFeed;
+            end += markTextLength;
+            p += 2 + markTextLength;
         } else {
-            editor::moveRange(s, static_cast<std::uint16_t>(p + 1), end, p);
+            editor::moveRange(s, p + 1, end, p);
             --end;
         }
     }
@@ -88,7 +88,7 @@ std::uint16_t expandPageMarks(Session& s, std::uint16_t end) {
 bool importText(Session& s) {
     const auto* start = &s.at(s.textBase);
     const auto* nul = static_cast<const std::uint8_t*>(std::memchr(start, 0, s.textCapacity));
-    auto end = static_cast<std::uint16_t>(s.textBase + (nul ? nul - start : s.textCapacity - 1));
+    std::uint16_t end = s.textBase + (nul ? nul - start : s.textCapacity - 1);
     const bool empty = end == s.textBase;
     if (empty) {
         s.enterMode = 1;
@@ -98,15 +98,15 @@ bool importText(Session& s) {
     // Moved up against scratchBase, the text must not reach below the buffer.
     if (end - s.textBase > s.scratchBase - s.textBase) editor::raiseError(s, editor::msg::bufferTooSmall);
     editor::moveRange(s, s.textBase, end, s.scratchBase);
-    s.flowSource = static_cast<std::uint16_t>(s.scratchBase - (end - s.textBase));
+    s.flowSource = s.scratchBase - (end - s.textBase);
     s.flowSourceEnd = s.scratchBase;
     writeMarker(s, s.textBase, editor::startMarker, s.lineWidth);
     s.flowRecord = s.textBase;
     s.flowStop = 0;
     flowText(s);
-    s.flowRecord = static_cast<std::uint16_t>(s.flowRecord + s.lineWidth);
+    s.flowRecord += s.lineWidth;
     writeMarker(s, s.flowRecord, editor::endMarker, s.lineWidth - 1);
-    s.textEnd = static_cast<std::uint16_t>(s.flowRecord + s.lineLast);
+    s.textEnd = s.flowRecord + s.lineLast;
     s.at(s.textEnd) = 0;
     return empty;
 }
@@ -115,26 +115,26 @@ std::uint16_t exportText(Session& s) {
     ruler::resetMargins(s);
     ruler::computeMarginValues(s);
     preparePageMarks(s);
-    s.scratchBase = static_cast<std::uint16_t>(s.scratchBase + s.lineWidth);
-    const auto firstLine = static_cast<std::uint16_t>(s.textBase + s.lineWidth);
-    const auto lastByte = static_cast<std::uint16_t>(s.textEnd - s.lineWidth);
-    auto record = static_cast<std::uint16_t>(editor::moveRange(s, firstLine, lastByte, s.scratchBase) + 1);
+    s.scratchBase += s.lineWidth;
+    const std::uint16_t firstLine = s.textBase + s.lineWidth;
+    const std::uint16_t lastByte = s.textEnd - s.lineWidth;
+    std::uint16_t record = editor::moveRange(s, firstLine, lastByte, s.scratchBase) + 1;
     std::uint16_t out = s.textBase;
-    for (; record < s.scratchBase; record = static_cast<std::uint16_t>(record + s.lineWidth)) {
+    for (; record < s.scratchBase; record += s.lineWidth) {
         if (isPreparedMarkRecord(s, record)) {
             s.at(out++) = formFeed;
-            if (s.at(static_cast<std::uint16_t>(record + 1)) == bell) s.at(out++) = bell;
+            if (s.at(record + 1) == bell) s.at(out++) = bell;
         } else {
             int last = s.lineWidth - 1;
-            while (last >= 0 && s.at(static_cast<std::uint16_t>(record + last)) == blank) --last;
+            while (last >= 0 && s.at(record + last) == blank) --last;
             std::memmove(&s.at(out), &s.at(record), static_cast<std::size_t>(last + 1));
-            out = static_cast<std::uint16_t>(out + last + 1);
+            out += last + 1;
             s.at(out++) = carriageReturn;
             s.at(out++) = lineFeed;
         }
         if (out > record + s.lineWidth) editor::raiseError(s, editor::msg::bufferTooSmall);
     }
-    return static_cast<std::uint16_t>(out - s.textBase);
+    return out - s.textBase;
 }
 
 }  // namespace host

@@ -9,9 +9,9 @@ void resetMargins(Session& s) {
 }
 
 void computeMarginValues(Session& s) {
-    s.marginIndent = static_cast<std::uint16_t>(s.leftMargin - s.windowLeft);
-    s.marginTail = static_cast<std::uint16_t>(s.windowRight - s.rightMargin);
-    s.marginWidth = static_cast<std::uint16_t>(s.rightMargin - s.leftMargin + 1);
+    s.marginIndent = s.leftMargin - s.windowLeft;
+    s.marginTail = s.windowRight - s.rightMargin;
+    s.marginWidth = s.rightMargin - s.leftMargin + 1;
 }
 
 void saveMargins(Session& s) { s.savedMargins = static_cast<const editor::MarginSet&>(s); }
