@@ -112,3 +112,63 @@ TEST(TextConversion, TabsBetweenIndentedMargins) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 30-column window inside a border, where the margins are the window's edges.
+test::Run filedIn30(const std::string& file, const std::string& keys) {
+    return test::runEditor({file, "Esc " + keys + " F9", 0x0700, 101, 2532});
+}
+
+// A form feed followed by nothing but blanks, or by the mark text cut at the
+// record's end, is filed as a page mark; followed by other text it is a character.
+TEST(TextConversion, TypedFormFeedsAtFiling) {
+    struct Case {
+        std::string keys, filed;
+    };
+    for (const Case& c : {Case{"Ctrl-L", "a\r\n\x0C\x07" "b\r\n"},
+                          {"\"xy\" Ctrl-L", "a\r\nxy\x0C\x07\r\nb\r\n"},
+                          {"\"ab\" Ctrl-L \"cd\"", "a\r\nab\x0C" "cd\r\nb\r\n"},
+                          {"\"end\" Ctrl-L \".\"", "a\r\nend\x0C.\r\nb\r\n"}}) {
+        SCOPED_TRACE(c.keys);
+        EXPECT_EQ(filedIn30("a\r\n\r\nb\r\n", "Down Alt-G " + c.keys).text(), c.filed);
+    }
+}
+
+TEST(TextConversion, PageMarksSurviveFilingAndLoadingAgain) {
+    // A form feed typed alone on a line comes back as a user mark, and stays one.
+    const std::string once = filedIn30("a\r\n\r\nb\r\n", "Down Alt-G Ctrl-L").text();
+    test::SessionBench reloaded(once, 30);
+    EXPECT_EQ(reloaded.lines(), (Lines{"a", "\x0C.... USER PAGE ....", "b"}));
+    EXPECT_EQ(filedIn30(once, "").text(), once);
+
+    // A mark after 27 characters keeps two bytes of its text in its record.
+    const std::string cut = std::string(27, 'x') + "\x0C\x07\r\nnext\r\n";
+    test::SessionBench loaded(cut, 30);
+    const std::string markLine = std::string(27, 'x') + "\x0C..";
+    ASSERT_EQ(loaded.line(1), markLine);
+    const std::string filed = filedIn30(cut, "").text();
+    EXPECT_EQ(filed.substr(0, 31), std::string(27, 'x') + "\x0C\x07\r\n");
+    test::SessionBench again(filed, 30);
+    EXPECT_EQ(again.line(1), markLine);
+    EXPECT_EQ(again.lines().back(), "next");
+}
+
+// A tab always moves to a stop after the next write position, so that at least
+// one blank separates the text before it from the text after it.
+TEST(TextConversion, TabNeverGluesWords) {
+    struct Case {
+        int width;
+        std::string host, line;
+    };
+    const std::string x73(73, 'x');
+    for (const Case& c : {Case{30, "abc\tZ", "abc Z"}, {30, "abcd\tZ", "abcd     Z"}, {30, "abcde\tZ", "abcde    Z"},
+                          {30, "_LIMITS_H\t1", "_LIMITS_H     1"}, {30, "\t\tZ", "         Z"},
+                          {78, x73 + "\tZ", x73 + " Z"}, {78, x73 + "x\tZ", x73 + "x Z"}, {78, x73 + "xx\tZ", x73 + "xx Z"}}) {
+        SCOPED_TRACE(c.host);
+        test::SessionBench bench(c.host + "\r\n", c.width);
+        EXPECT_EQ(bench.lines().front(), c.line);
+    }
+}
+
+}  // namespace

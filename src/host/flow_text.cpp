@@ -89,15 +89,15 @@ Next character(Session& s, std::uint8_t c) {
     return wrapFullLine(s, c);
 }
 
-// A tab jumps to the next stop right of the current column. Columns are counted
-// from the left margin, so that between indented margins a tab never jumps back
-// over the line's own text; a stop that would take the line past its margin
-// width ends the line instead. The line is full one column early after a tab.
+// A tab jumps to the first stop right of the next write position, so that at
+// least one blank always separates the text before it from the text after it. A
+// stop that would take the line past its margin width ends the line instead.
+// The line is full one column early after a tab.
 Next tabStop(Session& s) {
-    const int col = s.flowCount + s.marginIndent + s.windowLeft - 1;
+    const int writeColumn = s.windowLeft + (s.flowWrite - s.flowRecord);
     for (int i = 0; i < s.tabCount; ++i) {
         const int stop = s.tabStops[i];
-        if (stop <= col) continue;
+        if (stop <= writeColumn) continue;
         const int count = stop - s.windowLeft - s.marginIndent + 1;
         if (count > s.marginWidth) return Next::newLine;
         s.flowWrite = s.flowRecord + stop - s.windowLeft;

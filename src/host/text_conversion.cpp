@@ -23,24 +23,26 @@ void writeMarker(Session& s, std::uint16_t record, const char* marker, int lengt
     std::memcpy(&s.at(record), marker, static_cast<std::size_t>(std::min(length, 19)));
 }
 
-// True when the form feed at p was placed as a page mark: the bytes after it,
-// up to the end of its record, begin with at least "...." of a mark's text and
-// are blanks from where that text was cut or wrapped away. Any other form feed
-// was typed as a character and is exported with the text after it.
+// How many bytes from p on match the start of a mark's text after its form feed.
+int markTextMatched(const Session& s, std::uint16_t p, int available) {
+    auto matched = [&](const char* mark) {
+        int n = 0;
+        while (n < available && n < markTextLength && s.at(p + n) == mark[n + 1]) ++n;
+        return n;
+    };
+    return std::max(matched(userPageMarkText), matched(autoPageMarkText));
+}
+
+// True when the form feed at p is a page mark: after it its record holds a start
+// of a mark's text (empty, all of it, at least "....", or cut at the record's
+// end) and then only blanks. A form feed followed by other text was typed as a
+// character and is exported with the text after it.
 bool isPageMark(const Session& s, std::uint16_t p) {
-    const std::uint16_t recordEnd = editor::recordStart(s, p) + s.lineLast;
-    int matched = 0;
-    for (int i = 1; i <= markTextLength && p + i <= recordEnd; ++i) {
-        const std::uint8_t c = s.at(p + i);
-        const bool markText = c == static_cast<std::uint8_t>(userPageMarkText[i]) ||
-                              c == static_cast<std::uint8_t>(autoPageMarkText[i]);
-        if (markText && matched == i - 1) {
-            matched = i;
-        } else if (c != blank) {
-            return false;
-        }
-    }
-    return matched >= 4;
+    const int available = editor::recordStart(s, p) + s.lineLast - p;
+    const int matched = markTextMatched(s, p + 1, available);
+    for (int i = matched + 1; i <= available; ++i)
+        if (s.at(p + i) != blank) return false;
+    return matched == 0 || matched >= 4 || matched == available;
 }
 
 // Leaves form feed + BEL (user) or the form feed alone (automatic) followed by blanks.
