@@ -153,3 +153,26 @@ TEST(Session, TypingFilter) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes after the text's NUL never reach the command line: a file whose byte
+// lands on the command-line record's first position loads like any other.
+TEST(Session, BytesAfterTheNulNeverReachTheCommandLine) {
+    struct Case {
+        std::uint16_t optionWord;
+        std::size_t commandLineOffset;  // scratchBase + 1 - textBase for the window
+    };
+    for (const Case& c : {Case{0x0700, 60422}, {0x0701, 60420}}) {
+        SCOPED_TRACE(c.commandLineOffset);
+        std::string file("Hi\r\n", 4);
+        file.resize(60455, 'q');
+        file[4] = '\0';
+        file[c.commandLineOffset] = '\x0C';
+        const test::Run r = test::runEditor({file, "F9", c.optionWord});
+        EXPECT_EQ(r.status(), 1);
+        EXPECT_EQ(r.text(), "Hi\r\n");
+    }
+}
+
+}  // namespace

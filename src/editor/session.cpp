@@ -1,5 +1,7 @@
 #include "editor/session.h"
 
+#include <optional>
+
 #include "command_line/command_mode.h"
 #include "editor/line_ops.h"
 #include "editor/movement.h"
@@ -183,6 +185,7 @@ Cursor startSession(Session& s) {
     s.wrapMode = (flow != 0 && flow != 2) ? 1 : 0;
     s.screenTop = s.textBase;
     computeBufferLimits(s);
+    blankBytes(s, s.scratchBase + 1, s.lineWidth);  // the command line starts blank, whatever the file left there
     paging::setPagingDefaults(s);
     ruler::applyRuler(s, reinterpret_cast<const std::uint8_t*>(ruler::defaultRulerText));
     s.rulerError = 0;
@@ -204,18 +207,25 @@ Cursor startSession(Session& s) {
     return cursor;
 }
 
+// The start; nothing when the text does not fit. Any other raised message
+// resumes at the key loop, as it would after a key.
+std::optional<Cursor> start(Session& s) {
+    try {
+        return startSession(s);
+    } catch (const RaisedError& e) {
+        if (e.message == msg::bufferTooSmall) return std::nullopt;
+        return Cursor{s.windowTop + 1, s.leftMargin};
+    }
+}
+
 }  // namespace
 
 std::int16_t KBDT(const host::DataSegment& ds, console::Console& con, const host::SessionArgs& args,
                   SessionObserver* observer) {
     Session s(ds, con, args);
     help::buildHelpIndex(s);
-    std::int16_t result = 0;
-    try {
-        result = keyLoop(s, startSession(s), observer);
-    } catch (const RaisedError&) {  // only "BUFFER is too small" reaches here, from the load
-        result = host::bufferTooSmallResult;
-    }
+    const std::optional<Cursor> cursor = start(s);
+    const std::int16_t result = cursor ? keyLoop(s, *cursor, observer) : host::bufferTooSmallResult;
     con.normalCursor();
     return result;
 }
