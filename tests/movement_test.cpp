@@ -125,3 +125,26 @@ TEST(Movement, RowsBelowEndAreBlankedByAPageMove) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the right margin on the window's last column, the cursor one column past it
+// stands after its own line: the word moves never look at the next line.
+TEST(Movement, WordMovesFromPastTheWindowEdge) {
+    const std::string line = std::string(60, 'a') + " " + std::string(9, 'b') + "\r\nZzz\r\n";  // 70 columns
+    struct Case {
+        std::string keys;
+        int col;
+    };
+    for (const Case& c : {Case{"End Right Ctrl-Left", 1 + 61}, {"End Right Ctrl-Right", 1 + 69}}) {
+        SCOPED_TRACE(c.keys);
+        test::RunSpec setup{line, "Esc " + c.keys, 0x0710, 101, 2572};
+        editor::Cursor last{};
+        setup.beforeKey = [&](const editor::Session&, editor::Cursor cursor) { last = cursor; };
+        test::runEditor(setup);
+        EXPECT_EQ(last.row, 2);
+        EXPECT_EQ(last.col, c.col);
+    }
+}
+
+}  // namespace

@@ -102,7 +102,12 @@ Cursor wordRight(Session& s, Cursor cursor) {
 Cursor wordLeft(Session& s, Cursor cursor) {
     std::uint16_t p = s.cursorPtr;
     int n = cursor.col - s.leftMargin + 1;
-    while (n > 0 && s.at(p) != blank) --p, --n;
+    if (p > s.lineEnd) {  // past the record's end: the cursor stands on a blank after its line
+        p = s.lineEnd;
+        --n;
+    } else {
+        while (n > 0 && s.at(p) != blank) --p, --n;
+    }
     while (n > 0 && s.at(p) == blank) --p, --n;
     while (n > 0 && s.at(p) != blank) --p, --n;
     if (n > 0) {
