@@ -187,3 +187,24 @@ TEST(Typing, CursorPastTheRecordEndStandsOnItsLastPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+// Once "Line already full  " lets go of its cell, the cell shows the text's own
+// byte in the row's colours: after Ins off, in text or command mode, and after
+// the command-mode marker has come and gone on it.
+TEST(Typing, FullLineFlagGivesBackTheTextsOwnCell) {
+    const std::string zoneLine = pad + "abc" + a(68, ' ') + "z\r\n";  // a blank at the right margin, z beyond it
+    struct Case {
+        std::string keys;
+        std::uint8_t attr;
+    };
+    for (const Case& c : {Case{"Ins", 0x07}, {"Esc Ins", 0x07}, {"Ctrl-Right Esc", 0xF0}, {"Ctrl-Right Esc Esc", 0x07}}) {
+        SCOPED_TRACE(c.keys);
+        const test::Run r = test::runEditor({zoneLine, "Esc Ins \"x\" " + c.keys});
+        EXPECT_EQ(r.row(2)[75], ' ');
+        EXPECT_EQ(test::screenAttr(*r.machine, 2, 75), c.attr);
+    }
+}
+
+}  // namespace

@@ -120,17 +120,29 @@ void refreshStatus(Session& s, Cursor cursor) {
     s.con.setCursorPos(cursor.row, cursor.col);
 }
 
+std::uint8_t shownCharacter(const Session& s, int row, int col) {
+    const std::uint16_t address = cellAddress(s, row, col);
+    return address >= s.textEnd ? blank : s.at(address);
+}
+
+// The marker swaps the colours of the text's own cell and makes it blink; taking
+// it away gives the cell back the text's byte in the row's colours. The cell is
+// rewritten whenever it does not show exactly the marker, so that a cell flagged
+// by "Line already full  " is marked too, and never stays reversed.
 void drawMarker(Session& s) {
     if (s.markerState == 0) return;
-    const console::Cell cell = s.con.readCell(s.savedCursor.row, s.savedCursor.col);
+    const Cursor at = s.savedCursor;
+    const console::Cell cell = s.con.readCell(at.row, at.col);
+    const std::uint8_t plain = rowAttribute(s, at.row, cellAddress(s, at.row, at.col));
+    const std::uint8_t marked = reverseAttr(plain & 0x77) | 0x80;
+    std::uint8_t wanted = marked;
     if (s.markerState == 0x77) {
         s.markerState = 0xF7;
-    } else if (cell.attribute & 0x80) {
+        wanted = plain;
+    } else if (cell.attribute == marked) {
         return;
     }
-    const std::uint8_t swapped = reverseAttr(cell.attribute & 0x77);
-    const auto attr = static_cast<std::uint8_t>(swapped | ((cell.attribute ^ s.markerState) & 0x80));
-    s.con.writeCells(s.savedCursor.row, s.savedCursor.col, cell.character, attr, 1);
+    s.con.writeCells(at.row, at.col, shownCharacter(s, at.row, at.col), wanted, 1);
 }
 
 }  // namespace editor

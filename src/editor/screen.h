@@ -21,6 +21,10 @@ Cursor refreshMessage(Session& s, Cursor cursor);
 void refreshStatus(Session& s, Cursor cursor);
 void drawMarker(Session& s);
 
+// The character a text row shows at a column: its record's byte, or a blank on
+// the END line's last cell and below the END line.
+std::uint8_t shownCharacter(const Session& s, int row, int col);
+
 // The fill attribute of the scrolls made while editing.
 std::uint8_t scrollFill(const Session& s);
 

@@ -139,6 +139,9 @@ Cursor enterKey(Session& s, Cursor cursor) {
     return cursorDown(s, {cursor.row, s.leftMargin});
 }
 
+// Ins off takes away the blinking cells that "Line already full  " left at the
+// text's right margin (kept aside in command and TABS mode), showing the text's
+// own byte there again.
 Cursor toggleInsert(Session& s, Cursor cursor) {
     s.insertMode ^= 1;
     if (s.insertMode) {
@@ -146,10 +149,10 @@ Cursor toggleInsert(Session& s, Cursor cursor) {
         return cursor;
     }
     s.con.hideCursor();
+    const int col = (s.commandMode || s.tabsMode) ? s.savedMargins.rightMargin : s.rightMargin;
     for (int row = s.windowTop; row <= s.lastTextRow; ++row) {
-        const console::Cell cell = s.con.readCell(row, s.rightMargin);
-        const std::uint8_t wanted = rowAttribute(s, row, cellAddress(s, row, s.windowLeft));
-        if (cell.attribute != wanted) s.con.writeCells(row, s.rightMargin, cell.character, wanted, 1);
+        const std::uint8_t wanted = rowAttribute(s, row, cellAddress(s, row, col));
+        if (s.con.readCell(row, col).attribute != wanted) s.con.writeCells(row, col, shownCharacter(s, row, col), wanted, 1);
     }
     s.con.normalCursor();
     return cursor;
