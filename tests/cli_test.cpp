@@ -90,7 +90,7 @@ TEST(ChedRun, RawTailAndArgumentErrors) {
     EXPECT_EQ(r["result"]["status"], 100);
     EXPECT_EQ(r["result_cell"]["segment"], 0x1234);
     for (const char* bad : {"run --keys Bogus", "run --option-word 0x1FFFF", "run --fault nothing=2", "run --corners 101",
-                            "run --keys '\"open'", "run --tail-hex 0"}) {
+                            "run --keys '\"open'", "run --tail-hex 0", "run --keys Space*100000", "run --keys \"\\\"a\\\"*70000\""}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(runChed(bad).exitCode, 2);
     }

@@ -144,3 +144,47 @@ TEST_F(DosTest, CreateReadDeleteAndInjectedFaults) {
 }
 
 }  // namespace
+
+namespace {
+
+// Symbolic links are followed only as far as they stay inside the drive, in every
+// call that takes a name: a link to a file, a directory or .. outside is unknown.
+TEST(DosConfinement, SymbolicLinksNeverLeaveTheDrive) {
+    test::TempDir dir;
+    const std::filesystem::path drive = dir.path() / "d";
+    std::filesystem::create_directory(drive);
+    std::filesystem::create_directory(dir.path() / "outdir");
+    dir.write("outside.txt", "secret");
+    dir.write("outdir/X.TXT", "secret");
+    dir.write("d/INSIDE.TXT", "mine");
+    std::filesystem::create_symlink("../outside.txt", drive / "FILE.LNK");
+    std::filesystem::create_symlink(dir.path() / "outside.txt", drive / "ABS.LNK");
+    std::filesystem::create_symlink("../outdir", drive / "DIR.LNK");
+    std::filesystem::create_symlink("..", drive / "UP");
+    std::filesystem::create_symlink("../nowhere.txt", drive / "DANGLE.LNK");
+    std::filesystem::create_symlink("INSIDE.TXT", drive / "IN.LNK");
+    auto machine = std::make_unique<pc::Pc>();
+    machine->dos.mapDrive('C', drive);
+    auto call = [&](std::uint16_t ax, const std::string& name) {
+        for (std::size_t i = 0; i <= name.size(); ++i)
+            machine->memory.write8(0x2000, static_cast<std::uint16_t>(i), i < name.size() ? name[i] : 0);
+        Registers r{.ax = ax, .cx = 0x20, .ds = 0x2000};
+        machine->int21(r);
+        return r;
+    };
+    for (const char* name : {"FILE.LNK", "ABS.LNK", "DIR.LNK\\X.TXT", "UP\\OUTSIDE.TXT", "UP", "DANGLE.LNK"}) {
+        for (std::uint16_t ax : {0x3C00, 0x3D00, 0x4100, 0x4300, 0x4E00, 0x5B00}) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(ax >> 8));
+            const Registers r = call(ax, name);
+            EXPECT_TRUE(r.carry);
+            EXPECT_EQ(r.ax, pc::dosError::pathNotFound);
+        }
+    }
+    EXPECT_EQ(dir.read("outside.txt"), "secret");
+    EXPECT_EQ(dir.read("outdir/X.TXT"), "secret");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "nowhere.txt"));
+    EXPECT_FALSE(call(0x4300, "IN.LNK").carry);  // a link that stays inside is followed
+    EXPECT_FALSE(call(0x3D00, "IN.LNK").carry);
+}
+
+}  // namespace

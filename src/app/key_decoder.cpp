@@ -1,5 +1,6 @@
 #include "app/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <map>
@@ -14,6 +15,12 @@ namespace app {
 namespace {
 
 using Kind = DecodedKey::Kind;
+
+constexpr char esc = 0x1B;
+constexpr std::uint16_t quitKeyWord = 0x3E00;  // F4
+constexpr int maxParameters = 16;
+constexpr int parameterCeiling = 100000;  // larger numbers saturate here, and name no key
+constexpr int maxModifier = 256;
 
 // A key and the words a PC keyboard gives for it alone and with Shift, Ctrl and Alt.
 struct ModifiedKey {
@@ -66,7 +73,8 @@ std::optional<std::uint16_t> modifiedCharacter(int c, int m) {
 // A single byte that is not Esc.
 std::uint16_t plainByte(std::uint8_t c) {
     switch (c) {
-    case 0x03: return 0x0000;  // Ctrl-C stands for Ctrl-Break
+    case 0x03: return quitKeyWord;  // Ctrl-C asks before it throws changes away, as F4 does
+    case 0x1C: return 0x0000;       // Ctrl-\ stands for Ctrl-Break, which no terminal sends
     case 0x08: case 0x7F: return 0x0E08;
     case 0x09: return 0x0F09;
     case 0x0A: case 0x0D: return 0x1C0D;  // some terminals send Enter as LF
@@ -76,26 +84,41 @@ std::uint16_t plainByte(std::uint8_t c) {
     return typedKey(c);
 }
 
-// A UTF-8 character typed at a UTF-8 terminal becomes its code page 437 byte.
+// A UTF-8 character typed at a UTF-8 terminal becomes its code page 437 byte;
+// one code page 437 has not is refused. Bytes that are not UTF-8 are dropped.
 DecodedKey utf8Character(std::string_view bytes) {
     const auto lead = static_cast<std::uint8_t>(bytes[0]);
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (length == 1) return {Kind::complete, 1, std::nullopt};
-    if (bytes.size() < length) return {Kind::partial};
+    const std::size_t length = lead >= 0xF8 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0) return {Kind::complete, 1};
     char32_t c = lead & (0x3F >> (length - 1));
-    for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (static_cast<std::uint8_t>(bytes[i]) & 0x3F);
-    for (int b = 0x80; b <= 0xFF; ++b)
-        if (pc::cp437Glyph(static_cast<std::uint8_t>(b)) == c) return {Kind::complete, length, static_cast<std::uint16_t>(b)};
-    return {Kind::complete, length, std::nullopt};
+    for (std::size_t i = 1; i < length; ++i) {
+        if (i == bytes.size()) return {Kind::partial};
+        const auto next = static_cast<std::uint8_t>(bytes[i]);
+        if ((next & 0xC0) != 0x80) return {Kind::complete, i};
+        c = (c << 6) | (next & 0x3F);
+    }
+    const std::optional<std::uint8_t> b = pc::cp437ByteOf(c);
+    if (!b) return {Kind::complete, length, std::nullopt, true};
+    return {Kind::complete, length, std::uint16_t{*b}};
 }
 
-std::vector<int> parameters(std::string_view body) {
+// The numbers of a sequence's parameter bytes: saturated, each cut at its first
+// ':' (kitty's sub-parameters). Nothing for private forms ('<', '=', '>', '?'),
+// which are answers and reports, never keys, or for too many numbers.
+std::optional<std::vector<int>> parameters(std::string_view body) {
     std::vector<int> params{0};
+    bool subParameter = false;
     for (char c : body) {
         if (c == ';') {
+            if (params.size() == maxParameters) return std::nullopt;
             params.push_back(0);
+            subParameter = false;
+        } else if (c == ':') {
+            subParameter = true;
         } else if (std::isdigit(static_cast<unsigned char>(c))) {
-            params.back() = params.back() * 10 + (c - '0');
+            if (!subParameter) params.back() = std::min(params.back() * 10 + (c - '0'), parameterCeiling);
+        } else {
+            return std::nullopt;
         }
     }
     return params;
@@ -121,42 +144,44 @@ std::optional<std::uint16_t> letterKey(char final, int m) {
     return withModifiers(it->second, m);
 }
 
+// The key a complete CSI sequence names, from its parameters and final byte.
+std::optional<std::uint16_t> csiKey(const std::vector<int>& p, char final) {
+    const int m = p.size() > 1 ? p[1] : 1;
+    if (m < 1 || m > maxModifier) return std::nullopt;
+    if (final == '~' && p[0] == 27 && p.size() >= 3) return modifiedCharacter(p[2], m);
+    if (final == '~') return tildeKey(p[0], m);
+    if (final == '^') return tildeKey(p[0], 5);  // rxvt: Ctrl with the tilde keys
+    if (final == 'u') return modifiedCharacter(p[0], m);
+    if (final == 'Z') return std::uint16_t{0x0F00};
+    return letterKey(final, m);
+}
+
 // ESC [ ... final: xterm, the Linux console, rxvt, modifyOtherKeys and kitty forms.
+// A byte that cannot stand in a sequence ends it unrecognised; one that runs
+// past maxSequenceLength is cut off there.
 DecodedKey csiSequence(std::string_view bytes) {
     if (bytes.size() < 3) return {Kind::partial};
     if (bytes[2] == '[') {  // Linux console F1 to F5: ESC [ [ A .. E
         if (bytes.size() < 4) return {Kind::partial};
         const char c = bytes[3];
         if (c >= 'A' && c <= 'E') return {Kind::complete, 4, withModifiers(static_cast<Base>(static_cast<int>(Base::f1) + (c - 'A')), 1)};
-        return {Kind::complete, 4, std::nullopt};
+        return {Kind::complete, 4};
     }
     std::size_t end = 2;
-    while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
+    while (end < bytes.size() && end < maxSequenceLength && isParameterByte(bytes[end])) ++end;
+    if (end == maxSequenceLength) return {Kind::complete, end, std::nullopt, false, true};
     if (end == bytes.size()) return {Kind::partial};
-    const std::vector<int> p = parameters(bytes.substr(2, end - 2));
-    const char final = bytes[end];
-    const int m = p.size() > 1 ? p[1] : 1;
-    std::optional<std::uint16_t> key;
-    if (final == '~' && p[0] == 27 && p.size() >= 3) {
-        key = modifiedCharacter(p[2], p[1]);
-    } else if (final == '~') {
-        key = tildeKey(p[0], m);
-    } else if (final == '^') {  // rxvt: Ctrl with the tilde keys
-        key = tildeKey(p[0], 5);
-    } else if (final == 'u') {
-        key = modifiedCharacter(p[0], m);
-    } else if (final == 'Z') {
-        key = std::uint16_t{0x0F00};
-    } else {
-        key = letterKey(final, m);
-    }
-    return {Kind::complete, end + 1, key};
+    if (!isFinalByte(bytes[end])) return {Kind::complete, end};
+    const std::optional<std::vector<int>> p = parameters(bytes.substr(2, end - 2));
+    return {Kind::complete, end + 1, p ? csiKey(*p, bytes[end]) : std::nullopt};
 }
 
-// ESC O x: application keypad arrows, F1 to F4, and rxvt's Ctrl arrows.
+// ESC O x: application keypad arrows, F1 to F4, and rxvt's Ctrl arrows. Before
+// a control byte, ESC O is Alt-O.
 DecodedKey ss3Sequence(std::string_view bytes) {
     if (bytes.size() < 3) return {Kind::partial};
     const char c = bytes[2];
+    if (!isFinalByte(c)) return {Kind::complete, 2, namedKey("alt-o")};
     if (c == 'a') return {Kind::complete, 3, withModifiers(Base::up, 5)};
     if (c == 'b') return {Kind::complete, 3, withModifiers(Base::down, 5)};
     if (c == 'c') return {Kind::complete, 3, withModifiers(Base::right, 5)};
@@ -164,30 +189,14 @@ DecodedKey ss3Sequence(std::string_view bytes) {
     return {Kind::complete, 3, letterKey(c, 1)};
 }
 
-DecodedKey escapedKey(std::string_view bytes);
-
-}  // namespace
-
-DecodedKey decodeKey(std::string_view bytes) {
-    const auto first = static_cast<std::uint8_t>(bytes[0]);
-    if (first >= 0x80) return utf8Character(bytes);
-    if (first != 0x1B) return {Kind::complete, 1, plainByte(first)};
-    if (bytes.size() == 1) return {Kind::partial};
-    const char second = bytes[1];
-    if (second == '[') return csiSequence(bytes);
-    if (second == 'O') return ss3Sequence(bytes);
-    if (std::isalpha(static_cast<unsigned char>(second))) return {Kind::complete, 2, namedKey(std::string("alt-") + second)};
-    if (second == 0x7F || second == 0x08) return {Kind::complete, 2, std::uint16_t{0x0E7F}};  // Alt-Backspace
-    if (second == 0x1B) return escapedKey(bytes);
-    return {Kind::complete, 1, escKeyWord};  // Esc, then whatever follows on its own
-}
-
-namespace {
-
 // Esc before a key sequence: how terminals that send Alt as an Esc prefix (the
 // Linux console among them) send Alt with the arrows and their neighbours.
+// Before anything else the first Esc is the Esc key on its own.
 DecodedKey escapedKey(std::string_view bytes) {
-    const DecodedKey inner = decodeKey(bytes.substr(1));
+    if (bytes.size() < 3) return {Kind::partial};
+    if (bytes[2] != '[' && bytes[2] != 'O') return {Kind::complete, 1, escKeyWord};
+    const std::string_view sequence = bytes.substr(1);
+    const DecodedKey inner = bytes[2] == '[' ? csiSequence(sequence) : ss3Sequence(sequence);
     if (inner.kind == Kind::partial) return inner;
     for (Base base : {Base::right, Base::left, Base::home, Base::end, Base::pgUp, Base::pgDn}) {
         if (inner.key == keyWords(base).plain) return {Kind::complete, inner.length + 1, keyWords(base).alt};
@@ -196,5 +205,19 @@ DecodedKey escapedKey(std::string_view bytes) {
 }
 
 }  // namespace
+
+DecodedKey decodeKey(std::string_view bytes) {
+    const auto first = static_cast<std::uint8_t>(bytes[0]);
+    if (first >= 0x80) return utf8Character(bytes);
+    if (first != esc) return {Kind::complete, 1, plainByte(first)};
+    if (bytes.size() == 1) return {Kind::partial};
+    const char second = bytes[1];
+    if (second == '[') return csiSequence(bytes);
+    if (second == 'O') return ss3Sequence(bytes);
+    if (std::isalpha(static_cast<unsigned char>(second))) return {Kind::complete, 2, namedKey(std::string("alt-") + second)};
+    if (second == 0x7F || second == 0x08) return {Kind::complete, 2, std::uint16_t{0x0E7F}};  // Alt-Backspace
+    if (second == esc) return escapedKey(bytes);
+    return {Kind::complete, 1, escKeyWord};  // Esc, then whatever follows on its own
+}
 
 }  // namespace app

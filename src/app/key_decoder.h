@@ -1,6 +1,8 @@
 #pragma once
 // Turns the bytes a terminal sends into the BIOS key words of a PC keyboard.
-// Pure: it never reads or waits; the Esc timeout belongs to its caller.
+// Pure: it never reads or waits; the Esc timeout belongs to its caller. It looks
+// at no more than the first maxSequenceLength bytes, so decoding a stream takes
+// time in proportion to its length.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,9 +12,17 @@ namespace app {
 
 struct DecodedKey {
     enum class Kind { complete, partial } kind;
-    std::size_t length = 0;              // bytes consumed when complete
-    std::optional<std::uint16_t> key = std::nullopt;  // none for a sequence that stands for no PC key
+    std::size_t length = 0;                           // bytes consumed when complete
+    std::optional<std::uint16_t> key = std::nullopt;  // none for bytes that stand for no PC key
+    bool refused = false;     // a character code page 437 has not
+    bool unfinished = false;  // an over-long sequence cut off: the caller drops its rest up to its final byte
 };
+
+inline constexpr std::size_t maxSequenceLength = 32;
+
+// A control sequence: parameter and intermediate bytes, then one final byte.
+inline constexpr bool isParameterByte(char c) { return c >= 0x20 && c <= 0x3F; }
+inline constexpr bool isFinalByte(char c) { return c >= 0x40 && c <= 0x7E; }
 
 // Decodes the key at the start of bytes (which must not be empty). A lone Esc
 // is partial: the caller decides after a short wait that it was the Esc key.

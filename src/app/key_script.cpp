@@ -30,10 +30,14 @@ const std::map<std::string, std::uint16_t>& specialKeys() {
     return keys;
 }
 
-std::uint16_t repeatCount(const std::string& text, const std::string& token) {
-    if (text.empty() || text.size() > 6 || !std::all_of(text.begin(), text.end(), ::isdigit))
+constexpr unsigned long maxRepeat = 65535;
+
+unsigned long repeatCount(const std::string& text, const std::string& token) {
+    if (text.empty() || !std::all_of(text.begin(), text.end(), ::isdigit))
         throw std::invalid_argument("bad repeat count in key token: " + token);
-    return static_cast<std::uint16_t>(std::stoul(text));
+    if (text.size() > 5 || std::stoul(text) > maxRepeat)
+        throw std::invalid_argument("repeat count above " + std::to_string(maxRepeat) + " in key token: " + token);
+    return std::stoul(text);
 }
 
 int hexDigit(char c) {
@@ -139,8 +143,8 @@ std::vector<std::uint16_t> parseKeyScript(const std::string& script) {
             }
             unit = wordToken(token);
         }
-        const std::uint16_t times = repeat ? repeatCount(*repeat, script.substr(start, pos - start)) : 1;
-        for (std::uint16_t i = 0; i < times; ++i) keys.insert(keys.end(), unit.begin(), unit.end());
+        const unsigned long times = repeat ? repeatCount(*repeat, script.substr(start, pos - start)) : 1;
+        for (unsigned long i = 0; i < times; ++i) keys.insert(keys.end(), unit.begin(), unit.end());
     }
     return keys;
 }

@@ -149,33 +149,21 @@ bool Terminal::waitForBytes(int timeoutMs) {
     const int ready = ::poll(&in, 1, timeoutMs);
     if (ready == 0) return false;
     if (ready < 0) return true;  // interrupted: the caller looks at the signals
-    char buffer[256];
+    char buffer[4096];
     const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (n <= 0) {
         TerminalSignals::stopSignal.store(SIGHUP);  // the terminal is gone
     } else {
-        pending_.append(buffer, static_cast<std::size_t>(n));
+        input_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+        if (input_.takeRefused() > 0) beep();  // a character code page 437 has not
     }
     return true;
 }
 
-void Terminal::decodePending() {
-    while (!pending_.empty()) {
-        const DecodedKey key = decodeKey(pending_);
-        if (key.kind == DecodedKey::Kind::partial) return;
-        if (key.key) keys_.push_back(*key.key);
-        pending_.erase(0, key.length);
-    }
-}
-
 bool Terminal::keyWaiting() {
     for (;;) {
-        if (TerminalSignals::stopSignal.load() != 0) {
-            keys_.assign(1, fileKey);
-            return true;
-        }
-        decodePending();
-        if (!keys_.empty() && screenFits()) return true;
+        if (TerminalSignals::stopSignal.load() != 0) return true;
+        if (input_.hasKey() && screenFits()) return true;
         if (TerminalSignals::resized.exchange(false)) {
             winsize size{};
             if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) resizeterm(size.ws_row, size.ws_col);
@@ -183,18 +171,16 @@ bool Terminal::keyWaiting() {
             fullRedraw_ = true;
         }
         drawScreen();
-        if (!screenFits()) keys_.clear();  // keys typed at a screen too small to show the editor are dropped
-        if (!waitForBytes(pending_.empty() ? -1 : escDelayMs_) && !pending_.empty()) {
-            if (pending_[0] == '\x1b') keys_.push_back(escKeyWord);  // a lone Esc, or a sequence cut short
-            pending_.erase(0, 1);
+        if (!screenFits()) {  // keys typed at a screen too small to show the editor are dropped
+            while (input_.hasKey()) input_.takeKey();
         }
+        if (!waitForBytes(input_.holding() ? escDelayMs_ : -1) && input_.holding()) input_.timeOut();
     }
 }
 
 std::uint16_t Terminal::readKey() {
-    const std::uint16_t key = keys_.front();
-    keys_.pop_front();
-    return key;
+    if (TerminalSignals::stopSignal.load() != 0) return fileKey;
+    return input_.takeKey();
 }
 
 }  // namespace app

@@ -4,8 +4,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <string>
+
+#include "app/key_stream.h"
 
 #include "pc/keyboard_bios.h"
 #include "pc/pc.h"
@@ -44,13 +45,11 @@ private:
     void drawCursor();
     void showTooSmall();
     bool waitForBytes(int timeoutMs);
-    void decodePending();
 
     const pc::Pc& machine_;
     int escDelayMs_;
     ::screen* screen_ = nullptr;          // the ncurses screen of this terminal
-    std::string pending_;                 // bytes read but not yet decoded
-    std::deque<std::uint16_t> keys_;      // decoded keys not yet taken
+    KeyStream input_;                     // the keys in the bytes read
     std::array<std::uint16_t, 2000> shown_{};  // the cells the terminal shows, character and attribute
     bool fullRedraw_ = true;
     int shownShape_ = -1;

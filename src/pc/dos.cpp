@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <vector>
 
@@ -54,6 +55,20 @@ bool within(const fs::path& root, const fs::path& path) {
     const fs::path r = fs::weakly_canonical(root, ec), p = fs::weakly_canonical(path, ec);
     auto [rootEnd, unused] = std::mismatch(r.begin(), r.end(), p.begin(), p.end());
     return rootEnd == r.end();
+}
+
+// Where a name really leads: the symbolic links of its last part followed, also
+// when they dangle. Nothing for links that go round in circles.
+std::optional<fs::path> finalTarget(fs::path path) {
+    constexpr int maxLinks = 40;
+    std::error_code ec;
+    for (int links = 0; links < maxLinks; ++links) {
+        if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+        const fs::path link = fs::read_symlink(path, ec);
+        if (ec) return std::nullopt;
+        path = link.is_absolute() ? link : path.parent_path() / link;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -120,7 +135,9 @@ std::string Dos::nameAt(std::uint16_t seg, std::uint16_t off) const {
 }
 
 // Turns a DOS name into a host path inside its drive's directory. Intermediate
-// directories must exist; the last component may be missing (for a create).
+// directories must exist; the last component may be missing (for a create). A
+// name that leads out of the drive, through .. or a symbolic link anywhere in it,
+// is a path DOS does not know.
 Dos::Resolved Dos::resolve(const std::string& name) const {
     char letter = currentDrive_;
     std::string rest = name;
@@ -140,8 +157,10 @@ Dos::Resolved Dos::resolve(const std::string& name) const {
         path = *dir;
     }
     if (!within(drive->second, path)) return {dosError::pathNotFound, {}, false};
-    if (auto entry = findEntry(path, parts.back())) return {0, *entry, true};
-    return {0, path / parts.back(), false};
+    const fs::path entry = findEntry(path, parts.back()).value_or(path / parts.back());
+    const std::optional<fs::path> target = finalTarget(entry);
+    if (!target || !within(drive->second, *target)) return {dosError::pathNotFound, {}, false};
+    return {0, entry, fs::exists(entry, ec)};
 }
 
 std::uint8_t Dos::attributesOf(const fs::path& path) {
@@ -227,9 +246,15 @@ void Dos::readFile(Registers& r) {
     auto it = handles_.find(r.bx);
     if (it == handles_.end()) return fail(r, dosError::invalidHandle);
     std::vector<std::uint8_t> bytes(r.cx);
-    const ssize_t n = ::read(it->second, bytes.data(), bytes.size());
-    if (n < 0) return fail(r, dosError::accessDenied);
-    for (ssize_t i = 0; i < n; ++i) memory_.write8(r.ds, static_cast<std::uint16_t>(r.dx + i), bytes[i]);
+    std::size_t n = 0;
+    while (n < bytes.size()) {  // the host may hand the bytes over in several pieces
+        const ssize_t got = ::read(it->second, bytes.data() + n, bytes.size() - n);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return fail(r, dosError::accessDenied);
+        if (got == 0) break;
+        n += static_cast<std::size_t>(got);
+    }
+    for (std::size_t i = 0; i < n; ++i) memory_.write8(r.ds, static_cast<std::uint16_t>(r.dx + i), bytes[i]);
     r.ax = static_cast<std::uint16_t>(n);
 }
 

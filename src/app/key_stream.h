@@ -1,0 +1,36 @@
+#pragma once
+// The keys in the bytes a terminal sends: decoded as they arrive, with the rest
+// of a sequence awaited, over-long sequences skipped to their end, and the Esc
+// wait settled by the caller's timeout. Linear in the bytes fed.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+namespace app {
+
+class KeyStream {
+public:
+    // Decodes every key the bytes complete; an unfinished one waits for more.
+    void feed(std::string_view bytes);
+    // Nothing more came in time: a held Esc is the Esc key, a sequence or
+    // character cut short is dropped.
+    void timeOut();
+    // True while bytes are held that may still become a key.
+    bool holding() const { return !pending_.empty(); }
+
+    bool hasKey() const { return !keys_.empty(); }
+    std::uint16_t takeKey();
+    // Characters refused since the last call (code page 437 has no glyph for them).
+    int takeRefused();
+
+private:
+    void decode();
+
+    std::string pending_;             // bytes not yet decoded
+    std::deque<std::uint16_t> keys_;  // decoded keys not yet taken
+    bool skipping_ = false;           // inside an over-long sequence, until its final byte
+    int refused_ = 0;
+};
+
+}  // namespace app
