@@ -29,8 +29,10 @@ std::filesystem::path TempDir::write(const std::string& name, const std::string&
     return path_ / name;
 }
 
-std::string TempDir::read(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
+std::string TempDir::read(const std::string& name) const { return readPath(path_ / name); }
+
+std::string TempDir::readPath(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

@@ -24,6 +24,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path write(const std::string& name, const std::string& bytes) const;
     std::string read(const std::string& name) const;
+    static std::string readPath(const std::filesystem::path& file);
 
 private:
     std::filesystem::path path_;

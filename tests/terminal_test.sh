@@ -175,5 +175,29 @@ if command -v git > /dev/null; then
     }
 fi
 
+# 11. Ctrl-C on a changed text asks first, as F4 does; n goes on editing.
+printf 'ask\n' > "$work/ask.txt"
+start "$ched $work/ask.txt"
+wait_for 'START' && {
+    keys Escape; text 'x'; keys C-c
+    wait_for 'Are you sure? (y/n)' && check "ctrl-c asks" ok ok
+    text 'n'; keys F9
+    check "ctrl-c exit" "$(exit_status)" 0
+    check "ctrl-c kept the text" "$(cat "$work/ask.txt")" "ask x"
+}
+
+# 12. A flood of Esc bytes is taken one key at a time; the editor lives on.
+printf 'flood\n' > "$work/flood.txt"
+head -c 48000 /dev/zero | tr '\0' '\033' > "$work/escs"
+start "$ched $work/flood.txt"
+wait_for 'START' && {
+    tm load-buffer -b escs "$work/escs"
+    tm paste-buffer -d -b escs -t ed
+    sleep 1
+    keys F4
+    check "esc flood exit" "$(exit_status)" 0
+    check "esc flood left the file" "$(cat "$work/flood.txt")" "flood"
+}
+
 echo "$passed passed, $failed failed"
 [ "$failed" == 0 ]

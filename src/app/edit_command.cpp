@@ -1,13 +1,21 @@
 #include "app/edit_command.h"
 
-#include <cstdlib>
+#include <langinfo.h>
+
+#include <clocale>
+#include <cstring>
 #include <iostream>
+#include <sstream>
 #include <stdexcept>
 
-#include "app/host_file.h"
 #include "app/host_program.h"
+#include "app/opened_file.h"
 #include "app/run_command.h"
+#include "app/saving.h"
+#include "app/signal_guard.h"
+#include "app/staging.h"
 #include "app/terminal.h"
+#include "app/text_form.h"
 
 namespace app {
 
@@ -15,25 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A private directory that serves as the editor's drive C while it runs.
-class StagingDir {
-public:
-    StagingDir() {
-        std::string pattern = (fs::temp_directory_path() / "ched-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw HostFileError{"cannot make a staging directory"};
-        path_ = pattern;
-    }
-    ~StagingDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    StagingDir(const StagingDir&) = delete;
-    StagingDir& operator=(const StagingDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+constexpr char defaultWindow[] = "1,1,25,80";
+constexpr char readOnlyWindow[] = "2,1,25,80";  // leaves a title row to say so
 
 struct Window {
     int top, left, bottom, right;  // 1-based, inclusive
@@ -44,6 +35,11 @@ Window parseWindow(const std::string& text) {
     std::stringstream in(text);
     for (std::string part; std::getline(in, part, ',');) v.push_back(static_cast<int>(parseNumber(part, 99, "--window")));
     if (v.size() != 4) throw std::invalid_argument("--window wants TOP,LEFT,BOTTOM,RIGHT, got: " + text);
+    const host::WindowRect w = host::decodeCorners(static_cast<std::uint16_t>(v[0] * 100 + v[1]),
+                                                   static_cast<std::uint16_t>(v[2] * 100 + v[3]));
+    if (!host::windowIsValid(w))
+        throw std::invalid_argument("--window " + text + " is not a window the editor takes: at least 20 x 6, "
+                                    "top row 1-20, left column 1-61, inside 25 rows and 80 columns");
     return {v[0], v[1], v[2], v[3]};
 }
 
@@ -64,6 +60,20 @@ Encoding encodingOption(const std::string& text) {
     if (text == "utf8") return Encoding::utf8;
     if (text == "cp437") return Encoding::cp437;
     throw std::invalid_argument("--encoding must be cp437, utf8 or auto");
+}
+
+// Everything the options ask for, checked before anything else happens.
+struct EditPlan {
+    fs::path file;
+    std::uint16_t optionWord;
+    std::optional<std::string> window;
+    std::optional<LineEnds> eol;
+    Encoding encoding;
+};
+
+EditPlan plan(const EditOptions& o) {
+    if (o.window) parseWindow(*o.window);
+    return {o.file, optionWord(o), o.window, lineEndsOption(o.eol), encodingOption(o.encoding)};
 }
 
 // The name the editor sees: the file's own when DOS can carry it unchanged,
@@ -93,8 +103,66 @@ void paintHostScreen(pc::Pc& machine, const Window& w, const std::string& title)
     }
 }
 
+std::string titleOf(const OpenedFile& opened) {
+    const std::string name = opened.name.filename().string();
+    if (!opened.readOnly.empty()) return " ched: " + name + "  [read-only: F9 keeps the text in " + name + ".save]";
+    return " ched: " + name + "    F1 help   F9 save   F4 quit";
+}
+
 bool filed(std::uint16_t status) { return status % 100 == 1; }
 bool quit(std::uint16_t status) { return status % 100 == 0 && status <= 200; }
+
+bool utf8Locale() {
+    std::setlocale(LC_ALL, "");
+    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+// Runs the editor on the staged text in the terminal.
+EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFile& opened, const StagedText& staged) {
+    const bool exists = opened.identity.exists;
+    StagingDir stage(editorName(p.file), staged.bytes, exists, systemIo());
+    const Window w = parseWindow(p.window.value_or(opened.readOnly.empty() ? defaultWindow : readOnlyWindow));
+    const std::vector<std::uint8_t> tail = buildTail(
+        {editorName(p.file), p.optionWord, static_cast<std::uint16_t>(w.top * 100 + w.left),
+         static_cast<std::uint16_t>(w.bottom * 100 + w.right)});
+    auto machine = std::make_unique<pc::Pc>(o.mono);
+    machine->dos.mapDrive('C', stage.path());
+    paintHostScreen(*machine, w, titleOf(opened));
+    Terminal terminal(*machine, o.escDelay);
+    machine->keyboard.attach(&terminal);
+    return runEditor(*machine, tail, defaultMemory, hostSegment, resultCellOffset, editorSession());
+}
+
+// Saves, or keeps the text elsewhere, and says so; returns the exit code.
+int saveAndReport(const OpenedFile& opened, const std::string& text, int stoppedBy) {
+    const std::string shown = opened.name.string();
+    if (stoppedBy != 0) {
+        const fs::path kept = rescueText(opened.name, text, systemIo());
+        std::cerr << "ched: " << shown << ": stopped by signal " << stoppedBy << "; the text as it stood is in "
+                  << kept.string() << '\n';
+        return 1;
+    }
+    const SaveOutcome outcome = saveText(opened, text, systemIo());
+    if (outcome.saved) return 0;
+    std::cerr << "ched: " << shown << ": not saved: " << outcome.reason << "; your text is in " << outcome.keptIn.string()
+              << '\n';
+    return 1;
+}
+
+// Edits the file; a stop signal that arrived while editing has been dealt with
+// (the text kept in FILE.save) when stoppedBy names it.
+int edit(const EditOptions& o, const EditPlan& p, int& stoppedBy) {
+    const OpenedFile opened = openForEditing(p.file, systemIo());
+    const StagedText staged = stageText(p.file.string(), opened.bytes, opened.identity.exists, p.encoding, p.eol, utf8Locale());
+    if ((stoppedBy = SignalGuard::stopSignal()) != 0) return 1;  // asked to stop before anything was edited
+    const EditorRun run = runInTerminal(o, p, opened, staged);
+    stoppedBy = SignalGuard::stopSignal();
+    if (!run.result) throw HostFileError{p.file.string() + ": the editor gave no result"};
+    const std::uint16_t status = run.result->status;
+    if (quit(status)) return 0;
+    if (!filed(status)) throw HostFileError{p.file.string() + ": " + statusMessage(status)};
+    return saveAndReport(opened, unstageText(std::string(run.text.begin(), run.text.end()), staged), stoppedBy);
+}
 
 }  // namespace
 
@@ -114,61 +182,33 @@ void addEditOptions(CLI::App& cli, EditOptions& o) {
         ->check(CLI::Range(0, 5000));
 }
 
-namespace {
-
-// Runs the editor on the staged text in the terminal; returns the run and the
-// signal that asked ched to stop meanwhile (0 if none).
-std::pair<EditorRun, int> runInTerminal(const EditOptions& o, const fs::path& file, const StagedText& staged,
-                                        const std::vector<std::uint8_t>& tail, const Window& w) {
-    StagingDir stage;
-    if (staged.exists) std::ofstream(stage.path() / editorName(file), std::ios::binary) << staged.bytes;
-    auto machine = std::make_unique<pc::Pc>(o.mono);
-    machine->dos.mapDrive('C', stage.path());
-    paintHostScreen(*machine, w, " ched: " + file.filename().string() + "    F1 help   F9 save   F4 quit");
-    Terminal terminal(*machine, o.escDelay);
-    machine->keyboard.attach(&terminal);
-    EditorRun run = runEditor(*machine, tail, defaultMemory, hostSegment, resultCellOffset, editorSession());
-    return {std::move(run), terminal.stopSignal()};
+std::string statusMessage(std::uint16_t status) {
+    switch (status % 100) {
+    case 4: return "the editor had no free file handle";
+    case 5: return "access denied";
+    case 6: return "too big for the editor (60,456 bytes or more)";
+    case 7: return "too big for the editor's buffer in this window";
+    case 20: case 23: return "cannot be created";
+    default: break;
+    }
+    if (status == 999) return "the window is invalid (at least 20 x 6, top row 1-20, left column 1-61)";
+    if (status > 30 && status < 60) return "drive " + std::string(1, static_cast<char>('A' + status - 31)) + ": is not valid";
+    return "the editor ended with status " + std::to_string(status);
 }
 
-}  // namespace
-
 int editFile(const EditOptions& o) {
-    const fs::path file = o.file;
-    const Window w = parseWindow(o.window);
-    const std::vector<std::uint8_t> tail = buildTail(
-        {editorName(file), optionWord(o), static_cast<std::uint16_t>(w.top * 100 + w.left),
-         static_cast<std::uint16_t>(w.bottom * 100 + w.right)});
-    const std::optional<LineEnds> eol = lineEndsOption(o.eol);
-    const Encoding encoding = encodingOption(o.encoding);
+    const EditPlan p = plan(o);
+    SignalGuard signals;
+    int code = 1, stoppedBy = 0;
     try {
-        checkEditable(file);
-        const StagedText staged = stageText(file, encoding, eol);
-        const auto [run, stopSignal] = runInTerminal(o, file, staged, tail, w);
-        if (!run.result) throw HostFileError{file.string() + ": the editor gave no result"};
-        const std::uint16_t status = run.result->status;
-        if (quit(status)) return 0;
-        if (!filed(status)) throw HostFileError{file.string() + ": " + statusMessage(status)};
-        const std::string text = unstageText(std::string(run.text.begin(), run.text.end()), staged);
-        // A link is saved through to the file it names, which keeps the link.
-        const fs::path target = staged.exists ? fs::canonical(file) : file;
-        const std::optional<fs::path> permissions = staged.exists ? std::optional(target) : std::nullopt;
-        if (stopSignal == 0) {
-            saveAtomically(target, text, permissions);
-            return 0;
-        }
-        const fs::path rescue = target.string() + ".save";
-        saveAtomically(rescue, text, permissions);
-        std::cerr << "ched: " << file.string() << ": stopped by signal " << stopSignal
-                  << "; the text as it stood is saved in " << rescue.string() << '\n';
-        return 1;
+        code = edit(o, p, stoppedBy);
     } catch (const HostFileError& e) {
         std::cerr << "ched: " << e.message << '\n';
-        return 1;
     } catch (const std::runtime_error& e) {
         std::cerr << "ched: " << e.what() << '\n';
-        return 1;
     }
+    if (stoppedBy == 0 && SignalGuard::stopSignal() != 0) SignalGuard::obeyStop();  // held while saving
+    return code;
 }
 
 }  // namespace app

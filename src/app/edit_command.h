@@ -1,6 +1,8 @@
 #pragma once
 // `ched FILE`: edits a real file in the terminal, with ched as the editor's host.
 #include <CLI/CLI.hpp>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace app {
@@ -10,7 +12,7 @@ struct EditOptions {
     std::string colour = "0x07";
     bool reverse = false, noBorder = false, bios = false, mono = false;
     int flow = 0;
-    std::string window = "1,1,25,80";
+    std::optional<std::string> window;  // 1,1,25,80 unless given (2,1,25,80 for a read-only file)
     std::string eol;
     std::string encoding = "auto";
     int escDelay = 25;
@@ -18,7 +20,11 @@ struct EditOptions {
 
 void addEditOptions(CLI::App& cli, EditOptions& options);
 
-// Returns the exit code; throws std::invalid_argument on a bad option value.
+// Returns the exit code; throws std::invalid_argument on a bad option value,
+// before anything else happens.
 int editFile(const EditOptions& options);
+
+// What an editor status that neither filed nor quit means, for a person.
+std::string statusMessage(std::uint16_t status);
 
 }  // namespace app

@@ -8,7 +8,9 @@
 
 int main(int argc, char** argv) {
     CLI::App cli{"ched: a full-screen text editor for the PC text screen.\n"
-                 "  ched [options] FILE    edit FILE in this terminal (F9 saves, F4 quits, F1 help)\n"
+                 "  ched [options] FILE    edit FILE in this terminal: F9 saves, F4 quits (asking when the\n"
+                 "                         text was changed), F1 help; Ctrl-C asks as F4 does, and\n"
+                 "                         Ctrl-\\ is Ctrl-Break (quits at once, changes thrown away)\n"
                  "  ched run [options]     one headless run with a key script, reported as JSON"};
     cli.set_version_flag("--version", "ched 0.1.0");
     app::EditOptions editOptions;

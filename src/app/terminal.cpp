@@ -7,19 +7,20 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <stdexcept>
 
 #include "app/key_decoder.h"
+#include "app/signal_guard.h"
 #include "pc/cp437.h"
 
 namespace app {
 
-std::atomic<int> TerminalSignals::stopSignal{0};
-std::atomic<bool> TerminalSignals::resized{false};
-
 namespace {
+
+std::atomic<bool> resized{false};
 
 constexpr std::uint16_t fileKey = 0x4300;  // F9
 constexpr char enlargeRequest[] = "ched needs a terminal of at least 80 x 25: please make this one larger";
@@ -31,23 +32,9 @@ constexpr char extendedKeysOff[] = "\x1b[>4m";
 constexpr short cursesColour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-void onStop(int signal) { TerminalSignals::stopSignal.store(signal); }
-void onResize(int) { TerminalSignals::resized.store(true); }
+void onResize(int) { resized.store(true); }
 
-// A crash still gives the terminal back before the program dies.
-void onFatal(int signal) {
-    endwin();
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-
-void catchSignal(int signal, void (*handler)(int)) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no restart: a signal wakes the key wait
-    sigaction(signal, &action, nullptr);
-}
+void restoreOnCrash() { endwin(); }
 
 void writeRaw(const char* bytes) {
     if (::write(STDOUT_FILENO, bytes, std::strlen(bytes)) < 0) {}
@@ -59,9 +46,11 @@ Terminal::Terminal(const pc::Pc& machine, int escDelayMs) : machine_(machine), e
     std::setlocale(LC_ALL, "");
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO) || !(screen_ = newterm(nullptr, stdout, stdin)))
         throw std::runtime_error("ched needs a terminal to edit in (or use `ched run` for a headless run)");
-    for (int signal : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) catchSignal(signal, onStop);
-    catchSignal(SIGWINCH, onResize);
-    for (int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) catchSignal(signal, onFatal);
+    struct sigaction resize {};
+    resize.sa_handler = onResize;
+    sigemptyset(&resize.sa_mask);
+    sigaction(SIGWINCH, &resize, nullptr);  // no restart: a resize wakes the key wait
+    crashCleanup::setTerminalRestore(restoreOnCrash);
     raw();
     noecho();
     nonl();
@@ -85,9 +74,9 @@ Terminal::~Terminal() {
     if (const char* style = tigetstr(const_cast<char*>("Se")); style && style != reinterpret_cast<char*>(-1)) putp(style);
     curs_set(1);
     endwin();
+    crashCleanup::setTerminalRestore(nullptr);
     delscreen(screen_);
-    for (int signal : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGWINCH, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
-        std::signal(signal, SIG_DFL);
+    std::signal(SIGWINCH, SIG_DFL);
 }
 
 bool Terminal::screenFits() const { return LINES >= pc::screenRows && COLS >= pc::screenCols; }
@@ -152,7 +141,7 @@ bool Terminal::waitForBytes(int timeoutMs) {
     char buffer[4096];
     const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (n <= 0) {
-        TerminalSignals::stopSignal.store(SIGHUP);  // the terminal is gone
+        std::raise(SIGHUP);  // the terminal is gone: as if it hung up
     } else {
         input_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
         if (input_.takeRefused() > 0) beep();  // a character code page 437 has not
@@ -162,9 +151,9 @@ bool Terminal::waitForBytes(int timeoutMs) {
 
 bool Terminal::keyWaiting() {
     for (;;) {
-        if (TerminalSignals::stopSignal.load() != 0) return true;
+        if (SignalGuard::stopSignal() != 0) return true;
         if (input_.hasKey() && screenFits()) return true;
-        if (TerminalSignals::resized.exchange(false)) {
+        if (resized.exchange(false)) {
             winsize size{};
             if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) resizeterm(size.ws_row, size.ws_col);
             clear();
@@ -179,7 +168,7 @@ bool Terminal::keyWaiting() {
 }
 
 std::uint16_t Terminal::readKey() {
-    if (TerminalSignals::stopSignal.load() != 0) return fileKey;
+    if (SignalGuard::stopSignal() != 0) return fileKey;
     return input_.takeKey();
 }
 

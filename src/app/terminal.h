@@ -2,7 +2,6 @@
 // The editor in a real terminal: the emulated text screen drawn with ncurses, and
 // the keyboard read from the terminal and turned into BIOS key words.
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -15,14 +14,8 @@ struct screen;  // ncurses' SCREEN
 
 namespace app {
 
-// Set by the signal handlers: a request to stop (SIGHUP, SIGTERM, SIGINT) and a resize.
-struct TerminalSignals {
-    static std::atomic<int> stopSignal;
-    static std::atomic<bool> resized;
-};
-
-// Owns the terminal while it lives: ncurses set up, signals caught, and the
-// terminal restored when it ends, however the program leaves.
+// Owns the terminal while it lives: ncurses set up, resizes followed, and the
+// terminal restored when it ends, however the program leaves (a crash included).
 class Terminal : public pc::KeySource {
 public:
     // Throws std::runtime_error when standard input and output are not a terminal.
@@ -31,13 +24,11 @@ public:
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
-    // Draws what changed on the emulated screen, then waits for a key. After a
-    // stop signal it answers F9 to every wait, so that the text is filed.
+    // Draws what changed on the emulated screen, then waits for a key. Once ched
+    // is asked to stop (SignalGuard) it answers F9 to every wait, so that the
+    // text is filed.
     bool keyWaiting() override;
     std::uint16_t readKey() override;
-
-    // The signal that asked ched to stop while editing, or 0.
-    int stopSignal() const { return TerminalSignals::stopSignal.load(); }
 
 private:
     bool screenFits() const;

@@ -1,0 +1,28 @@
+#pragma once
+// The file's text in the form the editor works in (code page 437, CR LF line
+// ends) and back in the file's own form.
+#include <optional>
+#include <string>
+
+namespace app {
+
+enum class LineEnds { lf, crlf };
+enum class Encoding { cp437, utf8, automatic };
+
+struct StagedText {
+    std::string bytes;  // code page 437, CR LF line ends
+    LineEnds lineEnds = LineEnds::lf;
+    bool utf8 = false;  // saved back as UTF-8
+};
+
+// Converts a file's bytes for the editor. A file with a NUL, or (unless told to
+// take its bytes as they are) with characters code page 437 has not, is refused
+// with a HostFileError. A text with no characters beyond ASCII is saved as UTF-8
+// when utf8Locale says the user types UTF-8.
+StagedText stageText(const std::string& name, const std::string& fileBytes, bool exists, Encoding encoding,
+                     std::optional<LineEnds> eol, bool utf8Locale);
+
+// Turns the text the editor filed (^Z padding included) back into the file's form.
+std::string unstageText(const std::string& filed, const StagedText& staged);
+
+}  // namespace app

@@ -1,0 +1,194 @@
+// `ched FILE` end to end in a pseudo-terminal, under real faults: other programs,
+// other users, read-only files, full disks, size limits and signals.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <thread>
+
+#include "pty.h"
+#include "support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test::PtyChed;
+namespace keys = test::keys;
+
+const std::vector<std::string> asNobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+
+// A directory anyone may write, for runs as another user.
+fs::path openToAll(const test::TempDir& dir) {
+    fs::permissions(dir.path(), fs::perms::all);
+    return dir.path();
+}
+
+bool root() { return ::geteuid() == 0; }
+
+std::vector<std::string> temporaries(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().find(".ched-") != std::string::npos) names.push_back(entry.path().filename());
+    return names;
+}
+
+// Opens FILE, types a character at the first line's left margin and files it.
+test::PtyOutcome typeAndFile(PtyChed& ched) {
+    EXPECT_TRUE(ched.waitFor());
+    ched.type(keys::esc);
+    ched.type("x");
+    ched.type(keys::f9);
+    return ched.finish();
+}
+
+TEST(ChedFile, AnOutsideChangeIsNeverOverwritten) {
+    test::TempDir dir;
+    const fs::path file = dir.write("f.txt", "old\n");
+    PtyChed ched({file});
+    ASSERT_TRUE(ched.waitFor());
+    std::ofstream(file, std::ios::app) << "theirs\n";
+    ched.type(keys::esc);
+    ched.type("x");
+    ched.type(keys::f9);
+    const test::PtyOutcome outcome = ched.finish();
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_NE(outcome.errors.find("another program changed it"), std::string::npos) << outcome.errors;
+    EXPECT_EQ(dir.read("f.txt"), "old\ntheirs\n");
+    EXPECT_EQ(dir.read("f.txt.save"), "old x\n");
+}
+
+TEST(ChedFile, ReadOnlyFilesOpenAndKeepTheTextBeside) {
+    test::TempDir dir;
+    const fs::path locked = dir.write("locked.txt", "old\n");
+    ::chmod(locked.c_str(), 0444);
+    PtyChed mine({locked});
+    ASSERT_TRUE(mine.waitFor("read-only"));
+    const test::PtyOutcome outcome = typeAndFile(mine);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(dir.read("locked.txt"), "old\n");
+    EXPECT_EQ(dir.read("locked.txt.save"), "old x\n");
+    if (!root()) return;
+    const fs::path theirs = dir.write("theirs.txt", "old\n");
+    ::chmod(theirs.c_str(), 0644);
+    openToAll(dir);
+    PtyChed nobody({theirs}, 25, 80, {}, asNobody);
+    const test::PtyOutcome asOther = typeAndFile(nobody);
+    EXPECT_EQ(asOther.exitCode, 1) << asOther.errors;
+    EXPECT_EQ(dir.read("theirs.txt"), "old\n");
+    EXPECT_EQ(dir.read("theirs.txt.save"), "old x\n");
+}
+
+// Saved by another user who may write it, a file keeps its owner and its links.
+TEST(ChedFile, AnotherUsersFileKeepsItsOwnerAndLinks) {
+    if (!root()) GTEST_SKIP() << "needs root to act as another user";
+    test::TempDir dir;
+    const fs::path file = dir.write("shared.txt", "old\n");
+    ::chmod(file.c_str(), 0666);
+    fs::create_hard_link(file, dir.path() / "also.txt");
+    openToAll(dir);
+    PtyChed nobody({file}, 25, 80, {}, asNobody);
+    EXPECT_EQ(typeAndFile(nobody).exitCode, 0);
+    struct stat st {};
+    ::stat(file.c_str(), &st);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(dir.read("also.txt"), "old x\n");
+    EXPECT_TRUE(temporaries(dir.path()).empty());
+}
+
+TEST(ChedFile, AStagingCopyCutShortRefusesToEdit) {
+    test::TempDir dir, tmp;
+    const fs::path file = dir.write("big.txt", std::string(6393, 'x') + "\n");
+    PtyChed ched({file}, 25, 80, {"TMPDIR=" + tmp.path().string()}, {"bash", "-c", "ulimit -f 2; exec \"$0\" \"$@\""});
+    const test::PtyOutcome outcome = ched.finish();
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_NE(outcome.errors.find("cannot copy the text for the editor"), std::string::npos) << outcome.errors;
+    EXPECT_EQ(dir.read("big.txt"), std::string(6393, 'x') + "\n");
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
+}
+
+// A disk too full for the new text: the file stays whole, and the text goes
+// to the user's state directory with a message saying where.
+TEST(ChedFile, AFullDiskKeepsTheTextInTheStateDirectory) {
+    test::TempDir dir, state;
+    const fs::path disk = dir.path() / "disk";
+    fs::create_directory(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a small tmpfs here";
+    std::string text;
+    for (int i = 0; i < 500; ++i) text += "line " + std::to_string(i) + std::string(60, '.') + "\n";
+    {
+        std::ofstream(disk / "f.txt") << text;
+    }
+    PtyChed ched({disk / "f.txt"}, 25, 80, {"XDG_STATE_HOME=" + state.path().string()});
+    const test::PtyOutcome outcome = typeAndFile(ched);
+    const std::string kept = test::TempDir::readPath(disk / "f.txt");
+    const std::vector<std::string> left = temporaries(disk);
+    ::umount(disk.c_str());
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_TRUE(kept == text);
+    EXPECT_TRUE(left.empty());
+    ASSERT_EQ(std::distance(fs::directory_iterator(state.path() / "ched"), fs::directory_iterator{}), 1);
+    const fs::path rescue = fs::directory_iterator(state.path() / "ched")->path();
+    EXPECT_NE(outcome.errors.find(rescue.string()), std::string::npos) << outcome.errors;
+    std::string edited = text;
+    edited[4] = 'x';  // typed over the blank at the left margin
+    EXPECT_TRUE(test::TempDir::readPath(rescue) == edited);
+}
+
+// A stop signal just after F9 either makes the editor file into FILE.save or
+// waits until FILE is saved; either way nothing is lost and nothing is left.
+TEST(ChedFile, StopSignalsAroundF9NeverLoseTheText) {
+    for (int delayUs : {0, 300, 1000, 3000, 10000}) {
+        SCOPED_TRACE(delayUs);
+        test::TempDir dir, tmp;
+        const fs::path file = dir.write("f.txt", "old\n");
+        PtyChed ched({file}, 25, 80, {"TMPDIR=" + tmp.path().string()});
+        ASSERT_TRUE(ched.waitFor());
+        ched.type(keys::esc);
+        ched.type("x");
+        ched.send(keys::f9);
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+        ::kill(ched.pid(), SIGTERM);
+        const test::PtyOutcome outcome = ched.finish();
+        if (outcome.signal == SIGTERM || outcome.exitCode == 0) {  // saved, then stopped (or done first)
+            EXPECT_EQ(dir.read("f.txt"), "old x\n");
+        } else {
+            EXPECT_EQ(outcome.exitCode, 1);
+            EXPECT_EQ(dir.read("f.txt"), "old\n");
+            EXPECT_EQ(dir.read("f.txt.save"), "old x\n");
+        }
+        EXPECT_TRUE(temporaries(dir.path()).empty());
+        EXPECT_TRUE(fs::is_empty(tmp.path()));
+    }
+}
+
+TEST(ChedFile, CtrlCAsksBeforeThrowingChangesAway) {
+    test::TempDir dir;
+    const fs::path file = dir.write("f.txt", "old\n");
+    PtyChed ched({file});
+    ASSERT_TRUE(ched.waitFor());
+    ched.type(keys::esc);
+    ched.type("x");
+    ched.type(keys::ctrlC);
+    EXPECT_TRUE(ched.waitFor("Are you sure? (y/n)"));
+    ched.type("n");
+    ched.type(keys::f9);
+    EXPECT_EQ(ched.finish().exitCode, 0);
+    EXPECT_EQ(dir.read("f.txt"), "old x\n");
+}
+
+TEST(ChedFile, EscFloodsAreSurvived) {
+    test::TempDir dir;
+    const fs::path file = dir.write("f.txt", "old\n");
+    PtyChed ched({file});
+    ASSERT_TRUE(ched.waitFor());
+    ched.send(std::string(48000, '\x1b'));
+    ched.type(keys::f4);
+    const test::PtyOutcome outcome = ched.finish(60000);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+    EXPECT_EQ(dir.read("f.txt"), "old\n");
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+// The real file behind `ched FILE`: its text form, opening, staging and saving,
+// with faults injected where the system cannot produce them on demand.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fstream>
+
+#include "app/opened_file.h"
+#include "app/saving.h"
+#include "app/signal_guard.h"
+#include "app/staging.h"
+#include "app/text_form.h"
+#include "support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using app::Encoding;
+using app::LineEnds;
+
+// The text as the editor files it back: unchanged, CR LF lines, ^Z padding.
+std::string filedBack(const std::string& staged) { return staged + std::string(128 - staged.size() % 128, '\x1A'); }
+
+TEST(TextForm, RoundTripsKeepLineEndsAndCharacters) {
+    struct Case {
+        std::string name, content, staged;
+        Encoding encoding;
+    };
+    for (const Case& c : {Case{"lf", "one\ntwo\n", "one\r\ntwo\r\n", Encoding::automatic},
+                          {"crlf", "one\r\ntwo\r\n", "one\r\ntwo\r\n", Encoding::automatic},
+                          {"utf8", "caf\xC3\xA9 \xE2\x94\x80\n", "caf\x82 \xC4\r\n", Encoding::automatic},
+                          {"latin1 bytes pass as they are", "caf\xE9\n", "caf\xE9\r\n", Encoding::automatic},
+                          {"cp437 forced", "caf\xC3\xA9\n", "caf\xC3\xA9\r\n", Encoding::cp437}}) {
+        SCOPED_TRACE(c.name);
+        const app::StagedText staged = app::stageText("f", c.content, true, c.encoding, std::nullopt, false);
+        EXPECT_EQ(staged.bytes, c.staged);
+        EXPECT_EQ(app::unstageText(filedBack(staged.bytes), staged), c.content);
+    }
+}
+
+TEST(TextForm, NewAndAsciiTextsFollowTheUsersLocale) {
+    const app::StagedText fresh = app::stageText("f", "", false, Encoding::automatic, std::nullopt, true);
+    EXPECT_EQ(app::unstageText(filedBack("a\x82\r\n"), fresh), "a\xC3\xA9\n");  // typed é saved as UTF-8
+    const app::StagedText ascii = app::stageText("f", "a\n", true, Encoding::automatic, std::nullopt, true);
+    EXPECT_EQ(app::unstageText(filedBack("a\x82\r\n"), ascii), "a\xC3\xA9\n");
+    const app::StagedText plainC = app::stageText("f", "a\n", true, Encoding::automatic, std::nullopt, false);
+    EXPECT_EQ(app::unstageText(filedBack("a\x82\r\n"), plainC), "a\x82\n");
+    const app::StagedText raw = app::stageText("f", "a\n", true, Encoding::cp437, LineEnds::crlf, true);
+    EXPECT_EQ(app::unstageText(filedBack("a\x82\r\n"), raw), "a\x82\r\n");
+}
+
+TEST(TextForm, Refusals) {
+    for (const std::string& bytes : {std::string("smile \xF0\x9F\x98\x80\n"), std::string("a\0b", 3)}) {
+        EXPECT_THROW(app::stageText("f", bytes, true, Encoding::automatic, std::nullopt, true), app::HostFileError);
+    }
+    EXPECT_THROW(app::stageText("f", "caf\xE9\n", true, Encoding::utf8, std::nullopt, true), app::HostFileError);
+    try {
+        app::stageText("f", std::string("abc\0", 4), true, Encoding::automatic, std::nullopt, true);
+    } catch (const app::HostFileError& e) {
+        EXPECT_EQ(e.message, "f: binary file: NUL at byte 3");
+    }
+}
+
+TEST(OpenedFile, RefusalsAndReadOnlyFiles) {
+    test::TempDir dir;
+    fs::create_directory(dir.path() / "sub");
+    EXPECT_THROW(app::openForEditing(dir.path() / "sub", app::systemIo()), app::HostFileError);
+    EXPECT_THROW(app::openForEditing(dir.path() / "missing" / "f.txt", app::systemIo()), app::HostFileError);
+    EXPECT_FALSE(app::openForEditing(dir.path() / "new.txt", app::systemIo()).identity.exists);
+    const fs::path locked = dir.write("locked.txt", "x");
+    ::chmod(locked.c_str(), 0444);
+    const app::OpenedFile opened = app::openForEditing(locked, app::systemIo());
+    EXPECT_EQ(opened.bytes, "x");
+    EXPECT_EQ(opened.readOnly, "it is read-only");
+}
+
+// The system, but for one call that fails once as told (or, for mkstemp in one
+// directory, always).
+class FaultyIo : public app::HostIo {
+public:
+    enum class Fault { none, write, writeSilentlyShort, fsync, rename, everyMkstempIn, raiseStop };
+    Fault fault = Fault::none;
+    fs::path where;  // the directory whose mkstemp fails
+    ssize_t write(int fd, const void* bytes, std::size_t n) override {
+        if (fires(Fault::raiseStop)) std::raise(SIGTERM);
+        if (fires(Fault::write)) return (errno = ENOSPC, -1);
+        if (fault == Fault::writeSilentlyShort) return static_cast<ssize_t>(n);
+        return HostIo::write(fd, bytes, n);
+    }
+    int fsync(int fd) override { return fires(Fault::fsync) ? (errno = EIO, -1) : HostIo::fsync(fd); }
+    int rename(const char* from, const char* to) override {
+        return fires(Fault::rename) ? (errno = EPERM, -1) : HostIo::rename(from, to);
+    }
+    int mkstemp(char* pattern) override {
+        if (fault == Fault::everyMkstempIn && fs::path(pattern).parent_path() == where) return (errno = EROFS, -1);
+        return HostIo::mkstemp(pattern);
+    }
+
+private:
+    bool fires(Fault f) {
+        if (fault != f) return false;
+        fault = Fault::none;
+        return true;
+    }
+};
+
+std::size_t entries(const fs::path& dir) {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}));
+}
+
+// A save that fails anywhere keeps the text in FILE.save, leaves FILE whole
+// and leaves no temporary beside it.
+TEST(Saving, FailuresKeepTheTextBesideTheFile) {
+    for (FaultyIo::Fault fault : {FaultyIo::Fault::write, FaultyIo::Fault::fsync, FaultyIo::Fault::rename}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        test::TempDir dir;
+        const fs::path file = dir.write("f.txt", "old text\n");
+        const app::OpenedFile opened = app::openForEditing(file, app::systemIo());
+        FaultyIo io;
+        io.fault = fault;
+        const app::SaveOutcome outcome = app::saveText(opened, "new text\n", io);
+        EXPECT_FALSE(outcome.saved);
+        EXPECT_FALSE(outcome.reason.empty());
+        EXPECT_EQ(dir.read("f.txt"), "old text\n");
+        EXPECT_EQ(outcome.keptIn, fs::path(file.string() + ".save"));
+        EXPECT_EQ(dir.read("f.txt.save"), "new text\n");
+        EXPECT_EQ(entries(dir.path()), 2u);
+    }
+}
+
+TEST(Saving, WhereNothingCanBeWrittenBesideTheFileTheStateDirectoryKeepsIt) {
+    test::TempDir dir, state;
+    ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);
+    const fs::path file = dir.write("f.txt", "old\n");
+    const app::OpenedFile opened = app::openForEditing(file, app::systemIo());
+    FaultyIo io;
+    io.fault = FaultyIo::Fault::everyMkstempIn;
+    io.where = dir.path();
+    const app::SaveOutcome outcome = app::saveText(opened, "new\n", io);
+    ::unsetenv("XDG_STATE_HOME");
+    EXPECT_FALSE(outcome.saved);
+    EXPECT_EQ(outcome.keptIn.parent_path(), state.path() / "ched");
+    EXPECT_EQ(test::TempDir::readPath(outcome.keptIn), "new\n");
+    EXPECT_EQ(dir.read("f.txt"), "old\n");
+    EXPECT_EQ(entries(dir.path()), 1u);
+}
+
+TEST(Saving, OutsideChangesAndReadOnlyFilesAreNeverOverwritten) {
+    test::TempDir dir;
+    const fs::path changed = dir.write("changed.txt", "old\n");
+    const app::OpenedFile before = app::openForEditing(changed, app::systemIo());
+    std::ofstream(changed, std::ios::app) << "theirs\n";
+    const app::SaveOutcome outcome = app::saveText(before, "mine\n", app::systemIo());
+    EXPECT_FALSE(outcome.saved);
+    EXPECT_EQ(dir.read("changed.txt"), "old\ntheirs\n");
+    EXPECT_EQ(dir.read("changed.txt.save"), "mine\n");
+
+    const fs::path created = dir.path() / "created.txt";
+    const app::OpenedFile fresh = app::openForEditing(created, app::systemIo());
+    dir.write("created.txt", "theirs\n");
+    EXPECT_FALSE(app::saveText(fresh, "mine\n", app::systemIo()).saved);
+    EXPECT_EQ(dir.read("created.txt"), "theirs\n");
+
+    const fs::path locked = dir.write("locked.txt", "old\n");
+    ::chmod(locked.c_str(), 0444);
+    const app::SaveOutcome refused = app::saveText(app::openForEditing(locked, app::systemIo()), "mine\n", app::systemIo());
+    EXPECT_FALSE(refused.saved);
+    EXPECT_EQ(refused.reason, "it is read-only");
+    EXPECT_EQ(dir.read("locked.txt"), "old\n");
+    EXPECT_EQ(dir.read("locked.txt.save"), "mine\n");
+}
+
+TEST(Saving, KeepsLinksOwnersAndModes) {
+    test::TempDir dir;
+    const fs::path file = dir.write("f.txt", "old\n");
+    ::chmod(file.c_str(), 0640);
+    fs::create_hard_link(file, dir.path() / "other-name.txt");
+    const bool root = ::geteuid() == 0;
+    if (root) ::chown(file.c_str(), 65534, 65534);
+    EXPECT_TRUE(app::saveText(app::openForEditing(file, app::systemIo()), "new\n", app::systemIo()).saved);
+    EXPECT_EQ(dir.read("other-name.txt"), "new\n");  // the hard link still shares the text
+    struct stat st {};
+    ::stat(file.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 65534u);
+    }
+    EXPECT_EQ(entries(dir.path()), 2u);
+
+    fs::create_symlink("target.txt", dir.path() / "dangling.txt");
+    EXPECT_TRUE(app::saveText(app::openForEditing(dir.path() / "dangling.txt", app::systemIo()), "made\n", app::systemIo()).saved);
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "dangling.txt"));
+    EXPECT_EQ(dir.read("target.txt"), "made\n");
+
+    const fs::path gone = dir.write("gone.txt", "old\n");
+    const app::OpenedFile opened = app::openForEditing(gone, app::systemIo());
+    fs::remove(gone);
+    EXPECT_TRUE(app::saveText(opened, "again\n", app::systemIo()).saved);  // deleted meanwhile: written anew
+    EXPECT_EQ(dir.read("gone.txt"), "again\n");
+}
+
+TEST(Saving, AStopArrivingMidSaveWaitsForTheSaveToFinish) {
+    test::TempDir dir;
+    const fs::path file = dir.write("f.txt", "old\n");
+    app::SignalGuard guard;
+    FaultyIo io;
+    io.fault = FaultyIo::Fault::raiseStop;
+    EXPECT_TRUE(app::saveText(app::openForEditing(file, app::systemIo()), "new\n", io).saved);
+    EXPECT_EQ(app::SignalGuard::stopSignal(), SIGTERM);
+    EXPECT_EQ(dir.read("f.txt"), "new\n");
+    EXPECT_EQ(entries(dir.path()), 1u);
+}
+
+// The text the editor starts on is exactly the file's, or editing is refused.
+TEST(Staging, ACopyThatFailsOrComesOutShortIsRefused) {
+    test::TempDir tmp;
+    ::setenv("TMPDIR", tmp.path().c_str(), 1);
+    for (FaultyIo::Fault fault : {FaultyIo::Fault::write, FaultyIo::Fault::writeSilentlyShort}) {
+        FaultyIo io;
+        io.fault = fault;
+        EXPECT_THROW(app::StagingDir("F.TXT", std::string(6393, 'x'), true, io), app::HostFileError);
+        EXPECT_EQ(entries(tmp.path()), 0u);
+    }
+    {
+        const app::StagingDir good("F.TXT", "text", true, app::systemIo());
+        EXPECT_EQ(test::TempDir::readPath(good.path() / "F.TXT"), "text");
+    }
+    EXPECT_EQ(entries(tmp.path()), 0u);
+    ::unsetenv("TMPDIR");
+}
+
+TEST(StagingDeathTest, ACrashRemovesTheStagingDirectory) {
+    test::TempDir tmp;
+    ::setenv("TMPDIR", tmp.path().c_str(), 1);
+    EXPECT_DEATH(
+        {
+            app::SignalGuard guard;
+            app::StagingDir stage("F.TXT", "text", true, app::systemIo());
+            std::abort();
+        },
+        "");
+    ::unsetenv("TMPDIR");
+    EXPECT_EQ(entries(tmp.path()), 0u);
+}
+
+}  // namespace
