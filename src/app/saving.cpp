@@ -16,7 +16,10 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path tempPatternBeside(const fs::path& file) {
-    return file.parent_path() / ("." + file.filename().string() + ".ched-XXXXXX");
+    std::string name = ".";  // built step by step, out of reach of a false -Wrestrict warning
+    name += file.filename().string();
+    name += ".ched-XXXXXX";
+    return file.parent_path() / name;
 }
 
 mode_t newFileMode() {
