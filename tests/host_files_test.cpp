@@ -21,9 +21,6 @@ namespace fs = std::filesystem;
 using app::Encoding;
 using app::LineEnds;
 
-// The text as the editor files it back: unchanged, CR LF lines, ^Z padding.
-std::string filedBack(const std::string& staged) { return staged + std::string(128 - staged.size() % 128, '\x1A'); }
-
 TEST(TextForm, RoundTripsKeepLineEndsAndCharacters) {
     struct Case {
         std::string name, content, staged;
@@ -37,19 +34,19 @@ TEST(TextForm, RoundTripsKeepLineEndsAndCharacters) {
         SCOPED_TRACE(c.name);
         const app::StagedText staged = app::stageText("f", c.content, true, c.encoding, std::nullopt, false);
         EXPECT_EQ(staged.bytes, c.staged);
-        EXPECT_EQ(app::unstageText(filedBack(staged.bytes), staged), c.content);
+        EXPECT_EQ(app::fileForm(staged.bytes, staged), c.content);
     }
 }
 
 TEST(TextForm, NewAndAsciiTextsFollowTheUsersLocale) {
     const app::StagedText fresh = app::stageText("f", "", false, Encoding::automatic, std::nullopt, true);
-    EXPECT_EQ(app::unstageText(filedBack("a\x82\r\n"), fresh), "a\xC3\xA9\n");  // typed é saved as UTF-8
+    EXPECT_EQ(app::fileForm("a\x82\r\n", fresh), "a\xC3\xA9\n");  // typed é saved as UTF-8
     const app::StagedText ascii = app::stageText("f", "a\n", true, Encoding::automatic, std::nullopt, true);
-    EXPECT_EQ(app::unstageText(filedBack("a\x82\r\n"), ascii), "a\xC3\xA9\n");
+    EXPECT_EQ(app::fileForm("a\x82\r\n", ascii), "a\xC3\xA9\n");
     const app::StagedText plainC = app::stageText("f", "a\n", true, Encoding::automatic, std::nullopt, false);
-    EXPECT_EQ(app::unstageText(filedBack("a\x82\r\n"), plainC), "a\x82\n");
+    EXPECT_EQ(app::fileForm("a\x82\r\n", plainC), "a\x82\n");
     const app::StagedText raw = app::stageText("f", "a\n", true, Encoding::cp437, LineEnds::crlf, true);
-    EXPECT_EQ(app::unstageText(filedBack("a\x82\r\n"), raw), "a\x82\r\n");
+    EXPECT_EQ(app::fileForm("a\x82\r\n", raw), "a\x82\r\n");
 }
 
 TEST(TextForm, Refusals) {

@@ -47,7 +47,10 @@ void PtyChed::drain(int timeoutMs) {
     while (::poll(&in, 1, timeoutMs) > 0) {
         char buffer[4096];
         const ssize_t n = ::read(master_, buffer, sizeof buffer);
-        if (n <= 0) return;
+        if (n <= 0) {  // the terminal's other side is gone: ched has ended
+            ended_ = true;
+            return;
+        }
         output_.append(buffer, static_cast<std::size_t>(n));
         timeoutMs = 0;
     }
@@ -56,7 +59,7 @@ void PtyChed::drain(int timeoutMs) {
 bool PtyChed::waitFor(const std::string& text, int timeoutMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (output_.find(text) == std::string::npos) {
-        if (std::chrono::steady_clock::now() > end) return false;
+        if (ended_ || std::chrono::steady_clock::now() > end) return false;
         drain(50);
     }
     return true;

@@ -32,7 +32,8 @@ public:
     PtyChed(const PtyChed&) = delete;
     PtyChed& operator=(const PtyChed&) = delete;
 
-    // Waits until the output holds text (by default the editor's first screen).
+    // Waits until the output holds text (by default the editor's first screen);
+    // false when ched ended or the time ran out first.
     bool waitFor(const std::string& text = "START", int timeoutMs = 20000);
     // Types bytes, then gives the editor a moment (longer than the Esc wait).
     void type(const std::string& bytes);
@@ -50,6 +51,7 @@ private:
     int errors_ = -1;
     std::string output_;
     bool finished_ = false;
+    bool ended_ = false;  // the terminal was closed
 };
 
 }  // namespace test

@@ -10,12 +10,15 @@
 
 #include "app/host_program.h"
 #include "app/opened_file.h"
+#include "app/round_trip.h"
 #include "app/run_command.h"
 #include "app/saving.h"
 #include "app/signal_guard.h"
 #include "app/staging.h"
 #include "app/terminal.h"
 #include "app/text_form.h"
+#include "app/unedited_filing.h"
+#include "editor/text_image.h"
 
 namespace app {
 
@@ -117,11 +120,27 @@ bool utf8Locale() {
     return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
+Window windowFor(const EditPlan& p, const OpenedFile& opened) {
+    return parseWindow(p.window.value_or(opened.readOnly.empty() ? defaultWindow : readOnlyWindow));
+}
+
+host::WindowRect windowOf(const EditPlan& p, const OpenedFile& opened) {
+    const Window w = windowFor(p, opened);
+    return {w.top - 1, w.left - 1, w.bottom - 1, w.right - 1};
+}
+
+std::string tooManyLines(const RoundTrip& roundTrip, const EditPlan& p, const OpenedFile& opened) {
+    const host::SessionArgs args = host::sessionArgsFor(p.optionWord, windowOf(p, opened));
+    const int width = args.windowRight - args.windowLeft + 1;
+    return std::to_string(roundTrip.editorLines()) + " lines; this window holds " +
+           std::to_string(editor::linesThatLoad(width, host::textCapacity));
+}
+
 // Runs the editor on the staged text in the terminal.
 EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFile& opened, const StagedText& staged) {
     const bool exists = opened.identity.exists;
     StagingDir stage(editorName(p.file), staged.bytes, exists, systemIo());
-    const Window w = parseWindow(p.window.value_or(opened.readOnly.empty() ? defaultWindow : readOnlyWindow));
+    const Window w = windowFor(p, opened);
     const std::vector<std::uint8_t> tail = buildTail(
         {editorName(p.file), p.optionWord, static_cast<std::uint16_t>(w.top * 100 + w.left),
          static_cast<std::uint16_t>(w.bottom * 100 + w.right)});
@@ -160,8 +179,13 @@ int edit(const EditOptions& o, const EditPlan& p, int& stoppedBy) {
     if (!run.result) throw HostFileError{p.file.string() + ": the editor gave no result"};
     const std::uint16_t status = run.result->status;
     if (quit(status)) return 0;
+    UneditedFiling unedited(host::sessionArgsFor(p.optionWord, windowOf(p, opened)));
+    const RoundTrip roundTrip(opened.bytes, staged, unedited);
+    if (status % 100 == 7) throw HostFileError{p.file.string() + ": " + tooManyLines(roundTrip, p, opened)};
     if (!filed(status)) throw HostFileError{p.file.string() + ": " + statusMessage(status)};
-    return saveAndReport(opened, unstageText(std::string(run.text.begin(), run.text.end()), staged), stoppedBy);
+    std::string text(run.text.begin(), run.text.end());
+    while (!text.empty() && text.back() == '\x1A') text.pop_back();  // the padding (filed text never ends in ^Z)
+    return saveAndReport(opened, roundTrip.restore(text), stoppedBy);
 }
 
 }  // namespace

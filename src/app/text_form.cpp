@@ -46,33 +46,32 @@ StagedText stageText(const std::string& name, const std::string& fileBytes, bool
         throw HostFileError{name + ": binary file: NUL at byte " + std::to_string(nul)};
     StagedText staged;
     staged.lineEnds = eol ? *eol : fileBytes.find("\r\n") != std::string::npos ? LineEnds::crlf : LineEnds::lf;
-    std::string bytes = fileBytes;
-    const bool ascii = isAscii(bytes);
-    const bool validUtf8 = ascii || convert(bytes, "UTF-8", "UTF-8").has_value();
+    const bool ascii = isAscii(fileBytes);
+    const bool validUtf8 = ascii || convert(fileBytes, "UTF-8", "UTF-8").has_value();
     if (encoding == Encoding::utf8 || (encoding == Encoding::automatic && !ascii && validUtf8)) {
         if (!validUtf8) throw HostFileError{name + ": not valid UTF-8 (use --encoding cp437 to edit its bytes)"};
-        auto cp437 = convert(bytes, "CP437", "UTF-8");
-        if (!cp437)
+        if (!convert(fileBytes, "CP437", "UTF-8"))
             throw HostFileError{name + ": holds characters that code page 437 cannot show; "
                                        "left untouched (use --encoding cp437 to edit its bytes)"};
-        bytes = *cp437;
         staged.utf8 = true;
     }
     if (encoding == Encoding::automatic && (ascii || !exists) && utf8Locale) staged.utf8 = true;
-    staged.bytes = replaceAll(replaceAll(bytes, "\r\n", "\n"), "\n", "\r\n");
+    staged.bytes = editorForm(fileBytes, staged);
     return staged;
 }
 
-std::string unstageText(const std::string& filed, const StagedText& staged) {
-    std::string text = filed;
-    while (!text.empty() && text.back() == 0x1A) text.pop_back();
-    if (staged.lineEnds == LineEnds::lf) text = replaceAll(text, "\r\n", "\n");
-    if (staged.utf8) {
-        auto utf8 = convert(text, "UTF-8", "CP437");
-        if (!utf8) throw HostFileError{"the edited text cannot be converted back to UTF-8"};
-        text = *utf8;
-    }
-    return text;
+std::string editorForm(const std::string& fileBytes, const StagedText& staged) {
+    std::string bytes = fileBytes;
+    if (staged.utf8) bytes = convert(bytes, "CP437", "UTF-8").value_or(bytes);
+    return replaceAll(replaceAll(bytes, "\r\n", "\n"), "\n", "\r\n");
+}
+
+std::string fileForm(const std::string& filed, const StagedText& staged) {
+    std::string text = staged.lineEnds == LineEnds::lf ? replaceAll(filed, "\r\n", "\n") : filed;
+    if (!staged.utf8) return text;
+    auto utf8 = convert(text, "UTF-8", "CP437");
+    if (!utf8) throw HostFileError{"the edited text cannot be converted back to UTF-8"};
+    return *utf8;
 }
 
 }  // namespace app

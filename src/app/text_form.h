@@ -22,7 +22,11 @@ struct StagedText {
 StagedText stageText(const std::string& name, const std::string& fileBytes, bool exists, Encoding encoding,
                      std::optional<LineEnds> eol, bool utf8Locale);
 
-// Turns the text the editor filed (^Z padding included) back into the file's form.
-std::string unstageText(const std::string& filed, const StagedText& staged);
+// Bytes of the file in the editor's form: code page 437 (when the file is
+// UTF-8), and CR LF for every line end.
+std::string editorForm(const std::string& fileBytes, const StagedText& staged);
+
+// Bytes the editor filed (no padding) in the file's form: its line ends and characters.
+std::string fileForm(const std::string& filed, const StagedText& staged);
 
 }  // namespace app

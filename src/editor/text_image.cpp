@@ -12,8 +12,6 @@ LinePosition lineOf(const Session& s, std::uint16_t address) {
     return {offset / s.lineWidth, offset % s.lineWidth};
 }
 
-std::uint16_t linesIn(const Session& s, std::uint16_t bytes) { return bytes / s.lineWidth; }
-
 std::uint16_t recordStart(const Session& s, std::uint16_t address) {
     return address - (address - s.textBase) % s.lineWidth;
 }
@@ -32,10 +30,20 @@ void blankBytes(Session& s, std::uint16_t address, std::uint16_t n) {
     std::memset(&s.at(address), blank, n);
 }
 
+BufferLimits bufferLimits(int lineWidth, int textCapacity) {
+    const int scratch = textCapacity - 1 - std::max(lineWidth, 44);
+    const int reserve = std::max(2 * (textCapacity / lineWidth), 4 * lineWidth);
+    return {scratch, scratch - reserve};
+}
+
+int linesThatLoad(int lineWidth, int textCapacity) {
+    return (bufferLimits(lineWidth, textCapacity).textLimit + 1) / lineWidth - 2;  // START and END take two records
+}
+
 void computeBufferLimits(Session& s) {
-    s.scratchBase = s.textBase + s.textCapacity - 1 - std::max<int>(s.lineWidth, 44);
-    const int reserve = std::max(2 * linesIn(s, s.textCapacity), 4 * s.lineWidth);
-    s.textLimit = s.scratchBase - reserve;
+    const BufferLimits limits = bufferLimits(s.lineWidth, s.textCapacity);
+    s.scratchBase = s.textBase + limits.scratchBase;
+    s.textLimit = s.textBase + limits.textLimit;
 }
 
 void requireRoom(Session& s, std::uint16_t n) {

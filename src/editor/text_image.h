@@ -14,7 +14,6 @@ struct LinePosition {
     int column;
 };
 LinePosition lineOf(const Session& s, std::uint16_t address);
-std::uint16_t linesIn(const Session& s, std::uint16_t bytes);
 std::uint16_t recordStart(const Session& s, std::uint16_t address);
 
 // Moves first..last (inclusive) so that it begins at destination when destination <= first,
@@ -25,8 +24,18 @@ std::uint16_t moveRange(Session& s, std::uint16_t first, std::uint16_t last, std
 // Fills n bytes from address with blanks.
 void blankBytes(Session& s, std::uint16_t address, std::uint16_t n);
 
+// scratchBase and textLimit for a window width, counted from textBase.
+struct BufferLimits {
+    int scratchBase;
+    int textLimit;
+};
+BufferLimits bufferLimits(int lineWidth, int textCapacity);
+
 // Sets scratchBase and textLimit for the window width, before the load.
 void computeBufferLimits(Session& s);
+
+// How many text lines the load accepts in a window of this width.
+int linesThatLoad(int lineWidth, int textCapacity);
 
 // Returns only when n more bytes may be added; otherwise raises "BUFFER is full....."
 // (n up to one record) or "Try smaller block  ".

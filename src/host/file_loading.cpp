@@ -6,7 +6,6 @@ using pc::Registers;
 
 namespace {
 constexpr std::uint8_t ctrlZ = 0x1A;
-constexpr std::uint16_t foundRecordSize = 44;  // room kept for the 43-byte find-first record
 constexpr int maxStrippedCtrlZ = 128;
 
 }  // namespace

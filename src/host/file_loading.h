@@ -20,6 +20,9 @@ int pathCheck(const DataSegment& ds, std::uint16_t name);
 std::uint8_t probeCreate(const DataSegment& ds, std::uint16_t name);
 
 inline constexpr std::int16_t fileTooBig = -6;
+// The room at the buffer's end for the find-first record: a file of capacity
+// less this many bytes, or more, is too big.
+inline constexpr std::uint16_t foundRecordSize = 44;
 
 // Reads the file into buffer and ends it with a NUL. Returns the bytes kept (at
 // most 128 trailing ^Z are dropped), -6 when the file is too big, or -(DOS error).

@@ -34,7 +34,7 @@ void printNotEnoughMemory(const DataSegment& ds) {
     throw pc::ProgramExit{code};  // DOS does not return from 4Ch
 }
 
-RunOutcome runSequence(const DataSegment& ds, console::Console& con, const Tail& tail, WindowRect w,
+RunOutcome runSequence(const DataSegment& ds, console::Console& con, const Tail& tail, const WindowRect& w,
                        const SessionEntry& session) {
     int fileState = 0;
     const std::uint16_t name = nameFieldOffset;
@@ -52,20 +52,11 @@ RunOutcome runSequence(const DataSegment& ds, console::Console& con, const Tail&
     const std::int16_t loaded = FILII(ds, name, textBufferOffset, textCapacity);
     if (fileState == 0 && loaded >= -6 && loaded <= -4) return {static_cast<std::uint16_t>(-loaded), 0};
 
-    const std::uint16_t optionWord = tail.optionWord;
-    const std::uint8_t attr = windowAttribute(optionWord);
-    const bool border = !(optionWord & 0x01);
-    if (border) {
-        console::BRDR(con, w.top, w.left, w.bottom, w.right, attr);
-        w = {w.top + 1, w.left + 1, w.bottom - 1, w.right - 1};
-    }
-    const SessionArgs args{w.top,           w.left,       w.bottom, w.right, attr, textBufferOffset,
-                           textCapacity,    static_cast<std::uint16_t>((optionWord & 0xFF) >> 3),
-                           !(optionWord & 0x04)};
+    const SessionArgs args = sessionArgsFor(tail.optionWord, w);
+    if (!(tail.optionWord & 0x01)) console::BRDR(con, w.top, w.left, w.bottom, w.right, args.windowAttr);
     std::int16_t r = session(ds, con, args);
     if (r != 0 && r != bufferTooSmallResult)
         r = static_cast<std::int16_t>(padText(ds, textBufferOffset, static_cast<std::uint16_t>(r)));
-    if (border) w = {w.top - 1, w.left - 1, w.bottom + 1, w.right + 1};
     con.clearRect(w.top, w.left, w.bottom, w.right, clearedAttribute);
     return {statusFor(fileState, r), r};
 }
@@ -91,6 +82,12 @@ std::optional<Tail> decodeTail(const DataSegment& ds, std::uint16_t pspSegment) 
     tail.resultSegment = word(3);
     tail.resultOffset = word(4);
     return tail;
+}
+
+SessionArgs sessionArgsFor(std::uint16_t optionWord, WindowRect w) {
+    if (!(optionWord & 0x01)) w = {w.top + 1, w.left + 1, w.bottom - 1, w.right - 1};  // inside the border
+    return {w.top,        w.left,       w.bottom, w.right, windowAttribute(optionWord), textBufferOffset,
+            textCapacity, static_cast<std::uint16_t>((optionWord & 0xFF) >> 3), !(optionWord & 0x04)};
 }
 
 std::uint8_t windowAttribute(std::uint16_t optionWord) {

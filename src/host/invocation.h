@@ -45,6 +45,10 @@ struct WindowRect {
 // field. Nothing when the area holds no NUL-ended name followed by five words.
 std::optional<Tail> decodeTail(const DataSegment& ds, std::uint16_t pspSegment);
 
+// What the session is given for the option word and the window: the window
+// inside the border when one is drawn, the attribute, the flow option, how rows are painted.
+SessionArgs sessionArgsFor(std::uint16_t optionWord, WindowRect window);
+
 // The colour rule and bit 1's reversal.
 std::uint8_t windowAttribute(std::uint16_t optionWord);
 WindowRect decodeCorners(std::uint16_t topLeft, std::uint16_t bottomRight);

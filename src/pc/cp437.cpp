@@ -33,10 +33,6 @@ char32_t cp437Glyph(std::uint8_t b) {
 std::optional<std::uint8_t> cp437ByteOf(char32_t c) {
     for (std::size_t i = 0; i < high.size(); ++i)
         if (high[i] == c) return static_cast<std::uint8_t>(0x7F + i);
-    static constexpr std::array<std::pair<char32_t, std::uint8_t>, 6> lookAlikes{
-        {{U'\u03B2', 0xE1}, {U'\u03BC', 0xE6}, {U'\u2126', 0xEA}, {U'\u2211', 0xE4}, {U'\u03D5', 0xED}, {U'\u2208', 0xEE}}};
-    for (const auto& [glyph, b] : lookAlikes)
-        if (glyph == c) return b;
     return std::nullopt;
 }
 

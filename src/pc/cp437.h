@@ -10,7 +10,7 @@ namespace pc {
 char32_t cp437Glyph(std::uint8_t b);
 
 // The byte that shows c, for characters beyond ASCII; nothing when code page 437
-// has no such glyph. A few look-alikes map too (Greek beta to the sharp s, and so on).
+// has no such glyph.
 std::optional<std::uint8_t> cp437ByteOf(char32_t c);
 
 std::string utf8(char32_t c);
