@@ -192,3 +192,29 @@ TEST(ChedFile, EscFloodsAreSurvived) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ChedFile, BadOptionsAreReportedBeforeTheScreenChanges) {
+    test::TempDir dir;
+    const fs::path file = dir.write("f.txt", "old\n");
+    PtyChed ched({"--window", "1,1,25,81", file});
+    const test::PtyOutcome outcome = ched.finish();
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_NE(outcome.errors.find("--window 1,1,25,81"), std::string::npos) << outcome.errors;
+    EXPECT_EQ(outcome.output.find("\x1b["), std::string::npos);  // the terminal was never switched over
+}
+
+TEST(ChedFile, TheCursorShapeFollowsInsertModeAtOnce) {
+    test::TempDir dir;
+    const fs::path file = dir.write("f.txt", "old\n");
+    PtyChed ched({file});
+    ASSERT_TRUE(ched.waitFor());
+    ched.type(keys::esc);
+    ched.type("\x1b[2~");  // Ins
+    EXPECT_TRUE(ched.waitFor("\x1b[2 q", 5000));  // the block shape, while ched still runs
+    ched.type(keys::f4);
+    EXPECT_EQ(ched.finish().exitCode, 0);
+}
+
+}  // namespace

@@ -40,12 +40,12 @@ wait_for() {  # text on the screen, within 10 seconds
     return 1
 }
 
-# Starts a command in a fresh 90 x 30 pane; its exit status goes to a file, since
-# tmux may be slow to collect it.
+# Starts a command in a fresh pane, 80 x 25 unless given; its exit status goes
+# to a file, since tmux may be slow to collect it.
 start() {
     tm kill-server >/dev/null 2>&1
     rm -f "$work/status"
-    tm new-session -d -s ed -x 90 -y 30
+    tm new-session -d -s ed -x "${2:-80}" -y "${3:-25}"
     tm respawn-pane -k -t ed "sh -c '$1; echo \$? > $work/status.new; mv $work/status.new $work/status'"
 }
 
@@ -137,9 +137,9 @@ printf 'x\n' > "$work/small.txt"
 start "$ched --window 3,1,25,80 $work/small.txt"
 wait_for 'START' && {
     check "title row" "$(row 1 80 | grep -c 'small.txt    F1 help   F9 save   F4 quit')" 1
-    tm resize-window -t ed -x 70 -y 20
-    wait_for 'please make this one larger' && check "too small" ok ok
-    tm resize-window -t ed -x 90 -y 30
+    tm resize-window -t ed -x 50 -y 20
+    wait_for 'needs a terminal of at least' && check "too small" ok ok
+    tm resize-window -t ed -x 80 -y 25
     wait_for 'START' && check "resized back" ok ok
     keys F4
     check "small exit" "$(exit_status)" 0
@@ -197,6 +197,56 @@ wait_for 'START' && {
     keys F4
     check "esc flood exit" "$(exit_status)" 0
     check "esc flood left the file" "$(cat "$work/flood.txt")" "flood"
+}
+
+# 13. In a terminal too small for the screen, F9 and F4 (with its question) still work.
+printf 'tiny\n' > "$work/tiny.txt"
+start "$ched $work/tiny.txt" 70 20
+wait_for 'needs a terminal of at least' && {
+    keys F9
+    check "tiny F9 exit" "$(exit_status)" 0
+    check "tiny F9 saved" "$(cat "$work/tiny.txt")" "tiny"
+}
+start "$ched $work/tiny.txt"
+wait_for 'START' && {
+    keys Escape; text 'x'
+    tm resize-window -t ed -x 70 -y 20
+    wait_for 'needs a terminal of at least' && { keys F4; wait_for 'Are you sure? (y/n)' && check "tiny question" ok ok; }
+    text 'y'
+    check "tiny F4 exit" "$(exit_status)" 0
+    check "tiny F4 kept the file" "$(cat "$work/tiny.txt")" "tiny"
+}
+
+# 14. A larger terminal centres the screen; the rows around it name the file,
+#     show a change, and remind of the keys.
+printf 'big\n' > "$work/wide.txt"
+start "$ched $work/wide.txt" 120 40
+wait_for 'START' && {
+    check "centred" "$(row 8 23)" "                    ╔══"
+    keys Escape; text 'x'
+    wait_for '[changed]' && check "title above" "$(row 7 40 | grep -c 'wide.txt  \[changed\]')" 1
+    check "keys below" "$(row 33 120 | grep -c 'F1 help   F4 quit   F9 save')" 1
+    keys F9
+    check "wide exit" "$(exit_status)" 0
+}
+
+# 15. Without UTF-8 in the locale the border is drawn with the terminal's line
+#     characters (tmux's capture shows them as the letters that select them).
+printf 'plain\n' > "$work/plain.txt"
+start "LC_ALL=C $ched $work/plain.txt"
+wait_for 'START' && {
+    check "line drawing in the C locale" "$(row 1 3)" "lqq"
+    keys F4
+    check "C locale exit" "$(exit_status)" 0
+}
+
+# 16. é typed in graphic mode is saved as UTF-8; a character code page 437 lacks is refused.
+printf 'ascii\n' > "$work/typed.txt"
+start "$ched $work/typed.txt"
+wait_for 'START' && {
+    keys Escape; keys End; keys M-g; text 'é€'; keys F9
+    check "typed exit" "$(exit_status)" 0
+    check "typed é saved as UTF-8" "$(cat "$work/typed.txt")" "asciié"
 }
 
 echo "$passed passed, $failed failed"

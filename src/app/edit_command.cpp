@@ -112,6 +112,16 @@ std::string titleOf(const OpenedFile& opened) {
     return " ched: " + name + "    F1 help   F9 save   F4 quit";
 }
 
+// Keeps the host's changed marker in step with the editor.
+class ChangeWatch : public editor::SessionObserver {
+public:
+    explicit ChangeWatch(HostStatus& status) : status_(status) {}
+    void beforeKey(const editor::Session& s, editor::Cursor) override { status_.changed = s.modifiedFlag != 0; }
+
+private:
+    HostStatus& status_;
+};
+
 bool filed(std::uint16_t status) { return status % 100 == 1; }
 bool quit(std::uint16_t status) { return status % 100 == 0 && status <= 200; }
 
@@ -147,9 +157,12 @@ EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFil
     auto machine = std::make_unique<pc::Pc>(o.mono);
     machine->dos.mapDrive('C', stage.path());
     paintHostScreen(*machine, w, titleOf(opened));
-    Terminal terminal(*machine, o.escDelay);
+    HostStatus status{p.file.filename().string(), !opened.readOnly.empty(), false,
+                      host::sessionArgsFor(p.optionWord, windowOf(p, opened)).windowBottom};
+    ChangeWatch watch(status);
+    Terminal terminal(*machine, o.escDelay, status);
     machine->keyboard.attach(&terminal);
-    return runEditor(*machine, tail, defaultMemory, hostSegment, resultCellOffset, editorSession());
+    return runEditor(*machine, tail, defaultMemory, hostSegment, resultCellOffset, editorSession(&watch));
 }
 
 // Saves, or keeps the text elsewhere, and says so; returns the exit code.

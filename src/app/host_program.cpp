@@ -56,9 +56,9 @@ EditorRun runEditor(pc::Pc& machine, const std::vector<std::uint8_t>& tail, std:
     return run;
 }
 
-host::SessionEntry editorSession() {
-    return [](const host::DataSegment& ds, console::Console& con, const host::SessionArgs& args) {
-        return editor::KBDT(ds, con, args);
+host::SessionEntry editorSession(editor::SessionObserver* observer) {
+    return [observer](const host::DataSegment& ds, console::Console& con, const host::SessionArgs& args) {
+        return editor::KBDT(ds, con, args, observer);
     };
 }
 

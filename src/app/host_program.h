@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/session.h"
 #include "host/invocation.h"
 #include "pc/pc.h"
 
@@ -44,7 +45,7 @@ EditorRun runEditor(pc::Pc& machine, const std::vector<std::uint8_t>& tail, std:
 // The result cell a raw tail names, if its name is NUL-ended with five words after it.
 std::optional<std::pair<std::uint16_t, std::uint16_t>> resultCellOf(const std::vector<std::uint8_t>& tail);
 
-// The editor's own session.
-host::SessionEntry editorSession();
+// The editor's own session; the observer, when given, sees it at every key wait.
+host::SessionEntry editorSession(editor::SessionObserver* observer = nullptr);
 
 }  // namespace app

@@ -20,6 +20,7 @@ public:
     bool holding() const { return !pending_.empty(); }
 
     bool hasKey() const { return !keys_.empty(); }
+    std::uint16_t peekKey() const { return keys_.front(); }
     std::uint16_t takeKey();
     // Characters refused since the last call (code page 437 has no glyph for them).
     int takeRefused();

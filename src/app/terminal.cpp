@@ -6,15 +6,15 @@
 #include <term.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <atomic>
+#include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
-#include "app/key_decoder.h"
 #include "app/signal_guard.h"
-#include "pc/cp437.h"
 
 namespace app {
 
@@ -22,15 +22,11 @@ namespace {
 
 std::atomic<bool> resized{false};
 
-constexpr std::uint16_t fileKey = 0x4300;  // F9
-constexpr char enlargeRequest[] = "ched needs a terminal of at least 80 x 25: please make this one larger";
+constexpr std::uint16_t quitKey = 0x3E00, fileKey = 0x4300;  // F4, F9
+constexpr char keyReminder[] = "F1 help   F4 quit   F9 save   Esc command/text   Ctrl-C asks, Ctrl-\\ quits at once";
 // xterm's modifyOtherKeys, so that more Ctrl and Alt combinations arrive told apart.
 constexpr char extendedKeysOn[] = "\x1b[>4;1m";
 constexpr char extendedKeysOff[] = "\x1b[>4m";
-
-// PC colour numbers (blue 1, red 4, ...) in curses' order (red 1, blue 4, ...).
-constexpr short cursesColour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
-                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 void onResize(int) { resized.store(true); }
 
@@ -40,9 +36,38 @@ void writeRaw(const char* bytes) {
     if (::write(STDOUT_FILENO, bytes, std::strlen(bytes)) < 0) {}
 }
 
+// A capability of the terminal's description, if it has one.
+const char* capability(const char* name) {
+    const char* value = tigetstr(const_cast<char*>(name));
+    return value == reinterpret_cast<char*>(-1) ? nullptr : value;
+}
+
+// Writes text from (row, col), cut at the terminal's right edge.
+void putText(int row, int col, const std::string& text, attr_t look = A_NORMAL) {
+    if (row < 0 || row >= LINES || col >= COLS) return;
+    attrset(look);
+    mvaddnstr(row, col, text.c_str(), COLS - col);
+    attrset(A_NORMAL);
+}
+
+// The words of text in rows no wider than width.
+std::vector<std::string> wrapped(const std::string& text, int width) {
+    std::vector<std::string> rows{""};
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        const std::string word = text.substr(at, end - at);
+        if (!rows.back().empty() && static_cast<int>(rows.back().size() + 1 + word.size()) > width) rows.emplace_back();
+        rows.back() += (rows.back().empty() ? "" : " ") + word;
+        at = end + 1;
+    }
+    return rows;
+}
+
 }  // namespace
 
-Terminal::Terminal(const pc::Pc& machine, int escDelayMs) : machine_(machine), escDelayMs_(escDelayMs) {
+Terminal::Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& status)
+    : machine_(machine), escDelayMs_(escDelayMs), status_(status) {
     std::setlocale(LC_ALL, "");
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO) || !(screen_ = newterm(nullptr, stdout, stdin)))
         throw std::runtime_error("ched needs a terminal to edit in (or use `ched run` for a headless run)");
@@ -55,23 +80,14 @@ Terminal::Terminal(const pc::Pc& machine, int escDelayMs) : machine_(machine), e
     noecho();
     nonl();
     keypad(stdscr, FALSE);
-    if (has_colors()) {
-        start_color();
-        sixteenColours_ = COLORS >= 16 && COLOR_PAIRS >= 129;
-        for (short bg = 0; bg < 8; ++bg) {
-            for (short fg = 0; fg < (sixteenColours_ ? 16 : 8); ++fg) {
-                const short pair = sixteenColours_ ? static_cast<short>(1 + bg * 16 + fg) : static_cast<short>(bg * 8 + fg);
-                if (pair > 0 && pair < COLOR_PAIRS)
-                    init_pair(pair, static_cast<short>(cursesColour[fg & 7] + (fg & 8)), cursesColour[bg]);
-            }
-        }
-    }
+    painter_ = std::make_unique<CellPainter>();
     writeRaw(extendedKeysOn);
 }
 
 Terminal::~Terminal() {
     writeRaw(extendedKeysOff);
-    if (const char* style = tigetstr(const_cast<char*>("Se")); style && style != reinterpret_cast<char*>(-1)) putp(style);
+    if (const char* style = capability("Se")) putp(style);
+    std::fflush(stdout);
     curs_set(1);
     endwin();
     crashCleanup::setTerminalRestore(nullptr);
@@ -81,37 +97,49 @@ Terminal::~Terminal() {
 
 bool Terminal::screenFits() const { return LINES >= pc::screenRows && COLS >= pc::screenCols; }
 
+// The request to enlarge the terminal, wrapped to its width, with the editor's
+// message row below it so that a question asked meanwhile can be read.
 void Terminal::showTooSmall() {
     erase();
-    mvaddnstr(0, 0, enlargeRequest, COLS);
+    const std::string request = "ched needs a terminal of at least 80 x 25; this one is " + std::to_string(COLS) + " x " +
+                                std::to_string(LINES) + ". Make it larger, or press F9 to save or F4 to quit.";
+    int row = 0;
+    for (const std::string& text : wrapped(request, COLS)) putText(row++, 0, text);
+    std::string message;
+    const std::uint16_t seg = machine_.video.videoSegment();
+    for (int col = 0; col < pc::screenCols; ++col)
+        message += static_cast<char>(machine_.memory.read8(seg, static_cast<std::uint16_t>(160 * status_.messageRow + 2 * col)));
+    message.erase(message.find_last_not_of(' ') + 1);
+    message.erase(0, message.find_first_not_of(" \xBA\xB3"));
+    putText(row + 1, 0, message, A_BOLD);
     refresh();
     fullRedraw_ = true;
 }
 
+// Above the screen the file's name and state, below it the keys, where there is room.
+void Terminal::drawHostRows() {
+    std::string title = " " + status_.fileName;
+    if (status_.changed) title += "  [changed]";
+    if (status_.readOnly) title += "  [read-only: F9 keeps the text in " + status_.fileName + ".save]";
+    title.resize(pc::screenCols, ' ');
+    putText(top_ - 1, left_, title, A_REVERSE);
+    putText(top_ + pc::screenRows, left_, keyReminder);
+}
+
 void Terminal::drawScreen() {
     if (!screenFits()) return showTooSmall();
+    top_ = (LINES - pc::screenRows) / 2;
+    left_ = (COLS - pc::screenCols) / 2;
     const pc::Memory& m = machine_.memory;
     const std::uint16_t seg = machine_.video.videoSegment();
     for (int i = 0; i < pc::screenRows * pc::screenCols; ++i) {
         const std::uint16_t cell = m.read16(seg, static_cast<std::uint16_t>(2 * i));
         if (!fullRedraw_ && cell == shown_[i]) continue;
         shown_[i] = cell;
-        const int attr = cell >> 8, fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
-        attr_t look = A_NORMAL;
-        short pair = 0;
-        if (has_colors()) {
-            pair = sixteenColours_ ? static_cast<short>(1 + bg * 16 + fg) : static_cast<short>(bg * 8 + (fg & 7));
-            if (!sixteenColours_ && (fg & 8)) look |= A_BOLD;
-        } else if (bg > fg) {
-            look |= A_REVERSE;
-        }
-        if (attr & 0x80) look |= A_BLINK | A_UNDERLINE;  // blinking, and visibly so where blink is not shown
-        const wchar_t glyph[2] = {static_cast<wchar_t>(pc::cp437Glyph(static_cast<std::uint8_t>(cell & 0xFF))), 0};
-        cchar_t shown;
-        setcchar(&shown, glyph, look, pair, nullptr);
-        mvadd_wch(i / pc::screenCols, i % pc::screenCols, &shown);
+        painter_->put(top_ + i / pc::screenCols, left_ + i % pc::screenCols, cell);
     }
     fullRedraw_ = false;
+    drawHostRows();
     drawCursor();
     refresh();
 }
@@ -124,11 +152,13 @@ void Terminal::drawCursor() {
     const int style = (start & 0x20) ? 0 : (end - start >= 3 ? 2 : 1);
     if (style != shownShape_) {
         curs_set(style);
-        const char* setStyle = tigetstr(const_cast<char*>("Ss"));
-        if (style != 0 && setStyle && setStyle != reinterpret_cast<char*>(-1)) putp(tparm(setStyle, style == 2 ? 2 : 4));
+        if (const char* setStyle = capability("Ss"); style != 0 && setStyle) {
+            putp(tparm(setStyle, style == 2 ? 2 : 4));
+            std::fflush(stdout);  // putp writes through stdio: the shape must change now, not at exit
+        }
         shownShape_ = style;
     }
-    move(machine_.video.cursorRow(), std::min(machine_.video.cursorCol(), pc::screenCols - 1));
+    move(top_ + machine_.video.cursorRow(), left_ + std::min(machine_.video.cursorCol(), pc::screenCols - 1));
 }
 
 // Waits up to timeoutMs (forever when negative) for bytes from the terminal.
@@ -149,10 +179,16 @@ bool Terminal::waitForBytes(int timeoutMs) {
     return true;
 }
 
+void Terminal::dropKeysATooSmallScreenRefuses() {
+    while (input_.hasKey() && !answerNext_ && input_.peekKey() != quitKey && input_.peekKey() != fileKey)
+        input_.takeKey();
+}
+
 bool Terminal::keyWaiting() {
     for (;;) {
         if (SignalGuard::stopSignal() != 0) return true;
-        if (input_.hasKey() && screenFits()) return true;
+        if (!screenFits()) dropKeysATooSmallScreenRefuses();
+        if (input_.hasKey()) return true;
         if (resized.exchange(false)) {
             winsize size{};
             if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) resizeterm(size.ws_row, size.ws_col);
@@ -160,16 +196,15 @@ bool Terminal::keyWaiting() {
             fullRedraw_ = true;
         }
         drawScreen();
-        if (!screenFits()) {  // keys typed at a screen too small to show the editor are dropped
-            while (input_.hasKey()) input_.takeKey();
-        }
         if (!waitForBytes(input_.holding() ? escDelayMs_ : -1) && input_.holding()) input_.timeOut();
     }
 }
 
 std::uint16_t Terminal::readKey() {
     if (SignalGuard::stopSignal() != 0) return fileKey;
-    return input_.takeKey();
+    const std::uint16_t key = input_.takeKey();
+    answerNext_ = !screenFits() && key == quitKey;
+    return key;
 }
 
 }  // namespace app
