@@ -101,11 +101,15 @@ Cursor deleteLineRange(Session& s, Cursor cursor, std::uint16_t first, std::uint
 
 Cursor deleteLine(Session& s, Cursor cursor) { return deleteLineRange(s, cursor, s.lineStart, s.lineStart, false); }
 
+void blankToLineEnd(Session& s, Cursor cursor) {
+    if (s.cursorPtr <= s.lineEnd) blankBytes(s, s.cursorPtr, s.lineEnd - s.cursorPtr + 1);
+    paintRows(s, cursor.row, 1);
+}
+
 Cursor eraseToLineEnd(Session& s, Cursor cursor) {
     pageMarkGuard(s);
     markModified(s, cursor);
-    if (s.cursorPtr <= s.lineEnd) blankBytes(s, s.cursorPtr, s.lineEnd - s.cursorPtr + 1);
-    paintRows(s, cursor.row, 1);
+    blankToLineEnd(s, cursor);
     return cursor;
 }
 

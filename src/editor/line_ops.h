@@ -11,6 +11,8 @@ Cursor insertLineBelowAtMargin(Session& s, Cursor cursor);  // F2
 Cursor insertLineAbove(Session& s, Cursor cursor);
 Cursor deleteLine(Session& s, Cursor cursor);               // F5
 Cursor eraseToLineEnd(Session& s, Cursor cursor);
+// Blanks the cursor line from the cursor to its record's end and repaints the row; no guards.
+void blankToLineEnd(Session& s, Cursor cursor);
 Cursor splitLine(Session& s, Cursor cursor);
 
 // Moves everything after the cursor line up by n bytes; the caller fills the gap.

@@ -14,5 +14,9 @@ inline constexpr char notAllowedHere[] = "Not allowed here   ";
 inline constexpr char atEndOfFile[] = "At END-of-FILE !!!!";
 inline constexpr char areYouSure[] = "Are you sure? (y/n)";
 inline constexpr char fieldInMargin[] = "Field is in margin ";
+inline constexpr char notRecognized[] = "CMND not recognized";
+inline constexpr char notFound[] = "NOT FOUND          ";
+inline constexpr char marginsIgnored[] = "??? Margins ignored";
+inline constexpr char tooManyTabs[] = "Max 15 TABS allowed";
 
 }  // namespace editor::msg

@@ -1,5 +1,7 @@
 #include "editor/movement.h"
 
+#include <algorithm>
+
 #include "console/console.h"
 #include "editor/messages.h"
 #include "editor/screen.h"
@@ -9,21 +11,19 @@ namespace editor {
 
 namespace {
 
-// Shows the window from the record at top (clamped to textBase); with pullBack a
-// window reaching past END is moved back to end with END on the last text row.
+// Shows the window from the record at top, kept between textBase and the END
+// line; with pullBack a window reaching past END is moved back to end with END
+// on the last text row. The arithmetic is done unwrapped, so that any top works.
 void showView(Session& s, int top, bool pullBack) {
-    for (;;) {
-        if (top < s.textBase) top = s.textBase;
-        s.screenTop = top;
-        s.screenBottom = top + s.screenBytes - 1;
-        if (s.screenBottom <= s.textEnd) break;
-        if (!pullBack) {
-            s.screenBottom = s.textEnd;
-            break;
-        }
-        top = s.textEnd - s.screenBytes + 1;
-        pullBack = false;
+    const int endRecord = s.textEnd - s.lineLast;
+    top = std::clamp(top, static_cast<int>(s.textBase), endRecord);
+    int bottom = top + s.screenBytes - 1;
+    if (bottom > s.textEnd && pullBack) {
+        top = std::max(s.textEnd - s.screenBytes + 1, static_cast<int>(s.textBase));
+        bottom = top + s.screenBytes - 1;
     }
+    s.screenTop = top;
+    s.screenBottom = std::min(bottom, static_cast<int>(s.textEnd));
     const int rows = lineOf(s, s.screenBottom).line - lineOf(s, s.screenTop).line + 1;
     paintRows(s, s.windowTop, rows);
     if (rows < s.textRows) s.con.scrollText(2, 0, s.windowTop + rows, scrollFill(s));

@@ -12,6 +12,7 @@
 #include "host/text_conversion.h"
 #include "paging/paging.h"
 #include "ruler/ruler.h"
+#include "ruler/tabs_mode.h"
 
 namespace editor {
 
@@ -56,9 +57,9 @@ const KeyEntry keyTable[keyTableSize] = {
     {0x1C0D, enterKey},                           // Enter
     {0x0F00, ruler::tabLeft},                     // Shift-Tab
     {0x0F09, ruler::tabRight},                    // Tab
-    {0x4200, notYetBuilt},                        // F8 TABS     class C
+    {0x4200, ruler::enterTabsMode},               // F8          class C
     {0x011B, command_line::toggleCommandMode},    // Esc
-    {0x4400, notYetBuilt},                        // F10 execute the command line
+    {0x4400, command_line::executeCommandKey},    // F10
     {0x1910, notYetBuilt},                        // Ctrl-P automatic paging
     {0x3200, notYetBuilt},                        // Alt-M move block   class D
     {0x2E00, notYetBuilt},                        // Alt-C copy block
@@ -152,7 +153,10 @@ Outcome handleKey(Session& s, Cursor& cursor, std::uint16_t key) {
         return Outcome::keepGoing;
     }
     if (key == f9Key) return Outcome::file;
-    if (s.tabsMode && key == escKey) return Outcome::keepGoing;
+    if (s.tabsMode && key == escKey) {
+        cursor = ruler::leaveTabsMode(s, cursor);
+        return Outcome::keepGoing;
+    }
     cursor = dispatchKey(s, cursor, key);
     return Outcome::keepGoing;
 }

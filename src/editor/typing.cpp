@@ -3,11 +3,13 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "command_line/command_mode.h"
 #include "editor/line_ops.h"
 #include "editor/movement.h"
 #include "editor/screen.h"
 #include "editor/session.h"
 #include "editor/text_image.h"
+#include "ruler/tabs_mode.h"
 
 namespace editor {
 
@@ -134,7 +136,8 @@ Cursor deletePreviousCharacter(Session& s, Cursor cursor) {
 }
 
 Cursor enterKey(Session& s, Cursor cursor) {
-    if (s.tabsMode || s.commandMode) return notYetBuilt(s, cursor);
+    if (s.tabsMode) return ruler::applyEditedRuler(s, cursor);
+    if (s.commandMode) return command_line::enterCommand(s, cursor);
     if (s.enterMode) return insertLineBelow(s, {cursor.row, s.leftMargin});
     return cursorDown(s, {cursor.row, s.leftMargin});
 }
