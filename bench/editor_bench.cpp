@@ -94,3 +94,22 @@ void BM_FileBottomThenTop(benchmark::State& state) {
 BENCHMARK(BM_FileBottomThenTop)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// Finds over a full buffer: failing forward from the top and backward from the
+// bottom, and succeeding on the last line. The pattern typed without Enter is
+// the baseline to take off (load, typing, first screen).
+void BM_Find(benchmark::State& state) {
+    std::string text = fullImage();
+    text.replace(text.size() - 12, 10, "the needle");
+    writeFile("FIND.TXT", text);
+    static const char* const scripts[] = {"\"/q1q\"", "\"/q1q\" Enter", "Esc Ctrl-PgDn Esc \"-/q1q\"",
+                                          "Esc Ctrl-PgDn Esc \"-/q1q\" Enter", "\"/needle\"", "\"/needle\" Enter"};
+    const char* keys = scripts[state.range(0)];
+    for (auto _ : state) benchmark::DoNotOptimize(runOnce("FIND.TXT", 0x0700, keys));
+    state.SetLabel(keys);
+}
+BENCHMARK(BM_Find)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
