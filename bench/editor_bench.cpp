@@ -113,3 +113,38 @@ void BM_Find(benchmark::State& state) {
 BENCHMARK(BM_Find)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// Lines of short words that a reformat joins and wraps.
+std::string wordLines(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "the quick brown fox " + std::to_string(i) + " jumps\r\n";
+    return text;
+}
+
+// The block commands on a block of the whole text (300 lines, which a reformat
+// can take; 750 lines, which fill the buffer so that a reformat runs out of
+// room and puts the text back), and copy and delete of 300 lines of 400. Each
+// script without its last key is the baseline to take off.
+void BM_Block(benchmark::State& state) {
+    struct Script {
+        const char* file;
+        const char* keys;
+    };
+    static const Script scripts[] = {
+        {"W300.TXT", "Esc Alt-L Ctrl-PgDn Alt-L"},          {"W300.TXT", "Esc Alt-L Ctrl-PgDn Alt-L Alt-R"},
+        {"W300.TXT", "Esc Alt-L Ctrl-PgDn Alt-L Alt-J"},    {"W300.TXT", "Esc Alt-L Ctrl-PgDn Alt-L Alt-V"},
+        {"W750.TXT", "Esc Alt-L Ctrl-PgDn Alt-L"},          {"W750.TXT", "Esc Alt-L Ctrl-PgDn Alt-L Alt-R"},
+        {"W400.TXT", "Esc Alt-L Down*299 Alt-L Ctrl-PgDn"}, {"W400.TXT", "Esc Alt-L Down*299 Alt-L Ctrl-PgDn Alt-C"},
+        {"W400.TXT", "Esc Alt-L Down*299 Alt-L"},           {"W400.TXT", "Esc Alt-L Down*299 Alt-L Alt-D"}};
+    writeFile("W300.TXT", wordLines(300));
+    writeFile("W400.TXT", wordLines(400));
+    writeFile("W750.TXT", wordLines(750));
+    const Script& script = scripts[state.range(0)];
+    for (auto _ : state) benchmark::DoNotOptimize(runOnce(script.file, 0x0700, script.keys));
+    state.SetLabel(std::string(script.file) + " " + script.keys);
+}
+BENCHMARK(BM_Block)->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
+
+}  // namespace

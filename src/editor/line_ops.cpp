@@ -1,5 +1,6 @@
 #include "editor/line_ops.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "console/console.h"
@@ -88,6 +89,8 @@ Cursor deleteLineRange(Session& s, Cursor cursor, std::uint16_t first, std::uint
     const std::uint16_t oldTextEnd = s.textEnd;
     s.textEnd -= size;
     markModified(s, cursor);
+    if (isBlock && s.screenTop > first)  // a window starting after the block's first line moves up with the text
+        s.screenTop = std::max(s.screenTop - size, static_cast<int>(s.textBase));
     moveRange(s, last + s.lineWidth, oldTextEnd, first);
     if (s.textEnd < s.textBase + 2 * s.lineWidth) return restoreEmptyText(s);
     if (isBlock) {

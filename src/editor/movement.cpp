@@ -86,22 +86,14 @@ Cursor lineEndKey(Session& s, Cursor cursor) {
     return {cursor.row, col == s.rightMargin ? col : col + 1};
 }
 
-Cursor wordRight(Session& s, Cursor cursor) {
-    std::uint16_t p = s.cursorPtr;
-    int n = cursor.col > s.rightMargin ? 0 : s.rightMargin - cursor.col + 1;
+std::optional<std::uint16_t> nextWordStart(const Session& s, std::uint16_t p, int n) {
     while (n > 0 && s.at(p) != blank) ++p, --n;
     while (n > 0 && s.at(p) == blank) ++p, --n;
-    if (n == 0) {
-        p = s.lineStart + (s.rightMargin - s.windowLeft);
-        s.flowStop = 0xFFFF;
-    }
-    s.cursorPtr = p;
-    return {cursor.row, s.windowLeft + (p - s.lineStart)};
+    if (n == 0) return std::nullopt;
+    return p;
 }
 
-Cursor wordLeft(Session& s, Cursor cursor) {
-    std::uint16_t p = s.cursorPtr;
-    int n = cursor.col - s.leftMargin + 1;
+std::optional<std::uint16_t> previousWordStart(const Session& s, std::uint16_t p, int n) {
     if (p > s.lineEnd) {  // past the record's end: the cursor stands on a blank after its line
         p = s.lineEnd;
         --n;
@@ -110,14 +102,23 @@ Cursor wordLeft(Session& s, Cursor cursor) {
     }
     while (n > 0 && s.at(p) == blank) --p, --n;
     while (n > 0 && s.at(p) != blank) --p, --n;
-    if (n > 0) {
-        ++p;
-    } else {
-        p = s.lineStart + s.marginIndent;
-        s.flowStop = 0;
-    }
-    s.cursorPtr = p;
-    return {cursor.row, s.windowLeft + (p - s.lineStart)};
+    if (n == 0) return std::nullopt;
+    return p + 1;
+}
+
+Cursor wordRight(Session& s, Cursor cursor) {
+    const int n = cursor.col > s.rightMargin ? 0 : s.rightMargin - cursor.col + 1;
+    const std::optional<std::uint16_t> word = nextWordStart(s, s.cursorPtr, n);
+    if (!word) s.flowStop = 0xFFFF;
+    s.cursorPtr = word.value_or(s.lineStart + (s.rightMargin - s.windowLeft));
+    return {cursor.row, s.windowLeft + (s.cursorPtr - s.lineStart)};
+}
+
+Cursor wordLeft(Session& s, Cursor cursor) {
+    const std::optional<std::uint16_t> word = previousWordStart(s, s.cursorPtr, cursor.col - s.leftMargin + 1);
+    if (!word) s.flowStop = 0;
+    s.cursorPtr = word.value_or(s.lineStart + s.marginIndent);
+    return {cursor.row, s.windowLeft + (s.cursorPtr - s.lineStart)};
 }
 
 Cursor screenTopRow(Session& s, Cursor) { return {s.windowTop, s.leftMargin}; }

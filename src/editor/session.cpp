@@ -2,6 +2,9 @@
 
 #include <optional>
 
+#include "blocks/block_case.h"
+#include "blocks/line_blocks.h"
+#include "blocks/reformat.h"
 #include "command_line/command_mode.h"
 #include "editor/line_ops.h"
 #include "editor/movement.h"
@@ -61,22 +64,22 @@ const KeyEntry keyTable[keyTableSize] = {
     {0x011B, command_line::toggleCommandMode},    // Esc
     {0x4400, command_line::executeCommandKey},    // F10
     {0x1910, notYetBuilt},                        // Ctrl-P automatic paging
-    {0x3200, notYetBuilt},                        // Alt-M move block   class D
-    {0x2E00, notYetBuilt},                        // Alt-C copy block
-    {0x2600, notYetBuilt},                        // Alt-L mark line(s)
-    {0x2000, notYetBuilt},                        // Alt-D delete block
+    {0x3200, blocks::moveBlock},                  // Alt-M       class D
+    {0x2E00, blocks::copyBlockKey},               // Alt-C
+    {0x2600, blocks::markBlockLine},              // Alt-L
+    {0x2000, blocks::deleteBlock},                // Alt-D
     {0x3C00, insertLineBelowAtMargin},            // F2
     {0x4100, splitLine},                          // F7
     {0x3F00, deleteLine},                         // F5
     {0x1900, notYetBuilt},                        // Alt-P user page mark
-    {0x1F00, notYetBuilt},                        // Alt-S small letters
-    {0x1400, notYetBuilt},                        // Alt-T capital letters
-    {0x1600, notYetBuilt},                        // Alt-U unblock
-    {0x1300, notYetBuilt},                        // Alt-R reformat
+    {0x1F00, blocks::smallLetters},               // Alt-S
+    {0x1400, blocks::capitalLetters},             // Alt-T
+    {0x1600, blocks::unmarkBlock},                // Alt-U
+    {0x1300, blocks::reformatKey},                // Alt-R
     {0x1700, insertLineBelow},                    // Alt-I
     {0x1E00, insertLineAbove},                    // Alt-A
-    {0x2400, notYetBuilt},                        // Alt-J justify
-    {0x2F00, notYetBuilt},                        // Alt-V centre
+    {0x2400, blocks::justifyKey},                 // Alt-J
+    {0x2F00, blocks::centreKey},                  // Alt-V
 };
 
 Session::Session(const host::DataSegment& data, console::Console& screen, const host::SessionArgs& args)
