@@ -148,3 +148,20 @@ void BM_Block(benchmark::State& state) {
 BENCHMARK(BM_Block)->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// Automatic paging at 10 lines a page on a buffer as full as the marks allow
+// (680 lines and their 68 marks), and the marks' removal with Ctrl-D. Each
+// script without its last key is the baseline to take off.
+void BM_Paging(benchmark::State& state) {
+    static const char* const scripts[] = {"Ctrl-P \"10\"", "Ctrl-P \"10\" Enter", "Ctrl-P \"10\" Enter Ctrl-P",
+                                          "Ctrl-P \"10\" Enter Ctrl-P Ctrl-D"};
+    writeFile("P680.TXT", wordLines(680));
+    const char* keys = scripts[state.range(0)];
+    for (auto _ : state) benchmark::DoNotOptimize(runOnce("P680.TXT", 0x0700, keys));
+    state.SetLabel(keys);
+}
+BENCHMARK(BM_Paging)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -197,6 +197,9 @@ TEST(TabsMode, ColumnDisplayRefusalsAndAFormFeedRuler) {
         SCOPED_TRACE(refused);
         EXPECT_EQ(after("x\r\n", std::string("F8 ") + refused).message, "Not allowed here   ");
     }
+    const State help = after("x\r\n", "F8 F1 Esc");  // F1 is taken in TABS mode
+    EXPECT_TRUE(help.tabsMode);
+    EXPECT_EQ(help.message, "TABS:(Esc)Enter    ");
     const State formFeed = after("x\r\n", "F8 Alt-G Ctrl-L Enter");
     EXPECT_FALSE(formFeed.tabsMode);
 }

@@ -11,13 +11,13 @@ namespace {
 
 // The keys in play: movement, editing, the toggles, command mode with its
 // commands (typed "/" and digits among the characters), TABS mode, the block
-// keys, and typing.
+// keys, page marks and the paging prompt (Ctrl-D among its keys), help, and typing.
 const std::vector<std::uint16_t> keyPool = {
     0x7700, 0x7500, 0x4800, 0x5000, 0x1100, 0x8400, 0x7300, 0x5200, 0x2D00, 0x1200, 0x3D00, 0x4000,
     0x7400, 0x2200, 0x4F00, 0x4D00, 0x4B00, 0x4900, 0x4700, 0x5100, 0x0E08, 0x7600, 0x5300, 0x1C0D,
     0x0F00, 0x0F09, 0x011B, 0x3C00, 0x4100, 0x3F00, 0x1700, 0x1E00, 0x4800, 0x5000, 0x4D00, 0x4B00,
     0x4200, 0x4400, 0x1C0D, 0x011B, 0x3200, 0x2E00, 0x2600, 0x2600, 0x2000, 0x1F00, 0x1400, 0x1600, 0x1300,
-    0x2400, 0x2F00};
+    0x2400, 0x2F00, 0x1900, 0x1910, 0x2004, 0x3B00};
 
 std::string randomText(std::mt19937& rng) {
     static const std::string pieces[] = {"word ", "a ", "longerword ", "  ", "\r\n", "\r\n", "\t", "x",
@@ -64,7 +64,9 @@ TEST(Randomized, InvariantsHoldAfterEveryKey) {
         EXPECT_EQ(fault, "") << "run " << run;
         EXPECT_FALSE(r.result.ended) << "run " << run;
     }
-    EXPECT_GE(checked, static_cast<long>(runs) * keysPerRun);
+    // Keys taken by the help screens and the paging prompt reach no key wait of
+    // the key loop: the invariants are checked at the next one.
+    EXPECT_GE(checked, static_cast<long>(runs) * keysPerRun / 2);
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ TEST(Session, ModeCheckRefusesByClass) {
         bool refused;
     };
     for (const Case& c : {Case{2, 0x4800, true}, {2, 0x7700, true}, {2, 0x4200, true}, {2, 0x4400, true}, {2, 0x1910, true},
-                          {2, 0x3C00, true}, {2, 0x4B00, false}, {2, 0x0F09, false}, {2, 0x5200, false}, {2, 0x3B00, false},
+                          {2, 0x3C00, true}, {2, 0x4B00, false}, {2, 0x0F09, false}, {2, 0x5200, false}, {2, 0x1100, false},
                           {1, 0x2600, true}, {1, 0x3C00, true}, {1, 0x1E00, true}, {1, 0x4D00, false}, {1, 0x4400, false},
                           {1, 0x4800, false}, {0, 0x2600, false}, {0, 0x3C00, false}}) {
         SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.key));

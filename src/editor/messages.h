@@ -17,6 +17,8 @@ inline constexpr char fieldInMargin[] = "Field is in margin ";
 inline constexpr char noBlock[] = "No block defined   ";
 inline constexpr char oldBlockStillSet[] = "Old block still set";
 inline constexpr char badTarget[] = "bad TARGET location";
+inline constexpr char pagingKeys[] = "Enter  Esc (^d=del)";
+inline constexpr char helpKeys[] = "\x18 or \x19--Esc to exit";
 inline constexpr char notRecognized[] = "CMND not recognized";
 inline constexpr char notFound[] = "NOT FOUND          ";
 inline constexpr char marginsIgnored[] = "??? Margins ignored";

@@ -43,7 +43,7 @@ const KeyEntry keyTable[keyTableSize] = {
     {0x5200, toggleInsert},                       // Ins
     {0x2D00, toggleEnter},                        // Alt-X
     {0x1200, eraseToLineEnd},                     // Alt-E
-    {0x3B00, notYetBuilt},                        // F1 help
+    {0x3B00, help::showHelp},                     // F1
     {0x3D00, toggleEnter},                        // F3
     {0x4000, eraseToLineEnd},                     // F6
     {0x7400, wordRight},                          // Ctrl-Right
@@ -63,7 +63,7 @@ const KeyEntry keyTable[keyTableSize] = {
     {0x4200, ruler::enterTabsMode},               // F8          class C
     {0x011B, command_line::toggleCommandMode},    // Esc
     {0x4400, command_line::executeCommandKey},    // F10
-    {0x1910, notYetBuilt},                        // Ctrl-P automatic paging
+    {0x1910, paging::autoPaging},                 // Ctrl-P
     {0x3200, blocks::moveBlock},                  // Alt-M       class D
     {0x2E00, blocks::copyBlockKey},               // Alt-C
     {0x2600, blocks::markBlockLine},              // Alt-L
@@ -71,7 +71,7 @@ const KeyEntry keyTable[keyTableSize] = {
     {0x3C00, insertLineBelowAtMargin},            // F2
     {0x4100, splitLine},                          // F7
     {0x3F00, deleteLine},                         // F5
-    {0x1900, notYetBuilt},                        // Alt-P user page mark
+    {0x1900, paging::userPageMarkKey},            // Alt-P
     {0x1F00, blocks::smallLetters},               // Alt-S
     {0x1400, blocks::capitalLetters},             // Alt-T
     {0x1600, blocks::unmarkBlock},                // Alt-U
@@ -105,8 +105,6 @@ void pageMarkGuard(Session& s) {
 void markModified(Session& s, Cursor cursor) {
     if (cursor.row != s.commandRow) s.modifiedFlag = 1;
 }
-
-Cursor notYetBuilt(Session&, Cursor cursor) { return cursor; }
 
 namespace {
 

@@ -46,7 +46,4 @@ void pageMarkGuard(Session& s);
 // Counts a change to the text, unless the cursor is on the command row.
 void markModified(Session& s, Cursor cursor);
 
-// A key whose command is not part of this editor yet: it changes nothing.
-Cursor notYetBuilt(Session& s, Cursor cursor);
-
 }  // namespace editor

@@ -1,0 +1,57 @@
+#include <algorithm>
+#include <cstring>
+
+#include "editor/messages.h"
+#include "editor/screen.h"
+#include "editor/session.h"
+#include "editor/text_image.h"
+#include "host/text_conversion.h"
+#include "paging/paging.h"
+
+namespace paging {
+
+using editor::Cursor;
+using editor::Session;
+
+namespace {
+constexpr int kindOffset = 6;  // "A" there marks an automatic mark
+}
+
+void setPagingDefaults(Session& s) {
+    s.linesPerPage = defaultLinesPerPage;
+    std::memcpy(s.pagingPrompt.data(), "55 Print Lines/Page", 20);
+}
+
+std::uint16_t insertPageMark(Session& s, std::uint16_t afterLine, const char* mark) {
+    editor::adjustBlockForLine(s, afterLine, editor::LineChange::insertedAfter);
+    const std::uint16_t line = afterLine + s.lineWidth;
+    editor::moveRange(s, line, s.textEnd, s.textEnd + s.lineWidth);
+    s.textEnd += s.lineWidth;
+    editor::blankBytes(s, line, s.lineWidth);
+    std::memcpy(&s.at(line), mark, std::min<std::size_t>(std::strlen(mark), s.lineWidth));  // cut in narrow windows
+    return line + s.lineWidth;
+}
+
+// Every form feed is taken for the start of a mark, wherever it stands; after a
+// deletion the scan goes on at the same position, which now holds the next line.
+void removeAutoMarks(Session& s) {
+    for (std::uint16_t p = s.textBase; p < s.textEnd;) {
+        if (s.at(p) != editor::formFeed || s.at(p + kindOffset) != 'A') {
+            ++p;
+            continue;
+        }
+        const std::uint16_t line = editor::recordStart(s, p);
+        editor::moveRange(s, line + s.lineWidth, s.textEnd, line);
+        s.textEnd -= s.lineWidth;
+        editor::adjustBlockForLine(s, line, editor::LineChange::deleted);
+    }
+}
+
+Cursor userPageMarkKey(Session& s, Cursor cursor) {
+    if (s.textLimit - s.textEnd < s.lineWidth) editor::raiseError(s, editor::msg::bufferFull);
+    insertPageMark(s, s.lineStart, host::userPageMarkText);
+    editor::paintWindow(s);
+    return cursor;
+}
+
+}  // namespace paging

@@ -1,0 +1,175 @@
+// Page marks, automatic paging with its prompt, and the help screens, on a
+// bordered 80 x 25 screen unless a case says otherwise.
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+namespace {
+
+std::string lines(int n) {
+    std::string text;
+    for (int i = 1; i <= n; ++i) text += "l" + std::to_string(i) + "\r\n";
+    return text;
+}
+
+// Lines from..to as filed, with a lone form feed (an automatic mark) or form
+// feed and BEL (a user mark) where the marks stand.
+std::string filed(std::initializer_list<std::string> pieces) {
+    std::string text;
+    for (const std::string& piece : pieces) text += piece;
+    return text;
+}
+std::string run(int from, int to) {
+    std::string text;
+    for (int i = from; i <= to; ++i) text += "l" + std::to_string(i) + "\r\n";
+    return text;
+}
+const std::string autoMark = "\x0C", userMark = "\x0C\x07";
+
+struct Paged {
+    std::string text, message, prompt;
+    std::uint8_t modified = 0;
+    std::uint8_t linesPerPage = 0;
+    bool ended = false;
+};
+
+Paged paged(const std::string& file, const std::string& keys, const std::string& end = " F9") {
+    Paged p;
+    test::RunSpec setup{file, keys + end};
+    setup.beforeKey = [&](const editor::Session& s, editor::Cursor) {
+        p.message = test::screenRow(s.ds.pc, s.windowBottom).substr(1, 19);
+        p.prompt = std::string(s.pagingPrompt.data(), 19);
+        p.modified = s.modifiedFlag;
+        p.linesPerPage = s.linesPerPage;
+    };
+    const test::Run r = test::runEditor(setup);
+    p.text = r.text();
+    p.ended = r.result.ended;
+    return p;
+}
+
+TEST(Paging, AutomaticMarks) {
+    struct Case {
+        std::string name, file, keys, text;
+    };
+    for (const Case& c : {
+             Case{"25 lines, 10 a page", lines(25), "Ctrl-P \"10\" Enter", filed({run(1, 10), autoMark, run(11, 20), autoMark, run(21, 25)})},
+             {"20 lines: a mark right before END", lines(20), "Ctrl-P \"10\" Enter", filed({run(1, 10), autoMark, run(11, 20), autoMark})},
+             {"a user mark restarts the count", lines(25), "Esc Down*3 Alt-P Ctrl-P \"10\" Enter",
+              filed({run(1, 4), userMark, run(5, 14), autoMark, run(15, 24), autoMark, run(25, 25)})},
+             {"no automatic mark right before a user mark", lines(25), "Esc Down*9 Alt-P Ctrl-P \"10\" Enter",
+              filed({run(1, 10), userMark, run(11, 20), autoMark, run(21, 25)})},
+             {"twice gives the same marks", lines(25), "Ctrl-P \"10\" Enter Ctrl-P \"10\" Enter",
+              filed({run(1, 10), autoMark, run(11, 20), autoMark, run(21, 25)})},
+             {"Ctrl-D removes automatic marks only", lines(25), "Esc Down*3 Alt-P Ctrl-P \"10\" Enter Ctrl-P Ctrl-D",
+              filed({run(1, 4), userMark, run(5, 25)})},
+             {"Esc after digits changes nothing", lines(25), "Ctrl-P \"10\" Esc", lines(25)},
+             {"Ctrl-Break only leaves the prompt", lines(25), "Ctrl-P \"1\" Ctrl-Break", lines(25)},
+             {"00 restores the defaults", lines(25), "Ctrl-P \"10\" Enter Ctrl-P \"00\" Enter",
+              filed({run(1, 10), autoMark, run(11, 20), autoMark, run(21, 25)})},
+             {"Left and Right move between the digits", lines(25), "Ctrl-P \"2\" Left Right \"1\" Left Enter",
+              filed({run(1, 21), autoMark, run(22, 25)})}}) {
+        SCOPED_TRACE(c.name);
+        const Paged p = paged(c.file, c.keys);
+        EXPECT_EQ(p.text, c.text);
+        EXPECT_EQ(p.modified, 0);  // page marks are no change to the text
+    }
+}
+
+TEST(Paging, ThePromptAndItsDigits) {
+    EXPECT_EQ(paged(lines(5), "Ctrl-P \"3\" Enter Ctrl-P", "").prompt, "35 Print Lines/Page");  // one digit typed: 55 becomes 35
+    EXPECT_EQ(paged(lines(5), "Ctrl-P \"12\" Esc Ctrl-P", "").prompt, "55 Print Lines/Page");
+    EXPECT_EQ(paged(lines(5), "Ctrl-P \"00\" Enter", "").linesPerPage, 55);
+    const test::Run shown = test::runEditor({lines(5), "Ctrl-P \"4\""});
+    EXPECT_EQ(shown.row(22).substr(1, 21), "45 Print Lines/Page  ");  // the digit on the screen only
+    EXPECT_EQ(shown.row(23).substr(1, 19), "Enter  Esc (^d=del)");
+    EXPECT_EQ(shown.machine->video.cursorCol(), 2);  // on the units
+    const test::Run left = test::runEditor({lines(5), "Esc Ctrl-P \"4\" Enter"});  // from text mode; the hint back at once
+    EXPECT_EQ(left.row(22).substr(1, 20), std::string(20, ' '));
+    EXPECT_EQ(left.row(23).substr(1, 19), "FNs: 1H 2I 4Q 5D 9F");
+}
+
+TEST(Paging, MarksAreNotChangesButAreProtected) {
+    EXPECT_TRUE(paged(lines(25), "Ctrl-P \"10\" Enter Esc Alt-P", " F4").ended);  // F4 asks nothing
+    const Paged refused = paged(lines(25), "Esc Alt-P Down \"x\"");
+    EXPECT_EQ(refused.message, "Cannot alter paging");
+    EXPECT_EQ(paged(lines(3), "Esc Alt-P Down F5").text, lines(3));  // F5 deletes a mark line
+}
+
+TEST(Paging, NoRoomForTheMarks) {
+    const Paged p = paged(lines(751), "Ctrl-P \"10\" Enter");
+    EXPECT_EQ(p.message, "BUFFER is full.....");
+    EXPECT_EQ(p.prompt, "55 Print Lines/Page");
+    EXPECT_EQ(p.text, lines(751));
+    const Paged userMark = paged(lines(752), "Esc Alt-P");  // loaded within one record of the limit
+    EXPECT_EQ(userMark.message, "BUFFER is full.....");
+}
+
+TEST(Paging, MarksAreCutInNarrowWindows) {
+    const test::Run r = test::runEditor({"x\r\n", "Esc Alt-P", 0x0700, 101, 2520});  // 18 columns inside the border
+    EXPECT_EQ(r.row(3).substr(1, 18), "\x0C.... USER PAGE ..");
+}
+
+struct Helped {
+    std::string top, bottom;  // the first and last text rows
+    editor::Cursor cursor{};
+    bool ended = false;
+};
+
+// A window of 20 text rows: rows 1 to 20, the command row 21.
+Helped help(const std::string& keys) {
+    Helped h;
+    test::RunSpec setup{lines(30), keys, 0x0700, 101, 2480};
+    setup.beforeKey = [&](const editor::Session&, editor::Cursor c) { h.cursor = c; };
+    const test::Run r = test::runEditor(setup);
+    h.top = r.row(1).substr(30, 20);
+    h.bottom = r.row(20).substr(30, 20);
+    h.ended = r.result.ended;
+    return h;
+}
+
+TEST(Help, ScrollingAndLeaving) {
+    struct Case {
+        std::string keys, top, bottom;
+    };
+    for (const Case& c : {Case{"F1", "FUNCTION KEYS       ", "Alt-l  mark line(s) "},
+                          {"F1 Down*46", "                    ", "^PgUp- Top of file  "},
+                          {"F1 Down*47", "                    ", "^PgUp- Top of file  "},
+                          {"F1 Up", "FUNCTION KEYS       ", "Alt-l  mark line(s) "},
+                          {"F1 Down*2 Up", "F1  - HELP          ", "Alt-u  Unblock      "},
+                          {"F1 F4 F9 0x1E61", "FUNCTION KEYS       ", "Alt-l  mark line(s) "}}) {
+        SCOPED_TRACE(c.keys);
+        const Helped h = help(c.keys);
+        EXPECT_EQ(h.top, c.top);
+        EXPECT_EQ(h.bottom, c.bottom);
+        EXPECT_FALSE(h.ended);
+    }
+    const test::Run before = test::runEditor({lines(30), "Esc Down*3 Right*2", 0x0700, 101, 2480});
+    for (const char* leave : {"Esc", "Ctrl-Break"}) {
+        SCOPED_TRACE(leave);
+        const test::Run after = test::runEditor({lines(30), std::string("Esc Down*3 Right*2 F1 Down*5 ") + leave, 0x0700, 101, 2480});
+        for (int row = 0; row < 25; ++row) EXPECT_EQ(after.row(row).substr(0, 60), before.row(row).substr(0, 60)) << row;
+        EXPECT_EQ(after.machine->video.cursorRow(), before.machine->video.cursorRow());
+        EXPECT_EQ(after.machine->video.cursorCol(), before.machine->video.cursorCol());
+        EXPECT_FALSE(after.result.ended);
+    }
+}
+
+TEST(Help, LinesStartWhereTheWindowCentresThem) {
+    struct Case {
+        std::uint16_t topLeft, bottomRight, optionWord;
+        int column;  // screen column of the first help line
+    };
+    for (const Case& c : {Case{101, 2580, 0x0700, 1 + 29}, {101, 2580, 0x0701, 30}, {101, 2523, 0x0700, 1},
+                          {101, 2520, 0x0700, 1}}) {
+        SCOPED_TRACE(c.bottomRight);
+        const test::Run r = test::runEditor({"x\r\n", "F1", c.optionWord, c.topLeft, c.bottomRight});
+        const int row = c.optionWord & 1 ? 0 : 1;
+        EXPECT_EQ(r.row(row).substr(static_cast<std::size_t>(c.column), 13), "FUNCTION KEYS");
+    }
+    // In a 20-column window line 48 (21 characters) is cut at the window's edge.
+    const test::Run narrow = test::runEditor({"x\r\n", "F1 Down*28", 0x0700, 101, 2522});
+    EXPECT_EQ(narrow.row(21).substr(0, 22), "\xBA\x1A    - Right one cha\xBA");
+}
+
+}  // namespace
