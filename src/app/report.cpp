@@ -1,6 +1,5 @@
 #include "app/report.h"
 
-#include <cstdio>
 
 #include "pc/cp437.h"
 
@@ -9,11 +8,11 @@ namespace app {
 namespace {
 
 std::string hexBytes(const std::vector<std::uint8_t>& bytes) {
-    std::string hex;
-    char digits[3];
-    for (std::uint8_t b : bytes) {
-        std::snprintf(digits, sizeof digits, "%02x", b);
-        hex += digits;
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string hex(2 * bytes.size(), '0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        hex[2 * i] = digits[bytes[i] >> 4];
+        hex[2 * i + 1] = digits[bytes[i] & 0x0F];
     }
     return hex;
 }

@@ -1,15 +1,12 @@
 #include "app/terminal.h"
 
-#include <curses.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <term.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
-#include <clocale>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -24,30 +21,41 @@ std::atomic<bool> resized{false};
 
 constexpr std::uint16_t quitKey = 0x3E00, fileKey = 0x4300;  // F4, F9
 constexpr char keyReminder[] = "F1 help   F4 quit   F9 save   Esc command/text   Ctrl-C asks, Ctrl-\\ quits at once";
+constexpr char clearScreen[] = "\x1b[H\x1b[2J";
 // xterm's modifyOtherKeys, so that more Ctrl and Alt combinations arrive told apart.
 constexpr char extendedKeysOn[] = "\x1b[>4;1m";
 constexpr char extendedKeysOff[] = "\x1b[>4m";
+constexpr std::uint8_t normal = 0x07, reversed = 0x70, bright = 0x0F;
+
+// What gives the terminal back, kept where the crash handler can reach it
+// without allocating.
+termios originalMode{};
+char restoreBytes[256];
+std::size_t restoreLength = 0;
+
+void writeAll(const char* bytes, std::size_t n) {
+    while (n > 0) {
+        const ssize_t done = ::write(STDOUT_FILENO, bytes, n);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return;
+        bytes += done;
+        n -= static_cast<std::size_t>(done);
+    }
+}
+
+void restoreTerminal() {
+    writeAll(restoreBytes, restoreLength);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &originalMode);
+}
 
 void onResize(int) { resized.store(true); }
 
-void restoreOnCrash() { endwin(); }
-
-void writeRaw(const char* bytes) {
-    if (::write(STDOUT_FILENO, bytes, std::strlen(bytes)) < 0) {}
-}
-
-// A capability of the terminal's description, if it has one.
-const char* capability(const char* name) {
-    const char* value = tigetstr(const_cast<char*>(name));
-    return value == reinterpret_cast<char*>(-1) ? nullptr : value;
-}
-
-// Writes text from (row, col), cut at the terminal's right edge.
-void putText(int row, int col, const std::string& text, attr_t look = A_NORMAL) {
-    if (row < 0 || row >= LINES || col >= COLS) return;
-    attrset(look);
-    mvaddnstr(row, col, text.c_str(), COLS - col);
-    attrset(A_NORMAL);
+TerminalAbilities knownTerminal() {
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
+        throw std::runtime_error("ched needs a terminal to edit in (or use `ched run` for a headless run)");
+    const std::optional<TerminalAbilities> abilities = TerminalAbilities::ofTerminal();
+    if (!abilities) throw std::runtime_error("ched does not know this terminal (TERM=" + std::string(getenv("TERM") ? getenv("TERM") : "") + ")");
+    return *abilities;
 }
 
 // The words of text in rows no wider than width.
@@ -64,101 +72,122 @@ std::vector<std::string> wrapped(const std::string& text, int width) {
     return rows;
 }
 
+// Writes text into the picture from (row, col), cut at its right edge; bytes
+// beyond ASCII (a file name in UTF-8) show as '?'.
+void putText(Picture& picture, int row, int col, const std::string& text, std::uint8_t attribute) {
+    if (row < 0 || row >= picture.rows) return;
+    for (std::size_t i = 0; i < text.size() && col + static_cast<int>(i) < picture.cols; ++i) {
+        const auto c = static_cast<std::uint8_t>(text[i]);
+        picture.cells[static_cast<std::size_t>(row * picture.cols + col) + i] = {c < 0x80 ? c : std::uint8_t{'?'}, attribute};
+    }
+}
+
+// The BIOS cursor shape as the terminal shows it: a start line with bit 5 set
+// hides it, a tall one (the insert shape) is a block, a short one a line.
+int cursorStyleOf(std::uint16_t shape) {
+    const int start = (shape >> 8) & 0x3F, end = shape & 0x1F;
+    return (start & 0x20) ? 0 : (end - start >= 3 ? 2 : 1);
+}
+
 }  // namespace
 
 Terminal::Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& status)
-    : machine_(machine), escDelayMs_(escDelayMs), status_(status) {
-    std::setlocale(LC_ALL, "");
-    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO) || !(screen_ = newterm(nullptr, stdout, stdin)))
-        throw std::runtime_error("ched needs a terminal to edit in (or use `ched run` for a headless run)");
+    : machine_(machine), escDelayMs_(escDelayMs), status_(status), abilities_(knownTerminal()), glyphs_(abilities_),
+      output_(abilities_, glyphs_) {
+    ::tcgetattr(STDIN_FILENO, &originalMode);
+    std::string restore;
+    output_.finish(restore);
+    restore += std::string(extendedKeysOff) + abilities_.leaveScreen;
+    restoreLength = std::min(restore.size(), sizeof restoreBytes);
+    std::memcpy(restoreBytes, restore.data(), restoreLength);
+    crashCleanup::setTerminalRestore(restoreTerminal);
+    termios raw = originalMode;
+    ::cfmakeraw(&raw);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     struct sigaction resize {};
     resize.sa_handler = onResize;
     sigemptyset(&resize.sa_mask);
     sigaction(SIGWINCH, &resize, nullptr);  // no restart: a resize wakes the key wait
-    crashCleanup::setTerminalRestore(restoreOnCrash);
-    raw();
-    noecho();
-    nonl();
-    keypad(stdscr, FALSE);
-    painter_ = std::make_unique<CellPainter>();
-    writeRaw(extendedKeysOn);
+    const std::string start = abilities_.enterScreen + extendedKeysOn;
+    writeAll(start.data(), start.size());
+    followSize();
 }
 
 Terminal::~Terminal() {
-    writeRaw(extendedKeysOff);
-    if (const char* style = capability("Se")) putp(style);
-    std::fflush(stdout);
-    curs_set(1);
-    endwin();
+    std::string restore;
+    output_.finish(restore);
+    restore += std::string(extendedKeysOff) + abilities_.leaveScreen;
+    writeAll(restore.data(), restore.size());
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &originalMode);
     crashCleanup::setTerminalRestore(nullptr);
-    delscreen(screen_);
     std::signal(SIGWINCH, SIG_DFL);
 }
 
-bool Terminal::screenFits() const { return LINES >= pc::screenRows && COLS >= pc::screenCols; }
+// Takes the terminal's size and starts from a clear screen.
+void Terminal::followSize() {
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        rows_ = size.ws_row;
+        cols_ = size.ws_col;
+    } else {
+        rows_ = pc::screenRows;
+        cols_ = pc::screenCols;
+    }
+    writeAll(clearScreen, sizeof clearScreen - 1);
+    output_.cleared(rows_, cols_);
+}
+
+// The emulated screen in the middle, the file's name and state above it, the keys below it.
+void Terminal::composeScreen(Picture& picture) const {
+    const int top = (rows_ - pc::screenRows) / 2, left = (cols_ - pc::screenCols) / 2;
+    const pc::Memory& m = machine_.memory;
+    const std::uint16_t seg = machine_.video.videoSegment();
+    for (int row = 0; row < pc::screenRows; ++row)
+        for (int col = 0; col < pc::screenCols; ++col) {
+            const std::uint16_t cell = m.read16(seg, static_cast<std::uint16_t>(160 * row + 2 * col));
+            picture.cells[static_cast<std::size_t>((top + row) * cols_ + left + col)] = {
+                static_cast<std::uint8_t>(cell & 0xFF), static_cast<std::uint8_t>(cell >> 8)};
+        }
+    std::string title = " " + status_.fileName;
+    if (status_.changed) title += "  [changed]";
+    if (status_.readOnly) title += "  [read-only: F9 keeps the text in " + status_.fileName + ".save]";
+    title.resize(pc::screenCols, ' ');
+    putText(picture, top - 1, left, title, reversed);
+    putText(picture, top + pc::screenRows, left, keyReminder, normal);
+    picture.cursorRow = top + machine_.video.cursorRow();
+    picture.cursorCol = left + std::min(machine_.video.cursorCol(), pc::screenCols - 1);
+    picture.cursorStyle = cursorStyleOf(machine_.video.cursorShape());
+}
 
 // The request to enlarge the terminal, wrapped to its width, with the editor's
 // message row below it so that a question asked meanwhile can be read.
-void Terminal::showTooSmall() {
-    erase();
-    const std::string request = "ched needs a terminal of at least 80 x 25; this one is " + std::to_string(COLS) + " x " +
-                                std::to_string(LINES) + ". Make it larger, or press F9 to save or F4 to quit.";
+void Terminal::composeTooSmall(Picture& picture) const {
+    const std::string request = "ched needs a terminal of at least 80 x 25; this one is " + std::to_string(cols_) + " x " +
+                                std::to_string(rows_) + ". Make it larger, or press F9 to save or F4 to quit.";
     int row = 0;
-    for (const std::string& text : wrapped(request, COLS)) putText(row++, 0, text);
+    for (const std::string& text : wrapped(request, cols_)) putText(picture, row++, 0, text, normal);
     std::string message;
     const std::uint16_t seg = machine_.video.videoSegment();
     for (int col = 0; col < pc::screenCols; ++col)
         message += static_cast<char>(machine_.memory.read8(seg, static_cast<std::uint16_t>(160 * status_.messageRow + 2 * col)));
     message.erase(message.find_last_not_of(' ') + 1);
     message.erase(0, message.find_first_not_of(" \xBA\xB3"));
-    putText(row + 1, 0, message, A_BOLD);
-    refresh();
-    fullRedraw_ = true;
+    putText(picture, row + 1, 0, message, bright);
+    picture.cursorRow = std::min(row + 1, rows_ - 1);
+    picture.cursorCol = std::min(static_cast<int>(message.size()), cols_ - 1);
 }
 
-// Above the screen the file's name and state, below it the keys, where there is room.
-void Terminal::drawHostRows() {
-    std::string title = " " + status_.fileName;
-    if (status_.changed) title += "  [changed]";
-    if (status_.readOnly) title += "  [read-only: F9 keeps the text in " + status_.fileName + ".save]";
-    title.resize(pc::screenCols, ' ');
-    putText(top_ - 1, left_, title, A_REVERSE);
-    putText(top_ + pc::screenRows, left_, keyReminder);
-}
-
-void Terminal::drawScreen() {
-    if (!screenFits()) return showTooSmall();
-    top_ = (LINES - pc::screenRows) / 2;
-    left_ = (COLS - pc::screenCols) / 2;
-    const pc::Memory& m = machine_.memory;
-    const std::uint16_t seg = machine_.video.videoSegment();
-    for (int i = 0; i < pc::screenRows * pc::screenCols; ++i) {
-        const std::uint16_t cell = m.read16(seg, static_cast<std::uint16_t>(2 * i));
-        if (!fullRedraw_ && cell == shown_[i]) continue;
-        shown_[i] = cell;
-        painter_->put(top_ + i / pc::screenCols, left_ + i % pc::screenCols, cell);
+// Sends, in one write, what the terminal needs to show the picture.
+void Terminal::draw() {
+    Picture picture{rows_, cols_, std::vector<Cell>(static_cast<std::size_t>(rows_ * cols_))};
+    if (fits()) {
+        composeScreen(picture);
+    } else {
+        composeTooSmall(picture);
     }
-    fullRedraw_ = false;
-    drawHostRows();
-    drawCursor();
-    refresh();
-}
-
-// The BIOS shape's scan lines: a start line with bit 5 set hides the cursor, a
-// tall one (the insert shape) shows as a block, a short one as an underline.
-void Terminal::drawCursor() {
-    const std::uint16_t shape = machine_.video.cursorShape();
-    const int start = (shape >> 8) & 0x3F, end = shape & 0x1F;
-    const int style = (start & 0x20) ? 0 : (end - start >= 3 ? 2 : 1);
-    if (style != shownShape_) {
-        curs_set(style);
-        if (const char* setStyle = capability("Ss"); style != 0 && setStyle) {
-            putp(tparm(setStyle, style == 2 ? 2 : 4));
-            std::fflush(stdout);  // putp writes through stdio: the shape must change now, not at exit
-        }
-        shownShape_ = style;
-    }
-    move(top_ + machine_.video.cursorRow(), left_ + std::min(machine_.video.cursorCol(), pc::screenCols - 1));
+    std::string bytes;
+    output_.draw(picture, bytes);
+    writeAll(bytes.data(), bytes.size());
 }
 
 // Waits up to timeoutMs (forever when negative) for bytes from the terminal.
@@ -174,7 +203,7 @@ bool Terminal::waitForBytes(int timeoutMs) {
         std::raise(SIGHUP);  // the terminal is gone: as if it hung up
     } else {
         input_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-        if (input_.takeRefused() > 0) beep();  // a character code page 437 has not
+        if (input_.takeRefused() > 0) writeAll("\a", 1);  // a character code page 437 has not
     }
     return true;
 }
@@ -187,15 +216,10 @@ void Terminal::dropKeysATooSmallScreenRefuses() {
 bool Terminal::keyWaiting() {
     for (;;) {
         if (SignalGuard::stopSignal() != 0) return true;
-        if (!screenFits()) dropKeysATooSmallScreenRefuses();
+        if (!fits()) dropKeysATooSmallScreenRefuses();
         if (input_.hasKey()) return true;
-        if (resized.exchange(false)) {
-            winsize size{};
-            if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) resizeterm(size.ws_row, size.ws_col);
-            clear();
-            fullRedraw_ = true;
-        }
-        drawScreen();
+        if (resized.exchange(false)) followSize();
+        draw();
         if (!waitForBytes(input_.holding() ? escDelayMs_ : -1) && input_.holding()) input_.timeOut();
     }
 }
@@ -203,7 +227,7 @@ bool Terminal::keyWaiting() {
 std::uint16_t Terminal::readKey() {
     if (SignalGuard::stopSignal() != 0) return fileKey;
     const std::uint16_t key = input_.takeKey();
-    answerNext_ = !screenFits() && key == quitKey;
+    answerNext_ = !fits() && key == quitKey;
     return key;
 }
 

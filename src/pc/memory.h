@@ -1,6 +1,8 @@
 #pragma once
 // The PC's 1 MiB of memory, addressed as segment:offset.
-#include <array>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <cstdint>
 #include <cstddef>
 
@@ -27,10 +29,16 @@ public:
 
     // The 64 KiB window of one segment, for code that works on 16-bit offsets
     // inside it. The segment must not reach past the end of memory.
-    std::uint8_t* segmentBytes(std::uint16_t seg) { return bytes_.data() + linear(seg, 0); }
+    std::uint8_t* segmentBytes(std::uint16_t seg) { return bytes_.get() + linear(seg, 0); }
 
 private:
-    std::array<std::uint8_t, memorySize> bytes_{};
+    struct Release {
+        void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+    };
+    static std::uint8_t* zeroedMemory();
+    // Zeroed pages from the system, made resident only as the program writes
+    // them: a run of the editor touches a few dozen of its 256 pages.
+    std::unique_ptr<std::uint8_t[], Release> bytes_{zeroedMemory()};
 };
 
 // BIOS data area words the system reads.

@@ -2,6 +2,12 @@
 
 namespace pc {
 
+std::uint8_t* Memory::zeroedMemory() {
+    void* bytes = std::calloc(memorySize, 1);  // large blocks come from fresh, untouched pages
+    if (!bytes) throw std::bad_alloc();
+    return static_cast<std::uint8_t*>(bytes);
+}
+
 Pc::Pc(bool monochrome) {
     memory.write16(biosDataSegment, bdaCrtPort, monochrome ? monoCrtPort : colourCrtPort);
     memory.write16(biosDataSegment, bdaCursorShape, monochrome ? 0x0B0C : 0x0607);

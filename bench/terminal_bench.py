@@ -1,0 +1,348 @@
+#!/usr/bin/env python3
+"""Measures `ched FILE` in an 80 x 25 pseudo-terminal, and nano, vim and micro
+beside it when they are installed, on the same scripted work in one run.
+
+For every measured key it counts the bytes the editor writes and, on a model of
+the terminal's screen, the cells that really changed and their UTF-8 bytes; it
+also takes the time to the first screen, the time from the quit key to the last
+byte written, and the peak resident memory. Python's standard library only.
+
+    python3 bench/terminal_bench.py --ched build/release/ched [--runs 5] [--editors ched,nano,vim,micro]
+"""
+import argparse, os, pty, re, select, shutil, signal, statistics, struct, sys, tempfile, termios, fcntl, time
+
+ROWS, COLS = 25, 80
+QUIET = 0.03      # a key's output is complete after this long without bytes
+KEY_CAP = 2.0     # or after this long in all
+
+KEYS = {"Esc": "\x1b", "Enter": "\r", "Down": "\x1b[B", "Right": "\x1b[C", "PgDn": "\x1b[6~", "Ins": "\x1b[2~",
+        "F4": "\x1bOS", "C-x": "\x18", "C-q": "\x11"}
+
+
+# --- the terminal: enough of xterm to follow what the editors write ------------------------------
+
+class Screen:
+    def __init__(self):
+        self.grid = [[" "] * COLS for _ in range(ROWS)]
+        self.y = self.x = 0
+        self.top, self.bottom = 0, ROWS - 1
+        self.wrap = False
+        self.last = " "
+        self.pending = b""
+
+    def snapshot(self):
+        return [row[:] for row in self.grid]
+
+    def _scroll(self, n, up=True, at=None):
+        top = self.top if at is None else at
+        for _ in range(n):
+            if up:
+                del self.grid[top]
+                self.grid.insert(self.bottom, [" "] * COLS)
+            else:
+                del self.grid[self.bottom]
+                self.grid.insert(top, [" "] * COLS)
+
+    def _linefeed(self):
+        if self.y == self.bottom:
+            self._scroll(1)
+        elif self.y < ROWS - 1:
+            self.y += 1
+
+    def _print(self, ch):
+        if self.wrap:
+            self.x, self.wrap = 0, False
+            self._linefeed()
+        self.grid[self.y][self.x] = ch
+        self.last = ch
+        if self.x == COLS - 1:
+            self.wrap = True
+        else:
+            self.x += 1
+
+    def _csi(self, private, params, final):
+        ps = [int(p.split(":")[0] or 0) if p.split(":")[0].isdigit() else 0 for p in params.split(";")] if params else []
+        def p(i, default=1):
+            v = ps[i] if i < len(ps) else 0
+            return v if v else default
+        if private:
+            return
+        self.wrap = False
+        row = self.grid[self.y]
+        if final in "Hf":
+            self.y, self.x = min(ROWS - 1, p(0) - 1), min(COLS - 1, p(1) - 1)
+        elif final == "A":
+            self.y = max(0, self.y - p(0))
+        elif final == "B":
+            self.y = min(ROWS - 1, self.y + p(0))
+        elif final == "C":
+            self.x = min(COLS - 1, self.x + p(0))
+        elif final == "D":
+            self.x = max(0, self.x - p(0))
+        elif final == "G":
+            self.x = min(COLS - 1, p(0) - 1)
+        elif final == "d":
+            self.y = min(ROWS - 1, p(0) - 1)
+        elif final == "J":
+            mode = p(0, 0)
+            rows = range(ROWS) if mode == 2 else range(self.y + 1, ROWS) if mode == 0 else range(0, self.y)
+            for r in rows:
+                self.grid[r] = [" "] * COLS
+            if mode == 0:
+                row[self.x:] = [" "] * (COLS - self.x)
+            elif mode == 1:
+                row[:self.x + 1] = [" "] * (self.x + 1)
+        elif final == "K":
+            mode = p(0, 0)
+            if mode == 0:
+                row[self.x:] = [" "] * (COLS - self.x)
+            elif mode == 1:
+                row[:self.x + 1] = [" "] * (self.x + 1)
+            else:
+                row[:] = [" "] * COLS
+        elif final == "X":
+            n = min(p(0), COLS - self.x)
+            row[self.x:self.x + n] = [" "] * n
+        elif final == "@":
+            row[self.x:self.x] = [" "] * min(p(0), COLS - self.x)
+            del row[COLS:]
+        elif final == "P":
+            n = min(p(0), COLS - self.x)
+            del row[self.x:self.x + n]
+            row.extend([" "] * n)
+        elif final == "b":
+            for _ in range(p(0)):
+                self._print(self.last)
+        elif final == "r":
+            self.top, self.bottom = p(0) - 1, (ps[1] if len(ps) > 1 and ps[1] else ROWS) - 1
+            self.y = self.x = 0
+        elif final in "LM":
+            if self.top <= self.y <= self.bottom:
+                self._scroll(p(0), up=final == "M", at=self.y)
+        elif final == "S":
+            self._scroll(p(0))
+        elif final == "T":
+            self._scroll(p(0), up=False)
+
+    def feed(self, data):
+        data = self.pending + data
+        self.pending = b""
+        text = data.decode("utf-8", errors="surrogateescape")
+        i = 0
+        while i < len(text):
+            c = text[i]
+            if c == "\x1b":
+                m = re.compile(r"\x1b(\[([?>=<]?)([0-9;:]*)[ -/]*([@-~])|\][^\x07\x1b]*(\x07|\x1b\\)|[()][0-9A-Za-z]|[78DEMc=>]|P[^\x1b]*\x1b\\)").match(text, i)
+                if not m:
+                    self.pending = text[i:].encode("utf-8", errors="surrogateescape")
+                    return
+                seq = m.group(0)
+                if seq.startswith("\x1b["):
+                    self._csi(m.group(2), m.group(3), m.group(4))
+                elif seq == "\x1bD":
+                    self._linefeed()
+                elif seq == "\x1bM":
+                    if self.y == self.top:
+                        self._scroll(1, up=False)
+                    else:
+                        self.y = max(0, self.y - 1)
+                i = m.end()
+                continue
+            if c == "\r":
+                self.x, self.wrap = 0, False
+            elif c in "\n\x0b\x0c":
+                self.wrap = False
+                self._linefeed()
+            elif c == "\b":
+                self.x, self.wrap = max(0, self.x - 1), False
+            elif c == "\t":
+                self.x = min(COLS - 1, (self.x // 8 + 1) * 8)
+            elif c >= " " and c != "\x7f":
+                self._print(c)
+            i += 1
+
+
+def changed(before, after):
+    cells = utf8 = 0
+    for r in range(ROWS):
+        for c in range(COLS):
+            if before[r][c] != after[r][c]:
+                cells += 1
+                utf8 += max(1, len(after[r][c].encode("utf-8", errors="surrogateescape")))
+    return cells, utf8
+
+
+# --- the editors and the work ----------------------------------------------------------------------
+
+def editors(ched):
+    return {
+        "ched": {"cmd": [ched, "--flow", "2", "{file}"], "quit": ["F4"], "quit_changed": ["F4", "y"],
+                 "to_text": ["Esc"], "insert": ["Ins"]},
+        "nano": {"cmd": ["nano", "--ignorercfiles", "{file}"], "quit": ["C-x"], "quit_changed": ["C-x", "N"],
+                 "to_text": [], "insert": []},
+        "vim": {"cmd": ["vim", "-u", "DEFAULTS", "-i", "NONE", "{file}"], "quit": ["Esc", ":q!", "Enter"],
+                "quit_changed": ["Esc", ":q!", "Enter"], "to_text": [], "insert": ["i"]},
+        "micro": {"cmd": ["micro", "{file}"], "quit": ["C-q"], "quit_changed": ["C-q", "n"], "to_text": [],
+                  "insert": []},
+    }
+
+
+WORDS = ("the of and to in is that it was for on are as with his they at be this from have or one had by word "
+         "but not what all were when we there can an your which their said if do will each about how up out them "
+         "then she many some so these would other into has more her two like him see time could no make than first "
+         "been its who now people my made over did down only way find use may water long little very after words "
+         "called just where most know get through back much before go good new write our used me man too any day "
+         "same right look think also around another came come work three word must because does part even place").split()
+
+
+def prose(size, width=70):
+    """Lines of exactly `width` characters of words, ending with the search word alone on the last line."""
+    seed, lines, total = 12345, [], 0
+    def rand(n):
+        nonlocal seed
+        seed = (seed * 1103515245 + 12345) % (1 << 31)
+        return seed % n
+    while total + width + 1 < size - 40:
+        line = ""
+        while True:
+            w = WORDS[rand(len(WORDS))]
+            if len(line) + 1 + len(w) > width:
+                break
+            line = (line + " " + w) if line else w
+        line = line.ljust(width, ".")
+        lines.append(line)
+        total += len(line) + 1
+    lines.append("and at last the zephyrine")
+    return "\n".join(lines) + "\n"
+
+
+PARAGRAPH = "the quick brown fox jumps over the lazy dog " * 3
+
+# Each scenario: its name, its file, the keys that set it up, the keys measured, how it quits.
+SCENARIOS = [
+    ("open-quit", "big", lambda e: [], lambda e: [], "quit"),
+    ("page-down", "big", lambda e: e["to_text"], lambda e: ["PgDn"] * 40, "quit"),
+    ("type-at-line-end", "empty", lambda e: e["insert"], lambda e: list(PARAGRAPH), "quit_changed"),
+    ("type-mid-line", "big", lambda e: e["to_text"] + ["Down"] * 3 + ["Right"] * 20 + e["insert"],
+     lambda e: list("inserted"), "quit_changed"),
+]
+
+
+class Run:
+    def __init__(self, cmd, home):
+        self.screen = Screen()
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            os.environ.update({"TERM": "xterm-256color", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "HOME": home})
+            os.execvp(cmd[0], cmd)
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
+        self.start = time.perf_counter()
+
+    def read_until_quiet(self, cap=KEY_CAP):
+        """Bytes written until QUIET seconds pass without any; the time of the last byte."""
+        total, last, end = 0, None, time.perf_counter() + cap
+        while time.perf_counter() < end:
+            ready, _, _ = select.select([self.fd], [], [], QUIET)
+            if not ready:
+                break
+            try:
+                data = os.read(self.fd, 65536)
+            except OSError:
+                break
+            if not data:
+                break
+            total += len(data)
+            last = time.perf_counter()
+            self.screen.feed(data)
+        return total, last
+
+    def send(self, key):
+        data = KEYS.get(key, key)
+        before = self.screen.snapshot()
+        t = time.perf_counter()
+        os.write(self.fd, data.encode())
+        if key == "Esc":
+            time.sleep(0.06)  # a lone Esc, not the start of a sequence
+        n, last = self.read_until_quiet()
+        cells, utf8 = changed(before, self.screen.snapshot())
+        return {"bytes": n, "cells": cells, "cell_bytes": utf8, "ms": ((last or t) - t) * 1000}
+
+    def peak_rss(self):
+        """The editor's peak resident memory so far, in KiB (the high-water mark of its own image)."""
+        with open("/proc/%d/status" % self.pid) as status:
+            return int(re.search(r"VmHWM:\s+(\d+)", status.read()).group(1))
+
+    def finish(self):
+        end = time.time() + 5
+        while time.time() < end:
+            if os.waitpid(self.pid, os.WNOHANG)[0]:
+                return
+            self.read_until_quiet(0.05)
+        os.kill(self.pid, signal.SIGKILL)
+        os.waitpid(self.pid, 0)
+
+
+def measure(editor, files, scenario, home):
+    name, file_kind, setup, work, quit = scenario
+    run = Run([a.replace("{file}", files[file_kind]) for a in editor["cmd"]], home)
+    first_bytes, first_last = run.read_until_quiet(5.0)
+    first_ms = ((first_last or run.start) - run.start) * 1000
+    for key in setup(editor):
+        run.send(key)
+    measured = [run.send(key) for key in work(editor)]
+    rss = run.peak_rss()
+    quit_keys = editor[quit]
+    for key in quit_keys[:-1]:
+        run.send(key)
+    quitting = run.send(quit_keys[-1])
+    run.finish()
+    return {"first_bytes": first_bytes, "first_ms": first_ms, "keys": measured, "quit_ms": quitting["ms"], "rss_kib": rss}
+
+
+def summary(results):
+    keys = [k for r in results for k in r["keys"]]
+    med = lambda xs: statistics.median(xs) if xs else 0
+    return {
+        "bytes/key": med([k["bytes"] for k in keys]),
+        "changed cells/key": med([k["cells"] for k in keys]),
+        "their bytes/key": med([k["cell_bytes"] for k in keys]),
+        "first screen bytes": med([r["first_bytes"] for r in results]),
+        "first screen ms": med([r["first_ms"] for r in results]),
+        "quit: last byte ms": med([r["quit_ms"] for r in results]),
+        "peak RSS KiB (before quit)": med([r["rss_kib"] for r in results]),
+    }
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("--ched", required=True, help="path of the ched to measure")
+    ap.add_argument("--editors", default="ched,nano,vim,micro")
+    ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--size", type=int, default=50000, help="bytes of the test file")
+    args = ap.parse_args()
+    known = editors(os.path.abspath(args.ched))
+    chosen = [e for e in args.editors.split(",") if e in known and (e == "ched" or shutil.which(known[e]["cmd"][0]))]
+    work = tempfile.mkdtemp(prefix="ched-bench-")
+    text = prose(args.size)
+    files = {"big": os.path.join(work, "big.txt"), "empty": os.path.join(work, "empty.txt")}
+    print("terminal %d x %d, TERM=xterm-256color; %d runs each; test file %d bytes, %d lines" %
+          (COLS, ROWS, args.runs, len(text), text.count("\n")))
+    for scenario in SCENARIOS:
+        table = {}
+        for e in chosen:
+            results = []
+            for _ in range(args.runs):
+                with open(files["big"], "w") as f:
+                    f.write(text)
+                open(files["empty"], "w").close()
+                results.append(measure(known[e], files, scenario, work))
+            table[e] = summary(results)
+        print("\n[%s]" % scenario[0])
+        print("%-28s" % "" + "".join("%12s" % e for e in chosen))
+        for metric in table[chosen[0]]:
+            print("%-28s" % metric + "".join("%12.1f" % table[e][metric] for e in chosen))
+    shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
