@@ -97,3 +97,26 @@ TEST(ChedRun, RawTailAndArgumentErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ChedRun, ScreenshotsAndTheInvariantCheck) {
+    test::TempDir dir;
+    dir.write("A.TXT", "a<b & c\r\n");
+    const nlohmann::json r = report(dir, "--name A.TXT --keys 'Esc Alt-L' --check --screenshot " + (dir.path() / "s.txt").string());
+    EXPECT_TRUE(r["invariants"].is_null());
+    const std::string text = dir.read("s.txt");
+    EXPECT_EQ(text.substr(0, text.find('\n')), "╔" + [] { std::string s; for (int i = 0; i < 78; ++i) s += "═"; return s; }() + "╗");
+    report(dir, "--name A.TXT --keys 'Esc Alt-L' --screenshot " + (dir.path() / "s.html").string());
+    const std::string html = dir.read("s.html");
+    EXPECT_NE(html.find(">a&lt;b <"), std::string::npos);
+    EXPECT_NE(html.find("class=\"cursor\""), std::string::npos);
+    EXPECT_NE(html.find("background:#aaaaaa"), std::string::npos);  // the marked block reversed
+    report(dir, "--name A.TXT --keys 'Esc' --screenshot " + (dir.path() / "s.svg").string());
+    const std::string svg = dir.read("s.svg");
+    EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
+    EXPECT_NE(svg.find("<animate"), std::string::npos);  // the cursor blinks
+    EXPECT_EQ(runChed("run --drive C=" + dir.path().string() + " --name A.TXT --screenshot x.png").exitCode, 2);
+}
+
+}  // namespace

@@ -8,6 +8,8 @@
 #include "app/host_program.h"
 #include "app/key_script.h"
 #include "app/report.h"
+#include "app/screenshot.h"
+#include "editor/invariants.h"
 #include "pc/dos.h"
 
 namespace app {
@@ -70,6 +72,21 @@ std::string keyScript(const RunOptions& o) {
     return o.keys + " " + text.str();
 }
 
+// Checks the editor's invariants at every key wait and keeps the first violation.
+class InvariantCheck : public editor::SessionObserver {
+public:
+    void beforeKey(const editor::Session& s, editor::Cursor cursor) override {
+        ++keys_;
+        if (!violation.is_null()) return;
+        if (const std::string fault = editor::checkInvariants(s, cursor); !fault.empty())
+            violation = {{"key", keys_ - 1}, {"fault", fault}};
+    }
+    nlohmann::json violation;  // null while all holds
+
+private:
+    int keys_ = 0;
+};
+
 }  // namespace
 
 unsigned long parseNumber(const std::string& text, unsigned long max, const std::string& what) {
@@ -98,6 +115,8 @@ CLI::App* addRunCommand(CLI::App& cli, RunOptions& o) {
     run->add_option("--fault", o.faults, "make a DOS call fail: CALL=CODE, CALL one of open, read, create, find, attr, freespace");
     run->add_option("--keys", o.keys, "the key script");
     run->add_option("--keys-file", o.keysFile, "read the key script from a file");
+    run->add_option("--screenshot", o.screenshot, "also write the final screen to this file as a picture: .svg, .html or .txt");
+    run->add_flag("--check", o.check, "check the editor's invariants before every key; the first violation goes in the report");
     return run;
 }
 
@@ -111,8 +130,12 @@ void runHeadless(const RunOptions& o, std::ostream& out) {
     machine.keyboard.attach(&keys);
     auto cell = o.tailHex.empty() ? std::optional(std::pair{hostSegment, resultCellOffset}) : resultCellOf(tail);
     if (!cell) cell = {0, 0};
-    const EditorRun run = runEditor(machine, tail, memory, cell->first, cell->second, editorSession());
-    out << runReport(machine, run, keys.keysUsed()).dump() << '\n';
+    InvariantCheck check;
+    const EditorRun run = runEditor(machine, tail, memory, cell->first, cell->second, editorSession(o.check ? &check : nullptr));
+    if (!o.screenshot.empty()) writeScreenshot(machine, o.screenshot);
+    nlohmann::json report = runReport(machine, run, keys.keysUsed());
+    if (o.check) report["invariants"] = check.violation;
+    out << report.dump() << '\n';
 }
 
 }  // namespace app

@@ -19,6 +19,8 @@ struct RunOptions {
     std::vector<std::string> faults;
     std::string keys;
     std::string keysFile;
+    std::string screenshot;  // the final screen as a picture: .svg, .html or .txt
+    bool check = false;      // the editor's invariants checked before every key
 };
 
 CLI::App* addRunCommand(CLI::App& cli, RunOptions& options);
