@@ -83,7 +83,9 @@ TEST(Invocation, StatusesAndResultRecord) {
     for (const Case& c : {Case{"THERE.TXT", 5, 1, 128}, {"THERE.TXT", 0, 0, 0}, {"THERE.TXT", -7, 7, 0xFFF9},
                           {"", 5, 101, 128}, {"   ", 0, 100, 0}, {"NEW.TXT", 5, 201, 128}, {"NEW.TXT", -7, 207, 0xFFF9},
                           {"ADIR", 0, 0, 0}, {"Q:X", 5, 47, 0}, {"a:X", 5, 31, 0}, {"c:THERE.TXT", 5, 1, 128}, {"NODIR\\NEW.TXT", 5, 20, 0},
-                          {"ABCDEFGHIJKLMNOPQRSTUVWXY", 5, 23, 0}}) {
+                          {"ABCDEFGHIJKLMNOPQRSTUVWXY", 5, 23, 0},
+                          // drives past the letters whose 30 + d would read as a run without a name
+                          {"\x87:X", 5, 23, 0}, {"\xA6:X", 0, 23, 0}, {"\x8D:X", 5, 23, 0}, {"\x88:X", 5, 102, 0}}) {
         SCOPED_TRACE(c.name);
         const HostRun r = runNamed(dir, c.name, 0x0700, 101, 2580, c.reply);
         ASSERT_TRUE(r.run.result);

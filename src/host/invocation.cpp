@@ -25,6 +25,14 @@ std::uint16_t statusFor(int fileState, std::int16_t result) {
     return status;
 }
 
+// 30 + the drive number. A drive character past the letters can make that 100,
+// 101 or 107, which a host takes for a run without a name (101 for a filed
+// text); such a drive reports 23 instead: no file of that name can be created.
+std::uint16_t invalidDriveStatus(std::uint8_t drive) {
+    const auto status = static_cast<std::uint16_t>(30 + drive);
+    return status == 100 || status == 101 || status == 107 ? 23 : status;
+}
+
 void printNotEnoughMemory(const DataSegment& ds) {
     for (char c : std::string_view("not enough memory\r\n")) ds.dos({.ax = 0x0200, .dx = static_cast<std::uint8_t>(c)});
 }
@@ -43,7 +51,7 @@ RunOutcome runSequence(const DataSegment& ds, console::Console& con, const Tail&
         fileState = 1;
     } else {
         const std::uint8_t drive = driveOf(ds, name);
-        if (!driveIsValid(ds, drive)) return {static_cast<std::uint16_t>(30 + drive), 0};
+        if (!driveIsValid(ds, drive)) return {invalidDriveStatus(drive), 0};
         if (!nameExists(ds, name)) {
             if (probeCreate(ds, name) != 0) return {static_cast<std::uint16_t>(pathCheck(ds, name) == 3 ? 20 : 23), 0};
             fileState = 2;
