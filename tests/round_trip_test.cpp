@@ -35,7 +35,11 @@ TEST(RoundTrip, UneditedFilesComeBackByteForByte) {
         SCOPED_TRACE(testing::PrintToString(file));
         EXPECT_EQ(edited(file, "Esc"), file);
     }
-    EXPECT_EQ(edited("one two\nthree\n\nfour\n", "Esc", 0x0708), "one two\nthree\n\nfour\n");  // flowed, unedited
+    // Flowed: a user page mark files with no line end, so it goes with the line after it.
+    for (const std::string file : {"one two\nthree\n\nfour\n", "page\n\f\nnext\n\f\x07\nA;X\n", "a\n\f\x07\n\f\x07\nb"}) {
+        SCOPED_TRACE(testing::PrintToString(file));
+        EXPECT_EQ(edited(file, "Esc", 0x0708), file);
+    }
 }
 
 TEST(RoundTrip, OnlyEditedLinesChange) {

@@ -48,18 +48,24 @@ RoundTrip::RoundTrip(const std::string& fileBytes, const StagedText& staged, Une
         suffix_ += text.back();
         text.pop_back();
     }
-    std::map<std::string, std::vector<std::string>> seen;  // files often repeat lines (blank ones above all)
-    std::string joined, pending;                           // pending: lines the editor files as nothing
+    std::map<std::string, std::string> seen;  // files often repeat lines (blank ones above all)
+    // A unit closes once what the editor files for its lines ends in CR LF: lines
+    // it files as nothing, and a page mark (filed without a line end), go with
+    // the lines after them.
+    std::string joined, pending, pendingFiled;
     for (const std::string& line : fileLines(text)) {
         auto [it, fresh] = seen.try_emplace(line);
-        if (fresh) it->second = filedLines(unedited(editorForm(line, staged)).value_or(std::string()));
+        if (fresh) it->second = unedited(editorForm(line, staged)).value_or(std::string());
         pending += line;
-        if (it->second.empty()) continue;
-        for (const std::string& piece : it->second) joined += piece;
-        units_.push_back({std::move(pending), it->second});
+        pendingFiled += it->second;
+        joined += it->second;
+        if (!pendingFiled.ends_with("\r\n")) continue;
+        units_.push_back({std::move(pending), filedLines(pendingFiled)});
         pending.clear();
+        pendingFiled.clear();
     }
-    if (!units_.empty()) units_.back().original += pending;
+    if (!pendingFiled.empty()) units_.push_back({std::move(pending), filedLines(pendingFiled)});
+    else if (!units_.empty()) units_.back().original += pending;
     // Where the editor does not file each line on its own (it flows paragraphs,
     // or the text is empty), the whole text is one unit.
     const std::optional<std::string> whole = unedited(editorForm(text, staged));
