@@ -18,6 +18,8 @@ public:
     void timeOut();
     // True while bytes are held that may still become a key.
     bool holding() const { return !pending_.empty(); }
+    // Bytes held: never more than the longest sequence, which keeps feeding linear.
+    std::size_t heldBytes() const { return pending_.size(); }
 
     bool hasKey() const { return !keys_.empty(); }
     std::uint16_t peekKey() const { return keys_.front(); }

@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets (fuzz/corpus/TARGET/) and their
+dictionaries, in the byte layouts the targets read (see each target's opening
+comment). Run it again after changing a layout or adding a seed."""
+import os
+import shutil
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# The keys a session byte can pick, in the order the target lists them: the key
+# table, then F4, F9, Ctrl-Break and Ctrl-D.
+PICKABLE = ["Ctrl-Home", "Ctrl-End", "Up", "Down", "Alt-W", "Ctrl-PgUp", "Ctrl-Left", "Ins", "Alt-X", "Alt-E", "F1",
+            "F3", "F6", "Ctrl-Right", "Alt-G", "End", "Right", "Left", "PgUp", "Home", "PgDn", "Backspace", "Ctrl-PgDn",
+            "Del", "Enter", "Shift-Tab", "Tab", "F8", "Esc", "F10", "Ctrl-P", "Alt-M", "Alt-C", "Alt-L", "Alt-D", "F2",
+            "F7", "F5", "Alt-P", "Alt-S", "Alt-T", "Alt-U", "Alt-R", "Alt-I", "Alt-A", "Alt-J", "Alt-V",
+            "F4", "F9", "Ctrl-Break", "Ctrl-D"]
+
+
+def key_byte(name):
+    i = PICKABLE.index(name)
+    return i if i < 0x20 else i + 3 * len(PICKABLE)  # a byte that is neither printable nor 0x80 or 0x81
+
+
+def keys(script):
+    """A key script: names separated by blanks, "text" typed, #NN a character code."""
+    out = bytearray()
+    for token in script.split(" "):
+        if token.startswith('"'):
+            out += token.strip('"').replace("_", " ").encode()
+        elif token.startswith("#"):
+            out += bytes([0x80, int(token[1:], 16)])
+        elif token:
+            name, _, times = token.partition("*")
+            out += bytes([key_byte(name)]) * int(times or 1)
+    return bytes(out)
+
+
+def escaped(text):
+    return text.replace(b"\\", b"\\\\") + b"\\E"
+
+
+def session(text, script, window=(1, 1, 25, 80), option=0x0700):
+    top, left, bottom, right = window
+    ends = bytes([option & 0xFF, option >> 8, right - left, bottom - top, left - 1, top - 1])
+    return escaped(text) + keys(script) + ends
+
+
+def startup(name, option=0x0700, corners=(101, 2580), memory=0, end=1, fault=None, cell=(0x0900, 0x0010)):
+    words = [option, corners[0], corners[1], cell[0], cell[1]]
+    tail = name + b"\0" + b"".join(w.to_bytes(2, "little") for w in words)
+    call, code = fault if fault else (-1, 0)
+    return tail + bytes([code, call + 1, end, memory])
+
+
+def text(file, encoding=0, locale=1, eol=0, option=0, window=0):
+    return file + bytes([window, option, eol, locale, encoding])
+
+
+LINES = b"first line of the text\r\n\tan indented line\r\nword word word word\r\n\r\nlast line\r\n"
+LONG = b"".join(b"line %d with a few words in it\r\n" % n for n in range(200))
+
+SESSION = {
+    "movement": session(LINES, "Down*3 End Left*2 Home Right*5 Ctrl-Right Ctrl-Left Up PgDn PgUp Ctrl-End Ctrl-Home "
+                               "Tab Tab Shift-Tab Ctrl-PgDn Ctrl-PgUp"),
+    "typing": session(LINES, '"overwrite" Ins "inserted_text" Backspace*3 Del Alt-E F6 Alt-G #B3 #01 Alt-G Alt-W '
+                             '"a_long_sentence_that_runs_past_the_right_margin_of_the_window_and_wraps_round" Ins'),
+    "lines": session(LINES, "Down F2 \"x\" Alt-I \"y\" Alt-A \"z\" F7 F5 Alt-X Enter Enter F3 Enter"),
+    "command": session(LONG, 'Esc "/words" F10 F10 Enter Esc Esc "-/line_1" F10 Esc "25" F10 Esc "-10" F10 PgDn Esc F10'),
+    "tabs": session(LINES, 'F8 "L___T___T_______R" Enter Tab Tab F8 Left Right Del Esc'),
+    "blocks": session(LINES, "Alt-L Down Down Alt-L Alt-C Down*4 Alt-M Alt-S Alt-T Alt-R Alt-J Alt-V Alt-U Alt-L Alt-D"),
+    "paging": session(LONG, 'Down*3 Alt-P Ctrl-P "10" Enter Ctrl-P Ctrl-D Ctrl-P "0" Left Right "5" Esc Down*3 F5 "x"'),
+    "help": session(LINES, "F1 Down*50 Up*3 Esc F1 Ctrl-Break"),
+    "quit-asks": session(LINES, '"x" F4 "n" F4 "y"'),
+    "break": session(LINES, '"x" Ctrl-Break'),
+    "page-marks-in-text": session(b"before\r\n\x0c\x07\r\nafter\r\n\x0c\r\n\x1a\x1a", "Down Down \"x\" F5 Down F9"),
+    "smallest-window": session(LINES, "Down*6 PgDn \"typing_in_a_narrow_window\" F8 Enter Esc \"/x\" F10", (1, 1, 6, 20)),
+    "corner-window": session(LONG, "Ctrl-PgDn Up Alt-I \"x\" F1 Esc", (20, 61, 25, 80), 0x1701),
+    "no-border-flow": session(LINES, "Alt-L Alt-R \"flowed_text\" F9", (2, 3, 24, 78), 0x0709),
+    "empty-text": session(b"", "\"new\" Enter \"lines\" F5 F5 Alt-D Ins"),
+    "buffer-too-small": session(b"\n" * 3100, "F9", (1, 1, 25, 20)),
+}
+
+STARTUP = {
+    "file": startup(b"FILE.TXT"),
+    "empty": startup(b"EMPTY.TXT", end=0),
+    "too-big": startup(b"BIG.TXT"),
+    "directory": startup(b"SUB"),
+    "new": startup(b"NEW.TXT"),
+    "no-name": startup(b""),
+    "blank-name": startup(b"   ", end=2),
+    "blanks-inside": startup(b"FI LE.TXT"),
+    "drive": startup(b"C:FILE.TXT"),
+    "bad-drive": startup(b"Q:FILE.TXT"),
+    "bad-window": startup(b"FILE.TXT", corners=(101, 520)),
+    "no-border-colour": startup(b"FILE.TXT", option=0x1F01, corners=(305, 1460)),
+    "little-memory": startup(b"FILE.TXT", memory=2),
+    "open-fails": startup(b"FILE.TXT", fault=(0, 5)),
+    "create-fails": startup(b"NEW.TXT", fault=(2, 3)),
+    "freespace-fails": startup(b"FILE.TXT", fault=(5, 0xFF)),
+    "no-cell": b"N" * 127 + bytes([0, 0, 1, 0]),
+}
+
+SEQUENCES = {
+    "up": "\x1b[A", "ctrl-right": "\x1b[1;5C", "alt-left": "\x1b[1;3D", "pgdn": "\x1b[6~", "ctrl-pgup": "\x1b[5;5~",
+    "f1-ss3": "\x1bOP", "f5": "\x1b[15~", "f10": "\x1b[21~", "shift-f3": "\x1b[1;2R", "linux-f2": "\x1b[[B",
+    "home-ss3": "\x1bOH", "rxvt-ctrl-up": "\x1bOa", "rxvt-ctrl-home": "\x1b[7^", "back-tab": "\x1b[Z",
+    "mok-ctrl-tab": "\x1b[27;5;9~", "kitty-alt-a": "\x1b[97;3u", "kitty-sub": "\x1b[97:65;5u", "alt-x": "\x1bx",
+    "esc-esc-right": "\x1b\x1b[C", "alt-backspace": "\x1b\x7f", "utf8": "é─½", "refused": "€", "ctrl-c": "\x03",
+    "ctrl-backslash": "\x1c", "report": "\x1b[?1;2c", "lone-esc": "\x1b",
+}
+
+TEXT = {
+    "makefile": text(b"all:\n\tcc -o x x.c\n\t@echo done   \n"),
+    "crlf": text(LINES),
+    "mixed": text(b"a\rb\r\nc\nno final line end"),
+    "utf8": text("caf\u00e9 \u2500\u2500 \u00bd\n\u2554\u2550\u2557\n".encode(), encoding=2),
+    "cp437": text(b"\xc9\xcd\xbb\r\n\xba \xba\r\n", encoding=0, locale=0),
+    "ctrl-z": text(b"x\n" + b"\x1a" * 130),
+    "page-marks": text(b"page\n\f\nnext\n\f\x07\nafter\n"),
+    "long-line": text(b"x\n" + b"0" * 200 + b"\n(closing)\n", window=1),
+    "flowed": text(b"one two\nthree\n\nfour five six\n", option=2),
+    "eol-option": text(b"a\nb\n", eol=2, window=2),
+    "empty": text(b""),
+}
+
+
+def write_corpus(target, seeds):
+    directory = os.path.join(HERE, "corpus", target)
+    shutil.rmtree(directory, ignore_errors=True)
+    os.makedirs(directory)
+    for name, data in seeds.items():
+        with open(os.path.join(directory, name), "wb") as f:
+            f.write(data.encode() if isinstance(data, str) else data)
+
+
+def dictionary_entry(name, data):
+    return '%s="%s"\n' % (name.replace("-", "_"), "".join("\\x%02x" % b for b in data))
+
+
+def main():
+    write_corpus("session", SESSION)
+    write_corpus("startup", STARTUP)
+    write_corpus("key_decoder", SEQUENCES)
+    write_corpus("text", TEXT)
+    with open(os.path.join(HERE, "session.dict"), "w") as f:
+        f.write("# The keys of the session target, one byte each, and texts worth typing.\n")
+        for name in PICKABLE:
+            f.write(dictionary_entry(name, bytes([key_byte(name)])))
+        for name, piece in {"crlf": b"\r\n", "user_mark": b"\f\x07\r\n", "auto_mark": b"\f\r\n", "tab": b"\t",
+                            "find": b"/", "find_above": b"-/", "ruler": b"L    T    R", "ctrl_z": b"\x1a"}.items():
+            f.write(dictionary_entry(name, piece))
+    with open(os.path.join(HERE, "key_decoder.dict"), "w") as f:
+        f.write("# Key sequences terminals send.\n")
+        for name, sequence in SEQUENCES.items():
+            f.write(dictionary_entry(name, sequence.encode()))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,100 @@
+// The editing session on any window, option word, text and keys: the editor
+// runs in process on a fresh emulated PC, its invariants are checked before
+// every key, and a filed text is checked for its padding and result record.
+//
+// The input, as FuzzedDataProvider reads it: from the end, the window's top,
+// left, bottom and right (one byte each) and the option word; from the front,
+// the text (backslash-escaped, ended by a backslash and any other byte); the
+// rest is keys, one byte each (see keyOf). F9 follows the last key.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <array>
+#include <memory>
+
+#include "app/key_script.h"
+#include "editor/invariants.h"
+#include "editor/session.h"
+#include "fuzz_support.h"
+#include "host/invocation.h"
+
+namespace {
+
+constexpr std::uint16_t f4 = 0x3E00, f9 = 0x4300, ctrlBreak = 0x0000, ctrlD = 0x2004;
+constexpr std::uint8_t typeCharacter = 0x80, rawKeyWord = 0x81;
+
+// The keys a byte can pick: the key table's, those the key loop handles itself,
+// and Ctrl-D, which only the paging prompt knows.
+std::array<std::uint16_t, editor::keyTableSize + 4> pickableKeys() {
+    std::array<std::uint16_t, editor::keyTableSize + 4> keys{};
+    for (int i = 0; i < editor::keyTableSize; ++i) keys[static_cast<std::size_t>(i)] = editor::keyTable[i].keyWord;
+    keys[editor::keyTableSize] = f4;
+    keys[editor::keyTableSize + 1] = f9;
+    keys[editor::keyTableSize + 2] = ctrlBreak;
+    keys[editor::keyTableSize + 3] = ctrlD;
+    return keys;
+}
+
+// Printable ASCII types itself; 0x80 and a byte types that character code;
+// 0x81 and two bytes is that key word; any other byte picks a key.
+std::vector<std::uint16_t> keyWords(const std::vector<std::uint8_t>& bytes) {
+    static const auto pickable = pickableKeys();
+    std::vector<std::uint16_t> keys;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const std::uint8_t b = bytes[i];
+        if (b >= 0x20 && b <= 0x7E) {
+            keys.push_back(app::typedKey(b));
+        } else if (b == typeCharacter && i + 1 < bytes.size()) {
+            keys.push_back(app::typedKey(bytes[++i]));
+        } else if (b == rawKeyWord && i + 2 < bytes.size()) {
+            keys.push_back(static_cast<std::uint16_t>(bytes[i + 1] | bytes[i + 2] << 8));
+            i += 2;
+        } else {
+            keys.push_back(pickable[b % pickable.size()]);
+        }
+    }
+    keys.push_back(f9);
+    return keys;
+}
+
+class InvariantCheck : public editor::SessionObserver {
+public:
+    void beforeKey(const editor::Session& s, editor::Cursor cursor) override {
+        if (const std::string fault = editor::checkInvariants(s, cursor); !fault.empty())
+            fuzz::fail("before key " + std::to_string(keys_) + ": " + fault);
+        ++keys_;
+    }
+
+private:
+    int keys_ = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider input(data, size);
+    app::TailRequest request{"FILE.TXT"};
+    const int top = input.ConsumeIntegralInRange(1, 25), left = input.ConsumeIntegralInRange(1, 80);
+    const int bottom = input.ConsumeIntegralInRange(top, 25), right = input.ConsumeIntegralInRange(left, 80);
+    request.topLeft = static_cast<std::uint16_t>(top * 100 + left);
+    request.bottomRight = static_cast<std::uint16_t>(bottom * 100 + right);
+    request.optionWord = input.ConsumeIntegral<std::uint16_t>();
+    fuzz::writeDriveFile("FILE.TXT", input.ConsumeRandomLengthString(host::textCapacity));
+    const std::vector<std::uint16_t> keys = keyWords(input.ConsumeRemainingBytes<std::uint8_t>());
+
+    auto machine = std::make_unique<pc::Pc>();
+    machine->dos.mapDrive('C', fuzz::driveDirectory());
+    app::ScriptedKeys script(keys);
+    machine->keyboard.attach(&script);
+    InvariantCheck check;
+    const app::EditorRun run = app::runEditor(*machine, app::buildTail(request), app::defaultMemory, app::hostSegment,
+                                              app::resultCellOffset, app::editorSession(&check));
+    if (!run.ended) return 0;  // the keys ran out in a modal wait
+    if (run.exitCode != 0 || !run.result) fuzz::fail("the editor ended without a result");
+    const std::uint16_t status = run.result->status;
+    if (status != 0 && status != 1 && status != 7 && status != 6 && status != 999)
+        fuzz::fail("status " + std::to_string(status) + " for an existing file");
+    if (status == 1) fuzz::checkFiledText(run);
+    if (status == 7 && run.result->length != 0xFFF9) fuzz::fail("BUFFER is too small without -7");
+    if ((status == 0 || status == 6 || status == 999) && run.result->length != 0) fuzz::fail("a length without a text");
+    return 0;
+}

@@ -1,0 +1,88 @@
+// The host side's text handling on any file: the conversion to the editor's
+// form (line ends, UTF-8 and code page 437) and back, and the round trip that
+// gives every unedited line back: a file filed with no edit comes back whole.
+//
+// The input, as FuzzedDataProvider reads it: from the end, the encoding, the
+// locale, the line-end option, the flow option and the window; the rest is the file.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <memory>
+
+#include "app/host_io.h"
+#include "app/key_script.h"
+#include "app/round_trip.h"
+#include "app/text_form.h"
+#include "fuzz_support.h"
+
+namespace {
+
+constexpr std::uint16_t f9 = 0x4300;
+constexpr std::uint16_t optionWords[] = {0x0700, 0x0702, 0x0708};  // keep lines, wrap while typing, flow
+constexpr host::WindowRect windows[] = {{0, 0, 24, 79}, {0, 0, 24, 19}, {3, 10, 12, 49}};
+
+// Every line end of the editor's form is CR LF.
+bool crlfOnly(const std::string& text) {
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+        if (at == 0 || text[at - 1] != '\r') return false;
+    }
+    return true;
+}
+
+// One line-end convention throughout: LF alone or CR LF alone.
+bool uniformLineEnds(const std::string& text) {
+    std::size_t lf = 0, crlf = 0;
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+        ++(at > 0 && text[at - 1] == '\r' ? crlf : lf);
+    return lf == 0 || crlf == 0;
+}
+
+// What the editor files for the staged text with F9 as the only key, as ched
+// receives it: run from the drive with its result record, the padding removed.
+std::optional<std::string> filedUnedited(const app::StagedText& staged, std::uint16_t optionWord, host::WindowRect w) {
+    fuzz::writeDriveFile("FILE.TXT", staged.bytes);
+    auto machine = std::make_unique<pc::Pc>();
+    machine->dos.mapDrive('C', fuzz::driveDirectory());
+    app::ScriptedKeys keys({f9});
+    machine->keyboard.attach(&keys);
+    const app::TailRequest request{"FILE.TXT", optionWord, static_cast<std::uint16_t>((w.top + 1) * 100 + w.left + 1),
+                                   static_cast<std::uint16_t>((w.bottom + 1) * 100 + w.right + 1)};
+    const app::EditorRun run = app::runEditor(*machine, app::buildTail(request), app::defaultMemory, app::hostSegment,
+                                              app::resultCellOffset, app::editorSession());
+    if (!run.result || run.result->status % 100 != 1) return std::nullopt;  // too big for the buffer
+    fuzz::checkFiledText(run);
+    std::string text(run.text.begin(), run.text.end());
+    while (!text.empty() && text.back() == '\x1A') text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider input(data, size);
+    const auto encoding = static_cast<app::Encoding>(input.ConsumeIntegralInRange(0, 2));
+    const bool utf8Locale = input.ConsumeBool();
+    const int eolChoice = input.ConsumeIntegralInRange(0, 2);
+    const std::optional<app::LineEnds> eol =
+        eolChoice == 0 ? std::nullopt : std::optional(eolChoice == 1 ? app::LineEnds::lf : app::LineEnds::crlf);
+    const std::uint16_t optionWord = input.PickValueInArray(optionWords);
+    const host::WindowRect window = input.PickValueInArray(windows);
+    const std::string file = input.ConsumeRemainingBytesAsString();
+
+    app::StagedText staged;
+    try {
+        staged = app::stageText("f", file, true, encoding, eol, utf8Locale);
+    } catch (const app::HostFileError&) {
+        if (file.find('\0') == std::string::npos && encoding == app::Encoding::cp437)
+            fuzz::fail("a file without NUL refused as code page 437");
+        return 0;
+    }
+    if (!crlfOnly(staged.bytes)) fuzz::fail("the editor's form has a line end other than CR LF");
+    if (!eol && uniformLineEnds(file) && app::fileForm(staged.bytes, staged) != file)
+        fuzz::fail("the file's form of its editor's form is not the file");
+
+    const std::optional<std::string> filed = filedUnedited(staged, optionWord, window);
+    if (!filed) return 0;
+    app::UneditedFiling unedited(host::sessionArgsFor(optionWord, window));
+    if (app::RoundTrip(file, staged, unedited).restore(*filed) != file) fuzz::fail("an unedited file did not come back whole");
+    return 0;
+}
