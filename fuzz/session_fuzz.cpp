@@ -9,6 +9,8 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "app/key_script.h"
@@ -56,12 +58,18 @@ std::vector<std::uint16_t> keyWords(const std::vector<std::uint8_t>& bytes) {
     return keys;
 }
 
+// Key waits checked in this process, reported when it ends.
+std::uint64_t keysChecked = 0;
+
+void reportKeysChecked() { std::fprintf(stderr, "ched fuzz: invariants checked at %llu key waits\n", static_cast<unsigned long long>(keysChecked)); }
+
 class InvariantCheck : public editor::SessionObserver {
 public:
     void beforeKey(const editor::Session& s, editor::Cursor cursor) override {
         if (const std::string fault = editor::checkInvariants(s, cursor); !fault.empty())
             fuzz::fail("before key " + std::to_string(keys_) + ": " + fault);
         ++keys_;
+        ++keysChecked;
     }
 
 private:
@@ -71,6 +79,8 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool reporting = std::atexit(reportKeysChecked) == 0;
+    (void)reporting;
     FuzzedDataProvider input(data, size);
     app::TailRequest request{"FILE.TXT"};
     const int top = input.ConsumeIntegralInRange(1, 25), left = input.ConsumeIntegralInRange(1, 80);
