@@ -17,7 +17,7 @@
 namespace {
 
 constexpr std::uint16_t f9 = 0x4300;
-constexpr std::uint16_t optionWords[] = {0x0700, 0x0702, 0x0708};  // keep lines, wrap while typing, flow
+constexpr std::uint16_t optionWords[] = {0x0700, 0x0710, 0x0708};  // flow option 0, 2 and 1
 constexpr host::WindowRect windows[] = {{0, 0, 24, 79}, {0, 0, 24, 19}, {3, 10, 12, 49}};
 
 // Every line end of the editor's form is CR LF.
