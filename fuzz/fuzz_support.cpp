@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+
+#include "app/key_script.h"
 
 #include "host/invocation.h"
 #include "pc/loader.h"
@@ -29,6 +32,16 @@ const std::filesystem::path& driveDirectory() {
 void writeDriveFile(const std::string& name, const std::string& bytes) {
     std::ofstream out(driveDirectory() / name, std::ios::binary | std::ios::trunc);
     if (!(out << bytes) || !out.flush()) fail("cannot write " + name + " on the drive");
+}
+
+app::EditorRun runFromDrive(const app::TailRequest& request, const std::vector<std::uint16_t>& keys,
+                            editor::SessionObserver* observer) {
+    auto machine = std::make_unique<pc::Pc>();
+    machine->dos.mapDrive('C', driveDirectory());
+    app::ScriptedKeys script(keys);
+    machine->keyboard.attach(&script);
+    return app::runEditor(*machine, app::buildTail(request), app::defaultMemory, app::hostSegment, app::resultCellOffset,
+                          app::editorSession(observer));
 }
 
 void fail(const std::string& what) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/host_program.h"
 
@@ -12,6 +13,11 @@ namespace fuzz {
 // Drive C of every run: made on first use, removed when the process exits.
 const std::filesystem::path& driveDirectory();
 void writeDriveFile(const std::string& name, const std::string& bytes);
+
+// Runs the editor as ched's host does, on a fresh PC with drive C, with the
+// keys; the observer, when given, sees every key wait.
+app::EditorRun runFromDrive(const app::TailRequest& request, const std::vector<std::uint16_t>& keys,
+                            editor::SessionObserver* observer = nullptr);
 
 // Reports what broke and aborts, so that libFuzzer keeps the input.
 [[noreturn]] void fail(const std::string& what);

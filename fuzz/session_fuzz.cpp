@@ -11,11 +11,9 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include "app/key_script.h"
 #include "editor/invariants.h"
-#include "editor/session.h"
 #include "fuzz_support.h"
 #include "host/invocation.h"
 
@@ -63,19 +61,6 @@ std::uint64_t keysChecked = 0;
 
 void reportKeysChecked() { std::fprintf(stderr, "ched fuzz: invariants checked at %llu key waits\n", static_cast<unsigned long long>(keysChecked)); }
 
-class InvariantCheck : public editor::SessionObserver {
-public:
-    void beforeKey(const editor::Session& s, editor::Cursor cursor) override {
-        if (const std::string fault = editor::checkInvariants(s, cursor); !fault.empty())
-            fuzz::fail("before key " + std::to_string(keys_) + ": " + fault);
-        ++keys_;
-        ++keysChecked;
-    }
-
-private:
-    int keys_ = 0;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -91,13 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::writeDriveFile("FILE.TXT", input.ConsumeRandomLengthString(host::textCapacity));
     const std::vector<std::uint16_t> keys = keyWords(input.ConsumeRemainingBytes<std::uint8_t>());
 
-    auto machine = std::make_unique<pc::Pc>();
-    machine->dos.mapDrive('C', fuzz::driveDirectory());
-    app::ScriptedKeys script(keys);
-    machine->keyboard.attach(&script);
-    InvariantCheck check;
-    const app::EditorRun run = app::runEditor(*machine, app::buildTail(request), app::defaultMemory, app::hostSegment,
-                                              app::resultCellOffset, app::editorSession(&check));
+    editor::InvariantWatch watch;
+    const app::EditorRun run = fuzz::runFromDrive(request, keys, &watch);
+    keysChecked += static_cast<std::uint64_t>(watch.keyWaits());
+    if (const auto& violation = watch.violation())
+        fuzz::fail("before key " + std::to_string(violation->keyWait) + ": " + violation->fault);
     if (!run.ended) return 0;  // the keys ran out in a modal wait
     if (run.exitCode != 0 || !run.result) fuzz::fail("the editor ended without a result");
     const std::uint16_t status = run.result->status;

@@ -6,10 +6,7 @@
 // locale, the line-end option, the flow option and the window; the rest is the file.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <memory>
-
 #include "app/host_io.h"
-#include "app/key_script.h"
 #include "app/round_trip.h"
 #include "app/text_form.h"
 #include "fuzz_support.h"
@@ -40,14 +37,9 @@ bool uniformLineEnds(const std::string& text) {
 // receives it: run from the drive with its result record, the padding removed.
 std::optional<std::string> filedUnedited(const app::StagedText& staged, std::uint16_t optionWord, host::WindowRect w) {
     fuzz::writeDriveFile("FILE.TXT", staged.bytes);
-    auto machine = std::make_unique<pc::Pc>();
-    machine->dos.mapDrive('C', fuzz::driveDirectory());
-    app::ScriptedKeys keys({f9});
-    machine->keyboard.attach(&keys);
     const app::TailRequest request{"FILE.TXT", optionWord, static_cast<std::uint16_t>((w.top + 1) * 100 + w.left + 1),
                                    static_cast<std::uint16_t>((w.bottom + 1) * 100 + w.right + 1)};
-    const app::EditorRun run = app::runEditor(*machine, app::buildTail(request), app::defaultMemory, app::hostSegment,
-                                              app::resultCellOffset, app::editorSession());
+    const app::EditorRun run = fuzz::runFromDrive(request, {f9});
     if (!run.result || run.result->status % 100 != 1) return std::nullopt;  // too big for the buffer
     fuzz::checkFiledText(run);
     std::string text(run.text.begin(), run.text.end());

@@ -2,6 +2,7 @@
 // flow options; the text image, the view and the cursor are checked at every key.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "editor/invariants.h"
@@ -40,6 +41,33 @@ std::vector<std::uint16_t> randomKeys(std::mt19937& rng, int count) {
         }
     }
     return keys;
+}
+
+// The oracle itself: each kind of damage is named, and the watch keeps the
+// first one with its key wait while it goes on counting.
+TEST(Invariants, DamageIsNamedAndTheFirstKept) {
+    struct Damage {
+        const char* fault;
+        std::function<void(editor::Session&)> apply;
+    };
+    for (const Damage& d : {Damage{"START record damaged", [](editor::Session& s) { s.at(s.textBase) = 'x'; }},
+                            Damage{"NUL inside the image", [](editor::Session& s) { s.at(s.textBase + s.lineWidth) = 0; }},
+                            Damage{"half-set block", [](editor::Session& s) { s.blockStart = s.textBase + s.lineWidth; }},
+                            Damage{"screenTop not a record start", [](editor::Session& s) { s.screenTop = s.textBase + 1; }}}) {
+        SCOPED_TRACE(d.fault);
+        test::SessionBench bench("one\r\ntwo\r\n");
+        const editor::Cursor onFirstLine{bench.s.windowTop + 1, bench.s.windowLeft};
+        editor::InvariantWatch watch;
+        watch.beforeKey(bench.s, onFirstLine);
+        EXPECT_FALSE(watch.violation());
+        d.apply(bench.s);
+        watch.beforeKey(bench.s, onFirstLine);
+        watch.beforeKey(bench.s, {bench.s.windowTop, bench.s.windowLeft});  // on START as well: a later fault
+        EXPECT_EQ(watch.keyWaits(), 3);
+        ASSERT_TRUE(watch.violation());
+        EXPECT_EQ(watch.violation()->keyWait, 1);
+        EXPECT_EQ(watch.violation()->fault, d.fault);
+    }
 }
 
 TEST(Randomized, InvariantsHoldAfterEveryKey) {

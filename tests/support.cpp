@@ -46,13 +46,12 @@ std::string numberedLines(int n, const std::string& tail) {
 
 std::string screenRow(const pc::Pc& machine, int row) {
     std::string chars;
-    for (int col = 0; col < pc::screenCols; ++col)
-        chars += static_cast<char>(machine.memory.read8(machine.video.videoSegment(), static_cast<std::uint16_t>(160 * row + 2 * col)));
+    for (int col = 0; col < pc::screenCols; ++col) chars += static_cast<char>(machine.video.cellAt(row, col) & 0xFF);
     return chars;
 }
 
 std::uint8_t screenAttr(const pc::Pc& machine, int row, int col) {
-    return machine.memory.read8(machine.video.videoSegment(), static_cast<std::uint16_t>(160 * row + 2 * col + 1));
+    return static_cast<std::uint8_t>(machine.video.cellAt(row, col) >> 8);
 }
 
 std::string Run::text() const {

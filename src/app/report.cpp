@@ -20,16 +20,14 @@ std::string hexBytes(const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 nlohmann::json screenJson(const pc::Pc& machine) {
-    const pc::Memory& m = machine.memory;
-    const std::uint16_t seg = machine.video.videoSegment();
     nlohmann::json chars = nlohmann::json::array(), attrs = nlohmann::json::array();
     for (int row = 0; row < pc::screenRows; ++row) {
         std::string line;
         std::vector<std::uint8_t> rowAttrs;
         for (int col = 0; col < pc::screenCols; ++col) {
-            const auto offset = static_cast<std::uint16_t>(160 * row + 2 * col);
-            line += pc::utf8(pc::cp437Glyph(m.read8(seg, offset)));
-            rowAttrs.push_back(m.read8(seg, static_cast<std::uint16_t>(offset + 1)));
+            const std::uint16_t cell = machine.video.cellAt(row, col);
+            line += pc::utf8(pc::cp437Glyph(static_cast<std::uint8_t>(cell & 0xFF)));
+            rowAttrs.push_back(static_cast<std::uint8_t>(cell >> 8));
         }
         chars.push_back(line);
         attrs.push_back(hexBytes(rowAttrs));

@@ -72,21 +72,6 @@ std::string keyScript(const RunOptions& o) {
     return o.keys + " " + text.str();
 }
 
-// Checks the editor's invariants at every key wait and keeps the first violation.
-class InvariantCheck : public editor::SessionObserver {
-public:
-    void beforeKey(const editor::Session& s, editor::Cursor cursor) override {
-        ++keys_;
-        if (!violation.is_null()) return;
-        if (const std::string fault = editor::checkInvariants(s, cursor); !fault.empty())
-            violation = {{"key", keys_ - 1}, {"fault", fault}};
-    }
-    nlohmann::json violation;  // null while all holds
-
-private:
-    int keys_ = 0;
-};
-
 }  // namespace
 
 unsigned long parseNumber(const std::string& text, unsigned long max, const std::string& what) {
@@ -130,11 +115,14 @@ void runHeadless(const RunOptions& o, std::ostream& out) {
     machine.keyboard.attach(&keys);
     auto cell = o.tailHex.empty() ? std::optional(std::pair{hostSegment, resultCellOffset}) : resultCellOf(tail);
     if (!cell) cell = {0, 0};
-    InvariantCheck check;
-    const EditorRun run = runEditor(machine, tail, memory, cell->first, cell->second, editorSession(o.check ? &check : nullptr));
+    editor::InvariantWatch watch;
+    const EditorRun run = runEditor(machine, tail, memory, cell->first, cell->second, editorSession(o.check ? &watch : nullptr));
     if (!o.screenshot.empty()) writeScreenshot(machine, o.screenshot);
     nlohmann::json report = runReport(machine, run, keys.keysUsed());
-    if (o.check) report["invariants"] = check.violation;
+    if (o.check) {
+        const auto& violation = watch.violation();
+        report["invariants"] = violation ? nlohmann::json{{"key", violation->keyWait}, {"fault", violation->fault}} : nlohmann::json();
+    }
     out << report.dump() << '\n';
 }
 

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdlib>
 
-
 namespace app {
 
 namespace fs = std::filesystem;

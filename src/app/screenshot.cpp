@@ -22,7 +22,7 @@ struct Cell {
 };
 
 Cell cellAt(const pc::Pc& machine, int row, int col) {
-    const std::uint16_t word = machine.memory.read16(machine.video.videoSegment(), static_cast<std::uint16_t>(160 * row + 2 * col));
+    const std::uint16_t word = machine.video.cellAt(row, col);
     return {static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8)};
 }
 

@@ -140,11 +140,9 @@ void Terminal::followSize() {
 // The emulated screen in the middle, the file's name and state above it, the keys below it.
 void Terminal::composeScreen(Picture& picture) const {
     const int top = (rows_ - pc::screenRows) / 2, left = (cols_ - pc::screenCols) / 2;
-    const pc::Memory& m = machine_.memory;
-    const std::uint16_t seg = machine_.video.videoSegment();
     for (int row = 0; row < pc::screenRows; ++row)
         for (int col = 0; col < pc::screenCols; ++col) {
-            const std::uint16_t cell = m.read16(seg, static_cast<std::uint16_t>(160 * row + 2 * col));
+            const std::uint16_t cell = machine_.video.cellAt(row, col);
             picture.cells[static_cast<std::size_t>((top + row) * cols_ + left + col)] = {
                 static_cast<std::uint8_t>(cell & 0xFF), static_cast<std::uint8_t>(cell >> 8)};
         }
@@ -167,9 +165,7 @@ void Terminal::composeTooSmall(Picture& picture) const {
     int row = 0;
     for (const std::string& text : wrapped(request, cols_)) putText(picture, row++, 0, text, normal);
     std::string message;
-    const std::uint16_t seg = machine_.video.videoSegment();
-    for (int col = 0; col < pc::screenCols; ++col)
-        message += static_cast<char>(machine_.memory.read8(seg, static_cast<std::uint16_t>(160 * status_.messageRow + 2 * col)));
+    for (int col = 0; col < pc::screenCols; ++col) message += static_cast<char>(machine_.video.cellAt(status_.messageRow, col) & 0xFF);
     message.erase(message.find_last_not_of(' ') + 1);
     message.erase(0, message.find_first_not_of(" \xBA\xB3"));
     putText(picture, row + 1, 0, message, bright);

@@ -57,4 +57,10 @@ std::string checkInvariants(const Session& s, Cursor cursor) {
     return {};
 }
 
+void InvariantWatch::beforeKey(const Session& s, Cursor cursor) {
+    const int keyWait = keyWaits_++;
+    if (violation_) return;
+    if (std::string fault = checkInvariants(s, cursor); !fault.empty()) violation_ = Violation{keyWait, std::move(fault)};
+}
+
 }  // namespace editor

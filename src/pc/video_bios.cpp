@@ -53,7 +53,7 @@ void VideoBios::scrollWindow(bool up, const Registers& r) {
 }
 
 void VideoBios::readCharAttr(Registers& r) const {
-    r.ax = memory_.read16(videoSegment(), cellOffset(cursorRow(), cursorCol()));
+    r.ax = cellAt(cursorRow(), cursorCol());
 }
 
 // Writes CX copies from the cursor on, running on into the next rows; the cursor stays.

@@ -21,6 +21,8 @@ public:
     std::uint16_t cursorShape() const { return memory_.read16(biosDataSegment, bdaCursorShape); }
     int cursorRow() const { return memory_.read8(biosDataSegment, bdaCursorPosPage0 + 1); }
     int cursorCol() const { return memory_.read8(biosDataSegment, bdaCursorPosPage0); }
+    // The cell at row, col of page 0: its character in the low byte, its attribute in the high.
+    std::uint16_t cellAt(int row, int col) const { return memory_.read16(videoSegment(), cellOffset(row, col)); }
 
 private:
     void setCursorShape(std::uint16_t shape);
