@@ -7,8 +7,8 @@
 #include <fstream>
 #include <memory>
 
-#include "app/host_program.h"
-#include "app/key_script.h"
+#include "launch/host_program.h"
+#include "launch/key_script.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <memory>
 
-#include "app/key_script.h"
+#include "launch/key_script.h"
 
 #include "host/invocation.h"
 #include "pc/loader.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/host_program.h"
+#include "launch/host_program.h"
 
 namespace fuzz {
 

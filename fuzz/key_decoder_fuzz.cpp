@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/key_decoder.h"
-#include "app/key_script.h"
-#include "app/key_stream.h"
 #include "fuzz_support.h"
+#include "launch/key_script.h"
+#include "terminal/key_decoder.h"
+#include "terminal/key_stream.h"
 
 namespace {
 

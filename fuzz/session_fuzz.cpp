@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/key_script.h"
-#include "editor/invariants.h"
 #include "fuzz_support.h"
 #include "host/invocation.h"
+#include "launch/key_script.h"
+#include "session/invariants.h"
 
 namespace {
 

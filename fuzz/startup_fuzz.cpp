@@ -13,9 +13,9 @@
 #include <optional>
 #include <vector>
 
-#include "app/key_script.h"
 #include "fuzz_support.h"
 #include "host/invocation.h"
+#include "launch/key_script.h"
 #include "pc/dos.h"
 #include "pc/loader.h"
 

@@ -6,9 +6,9 @@
 // locale, the line-end option, the flow option and the window; the rest is the file.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "app/host_io.h"
-#include "app/round_trip.h"
-#include "app/text_form.h"
+#include "files/host_io.h"
+#include "files/round_trip.h"
+#include "files/text_form.h"
 #include "fuzz_support.h"
 
 namespace {

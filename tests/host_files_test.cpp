@@ -8,11 +8,11 @@
 #include <csignal>
 #include <fstream>
 
-#include "app/opened_file.h"
-#include "app/saving.h"
-#include "app/signal_guard.h"
-#include "app/staging.h"
-#include "app/text_form.h"
+#include "files/opened_file.h"
+#include "files/saving.h"
+#include "files/signal_guard.h"
+#include "files/staging.h"
+#include "files/text_form.h"
 #include "support.h"
 
 namespace {

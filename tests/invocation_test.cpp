@@ -10,7 +10,7 @@ namespace {
 
 struct HostRun {
     app::EditorRun run;
-    std::optional<host::SessionArgs> sessionArgs;  // what the session was given, if it ran
+    std::optional<editor::SessionArgs> sessionArgs;  // what the session was given, if it ran
     std::unique_ptr<pc::Pc> machine;
 };
 
@@ -19,7 +19,7 @@ HostRun runTail(const test::TempDir& dir, const std::vector<std::uint8_t>& tail,
                 std::uint32_t memory = app::defaultMemory) {
     HostRun out{{}, {}, std::make_unique<pc::Pc>()};
     out.machine->dos.mapDrive('C', dir.path());
-    const host::SessionEntry session = [&](const host::DataSegment& ds, console::Console&, const host::SessionArgs& args) {
+    const host::SessionEntry session = [&](const pc::DataSegment& ds, console::Console&, const editor::SessionArgs& args) {
         out.sessionArgs = args;
         for (int i = 0; i < 5; ++i) ds[static_cast<std::uint16_t>(args.textBase + i)] = static_cast<std::uint8_t>("ABC\r\n"[i]);
         return reply;
@@ -156,7 +156,7 @@ protected:
     std::uint8_t buffer(int i) const { return ds[static_cast<std::uint16_t>(host::textBufferOffset + i)]; }
     test::TempDir dir;
     std::unique_ptr<pc::Pc> machine = std::make_unique<pc::Pc>();
-    host::DataSegment ds{*machine, pc::programDataSegment};
+    pc::DataSegment ds{*machine, pc::programDataSegment};
 };
 
 TEST_F(FileLoadingTest, SizesAndCtrlZStripping) {

@@ -4,9 +4,9 @@
 #include <random>
 #include <set>
 
-#include "app/key_decoder.h"
-#include "app/key_script.h"
-#include "app/key_stream.h"
+#include "launch/key_script.h"
+#include "terminal/key_decoder.h"
+#include "terminal/key_stream.h"
 
 namespace {
 

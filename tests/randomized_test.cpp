@@ -5,7 +5,7 @@
 #include <functional>
 #include <random>
 
-#include "editor/invariants.h"
+#include "session/invariants.h"
 #include "support.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // `ched FILE` run headless (staging, the editor with a key script, restoring).
 #include <gtest/gtest.h>
 
-#include "app/round_trip.h"
-#include "app/text_form.h"
-#include "app/unedited_filing.h"
+#include "files/round_trip.h"
+#include "files/text_form.h"
+#include "files/unedited_filing.h"
 #include "support.h"
 
 namespace {

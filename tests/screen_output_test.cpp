@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "app/screen_output.h"
 #include "pc/cp437.h"
+#include "terminal/screen_output.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/screen.h"
-#include "editor/session.h"
+#include "session/session.h"
 #include "support.h"
 
 namespace {

@@ -4,12 +4,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/key_script.h"
 #include "editor/screen.h"
 #include "editor/text_image.h"
 #include "host/invocation.h"
-#include "host/text_conversion.h"
+#include "launch/key_script.h"
 #include "ruler/ruler.h"
+#include "text/text_conversion.h"
 
 namespace test {
 
@@ -81,7 +81,7 @@ Run runEditor(const RunSpec& setup) {
     app::ScriptedKeys keys(keyWords);
     run.machine->keyboard.attach(&keys);
     CallbackObserver observer(setup.beforeKey ? setup.beforeKey : [](const editor::Session&, editor::Cursor) {});
-    const host::SessionEntry session = [&](const host::DataSegment& ds, console::Console& con, const host::SessionArgs& args) {
+    const host::SessionEntry session = [&](const pc::DataSegment& ds, console::Console& con, const editor::SessionArgs& args) {
         return editor::KBDT(ds, con, args, &observer);
     };
     const app::TailRequest request{setup.file ? "FILE.TXT" : "", setup.optionWord, setup.topLeft, setup.bottomRight};
@@ -91,7 +91,7 @@ Run runEditor(const RunSpec& setup) {
 }
 
 namespace {
-host::SessionArgs benchArgs(int width, int height, std::uint16_t flowOption) {
+editor::SessionArgs benchArgs(int width, int height, std::uint16_t flowOption) {
     return {0, 0, height - 1, width - 1, 0x07, host::textBufferOffset, host::textCapacity, flowOption, true};
 }
 }  // namespace

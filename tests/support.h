@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/host_program.h"
 #include "console/console.h"
-#include "editor/session.h"
-#include "host/data_segment.h"
+#include "launch/host_program.h"
+#include "pc/data_segment.h"
 #include "pc/pc.h"
+#include "session/session.h"
 
 namespace test {
 
@@ -63,7 +63,7 @@ struct SessionBench {
     explicit SessionBench(const std::string& text, int width = 78, int height = 23, std::uint16_t flowOption = 0);
     std::unique_ptr<pc::Pc> machine;
     console::Console con;
-    host::DataSegment ds;
+    pc::DataSegment ds;
     editor::Session s;
     std::string line(int n) const;  // text line n (1 = first), trailing blanks kept
     int lineCount() const;          // text lines between START and END

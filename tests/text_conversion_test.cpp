@@ -1,8 +1,8 @@
 // Import (the flow engine) and export, on a 30-column window with the default ruler.
 #include <gtest/gtest.h>
 
-#include "host/text_conversion.h"
 #include "support.h"
+#include "text/text_conversion.h"
 
 namespace {
 

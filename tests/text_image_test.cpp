@@ -1,8 +1,8 @@
 // The byte mover, the free-space rule and the block bounds.
 #include <gtest/gtest.h>
 
-#include "editor/session.h"
 #include "editor/text_image.h"
+#include "session/session.h"
 #include "support.h"
 
 namespace {

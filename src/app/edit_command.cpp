@@ -8,17 +8,17 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/host_program.h"
-#include "app/opened_file.h"
-#include "app/round_trip.h"
-#include "app/run_command.h"
-#include "app/saving.h"
-#include "app/signal_guard.h"
-#include "app/staging.h"
-#include "app/terminal.h"
-#include "app/text_form.h"
-#include "app/unedited_filing.h"
+#include "app/option_numbers.h"
 #include "editor/text_image.h"
+#include "files/opened_file.h"
+#include "files/round_trip.h"
+#include "files/saving.h"
+#include "files/signal_guard.h"
+#include "files/staging.h"
+#include "files/text_form.h"
+#include "files/unedited_filing.h"
+#include "launch/host_program.h"
+#include "terminal/terminal.h"
 
 namespace app {
 
@@ -140,7 +140,7 @@ host::WindowRect windowOf(const EditPlan& p, const OpenedFile& opened) {
 }
 
 std::string tooManyLines(const RoundTrip& roundTrip, const EditPlan& p, const OpenedFile& opened) {
-    const host::SessionArgs args = host::sessionArgsFor(p.optionWord, windowOf(p, opened));
+    const editor::SessionArgs args = host::sessionArgsFor(p.optionWord, windowOf(p, opened));
     const int width = args.windowRight - args.windowLeft + 1;
     return std::to_string(roundTrip.editorLines()) + " lines; this window holds " +
            std::to_string(editor::linesThatLoad(width, host::textCapacity));

@@ -5,12 +5,13 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/host_program.h"
-#include "app/key_script.h"
-#include "app/report.h"
-#include "app/screenshot.h"
-#include "editor/invariants.h"
+#include "app/option_numbers.h"
+#include "headless/report.h"
+#include "headless/screenshot.h"
+#include "launch/host_program.h"
+#include "launch/key_script.h"
 #include "pc/dos.h"
+#include "session/invariants.h"
 
 namespace app {
 
@@ -73,19 +74,6 @@ std::string keyScript(const RunOptions& o) {
 }
 
 }  // namespace
-
-unsigned long parseNumber(const std::string& text, unsigned long max, const std::string& what) {
-    std::size_t used = 0;
-    unsigned long value = 0;
-    try {
-        value = std::stoul(text, &used, text.starts_with("0x") || text.starts_with("0X") ? 16 : 10);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (text.empty() || used != text.size() || text[0] == '-' || text[0] == '+' || value > max)
-        throw std::invalid_argument(what + ": bad number: " + text);
-    return value;
-}
 
 CLI::App* addRunCommand(CLI::App& cli, RunOptions& o) {
     CLI::App* run = cli.add_subcommand("run", "Run the editor headless with a key script and print a JSON report");

@@ -28,7 +28,4 @@ CLI::App* addRunCommand(CLI::App& cli, RunOptions& options);
 // Prints the report; throws std::invalid_argument on a bad option value.
 void runHeadless(const RunOptions& options, std::ostream& out);
 
-// A decimal or 0x-hexadecimal number no larger than max.
-unsigned long parseNumber(const std::string& text, unsigned long max, const std::string& what);
-
 }  // namespace app

@@ -1,7 +1,7 @@
 #include "blocks/block_case.h"
 
 #include "blocks/line_blocks.h"
-#include "editor/session.h"
+#include "editor/guards.h"
 
 namespace blocks {
 

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "editor/guards.h"
 #include "editor/line_ops.h"
 #include "editor/messages.h"
 #include "editor/screen.h"
-#include "editor/session.h"
 #include "editor/text_image.h"
 
 namespace blocks {

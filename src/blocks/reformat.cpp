@@ -4,12 +4,12 @@
 
 #include "blocks/line_blocks.h"
 #include "blocks/line_shapes.h"
+#include "editor/guards.h"
 #include "editor/messages.h"
 #include "editor/movement.h"
 #include "editor/screen.h"
-#include "editor/session.h"
 #include "editor/text_image.h"
-#include "host/text_conversion.h"
+#include "text/text_conversion.h"
 
 namespace blocks {
 

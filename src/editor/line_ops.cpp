@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "editor/guards.h"
 #include "editor/movement.h"
 #include "editor/screen.h"
-#include "editor/session.h"
 #include "editor/text_image.h"
 
 namespace editor {

@@ -5,10 +5,17 @@
 #include <cstdint>
 
 #include "console/console.h"
-#include "host/data_segment.h"
-#include "host/invocation.h"
+#include "pc/data_segment.h"
 
 namespace editor {
+
+// What the editing session is given.
+struct SessionArgs {
+    int windowTop, windowLeft, windowBottom, windowRight;
+    std::uint8_t windowAttr;
+    std::uint16_t textBase, textCapacity, flowOption;
+    bool directVideo;
+};
 
 // A screen position; every key handler takes one and gives one back.
 struct Cursor {
@@ -33,14 +40,14 @@ struct MarginSet {
 };
 
 struct Session : MarginSet {
-    Session(const host::DataSegment& data, console::Console& screen, const host::SessionArgs& args);
+    Session(const pc::DataSegment& data, console::Console& screen, const editor::SessionArgs& args);
 
     // The byte at an address of the text buffer. Addresses are 16-bit offsets in the
     // data segment: at() wraps its argument, and the address fields below wrap on
     // assignment, as the 8086's registers do.
     std::uint8_t& at(int address) const { return ds[address]; }
 
-    host::DataSegment ds;
+    pc::DataSegment ds;
     console::Console& con;
 
     // Window geometry, fixed for the session (0-based screen coordinates inside any border).

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "editor/session.h"
+#include "editor/guards.h"
 
 namespace editor {
 

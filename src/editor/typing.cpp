@@ -3,13 +3,11 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "command_line/command_mode.h"
+#include "editor/guards.h"
 #include "editor/line_ops.h"
 #include "editor/movement.h"
 #include "editor/screen.h"
-#include "editor/session.h"
 #include "editor/text_image.h"
-#include "ruler/tabs_mode.h"
 
 namespace editor {
 
@@ -133,13 +131,6 @@ Cursor deletePreviousCharacter(Session& s, Cursor cursor) {
     --cursor.col;
     --s.cursorPtr;
     return deleteCharacter(s, cursor);
-}
-
-Cursor enterKey(Session& s, Cursor cursor) {
-    if (s.tabsMode) return ruler::applyEditedRuler(s, cursor);
-    if (s.commandMode) return command_line::enterCommand(s, cursor);
-    if (s.enterMode) return insertLineBelow(s, {cursor.row, s.leftMargin});
-    return cursorDown(s, {cursor.row, s.leftMargin});
 }
 
 // Ins off takes away the blinking cells that "Line already full  " left at the

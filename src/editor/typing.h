@@ -14,7 +14,6 @@ Cursor insertCharacter(Session& s, Cursor cursor, std::uint8_t ch);
 
 Cursor deletePreviousCharacter(Session& s, Cursor cursor);
 Cursor deleteCharacter(Session& s, Cursor cursor);
-Cursor enterKey(Session& s, Cursor cursor);
 Cursor toggleInsert(Session& s, Cursor cursor);
 Cursor toggleGraphic(Session& s, Cursor cursor);
 Cursor toggleWrap(Session& s, Cursor cursor);

@@ -2,9 +2,11 @@
 // Finding out whether the named file can be edited, and reading it into the text buffer.
 #include <cstdint>
 
-#include "host/data_segment.h"
+#include "pc/data_segment.h"
 
 namespace host {
+
+using pc::DataSegment;
 
 // Drive number of a NUL-ended name at offset name: A = 1, B = 2, ...
 std::uint8_t driveOf(const DataSegment& ds, std::uint16_t name);

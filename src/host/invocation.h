@@ -6,10 +6,15 @@
 #include <optional>
 
 #include "console/console.h"
-#include "host/data_segment.h"
+#include "editor/session_state.h"
+#include "pc/data_segment.h"
 #include "pc/loader.h"
+#include "session/session.h"
 
 namespace host {
+
+using editor::SessionArgs;
+using pc::DataSegment;
 
 // Offsets in the editor's data segment.
 inline constexpr std::uint16_t resultRecordOffset = 0x0010;  // textOffset, resultLength, status
@@ -18,15 +23,8 @@ inline constexpr std::uint16_t textBufferOffset = 0x0100;
 inline constexpr std::uint16_t textCapacity = 60500;
 inline constexpr std::uint32_t requiredMemory = 62976;
 inline constexpr int maxNameLength = 24;
-inline constexpr std::int16_t bufferTooSmallResult = -7;
+using editor::bufferTooSmallResult;
 
-// What the editing session is given.
-struct SessionArgs {
-    int windowTop, windowLeft, windowBottom, windowRight;
-    std::uint8_t windowAttr;
-    std::uint16_t textBase, textCapacity, flowOption;
-    bool directVideo;
-};
 
 // The editing session: 0 quit, -7 buffer too small, else the exported length.
 using SessionEntry = std::function<std::int16_t(const DataSegment&, console::Console&, const SessionArgs&)>;

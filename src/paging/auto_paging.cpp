@@ -1,14 +1,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "editor/guards.h"
 #include "editor/line_ops.h"
 #include "editor/messages.h"
 #include "editor/movement.h"
 #include "editor/screen.h"
-#include "editor/session.h"
 #include "editor/text_image.h"
-#include "host/text_conversion.h"
 #include "paging/paging.h"
+#include "text/text_conversion.h"
 
 namespace paging {
 

@@ -1,12 +1,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "editor/guards.h"
 #include "editor/messages.h"
 #include "editor/screen.h"
-#include "editor/session.h"
 #include "editor/text_image.h"
-#include "host/text_conversion.h"
 #include "paging/paging.h"
+#include "text/text_conversion.h"
 
 namespace paging {
 

@@ -1,0 +1,112 @@
+#include "files/host_io.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "files/signal_guard.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+int HostIo::open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int HostIo::mkstemp(char* pattern) { return ::mkstemp(pattern); }
+ssize_t HostIo::read(int fd, void* bytes, std::size_t n) { return ::read(fd, bytes, n); }
+ssize_t HostIo::write(int fd, const void* bytes, std::size_t n) { return ::write(fd, bytes, n); }
+int HostIo::fsync(int fd) { return ::fsync(fd); }
+int HostIo::close(int fd) { return ::close(fd); }
+int HostIo::fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int HostIo::fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
+int HostIo::ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
+int HostIo::rename(const char* from, const char* to) { return ::rename(from, to); }
+
+HostIo& systemIo() {
+    static HostIo io;
+    return io;
+}
+
+std::string systemReason() { return std::strerror(errno); }
+
+std::string readFile(HostIo& io, const fs::path& file) {
+    const int fd = io.open(file.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0) throw HostFileError{file.string() + ": cannot be read (" + systemReason() + ")"};
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = io.read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const std::string reason = systemReason();
+            io.close(fd);
+            throw HostFileError{file.string() + ": cannot be read (" + reason + ")"};
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    io.close(fd);
+    return bytes;
+}
+
+void writeAll(HostIo& io, int fd, const std::string& bytes, const fs::path& file) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = io.write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            throw HostFileError{file.string() + ": cannot be written (" + systemReason() + ")"};
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void syncDirectory(const fs::path& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    if (::fsync(fd) != 0) {}  // some file systems cannot sync a directory; the rename stands all the same
+    ::close(fd);
+}
+
+TempFile::TempFile(HostIo& io, const fs::path& pattern) : io_(io) {
+    std::string name = pattern.string();
+    fd_ = io_.mkstemp(name.data());
+    if (fd_ < 0) throw HostFileError{pattern.parent_path().string() + ": cannot write there (" + systemReason() + ")"};
+    path_ = name;
+    cleanupSlot_ = crashCleanup::add(path_);
+}
+
+TempFile::~TempFile() {
+    if (fd_ >= 0) io_.close(fd_);
+    if (!placed_) ::unlink(path_.c_str());
+    crashCleanup::remove(cleanupSlot_);
+}
+
+void TempFile::write(const std::string& bytes) { writeAll(io_, fd_, bytes, path_); }
+
+bool TempFile::chown(uid_t owner, gid_t group) { return io_.fchown(fd_, owner, group) == 0; }
+
+void TempFile::finish(mode_t mode) {
+    if (io_.fchmod(fd_, mode) != 0 || io_.fsync(fd_) != 0)
+        throw HostFileError{path_.string() + ": cannot be written (" + systemReason() + ")"};
+    const int fd = fd_;
+    fd_ = -1;
+    if (io_.close(fd) != 0) throw HostFileError{path_.string() + ": cannot be written (" + systemReason() + ")"};
+}
+
+void TempFile::keepOnCrashAs(const fs::path& keepAs) {
+    crashCleanup::remove(cleanupSlot_);
+    cleanupSlot_ = crashCleanup::add(path_, keepAs);
+}
+
+void TempFile::renameTo(const fs::path& target) {
+    if (io_.rename(path_.c_str(), target.c_str()) != 0)
+        throw HostFileError{target.string() + ": cannot be replaced (" + systemReason() + ")"};
+    placed_ = true;
+    syncDirectory(target.parent_path());
+}
+
+}  // namespace app

@@ -1,0 +1,41 @@
+#pragma once
+// The real file behind `ched FILE`, as it was when editing began.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "files/host_io.h"
+
+namespace app {
+
+// What a file was, to tell whether another program changed it meanwhile.
+struct FileIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    bool operator==(const FileIdentity& other) const;
+};
+
+FileIdentity identityOf(const std::filesystem::path& file);
+
+struct OpenedFile {
+    std::filesystem::path name;    // as the user gave it
+    std::filesystem::path target;  // the file it really is: symbolic links followed, also dangling ones
+    FileIdentity identity;         // the target when it was read
+    std::string readOnly;          // why the text may not be saved over it; empty when it may
+    std::string bytes;             // its contents
+};
+
+// Reads the file for editing, or refuses with a HostFileError: a name that is
+// not an ordinary file or cannot be read, a file whose directory cannot be
+// written, a new file whose directory does not exist or cannot be written. A
+// file that may not be written is opened read-only.
+OpenedFile openForEditing(const std::filesystem::path& name, HostIo& io);
+
+// The file a name really is: its symbolic links followed, also when they dangle.
+std::filesystem::path realTarget(const std::filesystem::path& name);
+
+}  // namespace app

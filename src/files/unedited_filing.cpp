@@ -1,0 +1,33 @@
+#include "files/unedited_filing.h"
+
+#include <cstring>
+
+#include "console/console.h"
+#include "host/file_loading.h"
+#include "launch/key_script.h"
+#include "pc/loader.h"
+#include "session/session.h"
+
+namespace app {
+
+namespace {
+constexpr std::uint16_t fileKey = 0x4300;  // F9
+}
+
+UneditedFiling::UneditedFiling(const editor::SessionArgs& args) : args_(args), machine_(std::make_unique<pc::Pc>()) {}
+
+std::optional<std::string> UneditedFiling::operator()(const std::string& text) {
+    if (text.size() >= host::textCapacity - host::foundRecordSize) return std::nullopt;  // FILII would refuse it
+    const pc::DataSegment ds(*machine_, pc::programDataSegment);
+    std::memcpy(&ds[host::textBufferOffset], text.data(), text.size());
+    ds[host::textBufferOffset + static_cast<int>(text.size())] = 0;
+    ScriptedKeys keys({fileKey});
+    machine_->keyboard.attach(&keys);
+    console::Console con(*machine_);
+    const std::int16_t length = editor::KBDT(ds, con, args_);
+    machine_->keyboard.attach(nullptr);
+    if (length <= 0) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(&ds[host::textBufferOffset]), static_cast<std::size_t>(length));
+}
+
+}  // namespace app

@@ -1,0 +1,61 @@
+#include "headless/report.h"
+
+
+#include "pc/cp437.h"
+
+namespace app {
+
+namespace {
+
+std::string hexBytes(const std::vector<std::uint8_t>& bytes) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string hex(2 * bytes.size(), '0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        hex[2 * i] = digits[bytes[i] >> 4];
+        hex[2 * i + 1] = digits[bytes[i] & 0x0F];
+    }
+    return hex;
+}
+
+}  // namespace
+
+nlohmann::json screenJson(const pc::Pc& machine) {
+    nlohmann::json chars = nlohmann::json::array(), attrs = nlohmann::json::array();
+    for (int row = 0; row < pc::screenRows; ++row) {
+        std::string line;
+        std::vector<std::uint8_t> rowAttrs;
+        for (int col = 0; col < pc::screenCols; ++col) {
+            const std::uint16_t cell = machine.video.cellAt(row, col);
+            line += pc::utf8(pc::cp437Glyph(static_cast<std::uint8_t>(cell & 0xFF)));
+            rowAttrs.push_back(static_cast<std::uint8_t>(cell >> 8));
+        }
+        chars.push_back(line);
+        attrs.push_back(hexBytes(rowAttrs));
+    }
+    return {{"chars", chars},
+            {"attrs", attrs},
+            {"cursor",
+             {{"row", machine.video.cursorRow()}, {"col", machine.video.cursorCol()}, {"shape", machine.video.cursorShape()}}}};
+}
+
+nlohmann::json runReport(const pc::Pc& machine, const EditorRun& run, int keysUsed) {
+    nlohmann::json report;
+    report["exit_code"] = run.exitCode;
+    report["ended"] = run.ended;
+    report["keys_used"] = keysUsed;
+    report["console"] = machine.dos.consoleOutput();
+    report["result_cell"] = nullptr;
+    report["result"] = nullptr;
+    if (run.resultCell) report["result_cell"] = {{"segment", run.resultCell->first}, {"offset", run.resultCell->second}};
+    if (run.result)
+        report["result"] = {{"text_offset", run.result->textOffset}, {"length", run.result->length}, {"status", run.result->status}};
+    report["text_hex"] = hexBytes(run.text);
+    report["screen"] = screenJson(machine);
+    report["stats"] = {{"cells_written", machine.stats.cellsWritten},
+                       {"scrolls", machine.stats.scrolls},
+                       {"retrace_waits", machine.stats.retraceWaits},
+                       {"bios_calls", machine.stats.biosCalls}};
+    return report;
+}
+
+}  // namespace app

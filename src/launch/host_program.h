@@ -1,0 +1,51 @@
+#pragma once
+// ched's host side: builds the command tail, starts the editor in the emulated
+// PC and reads back what it left, as any host of the editor would.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/invocation.h"
+#include "pc/pc.h"
+#include "session/session.h"
+
+namespace app {
+
+// Where the host keeps its result cell.
+inline constexpr std::uint16_t hostSegment = 0x0900;
+inline constexpr std::uint16_t resultCellOffset = 0x0010;
+inline constexpr std::uint32_t defaultMemory = 0x10000;
+
+struct TailRequest {
+    std::string name;
+    std::uint16_t optionWord = 0x0700;
+    std::uint16_t topLeft = 101, bottomRight = 2580;
+};
+
+// The tail bytes: name, NUL, option word, corners, result cell address.
+std::vector<std::uint8_t> buildTail(const TailRequest& request);
+
+struct ResultRecord {
+    std::uint16_t textOffset, length, status;
+};
+
+struct EditorRun {
+    int exitCode = 0;
+    bool ended = true;  // false when the keys ran out while the editor waited
+    std::optional<std::pair<std::uint16_t, std::uint16_t>> resultCell;  // segment, record offset
+    std::optional<ResultRecord> result;
+    std::vector<std::uint8_t> text;  // the returned text, ^Z padding included
+};
+
+// Runs the editor with the tail and reads the cell at cellSegment:cellOffset.
+EditorRun runEditor(pc::Pc& machine, const std::vector<std::uint8_t>& tail, std::uint32_t memoryBytes,
+                    std::uint16_t cellSegment, std::uint16_t cellOffset, const host::SessionEntry& session);
+
+// The result cell a raw tail names, if its name is NUL-ended with five words after it.
+std::optional<std::pair<std::uint16_t, std::uint16_t>> resultCellOf(const std::vector<std::uint8_t>& tail);
+
+// The editor's own session; the observer, when given, sees it at every key wait.
+host::SessionEntry editorSession(editor::SessionObserver* observer = nullptr);
+
+}  // namespace app

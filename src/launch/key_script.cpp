@@ -1,0 +1,164 @@
+#include "launch/key_script.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <stdexcept>
+
+namespace app {
+
+namespace {
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+// Scan codes of the letter keys on a US keyboard, A to Z.
+constexpr std::uint8_t letterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                         0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                         0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+
+const std::map<std::string, std::uint16_t>& specialKeys() {
+    static const std::map<std::string, std::uint16_t> keys{
+        {"esc", 0x011B},       {"enter", 0x1C0D},      {"tab", 0x0F09},        {"shift-tab", 0x0F00},
+        {"backspace", 0x0E08}, {"ctrl-backspace", 0x0E7F}, {"ins", 0x5200},    {"del", 0x5300},
+        {"home", 0x4700},      {"end", 0x4F00},        {"pgup", 0x4900},       {"pgdn", 0x5100},
+        {"up", 0x4800},        {"down", 0x5000},       {"left", 0x4B00},       {"right", 0x4D00},
+        {"ctrl-left", 0x7300}, {"ctrl-right", 0x7400}, {"ctrl-home", 0x7700},  {"ctrl-end", 0x7500},
+        {"ctrl-pgup", 0x8400}, {"ctrl-pgdn", 0x7600},  {"ctrl-break", 0x0000}, {"space", 0x3920}};
+    return keys;
+}
+
+constexpr unsigned long maxRepeat = 65535;
+
+unsigned long repeatCount(const std::string& text, const std::string& token) {
+    if (text.empty() || !std::all_of(text.begin(), text.end(), ::isdigit))
+        throw std::invalid_argument("bad repeat count in key token: " + token);
+    if (text.size() > 5 || std::stoul(text) > maxRepeat)
+        throw std::invalid_argument("repeat count above " + std::to_string(maxRepeat) + " in key token: " + token);
+    return std::stoul(text);
+}
+
+int hexDigit(char c) {
+    if (std::isdigit(static_cast<unsigned char>(c))) return c - '0';
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// The key words of a quoted text, from just after its opening quote; pos ends after the closing one.
+std::vector<std::uint16_t> quotedText(const std::string& script, std::size_t& pos) {
+    std::vector<std::uint16_t> keys;
+    const std::size_t start = pos - 1;
+    while (pos < script.size() && script[pos] != '"') {
+        std::uint8_t c = static_cast<std::uint8_t>(script[pos++]);
+        if (c == '\\' && pos < script.size()) {
+            const char e = script[pos++];
+            if (e == 'x' && pos + 1 < script.size() && hexDigit(script[pos]) >= 0 && hexDigit(script[pos + 1]) >= 0) {
+                c = static_cast<std::uint8_t>(hexDigit(script[pos]) * 16 + hexDigit(script[pos + 1]));
+                pos += 2;
+            } else if (e == '"' || e == '\\') {
+                c = static_cast<std::uint8_t>(e);
+            } else {
+                throw std::invalid_argument("bad escape in key text: " + script.substr(start, pos - start));
+            }
+        }
+        keys.push_back(typedKey(c));
+    }
+    if (pos >= script.size()) throw std::invalid_argument("unclosed quote in key script: " + script.substr(start));
+    ++pos;
+    return keys;
+}
+
+std::vector<std::uint16_t> wordToken(const std::string& token) {
+    if (auto key = namedKey(token)) return {*key};
+    if (token.size() == 6 && lower(token.substr(0, 2)) == "0x" &&
+        std::all_of(token.begin() + 2, token.end(), [](char c) { return hexDigit(c) >= 0; }))
+        return {static_cast<std::uint16_t>(std::stoul(token.substr(2), nullptr, 16))};
+    throw std::invalid_argument("unknown key: " + token);
+}
+
+}  // namespace
+
+std::optional<std::uint16_t> namedKey(const std::string& name) {
+    const std::string key = lower(name);
+    if (auto it = specialKeys().find(key); it != specialKeys().end()) return it->second;
+    if (key.size() == 5 && key.starts_with("alt-") && std::isalpha(static_cast<unsigned char>(key[4]))) {
+        const int letter = key[4] - 'a';
+        return static_cast<std::uint16_t>(letterScan[letter] << 8);
+    }
+    if (key.size() == 6 && key.starts_with("ctrl-") && std::isalpha(static_cast<unsigned char>(key[5]))) {
+        const int letter = key[5] - 'a';
+        return static_cast<std::uint16_t>((letterScan[letter] << 8) | (letter + 1));
+    }
+    if (key.size() >= 2 && key[0] == 'f' && std::all_of(key.begin() + 1, key.end(), ::isdigit) && key.size() <= 3) {
+        const int n = std::stoi(key.substr(1));
+        if (n >= 1 && n <= 10) return static_cast<std::uint16_t>((0x3A + n) << 8);
+    }
+    return std::nullopt;
+}
+
+std::uint16_t typedKey(std::uint8_t c) {
+    static const std::string digitRow = "1234567890-=", shiftedDigitRow = "!@#$%^&*()_+";
+    static const std::map<char, std::uint8_t> punctuation{
+        {'[', 0x1A}, {'{', 0x1A}, {']', 0x1B}, {'}', 0x1B}, {';', 0x27}, {':', 0x27}, {'\'', 0x28}, {'"', 0x28},
+        {'`', 0x29}, {'~', 0x29}, {'\\', 0x2B}, {'|', 0x2B}, {',', 0x33}, {'<', 0x33}, {'.', 0x34}, {'>', 0x34},
+        {'/', 0x35}, {'?', 0x35}, {' ', 0x39}};
+    std::uint8_t scan = 0;
+    if (std::isalpha(c)) {
+        scan = letterScan[std::tolower(c) - 'a'];
+    } else if (auto d = digitRow.find(static_cast<char>(c)); c && d != std::string::npos) {
+        scan = static_cast<std::uint8_t>(0x02 + d);
+    } else if (auto s = shiftedDigitRow.find(static_cast<char>(c)); c && s != std::string::npos) {
+        scan = static_cast<std::uint8_t>(0x02 + s);
+    } else if (auto p = punctuation.find(static_cast<char>(c)); p != punctuation.end()) {
+        scan = p->second;
+    }
+    return static_cast<std::uint16_t>((scan << 8) | c);
+}
+
+std::vector<std::uint16_t> parseKeyScript(const std::string& script) {
+    std::vector<std::uint16_t> keys;
+    std::size_t pos = 0;
+    while (pos < script.size()) {
+        if (std::isspace(static_cast<unsigned char>(script[pos]))) { ++pos; continue; }
+        const std::size_t start = pos;
+        std::vector<std::uint16_t> unit;
+        std::optional<std::string> repeat;
+        if (script[pos] == '"') {
+            ++pos;
+            unit = quotedText(script, pos);
+            std::size_t end = pos;
+            while (end < script.size() && !std::isspace(static_cast<unsigned char>(script[end]))) ++end;
+            const std::string suffix = script.substr(pos, end - pos);
+            if (!suffix.empty() && suffix[0] != '*') throw std::invalid_argument("bad key token: " + script.substr(start, end - start));
+            if (!suffix.empty()) repeat = suffix.substr(1);
+            pos = end;
+        } else {
+            while (pos < script.size() && !std::isspace(static_cast<unsigned char>(script[pos]))) ++pos;
+            std::string token = script.substr(start, pos - start);
+            if (auto star = token.rfind('*'); star != std::string::npos) {
+                repeat = token.substr(star + 1);
+                token.resize(star);
+            }
+            unit = wordToken(token);
+        }
+        const unsigned long times = repeat ? repeatCount(*repeat, script.substr(start, pos - start)) : 1;
+        for (unsigned long i = 0; i < times; ++i) keys.insert(keys.end(), unit.begin(), unit.end());
+    }
+    return keys;
+}
+
+bool ScriptedKeys::keyWaiting() {
+    if (keys_.empty()) throw pc::PowerOff{};
+    return true;
+}
+
+std::uint16_t ScriptedKeys::readKey() {
+    const std::uint16_t key = keys_.front();
+    keys_.pop_front();
+    ++used_;
+    return key;
+}
+
+}  // namespace app

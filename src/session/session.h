@@ -1,0 +1,43 @@
+#pragma once
+// The editing session: start, key loop, key table and error recovery.
+#include <cstdint>
+
+#include "editor/guards.h"
+#include "editor/session_state.h"
+
+namespace editor {
+
+using Handler = Cursor (*)(Session&, Cursor);
+
+struct KeyEntry {
+    std::uint16_t keyWord;
+    Handler handler;
+};
+
+inline constexpr int keyTableSize = 47;
+extern const KeyEntry keyTable[keyTableSize];
+
+// The mode classes of the key table, by the number of entries that follow a key:
+// A runs everywhere but TABS mode (leaving command mode first), B everywhere,
+// C outside TABS mode, D in text mode only.
+enum class KeyClass { A, B, C, D };
+KeyClass keyClassAt(int index);
+
+// Looks a key up in the table and runs it if the mode allows, or types its character.
+Cursor dispatchKey(Session& s, Cursor cursor, std::uint16_t keyWord);
+
+// Lets tests look at the session at every key wait of the key loop.
+class SessionObserver {
+public:
+    virtual ~SessionObserver() = default;
+    virtual void beforeKey(const Session& s, Cursor cursor) = 0;
+};
+
+inline constexpr std::int16_t bufferTooSmallResult = -7;
+
+// Runs one editing session: 0 on quit, -7 when the text does not fit, otherwise
+// the length of the host text left at textBase by filing.
+std::int16_t KBDT(const pc::DataSegment& ds, console::Console& con, const editor::SessionArgs& args,
+                  SessionObserver* observer = nullptr);
+
+}  // namespace editor

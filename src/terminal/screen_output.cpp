@@ -1,0 +1,247 @@
+#include "terminal/screen_output.h"
+
+#include <algorithm>
+
+namespace app {
+
+namespace {
+
+constexpr int maxRewrittenGap = 3;  // unchanged cells rewritten rather than skipped with a cursor move
+constexpr int minRepeat = 5;        // identical cells sent as one and a repeat
+constexpr int maxShift = 3;         // characters inserted or deleted in a row in one frame
+
+// PC colour numbers (blue 1, red 4, ...) as ANSI colours (red 1, blue 4, ...).
+constexpr int ansiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// A control sequence with one number, which is left out when it is 1. The
+// sequences are built by appending, out of reach of a false -Wrestrict warning.
+std::string csi(int n, char final) {
+    std::string out = "\x1b[";
+    if (n != 1) out += std::to_string(n);
+    out += final;
+    return out;
+}
+
+// How a PC attribute looks in the terminal. Light grey on black, the PC's
+// usual colours, is the terminal's own default, and black on light grey its
+// reverse: both cost no colour codes.
+struct Look {
+    int foreground = -1, background = -1;  // ANSI colour numbers, -1 the terminal's default
+    bool bold = false, underline = false, blink = false, reverse = false;
+};
+
+Look lookOf(std::uint8_t attribute, int colours) {
+    const int fg = attribute & 0x0F, bg = (attribute >> 4) & 0x07;
+    Look look;
+    look.blink = look.underline = (attribute & 0x80) != 0;  // blink, and visibly so where it is not shown
+    if (colours < 8) {
+        look.reverse = bg > (fg & 7);
+        look.bold = (fg & 8) != 0;
+    } else if ((fg & 7) == 7 && bg == 0) {
+        look.bold = (fg & 8) != 0;
+    } else if (fg == 0 && bg == 7) {
+        look.reverse = true;
+    } else {
+        look.foreground = ansiColour[fg & 7] + (colours >= 16 ? (fg & 8) : 0);
+        look.bold = colours < 16 && (fg & 8);
+        look.background = ansiColour[bg];
+    }
+    return look;
+}
+
+// The SGR parameters that add what `to` has and `from` lacks.
+void addParameters(const Look& from, const Look& to, std::vector<int>& params) {
+    if (to.bold && !from.bold) params.push_back(1);
+    if (to.underline && !from.underline) params.push_back(4);
+    if (to.blink && !from.blink) params.push_back(5);
+    if (to.reverse && !from.reverse) params.push_back(7);
+    if (to.foreground != from.foreground && to.foreground >= 0)
+        params.push_back(to.foreground < 8 ? 30 + to.foreground : 90 + to.foreground - 8);
+    if (to.background != from.background && to.background >= 0) params.push_back(40 + to.background);
+}
+
+// The shortest SGR sequence from one look to another: a reset is needed when
+// anything is to be taken away.
+std::string sgr(const Look& from, const Look& to) {
+    const bool takesAway = (from.bold && !to.bold) || (from.underline && !to.underline) || (from.blink && !to.blink) ||
+                           (from.reverse && !to.reverse) || (from.foreground >= 0 && to.foreground < 0) ||
+                           (from.background >= 0 && to.background < 0);
+    std::vector<int> params;
+    if (takesAway) params.push_back(0);
+    addParameters(takesAway ? Look{} : from, to, params);
+    if (params.empty()) return {};
+    if (params == std::vector<int>{0}) return "\x1b[m";
+    std::string out = "\x1b[";
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        if (i > 0) out += ';';
+        out += std::to_string(params[i]);
+    }
+    out += 'm';
+    return out;
+}
+
+}  // namespace
+
+ScreenOutput::ScreenOutput(const TerminalAbilities& abilities, const TerminalGlyphs& glyphs)
+    : abilities_(abilities), glyphs_(glyphs) {}
+
+void ScreenOutput::cleared(int rows, int cols) {
+    rows_ = rows;
+    cols_ = cols;
+    shown_.assign(static_cast<std::size_t>(rows * cols), Cell{});
+    pen_ = Pen{};
+}
+
+void ScreenOutput::setAttribute(Pen& pen, std::uint8_t attribute, std::string& out) const {
+    if (pen.attribute == attribute) return;
+    out += sgr(lookOf(pen.attribute, abilities_.colours), lookOf(attribute, abilities_.colours));
+    pen.attribute = attribute;
+}
+
+// Writes one cell where the pen stands; the pen moves on (into the unknown
+// after the last column, where terminals differ).
+void ScreenOutput::put(Pen& pen, const Cell& cell, std::string& out) const {
+    setAttribute(pen, cell.attribute, out);
+    const Glyph& glyph = glyphs_.of(cell.character);
+    if (glyph.lineDrawing != pen.lineDrawing) {
+        out += glyph.lineDrawing ? abilities_.lineDrawingOn : abilities_.lineDrawingOff;
+        pen.lineDrawing = glyph.lineDrawing;
+    }
+    out += glyph.bytes;
+    if (++pen.col == cols_) pen.row = pen.col = -1;
+}
+
+// Moves the pen the cheapest way: over unchanged cells by writing them again,
+// by a relative move, or by an absolute one.
+void ScreenOutput::moveTo(Pen& pen, int row, int col, const std::vector<Cell>& shown, std::string& out) const {
+    if (pen.row == row && pen.col == col) return;
+    std::string best = "\x1b[";
+    best += std::to_string(row + 1);
+    if (col > 0) {
+        best += ';';
+        best += std::to_string(col + 1);
+    }
+    best += 'H';
+    auto consider = [&](const std::string& candidate) {
+        if (candidate.size() < best.size()) best = candidate;
+    };
+    if (pen.row == row && col > pen.col) {
+        consider(csi(col - pen.col, 'C'));
+        if (col - pen.col <= maxRewrittenGap) {
+            std::string again;
+            Pen trial = pen;
+            for (int c = pen.col; c < col; ++c) put(trial, shown[static_cast<std::size_t>(row * cols_ + c)], again);
+            if (trial.attribute == pen.attribute && trial.lineDrawing == pen.lineDrawing) consider(again);
+        }
+    } else if (pen.row == row && col < pen.col) {
+        consider(col - pen.col >= -3 ? std::string(static_cast<std::size_t>(pen.col - col), '\b') : csi(pen.col - col, 'D'));
+    } else if (pen.row >= 0 && row > pen.row && row - pen.row <= 3) {
+        std::string down(static_cast<std::size_t>(row - pen.row), '\n');  // the terminal does not add CR to LF
+        if (col == pen.col) consider(down);
+        down.insert(0, 1, '\r');
+        if (col > 0) down += csi(col, 'C');
+        consider(down);
+    } else if (pen.row >= 0 && col == pen.col) {
+        consider(row < pen.row ? csi(pen.row - row, 'A') : csi(row - pen.row, 'B'));
+    }
+    out += best;
+    pen.row = row;
+    pen.col = col;
+}
+
+// Sends the cells of a row that differ from what it shows, as short as it goes:
+// a run of identical cells as one and a repeat, and blanks that end the row's
+// changes erased in place (to its end, where the row ends there).
+void ScreenOutput::writeRow(Pen& pen, int row, std::vector<Cell>& shown, const Cell* want, std::string& out) const {
+    Cell* have = &shown[static_cast<std::size_t>(row * cols_)];
+    int last = cols_ - 1;  // the row's last change
+    while (last >= 0 && have[last] == want[last]) --last;
+    for (int c = 0; c <= last;) {
+        if (have[c] == want[c]) {
+            ++c;
+            continue;
+        }
+        moveTo(pen, row, c, shown, out);
+        int same = 1;  // identical cells from c on
+        while (c + same < cols_ && want[c + same] == want[c]) ++same;
+        const bool blanks = want[c] == Cell{};
+        if (blanks && c + same == cols_) {
+            setAttribute(pen, want[c].attribute, out);
+            out += "\x1b[K";
+        } else if (blanks && abilities_.eraseChars && same >= minRepeat && c + same > last) {
+            setAttribute(pen, want[c].attribute, out);
+            out += csi(same, 'X');
+        } else {
+            put(pen, want[c], out);
+            if (abilities_.repeatChar && same >= minRepeat) {
+                out += csi(same - 1, 'b');
+                pen.col = c + same == cols_ ? -1 : c + same;
+                if (pen.col < 0) pen.row = -1;
+            } else {
+                same = 1;
+            }
+        }
+        std::fill(have + c, have + c + same, want[c]);
+        c += same;
+    }
+}
+
+void ScreenOutput::drawRow(int row, const Cell* want, std::string& out) {
+    const Cell* have = &shown_[static_cast<std::size_t>(row * cols_)];
+    int first = 0;
+    while (first < cols_ && have[first] == want[first]) ++first;
+    if (first == cols_) return;
+    Pen bestPen = pen_;
+    std::vector<Cell> bestShown = shown_;
+    std::string best;
+    writeRow(bestPen, row, bestShown, want, best);
+    // The row shifted sideways by a few characters from its first change on:
+    // let the terminal shift it, then mend what still differs.
+    for (int shift = -maxShift; shift <= maxShift; ++shift) {
+        if (shift == 0 || std::abs(shift) >= cols_ - first) continue;
+        if ((shift > 0 && !abilities_.insertChars) || (shift < 0 && !abilities_.deleteChars)) continue;
+        Pen pen = pen_;
+        std::vector<Cell> shown = shown_;
+        std::string bytes;
+        moveTo(pen, row, first, shown, bytes);
+        bytes += csi(std::abs(shift), shift > 0 ? '@' : 'P');
+        Cell* cells = &shown[static_cast<std::size_t>(row * cols_)];
+        if (shift > 0) {
+            std::copy_backward(cells + first, cells + cols_ - shift, cells + cols_);
+            std::fill(cells + first, cells + first + shift, Cell{' ', 0x07, true});
+        } else {
+            std::copy(cells + first - shift, cells + cols_, cells + first);
+            std::fill(cells + cols_ + shift, cells + cols_, Cell{' ', 0x07, true});
+        }
+        writeRow(pen, row, shown, want, bytes);
+        if (bytes.size() < best.size()) {
+            best = std::move(bytes);
+            bestPen = pen;
+            bestShown = std::move(shown);
+        }
+    }
+    out += best;
+    pen_ = bestPen;
+    shown_ = std::move(bestShown);
+}
+
+void ScreenOutput::draw(const Picture& picture, std::string& out) {
+    if (picture.rows != rows_ || picture.cols != cols_) cleared(picture.rows, picture.cols);
+    for (int row = 0; row < rows_; ++row) drawRow(row, &picture.cells[static_cast<std::size_t>(row * cols_)], out);
+    moveTo(pen_, picture.cursorRow, picture.cursorCol, shown_, out);
+    const bool hide = picture.cursorStyle == 0;
+    if (hide != cursorHidden_) out += hide ? abilities_.hideCursor : abilities_.showCursor;
+    cursorHidden_ = hide;
+    if (!hide && picture.cursorStyle != cursorStyle_) {
+        out += abilities_.cursorStyleFor(picture.cursorStyle == 2 ? 2 : 4);  // a block, or an underline
+        cursorStyle_ = picture.cursorStyle;
+    }
+}
+
+void ScreenOutput::finish(std::string& out) {
+    setAttribute(pen_, 0x07, out);
+    if (pen_.lineDrawing) out += abilities_.lineDrawingOff;
+    out += abilities_.cursorStyleReset + abilities_.showCursor;
+}
+
+}  // namespace app

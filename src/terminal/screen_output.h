@@ -1,0 +1,63 @@
+#pragma once
+// What the terminal shows, and the fewest bytes that bring it to a new
+// picture: only cells that changed are sent, colours and attributes only when
+// they change, cursor moves as short as the terminal allows, and a row whose
+// text moved sideways is shifted with the terminal's own insert or delete.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "terminal/terminal_abilities.h"
+#include "terminal/terminal_glyphs.h"
+
+namespace app {
+
+// A cell as the terminal is to show it: a PC character and text attribute.
+struct Cell {
+    std::uint8_t character = ' ';
+    std::uint8_t attribute = 0x07;
+    bool unknown = false;  // what the terminal shows there is not known: it is always rewritten
+    bool operator==(const Cell&) const = default;
+};
+
+struct Picture {
+    int rows = 0, cols = 0;
+    std::vector<Cell> cells;  // row after row
+    int cursorRow = 0, cursorCol = 0;
+    int cursorStyle = 1;  // 0 hidden, 1 a line, 2 a block
+};
+
+class ScreenOutput {
+public:
+    ScreenOutput(const TerminalAbilities& abilities, const TerminalGlyphs& glyphs);
+
+    // The terminal was just cleared (at the start, after a resize): blank, the
+    // cursor at home, no attributes.
+    void cleared(int rows, int cols);
+    // Appends to out the bytes that turn what the terminal shows into the picture.
+    void draw(const Picture& picture, std::string& out);
+    // Appends the bytes that leave the terminal with no attributes and its usual cursor.
+    void finish(std::string& out);
+
+private:
+    // The terminal's state as the bytes sent so far leave it.
+    struct Pen {
+        int row = 0, col = 0;  // -1: unknown (after a write into the last column)
+        std::uint8_t attribute = 0x07;
+        bool lineDrawing = false;
+    };
+    void drawRow(int row, const Cell* want, std::string& out);
+    void writeRow(Pen& pen, int row, std::vector<Cell>& shown, const Cell* want, std::string& out) const;
+    void moveTo(Pen& pen, int row, int col, const std::vector<Cell>& shown, std::string& out) const;
+    void put(Pen& pen, const Cell& cell, std::string& out) const;
+    void setAttribute(Pen& pen, std::uint8_t attribute, std::string& out) const;
+    const TerminalAbilities& abilities_;
+    const TerminalGlyphs& glyphs_;
+    int rows_ = 0, cols_ = 0;
+    std::vector<Cell> shown_;  // what the terminal shows
+    Pen pen_;
+    int cursorStyle_ = -1;  // not known at first: the first picture sets it
+    bool cursorHidden_ = false;
+};
+
+}  // namespace app

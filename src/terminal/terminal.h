@@ -1,0 +1,66 @@
+#pragma once
+// The editor in a real terminal: the emulated text screen shown in it, centred
+// in a larger terminal with the host's own rows around it, and the keyboard
+// read from it and turned into BIOS key words.
+#include <termios.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "pc/keyboard_bios.h"
+#include "pc/pc.h"
+#include "terminal/key_stream.h"
+#include "terminal/screen_output.h"
+#include "terminal/terminal_abilities.h"
+#include "terminal/terminal_glyphs.h"
+
+namespace app {
+
+// What the host shows around the emulated screen, where the terminal has room.
+struct HostStatus {
+    std::string fileName;
+    bool readOnly = false;
+    bool changed = false;  // kept up to date while the editor runs
+    int messageRow = 24;   // the editor's message row on the emulated screen
+};
+
+// Owns the terminal while it lives: raw input, the alternate screen, resizes
+// followed, and all of it given back when it ends, however the program leaves
+// (a crash included).
+class Terminal : public pc::KeySource {
+public:
+    // Throws std::runtime_error when standard input and output are not a terminal ched knows.
+    Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& status);
+    ~Terminal() override;
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // Draws what changed, then waits for a key. Once ched is asked to stop
+    // (SignalGuard) it answers F9 to every wait, so that the text is filed. A
+    // terminal too small for the screen takes only F4, F9 and Ctrl-C, and the
+    // key that answers F4's question.
+    bool keyWaiting() override;
+    std::uint16_t readKey() override;
+
+private:
+    bool fits() const { return rows_ >= pc::screenRows && cols_ >= pc::screenCols; }
+    void followSize();
+    void draw();
+    void composeScreen(Picture& picture) const;
+    void composeTooSmall(Picture& picture) const;
+    bool waitForBytes(int timeoutMs);
+    void dropKeysATooSmallScreenRefuses();
+
+    const pc::Pc& machine_;
+    int escDelayMs_;
+    const HostStatus& status_;
+    TerminalAbilities abilities_;
+    TerminalGlyphs glyphs_;
+    ScreenOutput output_;
+    KeyStream input_;  // the keys in the bytes read
+    int rows_ = 0, cols_ = 0;
+    bool answerNext_ = false;  // a too-small screen passed F4: its answer comes next
+};
+
+}  // namespace app

@@ -1,0 +1,49 @@
+#include "terminal/terminal_abilities.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace app {
+
+namespace {
+
+// A string capability of the loaded description, or "" when it has none.
+std::string capability(const char* name) {
+    const char* value = tigetstr(const_cast<char*>(name));
+    return value == nullptr || value == reinterpret_cast<char*>(-1) ? std::string() : std::string(value);
+}
+
+}  // namespace
+
+std::optional<TerminalAbilities> TerminalAbilities::ofTerminal() {
+    int error = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) return std::nullopt;
+    TerminalAbilities a;
+    a.colours = std::max(0, tigetnum(const_cast<char*>("colors")));
+    a.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    a.insertChars = !capability("ich").empty();
+    a.deleteChars = !capability("dch").empty();
+    a.repeatChar = !capability("rep").empty();
+    a.eraseChars = !capability("ech").empty();
+    a.hideCursor = capability("civis");
+    a.showCursor = capability("cnorm");
+    a.cursorStyle = capability("Ss");
+    a.cursorStyleReset = capability("Se");
+    a.enterScreen = capability("smcup");
+    a.leaveScreen = capability("rmcup");
+    a.lineDrawingOn = capability("smacs");
+    a.lineDrawingOff = capability("rmacs");
+    a.lineDrawingMap = capability("acsc");
+    return a;
+}
+
+std::string TerminalAbilities::cursorStyleFor(int style) const {
+    if (cursorStyle.empty()) return {};
+    return tparm(cursorStyle.c_str(), style, 0, 0, 0, 0, 0, 0, 0, 0);
+}
+
+}  // namespace app

@@ -1,0 +1,142 @@
+#include "text/text_conversion.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "editor/guards.h"
+#include "editor/text_image.h"
+#include "ruler/ruler.h"
+
+namespace host {
+
+using editor::blank;
+using editor::formFeed;
+using editor::Session;
+
+namespace {
+
+constexpr std::uint8_t bell = 0x07, carriageReturn = 0x0D, lineFeed = 0x0A;
+constexpr int markTextLength = 19;  // the marker text after the form feed
+
+void writeMarker(Session& s, std::uint16_t record, const char* marker, int length) {
+    editor::blankBytes(s, record, s.lineWidth);
+    std::memcpy(&s.at(record), marker, static_cast<std::size_t>(std::min(length, 19)));
+}
+
+// How many bytes from p on match the start of a mark's text after its form feed.
+int markTextMatched(const Session& s, std::uint16_t p, int available) {
+    auto matched = [&](const char* mark) {
+        int n = 0;
+        while (n < available && n < markTextLength && s.at(p + n) == mark[n + 1]) ++n;
+        return n;
+    };
+    return std::max(matched(userPageMarkText), matched(autoPageMarkText));
+}
+
+// True when the form feed at p is a page mark: after it its record holds a start
+// of a mark's text (empty, all of it, at least "....", or cut at the record's
+// end) and then only blanks. A form feed followed by other text was typed as a
+// character and is exported with the text after it.
+bool isPageMark(const Session& s, std::uint16_t p) {
+    const int available = editor::recordStart(s, p) + s.lineLast - p;
+    const int matched = markTextMatched(s, p + 1, available);
+    for (int i = matched + 1; i <= available; ++i)
+        if (s.at(p + i) != blank) return false;
+    return matched == 0 || matched >= 4 || matched == available;
+}
+
+// Leaves form feed + BEL (user) or the form feed alone (automatic) followed by blanks.
+void preparePageMarks(Session& s) {
+    for (std::uint16_t p = s.textBase; p < s.textEnd; ++p) {
+        if (s.at(p) != formFeed || !isPageMark(s, p)) continue;
+        const std::uint16_t recordEnd = editor::recordStart(s, p) + s.lineLast;
+        const bool automatic = p + 6 <= recordEnd && s.at(p + 6) == 'A';
+        for (int i = 1; i <= markTextLength && p + i <= recordEnd; ++i)
+            s.at(p + i) = (i == 1 && !automatic) ? bell : blank;
+    }
+}
+
+bool isPreparedMarkRecord(const Session& s, std::uint16_t record) {
+    if (s.at(record) != formFeed) return false;
+    for (int i = 1; i < s.lineWidth; ++i) {
+        const std::uint8_t c = s.at(record + i);
+        if (c != blank && !(i == 1 && c == bell)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::uint16_t expandPageMarks(Session& s, std::uint16_t end) {
+    std::uint16_t p = s.textBase;
+    while (p < end) {
+        if (s.at(p) != formFeed) {
+            ++p;
+        } else if (s.at(p + 1) == bell) {
+            if (end + markTextLength > s.scratchBase) editor::raiseError(s, editor::msg::bufferTooSmall);
+            editor::moveRange(s, p + 2, end, end + markTextLength);
+            std::memcpy(&s.at(p + 1), userPageMarkText + 1, markTextLength);
+            s.at(p + 1 + markTextLength) = lineFeed;
+            end += markTextLength;
+            p += 2 + markTextLength;
+        } else {
+            editor::moveRange(s, p + 1, end, p);
+            --end;
+        }
+    }
+    return end;
+}
+
+bool importText(Session& s) {
+    const auto* start = &s.at(s.textBase);
+    const auto* nul = static_cast<const std::uint8_t*>(std::memchr(start, 0, s.textCapacity));
+    std::uint16_t end = s.textBase + (nul ? nul - start : s.textCapacity - 1);
+    const bool empty = end == s.textBase;
+    if (empty) {
+        s.enterMode = 1;
+    } else {
+        end = expandPageMarks(s, end);
+    }
+    // Moved up against scratchBase, the text must not reach below the buffer.
+    if (end - s.textBase > s.scratchBase - s.textBase) editor::raiseError(s, editor::msg::bufferTooSmall);
+    editor::moveRange(s, s.textBase, end, s.scratchBase);
+    s.flowSource = s.scratchBase - (end - s.textBase);
+    s.flowSourceEnd = s.scratchBase;
+    writeMarker(s, s.textBase, editor::startMarker, s.lineWidth);
+    s.flowRecord = s.textBase;
+    s.flowStop = 0;
+    flowText(s);
+    s.flowRecord += s.lineWidth;
+    writeMarker(s, s.flowRecord, editor::endMarker, s.lineWidth - 1);
+    s.textEnd = s.flowRecord + s.lineLast;
+    s.at(s.textEnd) = 0;
+    return empty;
+}
+
+std::uint16_t exportText(Session& s) {
+    ruler::resetMargins(s);
+    ruler::computeMarginValues(s);
+    preparePageMarks(s);
+    s.scratchBase += s.lineWidth;
+    const std::uint16_t firstLine = s.textBase + s.lineWidth;
+    const std::uint16_t lastByte = s.textEnd - s.lineWidth;
+    std::uint16_t record = editor::moveRange(s, firstLine, lastByte, s.scratchBase) + 1;
+    std::uint16_t out = s.textBase;
+    for (; record < s.scratchBase; record += s.lineWidth) {
+        if (isPreparedMarkRecord(s, record)) {
+            s.at(out++) = formFeed;
+            if (s.at(record + 1) == bell) s.at(out++) = bell;
+        } else {
+            int last = s.lineWidth - 1;
+            while (last >= 0 && s.at(record + last) == blank) --last;
+            std::memmove(&s.at(out), &s.at(record), static_cast<std::size_t>(last + 1));
+            out += last + 1;
+            s.at(out++) = carriageReturn;
+            s.at(out++) = lineFeed;
+        }
+        if (out > record + s.lineWidth) editor::raiseError(s, editor::msg::bufferTooSmall);
+    }
+    return out - s.textBase;
+}
+
+}  // namespace host
