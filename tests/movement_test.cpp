@@ -81,6 +81,7 @@ TEST(Movement, HorizontalAtTheMargins) {
                           {"word right on the last word", "Ctrl-Right*3", 0x0700, 1, 75, hint},
                           {"word left on the first word", "Ctrl-Right Ctrl-Left Ctrl-Left", 0x0700, 1, 5, hint},
                           {"word left from a blank", "Ctrl-Right Left Ctrl-Left", 0x0700, 1, 5, hint},
+                          {"word left from left of the margin", "F5*4 Ctrl-Left Ctrl-Left", 0x0700, 1, 5, hint},
                           {"tab", "Tab Tab", 0x0700, 1, 15, hint},
                           {"shift-tab at the first stop", "Shift-Tab", 0x0700, 1, 5, hint}}) {
         SCOPED_TRACE(c.name);

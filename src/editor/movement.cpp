@@ -102,7 +102,7 @@ std::optional<std::uint16_t> previousWordStart(const Session& s, std::uint16_t p
     }
     while (n > 0 && s.at(p) == blank) --p, --n;
     while (n > 0 && s.at(p) != blank) --p, --n;
-    if (n == 0) return std::nullopt;
+    if (n <= 0) return std::nullopt;  // below 0 from the start: the cursor stood left of the margin
     return p + 1;
 }
 
