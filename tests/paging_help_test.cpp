@@ -33,9 +33,9 @@ struct Paged {
     bool ended = false;
 };
 
-Paged paged(const std::string& file, const std::string& keys, const std::string& end = " F9") {
+Paged paged(const std::string& file, const std::string& keys, const std::string& end = " F9", std::uint16_t bottomRight = 2580) {
     Paged p;
-    test::RunSpec setup{file, keys + end};
+    test::RunSpec setup{file, keys + end, 0x0700, 101, bottomRight};
     setup.beforeKey = [&](const editor::Session& s, editor::Cursor) {
         p.message = test::screenRow(s.ds.pc, s.windowBottom).substr(1, 19);
         p.prompt = std::string(s.pagingPrompt.data(), 19);
@@ -48,10 +48,12 @@ Paged paged(const std::string& file, const std::string& keys, const std::string&
     return p;
 }
 
+struct Case {
+    std::string name, file, keys, text;
+    std::uint16_t bottomRight = 2580;  // the window's lower right corner
+};
+
 TEST(Paging, AutomaticMarks) {
-    struct Case {
-        std::string name, file, keys, text;
-    };
     for (const Case& c : {
              Case{"25 lines, 10 a page", lines(25), "Ctrl-P \"10\" Enter", filed({run(1, 10), autoMark, run(11, 20), autoMark, run(21, 25)})},
              {"20 lines: a mark right before END", lines(20), "Ctrl-P \"10\" Enter", filed({run(1, 10), autoMark, run(11, 20), autoMark})},
@@ -68,11 +70,30 @@ TEST(Paging, AutomaticMarks) {
              {"00 restores the defaults", lines(25), "Ctrl-P \"10\" Enter Ctrl-P \"00\" Enter",
               filed({run(1, 10), autoMark, run(11, 20), autoMark, run(21, 25)})},
              {"Left and Right move between the digits", lines(25), "Ctrl-P \"2\" Left Right \"1\" Left Enter",
-              filed({run(1, 21), autoMark, run(22, 25)})}}) {
+              filed({run(1, 21), autoMark, run(22, 25)})},
+             {"Ctrl-D removes marks cut in 18 columns", lines(3), "Ctrl-P \"01\" Enter Ctrl-P Ctrl-D", lines(3), 2520}}) {
         SCOPED_TRACE(c.name);
-        const Paged p = paged(c.file, c.keys);
+        const Paged p = paged(c.file, c.keys, " F9", c.bottomRight);
         EXPECT_EQ(p.text, c.text);
         EXPECT_EQ(p.modified, 0);  // page marks are no change to the text
+    }
+}
+
+// Mark lines whose letters Alt-S changed stay marks; form feeds typed in graphic
+// mode with an "A" six bytes later stay text, and Ctrl-P never deletes their lines.
+TEST(Paging, MarkLinesAreToldFromText) {
+    for (const Case& c : {
+             Case{"Alt-S keeps a user mark", filed({run(1, 2), userMark, run(3, 3)}), "Esc Alt-L Down*3 Alt-L Alt-S",
+              filed({run(1, 2), userMark, run(3, 3)})},
+             {"Alt-S keeps automatic marks", lines(4), "Ctrl-P \"02\" Enter Esc Alt-L Down*4 Alt-L Alt-S",
+              filed({run(1, 2), autoMark, run(3, 4), autoMark})},
+             {"Ctrl-D removes automatic marks Alt-S changed", lines(4),
+              "Ctrl-P \"02\" Enter Esc Alt-L Down*4 Alt-L Alt-S Ctrl-P Ctrl-D", lines(4)},
+             {"a typed form feed starting a line", "abcdefA\r\n", "Esc Alt-G 0x260C Ctrl-P Enter", "\x0C" "bcdefA\r\n", 2532},
+             {"a typed form feed inside a line", "abcdefghijA\r\n", "Esc Right*4 Alt-G 0x260C Ctrl-P Enter",
+              "abcd\x0C" "fghijA\r\n", 2532}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(paged(c.file, c.keys, " F9", c.bottomRight).text, c.text);
     }
 }
 

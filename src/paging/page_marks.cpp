@@ -13,10 +13,6 @@ namespace paging {
 using editor::Cursor;
 using editor::Session;
 
-namespace {
-constexpr int kindOffset = 6;  // "A" there marks an automatic mark
-}
-
 void setPagingDefaults(Session& s) {
     s.linesPerPage = defaultLinesPerPage;
     std::memcpy(s.pagingPrompt.data(), "55 Print Lines/Page", 20);
@@ -32,15 +28,15 @@ std::uint16_t insertPageMark(Session& s, std::uint16_t afterLine, const char* ma
     return line + s.lineWidth;
 }
 
-// Every form feed is taken for the start of a mark, wherever it stands; after a
-// deletion the scan goes on at the same position, which now holds the next line.
+// Only whole automatic mark lines go: a form feed typed as a character, even one
+// starting a line, keeps its line. After a deletion the scan stays on the same
+// record, which now holds the next line.
 void removeAutoMarks(Session& s) {
-    for (std::uint16_t p = s.textBase; p < s.textEnd;) {
-        if (s.at(p) != editor::formFeed || s.at(p + kindOffset) != 'A') {
-            ++p;
+    for (std::uint16_t line = s.textBase + s.lineWidth; line < s.textEnd;) {
+        if (!host::isAutoMarkRecord(s, line)) {
+            line += s.lineWidth;
             continue;
         }
-        const std::uint16_t line = editor::recordStart(s, p);
         editor::moveRange(s, line + s.lineWidth, s.textEnd, line);
         s.textEnd -= s.lineWidth;
         editor::adjustBlockForLine(s, line, editor::LineChange::deleted);

@@ -17,20 +17,27 @@ namespace {
 
 constexpr std::uint8_t bell = 0x07, carriageReturn = 0x0D, lineFeed = 0x0A;
 constexpr int markTextLength = 19;  // the marker text after the form feed
+constexpr int kindOffset = 6;       // "A" there marks an automatic mark
 
 void writeMarker(Session& s, std::uint16_t record, const char* marker, int length) {
     editor::blankBytes(s, record, s.lineWidth);
     std::memcpy(&s.at(record), marker, static_cast<std::size_t>(std::min(length, 19)));
 }
 
-// How many bytes from p on match the start of a mark's text after its form feed.
-int markTextMatched(const Session& s, std::uint16_t p, int available) {
-    auto matched = [&](const char* mark) {
-        int n = 0;
-        while (n < available && n < markTextLength && s.at(p + n) == mark[n + 1]) ++n;
-        return n;
-    };
-    return std::max(matched(userPageMarkText), matched(autoPageMarkText));
+// Letters in either case: Alt-S and Alt-T change the letters of mark lines too.
+std::uint8_t capital(std::uint8_t c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
+
+// How many bytes from p on (at most available) match the start of the mark's text after its form feed.
+int textMatched(const Session& s, std::uint16_t p, int available, const char* mark) {
+    int n = 0;
+    while (n < available && n < markTextLength && capital(s.at(p + n)) == static_cast<std::uint8_t>(mark[n + 1])) ++n;
+    return n;
+}
+
+bool blanksFrom(const Session& s, int p, int last) {
+    for (; p <= last; ++p)
+        if (s.at(p) != blank) return false;
+    return true;
 }
 
 // True when the form feed at p is a page mark: after it its record holds a start
@@ -38,10 +45,10 @@ int markTextMatched(const Session& s, std::uint16_t p, int available) {
 // end) and then only blanks. A form feed followed by other text was typed as a
 // character and is exported with the text after it.
 bool isPageMark(const Session& s, std::uint16_t p) {
-    const int available = editor::recordStart(s, p) + s.lineLast - p;
-    const int matched = markTextMatched(s, p + 1, available);
-    for (int i = matched + 1; i <= available; ++i)
-        if (s.at(p + i) != blank) return false;
+    const std::uint16_t last = editor::recordStart(s, p) + s.lineLast;
+    const int available = last - p;
+    const int matched = std::max(textMatched(s, p + 1, available, userPageMarkText), textMatched(s, p + 1, available, autoPageMarkText));
+    if (!blanksFrom(s, p + 1 + matched, last)) return false;
     return matched == 0 || matched >= 4 || matched == available;
 }
 
@@ -50,7 +57,7 @@ void preparePageMarks(Session& s) {
     for (std::uint16_t p = s.textBase; p < s.textEnd; ++p) {
         if (s.at(p) != formFeed || !isPageMark(s, p)) continue;
         const std::uint16_t recordEnd = editor::recordStart(s, p) + s.lineLast;
-        const bool automatic = p + 6 <= recordEnd && s.at(p + 6) == 'A';
+        const bool automatic = p + kindOffset <= recordEnd && capital(s.at(p + kindOffset)) == 'A';
         for (int i = 1; i <= markTextLength && p + i <= recordEnd; ++i)
             s.at(p + i) = (i == 1 && !automatic) ? bell : blank;
     }
@@ -66,6 +73,12 @@ bool isPreparedMarkRecord(const Session& s, std::uint16_t record) {
 }
 
 }  // namespace
+
+bool isAutoMarkRecord(const Session& s, std::uint16_t record) {
+    if (s.at(record) != formFeed) return false;
+    const int matched = textMatched(s, record + 1, s.lineLast, autoPageMarkText);
+    return matched == std::min<int>(s.lineLast, markTextLength) && blanksFrom(s, record + 1 + matched, record + s.lineLast);
+}
 
 std::uint16_t expandPageMarks(Session& s, std::uint16_t end) {
     std::uint16_t p = s.textBase;

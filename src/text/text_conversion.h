@@ -9,6 +9,10 @@ namespace host {
 inline constexpr char userPageMarkText[] = "\x0C.... USER PAGE ....";
 inline constexpr char autoPageMarkText[] = "\x0C.... AUTO PAGE ....";
 
+// True when the record is an automatic page-mark line: a form feed, the rest of
+// the automatic mark's text in either letter case (cut at the record's end), blanks.
+bool isAutoMarkRecord(const editor::Session& s, std::uint16_t record);
+
 // Builds START, the text lines and END from the NUL-ended host text at textBase.
 // Returns true when the text was empty.
 bool importText(editor::Session& s);
