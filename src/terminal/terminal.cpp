@@ -19,7 +19,7 @@ namespace {
 
 std::atomic<bool> resized{false};
 
-constexpr std::uint16_t quitKey = 0x3E00, fileKey = 0x4300;  // F4, F9
+constexpr std::uint16_t quitKey = 0x3E00, fileKey = 0x4300, escKey = 0x011B;  // F4, F9, Esc
 constexpr char keyReminder[] = "F1 help   F4 quit   F9 save   Esc command/text   Ctrl-C asks, Ctrl-\\ quits at once";
 constexpr char clearScreen[] = "\x1b[H\x1b[2J";
 // xterm's modifyOtherKeys, so that more Ctrl and Alt combinations arrive told apart.
@@ -220,8 +220,13 @@ bool Terminal::keyWaiting() {
     }
 }
 
+// F9 files the text from the key loop, TABS mode and command mode; Esc leaves
+// the waits that take no F9 (help, the paging prompt, the F4 question) for the
+// key loop, where the next F9 files.
+std::uint16_t Terminal::stopAnswer() { return stopAnswers_++ % 2 == 0 ? fileKey : escKey; }
+
 std::uint16_t Terminal::readKey() {
-    if (SignalGuard::stopSignal() != 0) return fileKey;
+    if (SignalGuard::stopSignal() != 0) return stopAnswer();
     const std::uint16_t key = input_.takeKey();
     answerNext_ = !fits() && key == quitKey;
     return key;
