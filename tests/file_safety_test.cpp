@@ -2,9 +2,11 @@
 // the editor's waits, stray terminal bytes, hostile names, full disks, earlier
 // rescues and files changed behind its back.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
 
 #include "pty.h"
 #include "support.h"
@@ -45,6 +47,31 @@ TEST(ChedFileSafety, AStopInAnyWaitKeepsTheText) {
         EXPECT_EQ(dir.read("f.txt"), "old\n");
         EXPECT_EQ(dir.read("f.txt.save"), "old x\n");
     }
+}
+
+// A file with a second link is written in place. On a disk with room for the
+// complete copy but not for the file to grow, it must stay exactly as it was.
+TEST(ChedFileSafety, AFileThatCannotGrowInPlaceIsLeftWhole) {
+    test::TempDir dir, state;
+    const fs::path disk = dir.path() / "disk";
+    fs::create_directory(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a small tmpfs (needs root)";
+    constexpr std::size_t page = 4096;
+    std::string text = "old\n";  // typing at the margin makes it two bytes longer: one page more
+    while (text.size() + 64 <= 3 * page) text += std::string(63, '.') + "\n";
+    text += std::string(3 * page - text.size() - 1, '.') + "\n";
+    std::ofstream(disk / "f.txt") << text;
+    fs::create_hard_link(disk / "f.txt", disk / "link.txt");
+    std::ofstream(disk / "filler") << std::string(9 * page, 'f');  // leaves room for the copy alone
+    PtyChed ched({disk / "f.txt"}, 25, 80, {"XDG_STATE_HOME=" + state.path().string()});
+    EXPECT_TRUE(ched.typeInText("x"));
+    ched.type(keys::f9);
+    const test::PtyOutcome outcome = ched.finish();
+    const std::string kept = test::TempDir::readPath(disk / "f.txt"), rescue = test::TempDir::readPath(disk / "f.txt.save");
+    ::umount(disk.c_str());
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.errors;
+    EXPECT_TRUE(kept == text);
+    EXPECT_EQ(rescue.size(), text.size() + 2);
 }
 
 }  // namespace

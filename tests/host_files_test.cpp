@@ -78,11 +78,13 @@ TEST(OpenedFile, RefusalsAndReadOnlyFiles) {
 // directory, always).
 class FaultyIo : public app::HostIo {
 public:
-    enum class Fault { none, write, writeSilentlyShort, fsync, rename, everyMkstempIn, raiseStop };
+    enum class Fault { none, write, writeSilentlyShort, fsync, rename, everyMkstempIn, raiseStop, secondWriteHalfway };
     Fault fault = Fault::none;
     fs::path where;  // the directory whose mkstemp fails
     ssize_t write(int fd, const void* bytes, std::size_t n) override {
         if (fires(Fault::raiseStop)) std::raise(SIGTERM);
+        if (fault == Fault::secondWriteHalfway && ++writes_ == 2) return HostIo::write(fd, bytes, n / 2);
+        if (fault == Fault::secondWriteHalfway && writes_ == 3) return (fault = Fault::none, errno = ENOSPC, -1);
         if (fires(Fault::write)) return (errno = ENOSPC, -1);
         if (fault == Fault::writeSilentlyShort) return static_cast<ssize_t>(n);
         return HostIo::write(fd, bytes, n);
@@ -97,6 +99,7 @@ public:
     }
 
 private:
+    int writes_ = 0;
     bool fires(Fault f) {
         if (fault != f) return false;
         fault = Fault::none;
@@ -197,6 +200,20 @@ TEST(Saving, KeepsLinksOwnersAndModes) {
     fs::remove(gone);
     EXPECT_TRUE(app::saveText(opened, "again\n", app::systemIo()).saved);  // deleted meanwhile: written anew
     EXPECT_EQ(dir.read("gone.txt"), "again\n");
+}
+
+// A file saved in place that fails half-way gets its old bytes back, in every link.
+TEST(Saving, AnInPlaceWriteFailingHalfWayPutsTheOldBytesBack) {
+    test::TempDir dir;
+    const fs::path file = dir.write("f.txt", "old text\n");
+    fs::create_hard_link(file, dir.path() / "link.txt");
+    FaultyIo io;
+    io.fault = FaultyIo::Fault::secondWriteHalfway;  // the first is the complete copy
+    const app::SaveOutcome outcome = app::saveText(app::openForEditing(file, app::systemIo()), "a longer new text\n", io);
+    EXPECT_FALSE(outcome.saved);
+    EXPECT_EQ(dir.read("f.txt"), "old text\n");
+    EXPECT_EQ(dir.read("link.txt"), "old text\n");
+    EXPECT_EQ(dir.read("f.txt.save"), "a longer new text\n");
 }
 
 TEST(Saving, AStopArrivingMidSaveWaitsForTheSaveToFinish) {

@@ -32,20 +32,51 @@ bool hasExtendedAttributes(const fs::path& file) {
     return size > 0;
 }
 
-// Writes the text into the file itself, keeping its inode: its links, owner and
-// attributes stay. The caller holds a complete copy meanwhile.
-void writeInPlace(const fs::path& target, const std::string& text, HostIo& io) {
+// Makes the file's blocks room for size bytes without changing what it holds,
+// so that writing them cannot run out of space half-way. Where the file system
+// cannot reserve room, the write goes ahead and a failure puts the old bytes back.
+void reserveRoom(const fs::path& target, std::size_t size, HostIo& io) {
+    const int fd = io.open(target.c_str(), O_WRONLY | O_CLOEXEC, 0);
+    if (fd < 0) throw HostFileError{target.string() + ": cannot be written (" + systemReason() + ")"};
+    const bool refused = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0 &&
+                         errno != EOPNOTSUPP && errno != ENOSYS;
+    const std::string reason = systemReason();
+    io.close(fd);
+    if (refused) throw HostFileError{target.string() + ": no room for the new text (" + reason + ")"};
+}
+
+// Writes bytes over the file's contents, keeping its inode: its links, owner
+// and attributes stay.
+void replaceContents(const fs::path& target, const std::string& bytes, HostIo& io) {
     const int fd = io.open(target.c_str(), O_WRONLY | O_CLOEXEC, 0);
     if (fd < 0) throw HostFileError{target.string() + ": cannot be written (" + systemReason() + ")"};
     try {
-        writeAll(io, fd, text, target);
-        if (io.ftruncate(fd, static_cast<off_t>(text.size())) != 0 || io.fsync(fd) != 0)
+        writeAll(io, fd, bytes, target);
+        if (io.ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || io.fsync(fd) != 0)
             throw HostFileError{target.string() + ": cannot be written (" + systemReason() + ")"};
     } catch (const HostFileError&) {
         io.close(fd);
         throw;
     }
     if (io.close(fd) != 0) throw HostFileError{target.string() + ": cannot be written (" + systemReason() + ")"};
+}
+
+// Writes the text into the file itself once its room is secured; a write that
+// fails half-way puts the old bytes back. The caller holds a complete copy of
+// the text meanwhile.
+void writeInPlace(const fs::path& target, const std::string& text, HostIo& io) {
+    const std::string old = readFile(io, target);
+    reserveRoom(target, text.size(), io);
+    try {
+        replaceContents(target, text, io);
+    } catch (const HostFileError& e) {
+        try {
+            replaceContents(target, old, io);
+        } catch (const HostFileError&) {
+            throw HostFileError{e.message + "; its old bytes could not be put back"};
+        }
+        throw;
+    }
 }
 
 // Replaces (or creates) target with the text, as saveText describes.

@@ -20,7 +20,8 @@ struct SaveOutcome {
 // text is written and synced beside the file and renamed over it; when a rename
 // would lose the file's other links, its owner or its extended attributes, the
 // text is written into the file itself instead, once a complete copy is on the
-// disk. Any failure keeps the text as rescueText does.
+// disk and the file's room for it is secured; a write failing half-way puts the
+// old bytes back. Any failure keeps the text as rescueText does.
 SaveOutcome saveText(const OpenedFile& file, const std::string& text, HostIo& io);
 
 // Keeps the text in NAME.save beside the name, or where that cannot be written
