@@ -74,4 +74,51 @@ TEST(ChedFileSafety, AFileThatCannotGrowInPlaceIsLeftWhole) {
     EXPECT_EQ(rescue.size(), text.size() + 2);
 }
 
+// A second rescue goes beside the first, and the next session names them both.
+TEST(ChedFileSafety, ARescueNeverReplacesAnEarlierOne) {
+    test::TempDir dir;
+    const fs::path file = dir.write("f.txt", "old\n");
+    dir.write("f.txt.save", "FIRST\n");
+    for (const char* expected : {"f.txt.save.1", "f.txt.save.2"}) {
+        PtyChed ched({file});
+        ASSERT_TRUE(ched.typeInText("x"));
+        ::kill(ched.pid(), SIGTERM);
+        const test::PtyOutcome outcome = ched.finish();
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(dir.read(expected), "old x\n");
+        EXPECT_NE(outcome.errors.find("earlier session is in " + (dir.path() / "f.txt.save").string()), std::string::npos)
+            << outcome.errors;
+    }
+    EXPECT_EQ(dir.read("f.txt.save"), "FIRST\n");
+}
+
+// Names up to the file system's longest are saved; a rescue whose name would
+// not fit beside the file goes to the state directory under a shorter one.
+TEST(ChedFileSafety, LongNamesAreSavedAndRescued) {
+    for (std::size_t length : {243u, 250u, 255u}) {
+        SCOPED_TRACE(length);
+        test::TempDir dir, state;
+        const std::string name(length, 'n');
+        const fs::path file = dir.write(name, "old\n");
+        PtyChed saved({file});
+        ASSERT_TRUE(saved.typeInText("x"));
+        saved.type(keys::f9);
+        EXPECT_EQ(saved.finish().exitCode, 0);
+        EXPECT_EQ(dir.read(name), "old x\n");
+
+        ::chmod(file.c_str(), 0444);
+        PtyChed readOnly({file}, 25, 80, {"XDG_STATE_HOME=" + state.path().string()});
+        ASSERT_TRUE(readOnly.typeInText("y"));
+        readOnly.type(keys::f9);
+        EXPECT_EQ(readOnly.finish().exitCode, 1);
+        std::vector<fs::path> kept;
+        for (const fs::path& in : {dir.path(), state.path() / "ched"})
+            if (fs::is_directory(in))
+                for (const auto& entry : fs::directory_iterator(in))
+                    if (entry.path() != file) kept.push_back(entry.path());
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(test::TempDir::readPath(kept[0]), "old y\n");
+    }
+}
+
 }  // namespace

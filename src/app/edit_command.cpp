@@ -11,6 +11,7 @@
 #include "app/option_numbers.h"
 #include "editor/text_image.h"
 #include "files/opened_file.h"
+#include "files/own_names.h"
 #include "files/round_trip.h"
 #include "files/saving.h"
 #include "files/signal_guard.h"
@@ -146,6 +147,17 @@ std::string tooManyLines(const RoundTrip& roundTrip, const EditPlan& p, const Op
            std::to_string(editor::linesThatLoad(width, host::textCapacity));
 }
 
+// Says where text kept from earlier sessions is, before the editor covers the
+// screen (the words stay on it afterwards); the latest, or nothing.
+fs::path tellOfEarlierRescues(const fs::path& name) {
+    const std::vector<fs::path> rescues = rescuesOf(name);
+    if (rescues.empty()) return {};
+    std::cerr << "ched: " << name.string() << ": text kept from an earlier session is in";
+    for (const fs::path& rescue : rescues) std::cerr << ' ' << rescue.string();
+    std::cerr << '\n';
+    return rescues.back();
+}
+
 // Runs the editor on the staged text in the terminal.
 EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFile& opened, const StagedText& staged) {
     const bool exists = opened.identity.exists;
@@ -158,7 +170,8 @@ EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFil
     machine->dos.mapDrive('C', stage.path());
     paintHostScreen(*machine, w, titleOf(opened));
     HostStatus status{p.file.filename().string(), !opened.readOnly.empty(), false,
-                      host::sessionArgsFor(p.optionWord, windowOf(p, opened)).windowBottom};
+                      host::sessionArgsFor(p.optionWord, windowOf(p, opened)).windowBottom,
+                      tellOfEarlierRescues(opened.name).filename().string()};
     ChangeWatch watch(status);
     Terminal terminal(*machine, o.escDelay, status);
     machine->keyboard.attach(&terminal);

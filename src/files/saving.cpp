@@ -7,19 +7,15 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
+
+#include "files/own_names.h"
 
 namespace app {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path tempPatternBeside(const fs::path& file) {
-    std::string name = ".";  // built step by step, out of reach of a false -Wrestrict warning
-    name += file.filename().string();
-    name += ".ched-XXXXXX";
-    return file.parent_path() / name;
-}
 
 mode_t newFileMode() {
     const mode_t mask = ::umask(0);
@@ -79,6 +75,15 @@ void writeInPlace(const fs::path& target, const std::string& text, HostIo& io) {
     }
 }
 
+// Where a crash while writing in place leaves the complete copy: the first free
+// rescue name, or where the copy is when no rescue name is free.
+fs::path crashRescueName(const fs::path& name, const fs::path& copy) {
+    std::error_code ec;
+    for (const fs::path& rescue : rescueNames(name))
+        if (!fs::exists(fs::symlink_status(rescue, ec))) return rescue;
+    return copy;
+}
+
 // Replaces (or creates) target with the text, as saveText describes.
 void writeOver(const fs::path& target, const fs::path& name, const std::string& text, HostIo& io) {
     struct stat old {};
@@ -91,7 +96,7 @@ void writeOver(const fs::path& target, const fs::path& name, const std::string& 
         copy.renameTo(target);
         return;
     }
-    copy.keepOnCrashAs(name.string() + ".save");  // the complete copy outlives a crash half-way
+    copy.keepOnCrashAs(crashRescueName(name, copy.path()));  // the complete copy outlives a crash half-way
     writeInPlace(target, text, io);
 }
 
@@ -110,19 +115,25 @@ fs::path stateDirectory() {
     return {};
 }
 
+// Keeps the text in the first of NAME.save, NAME.save.1, ... that does not exist
+// yet, never in place of an earlier rescue; nothing when no such name is free.
+std::optional<fs::path> keepBeside(const fs::path& name, const std::string& text, HostIo& io) {
+    TempFile copy(io, tempPatternBeside(name));
+    copy.write(text);
+    copy.finish(0600);
+    for (const fs::path& rescue : rescueNames(name))
+        if (copy.renameToNew(rescue)) return rescue;
+    return std::nullopt;
+}
+
 }  // namespace
 
 fs::path rescueText(const fs::path& name, const std::string& text, HostIo& io) {
-    const fs::path beside = name.string() + ".save";
     try {
-        TempFile copy(io, tempPatternBeside(beside));
-        copy.write(text);
-        copy.finish(0600);
-        copy.renameTo(beside);
-        return beside;
+        if (const std::optional<fs::path> beside = keepBeside(name, text, io)) return *beside;
     } catch (const HostFileError&) {
     }
-    const std::string base = name.filename().string() + ".save-XXXXXX";
+    const std::string base = fittingName(name.filename().string(), ".save-XXXXXX");
     std::error_code ec;
     if (const fs::path state = stateDirectory(); !state.empty() && (fs::create_directories(state, ec), fs::is_directory(state, ec))) {
         try {

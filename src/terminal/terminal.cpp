@@ -149,6 +149,7 @@ void Terminal::composeScreen(Picture& picture) const {
     std::string title = " " + status_.fileName;
     if (status_.changed) title += "  [changed]";
     if (status_.readOnly) title += "  [read-only: F9 keeps the text in " + status_.fileName + ".save]";
+    if (!status_.earlierRescue.empty()) title += "  [earlier text in " + status_.earlierRescue + "]";
     title.resize(pc::screenCols, ' ');
     putText(picture, top - 1, left, title, reversed);
     putText(picture, top + pc::screenRows, left, keyReminder, normal);

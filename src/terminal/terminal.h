@@ -23,6 +23,7 @@ struct HostStatus {
     bool readOnly = false;
     bool changed = false;  // kept up to date while the editor runs
     int messageRow = 24;   // the editor's message row on the emulated screen
+    std::string earlierRescue;  // a rescue of the file from an earlier session, if any
 };
 
 // Owns the terminal while it lives: raw input, the alternate screen, resizes
