@@ -1,11 +1,13 @@
 // The real file behind `ched FILE`: its text form, opening, staging and saving,
 // with faults injected where the system cannot produce them on demand.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <fstream>
 
 #include "files/opened_file.h"
@@ -171,6 +173,50 @@ TEST(Saving, OutsideChangesAndReadOnlyFilesAreNeverOverwritten) {
     EXPECT_EQ(refused.reason, "it is read-only");
     EXPECT_EQ(dir.read("locked.txt"), "old\n");
     EXPECT_EQ(dir.read("locked.txt.save"), "mine\n");
+}
+
+// Rewrites the file's bytes, same size, and sets its modification time back,
+// once the clock the file system stamps with has moved past its last change.
+void rewriteQuietly(const fs::path& file) {
+    struct stat before {};
+    ::stat(file.c_str(), &before);
+    timespec now{};
+    do ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    while (now.tv_sec == before.st_ctim.tv_sec && now.tv_nsec == before.st_ctim.tv_nsec);
+    std::ofstream(file, std::ios::in | std::ios::out) << "OLD";
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+}
+
+// Changes that leave the modification time as it was are found all the same.
+TEST(Saving, QuietOutsideChangesAreNeverOverwritten) {
+    struct Case {
+        const char* name;
+        void (*change)(const fs::path&);
+        const char* reason;
+    };
+    const char* const accessChanged = "its owner or permissions changed since it was opened";
+    const Case cases[] = {
+        {"made read-only", [](const fs::path& f) { ::chmod(f.c_str(), 0444); }, accessChanged},
+        {"mode changed", [](const fs::path& f) { ::chmod(f.c_str(), 0600); }, accessChanged},
+        {"owner changed", [](const fs::path& f) { ::chown(f.c_str(), 65534, 65534); }, accessChanged},
+        {"rewritten, time set back", rewriteQuietly, "another program changed it since it was opened"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "owner changed" && ::geteuid() != 0) continue;  // only root may give a file away
+        test::TempDir dir;
+        const fs::path file = dir.write("f.txt", "old\n");
+        ::chmod(file.c_str(), 0644);
+        const app::OpenedFile opened = app::openForEditing(file, app::systemIo());
+        c.change(file);
+        const std::string before = dir.read("f.txt");
+        const app::SaveOutcome outcome = app::saveText(opened, "mine\n", app::systemIo());
+        EXPECT_FALSE(outcome.saved);
+        EXPECT_EQ(outcome.reason, c.reason);
+        EXPECT_EQ(dir.read("f.txt"), before);
+        EXPECT_EQ(dir.read("f.txt.save"), "mine\n");
+    }
 }
 
 TEST(Saving, KeepsLinksOwnersAndModes) {

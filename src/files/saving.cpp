@@ -151,6 +151,8 @@ fs::path rescueText(const fs::path& name, const std::string& text, HostIo& io) {
 SaveOutcome saveText(const OpenedFile& file, const std::string& text, HostIo& io) {
     std::string reason = file.readOnly;
     const FileIdentity now = identityOf(file.target);
+    if (reason.empty() && now.exists && !now.sameAccess(file.identity))
+        reason = "its owner or permissions changed since it was opened";
     if (reason.empty() && now.exists && !(now == file.identity)) reason = "another program changed it since it was opened";
     if (reason.empty()) {
         try {
