@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstring>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "files/signal_guard.h"
@@ -89,6 +91,13 @@ int cursorStyleOf(std::uint16_t shape) {
     return (start & 0x20) ? 0 : (end - start >= 3 ? 2 : 1);
 }
 
+// The terminal's size as rows and columns; the PC screen's when it cannot tell.
+std::pair<int, int> terminalSize() {
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) return {size.ws_row, size.ws_col};
+    return {pc::screenRows, pc::screenCols};
+}
+
 }  // namespace
 
 Terminal::Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& status)
@@ -125,14 +134,7 @@ Terminal::~Terminal() {
 
 // Takes the terminal's size and starts from a clear screen.
 void Terminal::followSize() {
-    winsize size{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        rows_ = size.ws_row;
-        cols_ = size.ws_col;
-    } else {
-        rows_ = pc::screenRows;
-        cols_ = pc::screenCols;
-    }
+    std::tie(rows_, cols_) = terminalSize();
     writeAll(clearScreen, sizeof clearScreen - 1);
     output_.cleared(rows_, cols_);
 }
@@ -210,12 +212,14 @@ void Terminal::dropKeysATooSmallScreenRefuses() {
         input_.takeKey();
 }
 
+// Keys are refused for a small screen only while the terminal really is too
+// small: its size is looked at again first, as the resize signal may come late.
 bool Terminal::keyWaiting() {
     for (;;) {
         if (SignalGuard::stopSignal() != 0) return true;
+        if (resized.exchange(false) || (!fits() && input_.hasKey() && terminalSize() != std::pair{rows_, cols_})) followSize();
         if (!fits()) dropKeysATooSmallScreenRefuses();
         if (input_.hasKey()) return true;
-        if (resized.exchange(false)) followSize();
         draw();
         if (!waitForBytes(input_.holding() ? escDelayMs_ : -1) && input_.holding()) input_.timeOut();
     }
