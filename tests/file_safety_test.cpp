@@ -121,4 +121,17 @@ TEST(ChedFileSafety, LongNamesAreSavedAndRescued) {
     }
 }
 
+// The refusal of a file too big compares like with like: the file's bytes.
+TEST(ChedFileSafety, TooBigNamesTheFilesSizeAndTheLimitInItsBytes) {
+    test::TempDir dir;
+    std::string text;
+    for (int line = 0; line < 940; ++line) text += std::string(63, 'x') + "\n";  // 60,160 bytes, 940 more as CR LF
+    const fs::path file = dir.write("big.txt", text);
+    PtyChed ched({file});
+    const test::PtyOutcome outcome = ched.finish();
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_NE(outcome.errors.find("it has 60,160 bytes, and at most 59,515 fit"), std::string::npos) << outcome.errors;
+    EXPECT_EQ(dir.read("big.txt"), text);
+}
+
 }  // namespace
