@@ -118,10 +118,12 @@ fs::path stateDirectory() {
 // Keeps the text in the first of NAME.save, NAME.save.1, ... that does not exist
 // yet, never in place of an earlier rescue; nothing when no such name is free.
 std::optional<fs::path> keepBeside(const fs::path& name, const std::string& text, HostIo& io) {
+    const std::vector<fs::path> names = rescueNames(name);
+    if (names.empty()) return std::nullopt;
     TempFile copy(io, tempPatternBeside(name));
     copy.write(text);
     copy.finish(0600);
-    for (const fs::path& rescue : rescueNames(name))
+    for (const fs::path& rescue : names)
         if (copy.renameToNew(rescue)) return rescue;
     return std::nullopt;
 }
