@@ -194,17 +194,18 @@ TEST(Saving, QuietOutsideChangesAreNeverOverwritten) {
         const char* name;
         void (*change)(const fs::path&);
         const char* reason;
+        bool rootOnly = false;  // only root may give a file away
     };
     const char* const accessChanged = "its owner or permissions changed since it was opened";
     const Case cases[] = {
         {"made read-only", [](const fs::path& f) { ::chmod(f.c_str(), 0444); }, accessChanged},
         {"mode changed", [](const fs::path& f) { ::chmod(f.c_str(), 0600); }, accessChanged},
-        {"owner changed", [](const fs::path& f) { ::chown(f.c_str(), 65534, 65534); }, accessChanged},
+        {"owner changed", [](const fs::path& f) { ::chown(f.c_str(), 65534, 65534); }, accessChanged, true},
         {"rewritten, time set back", rewriteQuietly, "another program changed it since it was opened"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (std::string(c.name) == "owner changed" && ::geteuid() != 0) continue;  // only root may give a file away
+        if (c.rootOnly && ::geteuid() != 0) continue;
         test::TempDir dir;
         const fs::path file = dir.write("f.txt", "old\n");
         ::chmod(file.c_str(), 0644);
