@@ -1,11 +1,13 @@
 // The real file behind `ched FILE`: its text form, opening, staging and saving,
 // with faults injected where the system cannot produce them on demand.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <fstream>
 
 #include "files/opened_file.h"
@@ -78,11 +80,13 @@ TEST(OpenedFile, RefusalsAndReadOnlyFiles) {
 // directory, always).
 class FaultyIo : public app::HostIo {
 public:
-    enum class Fault { none, write, writeSilentlyShort, fsync, rename, everyMkstempIn, raiseStop };
+    enum class Fault { none, write, writeSilentlyShort, fsync, rename, everyMkstempIn, raiseStop, secondWriteHalfway };
     Fault fault = Fault::none;
     fs::path where;  // the directory whose mkstemp fails
     ssize_t write(int fd, const void* bytes, std::size_t n) override {
         if (fires(Fault::raiseStop)) std::raise(SIGTERM);
+        if (fault == Fault::secondWriteHalfway && ++writes_ == 2) return HostIo::write(fd, bytes, n / 2);
+        if (fault == Fault::secondWriteHalfway && writes_ == 3) return (fault = Fault::none, errno = ENOSPC, -1);
         if (fires(Fault::write)) return (errno = ENOSPC, -1);
         if (fault == Fault::writeSilentlyShort) return static_cast<ssize_t>(n);
         return HostIo::write(fd, bytes, n);
@@ -97,6 +101,7 @@ public:
     }
 
 private:
+    int writes_ = 0;
     bool fires(Fault f) {
         if (fault != f) return false;
         fault = Fault::none;
@@ -170,6 +175,51 @@ TEST(Saving, OutsideChangesAndReadOnlyFilesAreNeverOverwritten) {
     EXPECT_EQ(dir.read("locked.txt.save"), "mine\n");
 }
 
+// Rewrites the file's bytes, same size, and sets its modification time back,
+// once the clock the file system stamps with has moved past its last change.
+void rewriteQuietly(const fs::path& file) {
+    struct stat before {};
+    ::stat(file.c_str(), &before);
+    timespec now{};
+    do ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    while (now.tv_sec == before.st_ctim.tv_sec && now.tv_nsec == before.st_ctim.tv_nsec);
+    std::ofstream(file, std::ios::in | std::ios::out) << "OLD";
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+}
+
+// Changes that leave the modification time as it was are found all the same.
+TEST(Saving, QuietOutsideChangesAreNeverOverwritten) {
+    struct Case {
+        const char* name;
+        void (*change)(const fs::path&);
+        const char* reason;
+        bool rootOnly = false;  // only root may give a file away
+    };
+    const char* const accessChanged = "its owner or permissions changed since it was opened";
+    const Case cases[] = {
+        {"made read-only", [](const fs::path& f) { ::chmod(f.c_str(), 0444); }, accessChanged},
+        {"mode changed", [](const fs::path& f) { ::chmod(f.c_str(), 0600); }, accessChanged},
+        {"owner changed", [](const fs::path& f) { ::chown(f.c_str(), 65534, 65534); }, accessChanged, true},
+        {"rewritten, time set back", rewriteQuietly, "another program changed it since it was opened"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.rootOnly && ::geteuid() != 0) continue;
+        test::TempDir dir;
+        const fs::path file = dir.write("f.txt", "old\n");
+        ::chmod(file.c_str(), 0644);
+        const app::OpenedFile opened = app::openForEditing(file, app::systemIo());
+        c.change(file);
+        const std::string before = dir.read("f.txt");
+        const app::SaveOutcome outcome = app::saveText(opened, "mine\n", app::systemIo());
+        EXPECT_FALSE(outcome.saved);
+        EXPECT_EQ(outcome.reason, c.reason);
+        EXPECT_EQ(dir.read("f.txt"), before);
+        EXPECT_EQ(dir.read("f.txt.save"), "mine\n");
+    }
+}
+
 TEST(Saving, KeepsLinksOwnersAndModes) {
     test::TempDir dir;
     const fs::path file = dir.write("f.txt", "old\n");
@@ -197,6 +247,20 @@ TEST(Saving, KeepsLinksOwnersAndModes) {
     fs::remove(gone);
     EXPECT_TRUE(app::saveText(opened, "again\n", app::systemIo()).saved);  // deleted meanwhile: written anew
     EXPECT_EQ(dir.read("gone.txt"), "again\n");
+}
+
+// A file saved in place that fails half-way gets its old bytes back, in every link.
+TEST(Saving, AnInPlaceWriteFailingHalfWayPutsTheOldBytesBack) {
+    test::TempDir dir;
+    const fs::path file = dir.write("f.txt", "old text\n");
+    fs::create_hard_link(file, dir.path() / "link.txt");
+    FaultyIo io;
+    io.fault = FaultyIo::Fault::secondWriteHalfway;  // the first is the complete copy
+    const app::SaveOutcome outcome = app::saveText(app::openForEditing(file, app::systemIo()), "a longer new text\n", io);
+    EXPECT_FALSE(outcome.saved);
+    EXPECT_EQ(dir.read("f.txt"), "old text\n");
+    EXPECT_EQ(dir.read("link.txt"), "old text\n");
+    EXPECT_EQ(dir.read("f.txt.save"), "a longer new text\n");
 }
 
 TEST(Saving, AStopArrivingMidSaveWaitsForTheSaveToFinish) {

@@ -80,6 +80,13 @@ void PtyChed::type(const std::string& bytes) {
     drain(0);
 }
 
+bool PtyChed::typeInText(const std::string& bytes) {
+    if (!waitFor()) return false;
+    type(keys::esc);
+    type(bytes);
+    return true;
+}
+
 PtyOutcome PtyChed::finish(int timeoutMs) {
     PtyOutcome outcome;
     int status = 0;

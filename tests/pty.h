@@ -35,6 +35,9 @@ public:
     // Waits until the output holds text (by default the editor's first screen);
     // false when ched ended or the time ran out first.
     bool waitFor(const std::string& text = "START", int timeoutMs = 20000);
+    // Waits for the first screen, leaves command mode and types bytes into the
+    // text; false when the screen never came.
+    bool typeInText(const std::string& bytes);
     // Types bytes, then gives the editor a moment (longer than the Esc wait).
     void type(const std::string& bytes);
     // Sends bytes and goes on at once.

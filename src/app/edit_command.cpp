@@ -11,12 +11,14 @@
 #include "app/option_numbers.h"
 #include "editor/text_image.h"
 #include "files/opened_file.h"
+#include "files/own_names.h"
 #include "files/round_trip.h"
 #include "files/saving.h"
 #include "files/signal_guard.h"
 #include "files/staging.h"
 #include "files/text_form.h"
 #include "files/unedited_filing.h"
+#include "host/file_loading.h"
 #include "launch/host_program.h"
 #include "terminal/terminal.h"
 
@@ -146,6 +148,34 @@ std::string tooManyLines(const RoundTrip& roundTrip, const EditPlan& p, const Op
            std::to_string(editor::linesThatLoad(width, host::textCapacity));
 }
 
+// Says where text kept from earlier sessions is, before the editor covers the
+// screen (the words stay on it afterwards); the latest, or nothing.
+fs::path tellOfEarlierRescues(const fs::path& name) {
+    const std::vector<fs::path> rescues = rescuesOf(name);
+    if (rescues.empty()) return {};
+    std::cerr << "ched: " << name.string() << ": text kept from an earlier session is in";
+    for (const fs::path& rescue : rescues) std::cerr << ' ' << rescue.string();
+    std::cerr << '\n';
+    return rescues.back();
+}
+
+std::string withCommas(long long n) {
+    std::string digits = std::to_string(n);
+    for (auto at = static_cast<long long>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+    return digits;
+}
+
+// The file's size and the most a file like it may have, both in the file's own
+// bytes: the editor counts its text with CR LF line ends and in code page 437,
+// so the limit moves by what that form adds or saves.
+std::string tooBig(const OpenedFile& opened, const StagedText& staged) {
+    constexpr long long editorLimit = host::textCapacity - host::foundRecordSize - 1;
+    const auto size = static_cast<long long>(opened.bytes.size());
+    const long long largest = std::max(0LL, editorLimit + size - static_cast<long long>(staged.bytes.size()));
+    return "too big for the editor: it has " + withCommas(size) + " bytes, and at most " + withCommas(largest) +
+           " fit with its line ends and characters as the editor holds them";
+}
+
 // Runs the editor on the staged text in the terminal.
 EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFile& opened, const StagedText& staged) {
     const bool exists = opened.identity.exists;
@@ -158,7 +188,8 @@ EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFil
     machine->dos.mapDrive('C', stage.path());
     paintHostScreen(*machine, w, titleOf(opened));
     HostStatus status{p.file.filename().string(), !opened.readOnly.empty(), false,
-                      host::sessionArgsFor(p.optionWord, windowOf(p, opened)).windowBottom};
+                      host::sessionArgsFor(p.optionWord, windowOf(p, opened)).windowBottom,
+                      tellOfEarlierRescues(opened.name).filename().string()};
     ChangeWatch watch(status);
     Terminal terminal(*machine, o.escDelay, status);
     machine->keyboard.attach(&terminal);
@@ -194,6 +225,7 @@ int edit(const EditOptions& o, const EditPlan& p, int& stoppedBy) {
     if (quit(status)) return 0;
     UneditedFiling unedited(host::sessionArgsFor(p.optionWord, windowOf(p, opened)));
     const RoundTrip roundTrip(opened.bytes, staged, unedited);
+    if (status % 100 == 6) throw HostFileError{p.file.string() + ": " + tooBig(opened, staged)};
     if (status % 100 == 7) throw HostFileError{p.file.string() + ": " + tooManyLines(roundTrip, p, opened)};
     if (!filed(status)) throw HostFileError{p.file.string() + ": " + statusMessage(status)};
     std::string text(run.text.begin(), run.text.end());
@@ -223,7 +255,6 @@ std::string statusMessage(std::uint16_t status) {
     switch (status % 100) {
     case 4: return "the editor had no free file handle";
     case 5: return "access denied";
-    case 6: return "too big for the editor (60,456 bytes or more)";
     case 7: return "too big for the editor's buffer in this window";
     case 20: case 23: return "cannot be created";
     default: break;

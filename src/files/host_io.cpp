@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -107,6 +108,16 @@ void TempFile::renameTo(const fs::path& target) {
         throw HostFileError{target.string() + ": cannot be replaced (" + systemReason() + ")"};
     placed_ = true;
     syncDirectory(target.parent_path());
+}
+
+bool TempFile::renameToNew(const fs::path& target) {
+    if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno == EEXIST) return false;
+        throw HostFileError{target.string() + ": cannot be written (" + systemReason() + ")"};
+    }
+    placed_ = true;
+    syncDirectory(target.parent_path());
+    return true;
 }
 
 }  // namespace app

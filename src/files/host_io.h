@@ -54,6 +54,8 @@ public:
     void finish(mode_t mode);
     // Moves the finished file to its final name; it is ours no more.
     void renameTo(const std::filesystem::path& target);
+    // The same, but only where no file has target's name yet; false when one has.
+    bool renameToNew(const std::filesystem::path& target);
     // Leaves the finished file where it is, as a file of the user's.
     void keep() { placed_ = true; }
     // Should the program crash, the file is moved to keepAs instead of removed.

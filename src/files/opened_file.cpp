@@ -6,15 +6,23 @@ namespace app {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+}  // namespace
+
 bool FileIdentity::operator==(const FileIdentity& o) const {
     return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
-           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+           sameTime(modified, o.modified) && sameTime(changed, o.changed) && sameAccess(o);
 }
+
+bool FileIdentity::sameAccess(const FileIdentity& o) const { return mode == o.mode && owner == o.owner && group == o.group; }
 
 FileIdentity identityOf(const fs::path& file) {
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0) return {};
-    return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+    return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, st.st_mode, st.st_uid, st.st_gid};
 }
 
 fs::path realTarget(const fs::path& name) {

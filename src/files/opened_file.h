@@ -9,14 +9,21 @@
 
 namespace app {
 
-// What a file was, to tell whether another program changed it meanwhile.
+// What a file was, to tell whether another program changed it meanwhile. The
+// inode change time catches what a restored modification time would hide, and
+// a new owner or mode.
 struct FileIdentity {
     bool exists = false;
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
     timespec modified{};
+    timespec changed{};
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
     bool operator==(const FileIdentity& other) const;
+    bool sameAccess(const FileIdentity& other) const;  // owner, group and mode
 };
 
 FileIdentity identityOf(const std::filesystem::path& file);

@@ -7,19 +7,15 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
+
+#include "files/own_names.h"
 
 namespace app {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path tempPatternBeside(const fs::path& file) {
-    std::string name = ".";  // built step by step, out of reach of a false -Wrestrict warning
-    name += file.filename().string();
-    name += ".ched-XXXXXX";
-    return file.parent_path() / name;
-}
 
 mode_t newFileMode() {
     const mode_t mask = ::umask(0);
@@ -32,20 +28,60 @@ bool hasExtendedAttributes(const fs::path& file) {
     return size > 0;
 }
 
-// Writes the text into the file itself, keeping its inode: its links, owner and
-// attributes stay. The caller holds a complete copy meanwhile.
-void writeInPlace(const fs::path& target, const std::string& text, HostIo& io) {
+// Makes the file's blocks room for size bytes without changing what it holds,
+// so that writing them cannot run out of space half-way. Where the file system
+// cannot reserve room, the write goes ahead and a failure puts the old bytes back.
+void reserveRoom(const fs::path& target, std::size_t size, HostIo& io) {
+    const int fd = io.open(target.c_str(), O_WRONLY | O_CLOEXEC, 0);
+    if (fd < 0) throw HostFileError{target.string() + ": cannot be written (" + systemReason() + ")"};
+    const bool refused = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0 &&
+                         errno != EOPNOTSUPP && errno != ENOSYS;
+    const std::string reason = systemReason();
+    io.close(fd);
+    if (refused) throw HostFileError{target.string() + ": no room for the new text (" + reason + ")"};
+}
+
+// Writes bytes over the file's contents, keeping its inode: its links, owner
+// and attributes stay.
+void replaceContents(const fs::path& target, const std::string& bytes, HostIo& io) {
     const int fd = io.open(target.c_str(), O_WRONLY | O_CLOEXEC, 0);
     if (fd < 0) throw HostFileError{target.string() + ": cannot be written (" + systemReason() + ")"};
     try {
-        writeAll(io, fd, text, target);
-        if (io.ftruncate(fd, static_cast<off_t>(text.size())) != 0 || io.fsync(fd) != 0)
+        writeAll(io, fd, bytes, target);
+        if (io.ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || io.fsync(fd) != 0)
             throw HostFileError{target.string() + ": cannot be written (" + systemReason() + ")"};
     } catch (const HostFileError&) {
         io.close(fd);
         throw;
     }
     if (io.close(fd) != 0) throw HostFileError{target.string() + ": cannot be written (" + systemReason() + ")"};
+}
+
+// Writes the text into the file itself once its room is secured; a write that
+// fails half-way puts the old bytes back. The caller holds a complete copy of
+// the text meanwhile.
+void writeInPlace(const fs::path& target, const std::string& text, HostIo& io) {
+    const std::string old = readFile(io, target);
+    reserveRoom(target, text.size(), io);
+    try {
+        replaceContents(target, text, io);
+    } catch (const HostFileError& e) {
+        try {
+            replaceContents(target, old, io);
+        } catch (const HostFileError&) {
+            throw HostFileError{e.message + "; its old bytes could not be put back"};
+        }
+        throw;
+    }
+}
+
+// Where a crash while writing in place leaves the complete copy: the first free
+// rescue name, or where the copy is when no rescue name is free.
+fs::path crashRescueName(const fs::path& name, const fs::path& copy) {
+    std::error_code ec;
+    for (const fs::path& rescue : rescueNames(name))
+        if (!fs::exists(fs::symlink_status(rescue, ec))) return rescue;
+    return copy;
 }
 
 // Replaces (or creates) target with the text, as saveText describes.
@@ -60,7 +96,7 @@ void writeOver(const fs::path& target, const fs::path& name, const std::string& 
         copy.renameTo(target);
         return;
     }
-    copy.keepOnCrashAs(name.string() + ".save");  // the complete copy outlives a crash half-way
+    copy.keepOnCrashAs(crashRescueName(name, copy.path()));  // the complete copy outlives a crash half-way
     writeInPlace(target, text, io);
 }
 
@@ -79,19 +115,27 @@ fs::path stateDirectory() {
     return {};
 }
 
+// Keeps the text in the first of NAME.save, NAME.save.1, ... that does not exist
+// yet, never in place of an earlier rescue; nothing when no such name is free.
+std::optional<fs::path> keepBeside(const fs::path& name, const std::string& text, HostIo& io) {
+    const std::vector<fs::path> names = rescueNames(name);
+    if (names.empty()) return std::nullopt;
+    TempFile copy(io, tempPatternBeside(name));
+    copy.write(text);
+    copy.finish(0600);
+    for (const fs::path& rescue : names)
+        if (copy.renameToNew(rescue)) return rescue;
+    return std::nullopt;
+}
+
 }  // namespace
 
 fs::path rescueText(const fs::path& name, const std::string& text, HostIo& io) {
-    const fs::path beside = name.string() + ".save";
     try {
-        TempFile copy(io, tempPatternBeside(beside));
-        copy.write(text);
-        copy.finish(0600);
-        copy.renameTo(beside);
-        return beside;
+        if (const std::optional<fs::path> beside = keepBeside(name, text, io)) return *beside;
     } catch (const HostFileError&) {
     }
-    const std::string base = name.filename().string() + ".save-XXXXXX";
+    const std::string base = fittingName(name.filename().string(), ".save-XXXXXX");
     std::error_code ec;
     if (const fs::path state = stateDirectory(); !state.empty() && (fs::create_directories(state, ec), fs::is_directory(state, ec))) {
         try {
@@ -109,6 +153,8 @@ fs::path rescueText(const fs::path& name, const std::string& text, HostIo& io) {
 SaveOutcome saveText(const OpenedFile& file, const std::string& text, HostIo& io) {
     std::string reason = file.readOnly;
     const FileIdentity now = identityOf(file.target);
+    if (reason.empty() && now.exists && !now.sameAccess(file.identity))
+        reason = "its owner or permissions changed since it was opened";
     if (reason.empty() && now.exists && !(now == file.identity)) reason = "another program changed it since it was opened";
     if (reason.empty()) {
         try {

@@ -209,6 +209,9 @@ DecodedKey escapedKey(std::string_view bytes) {
 DecodedKey decodeKey(std::string_view bytes) {
     const auto first = static_cast<std::uint8_t>(bytes[0]);
     if (first >= 0x80) return utf8Character(bytes);
+    // NUL is what terminals send for Ctrl-Space, Ctrl-@ and Ctrl-2: no PC key,
+    // and above all not the Ctrl-Break word, which would quit without asking.
+    if (first == 0) return {Kind::complete, 1};
     if (first != esc) return {Kind::complete, 1, plainByte(first)};
     if (bytes.size() == 1) return {Kind::partial};
     const char second = bytes[1];

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstring>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "files/signal_guard.h"
@@ -19,7 +21,7 @@ namespace {
 
 std::atomic<bool> resized{false};
 
-constexpr std::uint16_t quitKey = 0x3E00, fileKey = 0x4300;  // F4, F9
+constexpr std::uint16_t quitKey = 0x3E00, fileKey = 0x4300, escKey = 0x011B;  // F4, F9, Esc
 constexpr char keyReminder[] = "F1 help   F4 quit   F9 save   Esc command/text   Ctrl-C asks, Ctrl-\\ quits at once";
 constexpr char clearScreen[] = "\x1b[H\x1b[2J";
 // xterm's modifyOtherKeys, so that more Ctrl and Alt combinations arrive told apart.
@@ -89,6 +91,13 @@ int cursorStyleOf(std::uint16_t shape) {
     return (start & 0x20) ? 0 : (end - start >= 3 ? 2 : 1);
 }
 
+// The terminal's size as rows and columns; the PC screen's when it cannot tell.
+std::pair<int, int> terminalSize() {
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) return {size.ws_row, size.ws_col};
+    return {pc::screenRows, pc::screenCols};
+}
+
 }  // namespace
 
 Terminal::Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& status)
@@ -125,14 +134,7 @@ Terminal::~Terminal() {
 
 // Takes the terminal's size and starts from a clear screen.
 void Terminal::followSize() {
-    winsize size{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        rows_ = size.ws_row;
-        cols_ = size.ws_col;
-    } else {
-        rows_ = pc::screenRows;
-        cols_ = pc::screenCols;
-    }
+    std::tie(rows_, cols_) = terminalSize();
     writeAll(clearScreen, sizeof clearScreen - 1);
     output_.cleared(rows_, cols_);
 }
@@ -149,6 +151,7 @@ void Terminal::composeScreen(Picture& picture) const {
     std::string title = " " + status_.fileName;
     if (status_.changed) title += "  [changed]";
     if (status_.readOnly) title += "  [read-only: F9 keeps the text in " + status_.fileName + ".save]";
+    if (!status_.earlierRescue.empty()) title += "  [earlier text in " + status_.earlierRescue + "]";
     title.resize(pc::screenCols, ' ');
     putText(picture, top - 1, left, title, reversed);
     putText(picture, top + pc::screenRows, left, keyReminder, normal);
@@ -209,19 +212,26 @@ void Terminal::dropKeysATooSmallScreenRefuses() {
         input_.takeKey();
 }
 
+// Keys are refused for a small screen only while the terminal really is too
+// small: its size is looked at again first, as the resize signal may come late.
 bool Terminal::keyWaiting() {
     for (;;) {
         if (SignalGuard::stopSignal() != 0) return true;
+        if (resized.exchange(false) || (!fits() && input_.hasKey() && terminalSize() != std::pair{rows_, cols_})) followSize();
         if (!fits()) dropKeysATooSmallScreenRefuses();
         if (input_.hasKey()) return true;
-        if (resized.exchange(false)) followSize();
         draw();
         if (!waitForBytes(input_.holding() ? escDelayMs_ : -1) && input_.holding()) input_.timeOut();
     }
 }
 
+// F9 files the text from the key loop, TABS mode and command mode; Esc leaves
+// the waits that take no F9 (help, the paging prompt, the F4 question) for the
+// key loop, where the next F9 files.
+std::uint16_t Terminal::stopAnswer() { return stopAnswers_++ % 2 == 0 ? fileKey : escKey; }
+
 std::uint16_t Terminal::readKey() {
-    if (SignalGuard::stopSignal() != 0) return fileKey;
+    if (SignalGuard::stopSignal() != 0) return stopAnswer();
     const std::uint16_t key = input_.takeKey();
     answerNext_ = !fits() && key == quitKey;
     return key;

@@ -23,6 +23,7 @@ struct HostStatus {
     bool readOnly = false;
     bool changed = false;  // kept up to date while the editor runs
     int messageRow = 24;   // the editor's message row on the emulated screen
+    std::string earlierRescue;  // a rescue of the file from an earlier session, if any
 };
 
 // Owns the terminal while it lives: raw input, the alternate screen, resizes
@@ -37,7 +38,8 @@ public:
     Terminal& operator=(const Terminal&) = delete;
 
     // Draws what changed, then waits for a key. Once ched is asked to stop
-    // (SignalGuard) it answers F9 to every wait, so that the text is filed. A
+    // (SignalGuard) it answers F9 and Esc in turn, which end every wait of the
+    // editor and file the text. A
     // terminal too small for the screen takes only F4, F9 and Ctrl-C, and the
     // key that answers F4's question.
     bool keyWaiting() override;
@@ -51,6 +53,7 @@ private:
     void composeTooSmall(Picture& picture) const;
     bool waitForBytes(int timeoutMs);
     void dropKeysATooSmallScreenRefuses();
+    std::uint16_t stopAnswer();
 
     const pc::Pc& machine_;
     int escDelayMs_;
@@ -61,6 +64,7 @@ private:
     KeyStream input_;  // the keys in the bytes read
     int rows_ = 0, cols_ = 0;
     bool answerNext_ = false;  // a too-small screen passed F4: its answer comes next
+    int stopAnswers_ = 0;      // keys answered since the stop
 };
 
 }  // namespace app

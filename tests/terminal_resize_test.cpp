@@ -1,0 +1,59 @@
+// The terminal front end on a pseudo-terminal of the test's own, which no
+// process has for its controlling terminal: a size change sends no signal, as
+// when the signal of a real resize has not come yet.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "pc/pc.h"
+#include "terminal/terminal.h"
+
+namespace {
+
+// Standard input and output on a new pseudo-terminal while it lives.
+class OwnTerminal {
+public:
+    OwnTerminal(unsigned short rows, unsigned short cols) {
+        const winsize size{rows, cols, 0, 0};
+        ::openpty(&master_, &slave_, nullptr, nullptr, &size);
+        savedIn_ = ::dup(STDIN_FILENO);
+        savedOut_ = ::dup(STDOUT_FILENO);
+        ::dup2(slave_, STDIN_FILENO);
+        ::dup2(slave_, STDOUT_FILENO);
+        ::setenv("TERM", "xterm-256color", 1);
+    }
+    ~OwnTerminal() {
+        ::dup2(savedIn_, STDIN_FILENO);
+        ::dup2(savedOut_, STDOUT_FILENO);
+        for (int fd : {savedIn_, savedOut_, slave_, master_}) ::close(fd);
+    }
+    OwnTerminal(const OwnTerminal&) = delete;
+    OwnTerminal& operator=(const OwnTerminal&) = delete;
+
+    void resize(unsigned short rows, unsigned short cols) {
+        const winsize size{rows, cols, 0, 0};
+        ::ioctl(master_, TIOCSWINSZ, &size);
+    }
+    void type(const std::string& bytes) { EXPECT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+
+private:
+    int master_ = -1, slave_ = -1, savedIn_ = -1, savedOut_ = -1;
+};
+
+// Keys typed once a too-small terminal is large enough are kept, even before
+// the resize signal arrives.
+TEST(TerminalResize, KeysTypedAfterEnlargingAreKept) {
+    OwnTerminal tty(20, 60);
+    const pc::Pc machine;
+    const app::HostStatus status;
+    app::Terminal terminal(machine, 25, status);
+    tty.resize(30, 100);
+    tty.type("x\x1b[20~");  // x, then F9, which a small screen takes too
+    ASSERT_TRUE(terminal.keyWaiting());
+    EXPECT_EQ(terminal.readKey(), 0x2D78);
+}
+
+}  // namespace
