@@ -18,6 +18,7 @@
 #include "files/text_form.h"
 #include "files/unedited_filing.h"
 #include "launch/host_program.h"
+#include "launch/session_keys.h"
 #include "terminal/terminal.h"
 
 namespace app {
@@ -155,14 +156,20 @@ EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFil
         {editorName(p.file), p.optionWord, static_cast<std::uint16_t>(w.top * 100 + w.left),
          static_cast<std::uint16_t>(w.bottom * 100 + w.right)});
     auto machine = std::make_unique<pc::Pc>(o.mono);
-    machine->dos.mapDrive('C', stage.path());
-    paintHostScreen(*machine, w, titleOf(opened));
     HostStatus status{p.file.filename().string(), !opened.readOnly.empty(), false,
                       host::sessionArgsFor(p.optionWord, windowOf(p, opened)).windowBottom};
     ChangeWatch watch(status);
     Terminal terminal(*machine, o.escDelay, status);
-    machine->keyboard.attach(&terminal);
-    return runEditor(*machine, tail, defaultMemory, hostSegment, resultCellOffset, editorSession(&watch));
+    auto freshMachine = [&]() -> pc::Pc& {
+        machine = std::make_unique<pc::Pc>(o.mono);
+        machine->dos.mapDrive('C', stage.path());
+        paintHostScreen(*machine, w, titleOf(opened));
+        terminal.show(*machine);
+        return *machine;
+    };
+    UndoHistory history;
+    const SessionKeyHooks hooks{{}, [&terminal] { terminal.beep(); }};
+    return runUndoable(freshMachine, tail, history, terminal, hooks, &watch);
 }
 
 // Saves, or keeps the text elsewhere, and says so; returns the exit code.
