@@ -73,13 +73,13 @@ fs::path keepInNewFile(const fs::path& pattern, const std::string& text, HostIo&
     return kept.path();
 }
 
+}  // namespace
+
 fs::path stateDirectory() {
     if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state) return fs::path(state) / "ched";
     if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local" / "state" / "ched";
     return {};
 }
-
-}  // namespace
 
 fs::path rescueText(const fs::path& name, const std::string& text, HostIo& io) {
     const fs::path beside = name.string() + ".save";

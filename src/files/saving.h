@@ -23,6 +23,10 @@ struct SaveOutcome {
 // disk. Any failure keeps the text as rescueText does.
 SaveOutcome saveText(const OpenedFile& file, const std::string& text, HostIo& io);
 
+// The user's state directory for ched: $XDG_STATE_HOME/ched or
+// ~/.local/state/ched; empty when neither can be told.
+std::filesystem::path stateDirectory();
+
 // Keeps the text in NAME.save beside the name, or where that cannot be written
 // in the user's state directory ($XDG_STATE_HOME/ched or ~/.local/state/ched),
 // or in the temporary directory. Throws a HostFileError when nowhere will do.

@@ -1,5 +1,7 @@
 #include "launch/session_keys.h"
 
+#include "launch/key_script.h"
+
 namespace app {
 
 SessionKeys::SessionKeys(UndoHistory& history, pc::KeySource& live, SessionKeyHooks hooks,
@@ -60,6 +62,12 @@ EditorRun runUndoable(const std::function<pc::Pc&()>& freshMachine, const std::v
         EditorRun run = runEditor(machine, tail, defaultMemory, hostSegment, resultCellOffset, editorSession(&keys));
         if (!keys.restarting()) return run;
     }
+}
+
+bool replayFits(const std::function<pc::Pc&()>& freshMachine, const std::vector<std::uint8_t>& tail,
+                UndoHistory& history) {
+    ScriptedKeys none({});
+    return !runUndoable(freshMachine, tail, history, none, {}).ended;
 }
 
 }  // namespace app

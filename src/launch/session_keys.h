@@ -54,4 +54,9 @@ EditorRun runUndoable(const std::function<pc::Pc&()>& freshMachine, const std::v
                       UndoHistory& history, pc::KeySource& live, const SessionKeyHooks& hooks,
                       editor::SessionObserver* inner = nullptr);
 
+// True when the editor takes every key of the history and then waits for more,
+// as the session it was recorded from did.
+bool replayFits(const std::function<pc::Pc&()>& freshMachine, const std::vector<std::uint8_t>& tail,
+                UndoHistory& history);
+
 }  // namespace app

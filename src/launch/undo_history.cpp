@@ -37,6 +37,12 @@ KeyKind kindOf(std::uint16_t key) {
 bool isUndoKey(std::uint16_t key) { return key == ctrlZ || key == altZ; }
 bool isRedoKey(std::uint16_t key) { return key == ctrlY || key == altY; }
 
+UndoHistory UndoHistory::rebuilt(const std::vector<KeyRecord>& events) {
+    UndoHistory history;
+    for (const auto& [event, key] : events) history.apply(event, key);
+    return history;
+}
+
 bool UndoHistory::apply(KeyEvent event, std::uint16_t key) {
     switch (event) {
     case KeyEvent::loopKey: record(key, true); return true;

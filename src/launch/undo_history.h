@@ -4,6 +4,7 @@
 // fresh run on the same text with the keys before a step is the session as if
 // the step had never been typed.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace app {
@@ -16,12 +17,17 @@ enum class KeyEvent : std::uint8_t {
     redo = 'r',
 };
 
+using KeyRecord = std::pair<KeyEvent, std::uint16_t>;
+
 // The keys that ask for undo and redo: Ctrl-Z and Alt-Z, Ctrl-Y and Alt-Y.
 bool isUndoKey(std::uint16_t key);
 bool isRedoKey(std::uint16_t key);
 
 class UndoHistory {
 public:
+    // The history the events leave, as when they were first applied.
+    static UndoHistory rebuilt(const std::vector<KeyRecord>& events);
+
     // Takes one event; false for an undo or redo with nothing to take back.
     bool apply(KeyEvent event, std::uint16_t key = 0);
 

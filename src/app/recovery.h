@@ -1,0 +1,35 @@
+#pragma once
+// What `ched FILE` does with a journal an earlier session left: asks, in plain
+// words, whether to recover its keys or discard them; a journal that cannot be
+// read is reported and kept aside.
+#include <filesystem>
+#include <string>
+
+#include "app/edit_command.h"
+#include "files/journal_format.h"
+#include "files/opened_file.h"
+#include "launch/undo_history.h"
+
+namespace app {
+
+// The options that shape a session, and whether the user types UTF-8, in the
+// journal's words; and back.
+std::string sessionSettings(const EditOptions& options, bool utf8Locale);
+void applySettings(const std::string& settings, EditOptions& options, bool& utf8Locale);
+
+// How an edit begins: afresh, or where the journal at journalPath left off.
+struct SessionStart {
+    std::filesystem::path journalPath;  // empty: no journal can be kept
+    bool recovering = false;
+    bool leave = false;        // the user chose to leave ched and the journal as they are
+    UndoHistory history;       // the recovered session's keys
+    JournalHeader header;      // the journal's, when recovering
+};
+
+// Looks for the file's journal and, when there is one, asks about it on the terminal.
+SessionStart startSession(const OpenedFile& opened);
+
+// Moves a journal that will not do out of the way; returns where it went.
+std::filesystem::path keepAside(const std::filesystem::path& journal);
+
+}  // namespace app

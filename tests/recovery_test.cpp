@@ -1,0 +1,163 @@
+// The journal of keys: read back whole or found damaged, and `ched FILE` in a
+// pseudo-terminal recovering what a killed session typed.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <thread>
+
+#include "files/journal_format.h"
+#include "files/journal_writer.h"
+#include "pty.h"
+#include "support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test::PtyChed;
+namespace keys = test::keys;
+
+const app::JournalHeader header{1765600000, "/home/someone/notes.txt", {true, 3, 77, 4, {1765500000, 5}},
+                                "flow=2\n", "old\n"};
+const std::vector<app::JournalEvent> events{
+    {app::KeyEvent::loopKey, 0x1E61}, {app::KeyEvent::modalKey, 0x3100}, {app::KeyEvent::undo, 0x2C1A}};
+
+TEST(Journal, ReadsBackWhatWasWrittenAndTellsDamage) {
+    const std::string whole = app::encodeHeader(header) + app::encodeEvents(events) + app::encodeEvents(events);
+    const app::JournalReading reading = app::decodeJournal(whole);
+    ASSERT_TRUE(reading.contents) << reading.damage;
+    EXPECT_EQ(reading.contents->header.target, header.target);
+    EXPECT_TRUE(reading.contents->header.identity == header.identity);
+    EXPECT_EQ(reading.contents->header.settings, header.settings);
+    EXPECT_EQ(reading.contents->header.original, header.original);
+    EXPECT_EQ(reading.contents->events.size(), 6u);
+    EXPECT_EQ(reading.contents->events[2], events[2]);
+
+    struct Damage {
+        const char* what;
+        std::string bytes;
+    };
+    std::string flipped = whole;
+    flipped[flipped.size() - 6] ^= 0x40;
+    std::string otherVersion = whole;
+    otherVersion[13] = '2';
+    const Damage damages[] = {
+        {"cut mid-record", whole.substr(0, whole.size() - 5)},
+        {"cut in the header", whole.substr(0, 30)},
+        {"a byte changed", flipped},
+        {"another version", otherVersion},
+        {"not a journal", "hello\n"},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        const app::JournalReading damaged = app::decodeJournal(d.bytes);
+        EXPECT_FALSE(damaged.contents);
+        EXPECT_FALSE(damaged.damage.empty());
+    }
+}
+
+TEST(Journal, IsPrivateAndGoesWhenDiscarded) {
+    test::TempDir state;
+    const fs::path path = state.path() / "ched" / "j.journal";
+    {
+        app::JournalWriter writer(path, header);
+        for (const auto& [event, key] : events) writer.record(event, key);
+        writer.flush();
+        EXPECT_EQ(fs::status(path.parent_path()).permissions(), fs::perms::owner_all);
+        EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+        writer.record(app::KeyEvent::loopKey, 0x1F73);
+    }
+    {
+        const app::JournalReading reading = app::decodeJournal(state.read("ched/j.journal"));
+        ASSERT_TRUE(reading.contents) << reading.damage;
+        EXPECT_EQ(reading.contents->events.size(), events.size() + 1) << "the last key written at the end";
+        app::JournalWriter continued(path, header, true);
+        continued.record(app::KeyEvent::loopKey, 0x1F73);
+        continued.flush();
+        EXPECT_EQ(app::decodeJournal(state.read("ched/j.journal")).contents->events.size(), events.size() + 2);
+        continued.discard();
+    }
+    EXPECT_FALSE(fs::exists(path));
+}
+
+// The one journal in the state directory once it holds at least n events.
+fs::path journalWithEvents(const fs::path& state, std::size_t n) {
+    for (int tries = 0; tries < 200; ++tries) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(state / "ched", ec)) {
+            const app::JournalReading reading = app::decodeJournal(test::TempDir::readPath(entry.path()));
+            if (reading.contents && reading.contents->events.size() >= n) return entry.path();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return {};
+}
+
+constexpr char typed[] = "abc";
+
+// Types into FILE as a session that dies: Esc, the letters, one undone F5.
+void typeAndDie(const fs::path& file, const fs::path& state) {
+    PtyChed ched({file}, 25, 80, {"XDG_STATE_HOME=" + state.string()});
+    ASSERT_TRUE(ched.waitFor());
+    ched.type(keys::esc);
+    ched.type(typed);
+    ched.type("\x1b[15~");  // F5
+    ched.type("\x1a");      // Ctrl-Z
+    ASSERT_FALSE(journalWithEvents(state, 6).empty());
+    ::kill(ched.pid(), SIGKILL);
+    EXPECT_EQ(ched.finish().signal, SIGKILL);
+}
+
+// What a session that saved gives for the same keys.
+std::string savedNormally(const std::string& text) {
+    test::TempDir dir, state;
+    const fs::path file = dir.write("f.txt", text);
+    PtyChed ched({file}, 25, 80, {"XDG_STATE_HOME=" + state.path().string()});
+    EXPECT_TRUE(ched.waitFor());
+    ched.type(keys::esc);
+    ched.type(typed);
+    ched.type(keys::f9);
+    EXPECT_EQ(ched.finish().exitCode, 0);
+    return dir.read("f.txt");
+}
+
+TEST(Recovery, AKilledSessionIsRecoveredKeyForKey) {
+    const std::string expected = savedNormally("old\nline\n");
+    for (const bool changedMeanwhile : {false, true}) {
+        SCOPED_TRACE(changedMeanwhile ? "the file changed meanwhile" : "the file as it was");
+        test::TempDir dir, state;
+        const fs::path file = dir.write("f.txt", "old\nline\n");
+        typeAndDie(file, state.path());
+        if (changedMeanwhile) std::ofstream(file, std::ios::app) << "theirs\n";
+        PtyChed ched({file}, 25, 80, {"XDG_STATE_HOME=" + state.path().string()});
+        ASSERT_TRUE(ched.waitFor("Recover, discard or quit?"));
+        ched.type("r\n");
+        ASSERT_TRUE(ched.waitFor());
+        ched.type(keys::f9);
+        const test::PtyOutcome outcome = ched.finish();
+        EXPECT_EQ(dir.read(changedMeanwhile ? "f.txt.save" : "f.txt"), expected) << outcome.errors;
+        if (changedMeanwhile) {
+            EXPECT_EQ(dir.read("f.txt"), "old\nline\ntheirs\n");
+        }
+        EXPECT_TRUE(fs::is_empty(state.path() / "ched")) << "the journal goes once the text is kept";
+    }
+}
+
+TEST(Recovery, ADamagedJournalIsReportedAndKeptAside) {
+    test::TempDir dir, state;
+    const fs::path file = dir.write("f.txt", "old\n");
+    typeAndDie(file, state.path());
+    const fs::path journal = journalWithEvents(state.path(), 1);
+    fs::resize_file(journal, fs::file_size(journal) - 2);
+    PtyChed ched({file}, 25, 80, {"XDG_STATE_HOME=" + state.path().string()});
+    ASSERT_TRUE(ched.waitFor());
+    ched.type(keys::f4);
+    const test::PtyOutcome outcome = ched.finish();
+    EXPECT_NE(outcome.errors.find("cannot be used"), std::string::npos) << outcome.errors;
+    EXPECT_TRUE(fs::exists(journal.string() + ".damaged"));
+    EXPECT_EQ(dir.read("f.txt"), "old\n");
+}
+
+}  // namespace
