@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "files/journal_format.h"
@@ -82,6 +83,24 @@ TEST(Journal, IsPrivateAndGoesWhenDiscarded) {
     EXPECT_FALSE(fs::exists(path));
 }
 
+TEST(Journal, ASecondSessionOnTheSameFileKeepsNone) {
+    test::TempDir state;
+    const fs::path path = state.path() / "ched" / "j.journal";
+    app::JournalWriter first(path, header);
+    first.record(app::KeyEvent::loopKey, 0x1E61);
+    first.flush();
+    EXPECT_TRUE(app::journalInUse(path));
+    {
+        app::JournalWriter second(path, header);
+        EXPECT_FALSE(second.trouble().empty());
+        second.record(app::KeyEvent::loopKey, 0x1F73);
+        second.discard();
+    }
+    const app::JournalReading reading = app::decodeJournal(state.read("ched/j.journal"));
+    ASSERT_TRUE(reading.contents) << reading.damage;
+    EXPECT_EQ(reading.contents->events.size(), 1u);
+}
+
 // The one journal in the state directory once it holds at least n events.
 fs::path journalWithEvents(const fs::path& state, std::size_t n) {
     for (int tries = 0; tries < 200; ++tries) {
@@ -145,19 +164,45 @@ TEST(Recovery, AKilledSessionIsRecoveredKeyForKey) {
     }
 }
 
-TEST(Recovery, ADamagedJournalIsReportedAndKeptAside) {
-    test::TempDir dir, state;
-    const fs::path file = dir.write("f.txt", "old\n");
-    typeAndDie(file, state.path());
-    const fs::path journal = journalWithEvents(state.path(), 1);
-    fs::resize_file(journal, fs::file_size(journal) - 2);
-    PtyChed ched({file}, 25, 80, {"XDG_STATE_HOME=" + state.path().string()});
-    ASSERT_TRUE(ched.waitFor());
-    ched.type(keys::f4);
-    const test::PtyOutcome outcome = ched.finish();
-    EXPECT_NE(outcome.errors.find("cannot be used"), std::string::npos) << outcome.errors;
-    EXPECT_TRUE(fs::exists(journal.string() + ".damaged"));
-    EXPECT_EQ(dir.read("f.txt"), "old\n");
+// A journal whose keys end the editor before the last of them: F9 in the middle.
+void makeUnfitting(const fs::path& journal) {
+    const app::JournalHeader kept = app::decodeJournal(test::TempDir::readPath(journal)).contents->header;
+    std::ofstream(journal, std::ios::binary | std::ios::trunc)
+        << app::encodeHeader(kept)
+        << app::encodeEvents({{app::KeyEvent::loopKey, 0x4300}, {app::KeyEvent::loopKey, 0x1E61}});
+}
+
+TEST(Recovery, AJournalThatWillNotDoIsReportedAndKeptAside) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> spoil;
+        bool asked;  // the journal reads whole, so the question comes first
+        const char* report;
+    };
+    const Case cases[] = {
+        {"cut mid-record", [](const fs::path& j) { fs::resize_file(j, fs::file_size(j) - 2); }, false, "cannot be used"},
+        {"keys that do not fit", makeUnfitting, true, "do not fit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir, state;
+        const fs::path file = dir.write("f.txt", "old\n");
+        typeAndDie(file, state.path());
+        const fs::path journal = journalWithEvents(state.path(), 1);
+        c.spoil(journal);
+        PtyChed ched({file}, 25, 80, {"XDG_STATE_HOME=" + state.path().string()});
+        if (c.asked) {
+            ASSERT_TRUE(ched.waitFor("Recover, discard or quit?"));
+            ched.type("r\n");
+        } else {
+            ASSERT_TRUE(ched.waitFor());
+            ched.type(keys::f4);
+        }
+        const test::PtyOutcome outcome = ched.finish();
+        EXPECT_NE(outcome.errors.find(c.report), std::string::npos) << outcome.errors;
+        EXPECT_TRUE(fs::exists(journal.string() + ".damaged"));
+        EXPECT_EQ(dir.read("f.txt"), "old\n");
+    }
 }
 
 }  // namespace

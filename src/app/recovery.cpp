@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "files/host_io.h"
+#include "files/journal_writer.h"
 
 namespace app {
 
@@ -99,7 +100,17 @@ SessionStart startSession(const OpenedFile& opened) {
     start.journalPath = journalPathFor(opened.target);
     std::error_code ec;
     if (start.journalPath.empty() || !fs::exists(start.journalPath, ec)) return start;
-    const JournalReading reading = decodeJournal(readFile(systemIo(), start.journalPath));
+    if (journalInUse(start.journalPath)) {
+        std::cerr << "ched: " << opened.name.string() << " is open in another ched; this one keeps no journal\n";
+        start.journalPath.clear();
+        return start;
+    }
+    const std::string bytes = readFile(systemIo(), start.journalPath);
+    const JournalReading reading = decodeJournal(bytes);
+    if (bytes.empty() || (reading.contents && reading.contents->events.empty())) {
+        fs::remove(start.journalPath, ec);  // a session that ended before its first key was written
+        return start;
+    }
     if (!reading.contents) {
         std::cerr << "ched: " << opened.name.string() << ": the journal of an earlier session cannot be used ("
                   << reading.damage << "); it is kept as " << keepAside(start.journalPath).string() << '\n';

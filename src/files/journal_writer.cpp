@@ -1,6 +1,7 @@
 #include "files/journal_writer.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -26,7 +27,28 @@ void makePrivateDirectory(const fs::path& dir) {
 }  // namespace
 
 JournalWriter::JournalWriter(fs::path path, JournalHeader header, bool continuing)
-    : path_(std::move(path)), header_(continuing ? std::string() : encodeHeader(header)), flusher_([this] { flushLater(); }) {}
+    : path_(std::move(path)), header_(continuing ? std::string() : encodeHeader(header)) {
+    try {
+        makePrivateDirectory(path_.parent_path());
+        fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0) throw HostFileError{"cannot write " + path_.string() + " (" + systemReason() + ")"};
+        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) throw HostFileError{path_.string() + " is in use by another ched"};
+        if (!continuing && ::ftruncate(fd_, 0) != 0) throw HostFileError{"cannot empty " + path_.string()};
+    } catch (const HostFileError& e) {
+        trouble_ = e.message;
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;  // not ours: never written, never removed
+    }
+    flusher_ = std::thread([this] { flushLater(); });
+}
+
+bool journalInUse(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool inUse = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+    ::close(fd);
+    return inUse;
+}
 
 JournalWriter::~JournalWriter() {
     {
@@ -58,7 +80,7 @@ void JournalWriter::discard() {
     pending_.clear();
     discarded_ = true;
     std::error_code ec;
-    fs::remove(path_, ec);
+    if (fd_ >= 0) fs::remove(path_, ec);
 }
 
 std::string JournalWriter::trouble() const {
@@ -98,11 +120,6 @@ void JournalWriter::write(std::unique_lock<std::mutex>& lock) {
 }
 
 void JournalWriter::append(const std::string& bytes) {
-    if (fd_ < 0) {
-        makePrivateDirectory(path_.parent_path());
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0) throw HostFileError{"cannot write " + path_.string() + " (" + systemReason() + ")"};
-    }
     writeAll(systemIo(), fd_, bytes, path_);
     if (::fdatasync(fd_) != 0) throw HostFileError{"cannot sync " + path_.string() + " (" + systemReason() + ")"};
 }

@@ -15,9 +15,9 @@ namespace app {
 
 class JournalWriter {
 public:
-    // A new journal at path, made (directory 0700, file 0600) with the header
-    // when the first keys are written; or, with continuing, the journal there
-    // taken up where it ends.
+    // A new journal at path (directory 0700, file 0600), its header written
+    // with the first keys; or, with continuing, the journal there taken up
+    // where it ends. The file is locked while the writer lives.
     JournalWriter(std::filesystem::path path, JournalHeader header, bool continuing = false);
     ~JournalWriter();  // writes what is left
     JournalWriter(const JournalWriter&) = delete;
@@ -47,7 +47,10 @@ private:
     std::string trouble_;
     bool stopping_ = false;
     bool discarded_ = false;
-    std::thread flusher_;  // last, so that it starts once the rest is ready
+    std::thread flusher_;
 };
+
+// True while another ched writes the journal at path.
+bool journalInUse(const std::filesystem::path& path);
 
 }  // namespace app
