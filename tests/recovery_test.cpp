@@ -9,6 +9,7 @@
 #include <functional>
 #include <thread>
 
+#include "app/recovery.h"
 #include "files/journal_format.h"
 #include "files/journal_writer.h"
 #include "pty.h"
@@ -99,6 +100,25 @@ TEST(Journal, ASecondSessionOnTheSameFileKeepsNone) {
     const app::JournalReading reading = app::decodeJournal(state.read("ched/j.journal"));
     ASSERT_TRUE(reading.contents) << reading.damage;
     EXPECT_EQ(reading.contents->events.size(), 1u);
+}
+
+TEST(Journal, ARecoveredSessionTakesTheJournalsOptionsAndText) {
+    app::EditOptions recorded;
+    recorded.colour = "0x17";
+    recorded.reverse = recorded.noBorder = recorded.bios = recorded.mono = true;
+    recorded.flow = 2;
+    recorded.window = "3,1,25,80";
+    recorded.eol = "crlf";
+    recorded.encoding = "cp437";
+    app::JournalHeader saved = header;
+    saved.settings = app::sessionSettings(recorded, true);
+    app::EditOptions now;
+    app::OpenedFile opened{"f.txt", "/tmp/f.txt", {}, "", "newer text\n"};
+    bool utf8 = false;
+    app::takeUpJournal(saved, now, opened, utf8);
+    EXPECT_EQ(app::sessionSettings(now, utf8), saved.settings);
+    EXPECT_EQ(opened.bytes, header.original);
+    EXPECT_TRUE(opened.identity == header.identity);
 }
 
 // The one journal in the state directory once it holds at least n events.

@@ -210,20 +210,14 @@ std::optional<JournalWriter> journalFor(const SessionStart& start, const EditOpt
 }
 
 // Edits the file; a stop signal that arrived while editing has been dealt with
-// (the text kept in FILE.save) when stoppedBy names it. A recovered session
-// runs with the journal's options on its copy of the file, so that a file
-// changed since is never saved over.
+// (the text kept in FILE.save) when stoppedBy names it.
 int edit(const EditOptions& given, int& stoppedBy) {
     OpenedFile opened = openForEditing(given.file, systemIo());
     SessionStart start = startSession(opened);
     if (start.leave) return 0;
     EditOptions o = given;
     bool utf8 = utf8Locale();
-    if (start.recovering) {
-        applySettings(start.header.settings, o, utf8);
-        opened.bytes = start.header.original;
-        opened.identity = start.header.identity;
-    }
+    if (start.recovering) takeUpJournal(start.header, o, opened, utf8);
     const EditPlan p = plan(o);
     const StagedText staged = stageText(p.file.string(), opened.bytes, opened.identity.exists, p.encoding, p.eol, utf8);
     if ((stoppedBy = SignalGuard::stopSignal()) != 0) return 1;  // asked to stop before anything was edited

@@ -68,9 +68,11 @@ std::string sessionSettings(const EditOptions& o, bool utf8Locale) {
     return out.str();
 }
 
-void applySettings(const std::string& settings, EditOptions& o, bool& utf8Locale) {
+void takeUpJournal(const JournalHeader& header, EditOptions& o, OpenedFile& opened, bool& utf8Locale) {
+    opened.bytes = header.original;
+    opened.identity = header.identity;
     std::map<std::string, std::string> value;
-    std::istringstream in(settings);
+    std::istringstream in(header.settings);
     for (std::string line; std::getline(in, line);) {
         const std::size_t equals = line.find('=');
         if (equals != std::string::npos) value[line.substr(0, equals)] = line.substr(equals + 1);

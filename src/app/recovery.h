@@ -12,10 +12,8 @@
 
 namespace app {
 
-// The options that shape a session, and whether the user types UTF-8, in the
-// journal's words; and back.
+// The options that shape a session, and whether the user types UTF-8, in the journal's words.
 std::string sessionSettings(const EditOptions& options, bool utf8Locale);
-void applySettings(const std::string& settings, EditOptions& options, bool& utf8Locale);
 
 // How an edit begins: afresh, or where the journal at journalPath left off.
 struct SessionStart {
@@ -28,6 +26,10 @@ struct SessionStart {
 
 // Looks for the file's journal and, when there is one, asks about it on the terminal.
 SessionStart startSession(const OpenedFile& opened);
+
+// A recovered session runs with the journal's options on its copy of the
+// file, so that a file changed since is never saved over.
+void takeUpJournal(const JournalHeader& header, EditOptions& options, OpenedFile& opened, bool& utf8Locale);
 
 // Moves a journal that will not do out of the way; returns where it went.
 std::filesystem::path keepAside(const std::filesystem::path& journal);
