@@ -121,6 +121,14 @@ TEST(Journal, ARecoveredSessionTakesTheJournalsOptionsAndText) {
     EXPECT_TRUE(opened.identity == header.identity);
 }
 
+TEST(Journal, ASessionThatDiedSavingComesBackBeforeItsF9) {
+    const std::vector<app::JournalEvent> typed{{app::KeyEvent::loopKey, 0x011B}, {app::KeyEvent::loopKey, 0x1E61}};
+    std::vector<app::JournalEvent> saving = typed;
+    saving.emplace_back(app::KeyEvent::loopKey, 0x4300);
+    EXPECT_EQ(app::recoveredHistory(saving).keys(), app::recoveredHistory(typed).keys());
+    EXPECT_EQ(app::recoveredHistory(typed).keys().size(), 2u);
+}
+
 // The one journal in the state directory once it holds at least n events.
 fs::path journalWithEvents(const fs::path& state, std::size_t n) {
     for (int tries = 0; tries < 200; ++tries) {

@@ -16,6 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr std::uint16_t fileKey = 0x4300;  // F9
+
 std::string localTime(std::int64_t seconds) {
     const auto t = static_cast<std::time_t>(seconds);
     std::tm local{};
@@ -43,7 +45,7 @@ char ask(const std::string& question) {
 }
 
 std::string question(const fs::path& name, const JournalContents& journal, std::int64_t lastWrite) {
-    const std::size_t keys = UndoHistory::rebuilt(journal.events).keys().size();
+    const std::size_t keys = recoveredHistory(journal.events).keys().size();
     return "ched: " + name.string() + " has edits that were never saved: " + withCommas(keys) + " keys typed from " +
            localTime(journal.header.started) + " to " + localTime(lastWrite) +
            ", when that session ended without saving.\n"
@@ -59,6 +61,11 @@ std::int64_t modifiedSeconds(const fs::path& file) {
 }
 
 }  // namespace
+
+UndoHistory recoveredHistory(std::vector<JournalEvent> events) {
+    if (!events.empty() && events.back() == JournalEvent{KeyEvent::loopKey, fileKey}) events.pop_back();
+    return UndoHistory::rebuilt(events);
+}
 
 std::string sessionSettings(const EditOptions& o, bool utf8Locale) {
     std::ostringstream out;
@@ -121,7 +128,7 @@ SessionStart startSession(const OpenedFile& opened) {
     switch (ask(question(opened.name, *reading.contents, modifiedSeconds(start.journalPath)))) {
     case 'r':
         start.recovering = true;
-        start.history = UndoHistory::rebuilt(reading.contents->events);
+        start.history = recoveredHistory(reading.contents->events);
         start.header = reading.contents->header;
         break;
     case 'd': fs::remove(start.journalPath, ec); break;

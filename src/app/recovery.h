@@ -4,6 +4,7 @@
 // read is reported and kept aside.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/edit_command.h"
 #include "files/journal_format.h"
@@ -14,6 +15,11 @@ namespace app {
 
 // The options that shape a session, and whether the user types UTF-8, in the journal's words.
 std::string sessionSettings(const EditOptions& options, bool utf8Locale);
+
+// The session a journal's events leave. F9 at the key loop always ends the
+// editor, so a journal that ends with it is a session that died saving: its
+// text comes back unsaved, the editor waiting for F9 again.
+UndoHistory recoveredHistory(std::vector<JournalEvent> events);
 
 // How an edit begins: afresh, or where the journal at journalPath left off.
 struct SessionStart {
