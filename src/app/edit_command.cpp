@@ -3,13 +3,16 @@
 #include <langinfo.h>
 
 #include <clocale>
+#include <ctime>
 #include <cstring>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
 
 #include "app/option_numbers.h"
+#include "app/recovery.h"
 #include "editor/text_image.h"
+#include "files/journal_writer.h"
 #include "files/opened_file.h"
 #include "files/own_names.h"
 #include "files/round_trip.h"
@@ -20,6 +23,7 @@
 #include "files/unedited_filing.h"
 #include "host/file_loading.h"
 #include "launch/host_program.h"
+#include "launch/session_keys.h"
 #include "terminal/terminal.h"
 
 namespace app {
@@ -176,8 +180,10 @@ std::string tooBig(const OpenedFile& opened, const StagedText& staged) {
            " fit with its line ends and characters as the editor holds them";
 }
 
-// Runs the editor on the staged text in the terminal.
-EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFile& opened, const StagedText& staged) {
+// Runs the editor on the staged text in the terminal, the history's keys first;
+// the journal, when there is one, takes every key.
+EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFile& opened, const StagedText& staged,
+                        UndoHistory& history, JournalWriter* journal) {
     const bool exists = opened.identity.exists;
     StagingDir stage(editorName(p.file), staged.bytes, exists, systemIo());
     const Window w = windowFor(p, opened);
@@ -185,15 +191,27 @@ EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFil
         {editorName(p.file), p.optionWord, static_cast<std::uint16_t>(w.top * 100 + w.left),
          static_cast<std::uint16_t>(w.bottom * 100 + w.right)});
     auto machine = std::make_unique<pc::Pc>(o.mono);
-    machine->dos.mapDrive('C', stage.path());
-    paintHostScreen(*machine, w, titleOf(opened));
+    auto headlessMachine = [&]() -> pc::Pc& {
+        machine = std::make_unique<pc::Pc>(o.mono);
+        machine->dos.mapDrive('C', stage.path());
+        paintHostScreen(*machine, w, titleOf(opened));
+        return *machine;
+    };
+    if (journal && !history.keys().empty() && !replayFits(headlessMachine, tail, history))
+        throw HostFileError{p.file.string() + ": the journal's keys do not fit the text; it is kept as " +
+                            keepAside(journal->path()).string()};
     HostStatus status{p.file.filename().string(), !opened.readOnly.empty(), false,
                       host::sessionArgsFor(p.optionWord, windowOf(p, opened)).windowBottom,
                       tellOfEarlierRescues(opened.name).filename().string()};
     ChangeWatch watch(status);
     Terminal terminal(*machine, o.escDelay, status);
-    machine->keyboard.attach(&terminal);
-    return runEditor(*machine, tail, defaultMemory, hostSegment, resultCellOffset, editorSession(&watch));
+    auto freshMachine = [&]() -> pc::Pc& {
+        terminal.show(headlessMachine());
+        return *machine;
+    };
+    SessionKeyHooks hooks{{}, [&terminal] { terminal.beep(); }};
+    if (journal) hooks.recorded = [journal](KeyEvent event, std::uint16_t key) { journal->record(event, key); };
+    return runUndoable(freshMachine, tail, history, terminal, hooks, &watch);
 }
 
 // Saves, or keeps the text elsewhere, and says so; returns the exit code.
@@ -212,17 +230,38 @@ int saveAndReport(const OpenedFile& opened, const std::string& text, int stopped
     return 1;
 }
 
+// The journal of this session, continuing the recovered one; none where no
+// state directory can be told.
+std::optional<JournalWriter> journalFor(const SessionStart& start, const EditOptions& o, const OpenedFile& opened,
+                                        bool utf8) {
+    if (start.journalPath.empty()) return std::nullopt;
+    const JournalHeader header{static_cast<std::int64_t>(std::time(nullptr)), opened.target.string(), opened.identity,
+                               sessionSettings(o, utf8), opened.bytes};
+    return std::optional<JournalWriter>(std::in_place, start.journalPath, header, start.recovering);
+}
+
 // Edits the file; a stop signal that arrived while editing has been dealt with
 // (the text kept in FILE.save) when stoppedBy names it.
-int edit(const EditOptions& o, const EditPlan& p, int& stoppedBy) {
-    const OpenedFile opened = openForEditing(p.file, systemIo());
-    const StagedText staged = stageText(p.file.string(), opened.bytes, opened.identity.exists, p.encoding, p.eol, utf8Locale());
+int edit(const EditOptions& given, int& stoppedBy) {
+    OpenedFile opened = openForEditing(given.file, systemIo());
+    SessionStart start = startSession(opened);
+    if (start.leave) return 0;
+    EditOptions o = given;
+    bool utf8 = utf8Locale();
+    if (start.recovering) takeUpJournal(start.header, o, opened, utf8);
+    const EditPlan p = plan(o);
+    const StagedText staged = stageText(p.file.string(), opened.bytes, opened.identity.exists, p.encoding, p.eol, utf8);
     if ((stoppedBy = SignalGuard::stopSignal()) != 0) return 1;  // asked to stop before anything was edited
-    const EditorRun run = runInTerminal(o, p, opened, staged);
+    std::optional<JournalWriter> journal = journalFor(start, o, opened, utf8);
+    const EditorRun run = runInTerminal(o, p, opened, staged, start.history, journal ? &*journal : nullptr);
     stoppedBy = SignalGuard::stopSignal();
+    if (journal && !journal->trouble().empty()) std::cerr << "ched: no journal was kept: " << journal->trouble() << '\n';
     if (!run.result) throw HostFileError{p.file.string() + ": the editor gave no result"};
     const std::uint16_t status = run.result->status;
-    if (quit(status)) return 0;
+    if (quit(status)) {
+        if (journal) journal->discard();
+        return 0;
+    }
     UneditedFiling unedited(host::sessionArgsFor(p.optionWord, windowOf(p, opened)));
     const RoundTrip roundTrip(opened.bytes, staged, unedited);
     if (status % 100 == 6) throw HostFileError{p.file.string() + ": " + tooBig(opened, staged)};
@@ -230,7 +269,9 @@ int edit(const EditOptions& o, const EditPlan& p, int& stoppedBy) {
     if (!filed(status)) throw HostFileError{p.file.string() + ": " + statusMessage(status)};
     std::string text(run.text.begin(), run.text.end());
     while (!text.empty() && text.back() == '\x1A') text.pop_back();  // the padding (filed text never ends in ^Z)
-    return saveAndReport(opened, roundTrip.restore(text), stoppedBy);
+    const int code = saveAndReport(opened, roundTrip.restore(text), stoppedBy);
+    if (journal) journal->discard();  // the text is in the file or in the place named
+    return code;
 }
 
 }  // namespace
@@ -265,11 +306,11 @@ std::string statusMessage(std::uint16_t status) {
 }
 
 int editFile(const EditOptions& o) {
-    const EditPlan p = plan(o);
+    plan(o);  // the options checked before anything else happens
     SignalGuard signals;
     int code = 1, stoppedBy = 0;
     try {
-        code = edit(o, p, stoppedBy);
+        code = edit(o, stoppedBy);
     } catch (const HostFileError& e) {
         std::cerr << "ched: " << e.message << '\n';
     } catch (const std::runtime_error& e) {

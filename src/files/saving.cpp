@@ -109,11 +109,15 @@ fs::path keepInNewFile(const fs::path& pattern, const std::string& text, HostIo&
     return kept.path();
 }
 
+}  // namespace
+
 fs::path stateDirectory() {
     if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state) return fs::path(state) / "ched";
     if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local" / "state" / "ched";
     return {};
 }
+
+namespace {
 
 // Keeps the text in the first of NAME.save, NAME.save.1, ... that does not exist
 // yet, never in place of an earlier rescue; nothing when no such name is free.

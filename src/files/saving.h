@@ -25,6 +25,10 @@ struct SaveOutcome {
 // keeps the text as rescueText does.
 SaveOutcome saveText(const OpenedFile& file, const std::string& text, HostIo& io);
 
+// The user's state directory for ched: $XDG_STATE_HOME/ched or
+// ~/.local/state/ched; empty when neither can be told.
+std::filesystem::path stateDirectory();
+
 // Keeps the text beside the name in the first free one of NAME.save,
 // NAME.save.1, ... (never over an earlier rescue), or where that cannot be
 // written or named in the user's state directory ($XDG_STATE_HOME/ched or

@@ -101,7 +101,7 @@ std::pair<int, int> terminalSize() {
 }  // namespace
 
 Terminal::Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& status)
-    : machine_(machine), escDelayMs_(escDelayMs), status_(status), abilities_(knownTerminal()), glyphs_(abilities_),
+    : machine_(&machine), escDelayMs_(escDelayMs), status_(status), abilities_(knownTerminal()), glyphs_(abilities_),
       output_(abilities_, glyphs_) {
     ::tcgetattr(STDIN_FILENO, &originalMode);
     std::string restore;
@@ -144,7 +144,7 @@ void Terminal::composeScreen(Picture& picture) const {
     const int top = (rows_ - pc::screenRows) / 2, left = (cols_ - pc::screenCols) / 2;
     for (int row = 0; row < pc::screenRows; ++row)
         for (int col = 0; col < pc::screenCols; ++col) {
-            const std::uint16_t cell = machine_.video.cellAt(row, col);
+            const std::uint16_t cell = machine_->video.cellAt(row, col);
             picture.cells[static_cast<std::size_t>((top + row) * cols_ + left + col)] = {
                 static_cast<std::uint8_t>(cell & 0xFF), static_cast<std::uint8_t>(cell >> 8)};
         }
@@ -155,9 +155,9 @@ void Terminal::composeScreen(Picture& picture) const {
     title.resize(pc::screenCols, ' ');
     putText(picture, top - 1, left, title, reversed);
     putText(picture, top + pc::screenRows, left, keyReminder, normal);
-    picture.cursorRow = top + machine_.video.cursorRow();
-    picture.cursorCol = left + std::min(machine_.video.cursorCol(), pc::screenCols - 1);
-    picture.cursorStyle = cursorStyleOf(machine_.video.cursorShape());
+    picture.cursorRow = top + machine_->video.cursorRow();
+    picture.cursorCol = left + std::min(machine_->video.cursorCol(), pc::screenCols - 1);
+    picture.cursorStyle = cursorStyleOf(machine_->video.cursorShape());
 }
 
 // The request to enlarge the terminal, wrapped to its width, with the editor's
@@ -168,7 +168,7 @@ void Terminal::composeTooSmall(Picture& picture) const {
     int row = 0;
     for (const std::string& text : wrapped(request, cols_)) putText(picture, row++, 0, text, normal);
     std::string message;
-    for (int col = 0; col < pc::screenCols; ++col) message += static_cast<char>(machine_.video.cellAt(status_.messageRow, col) & 0xFF);
+    for (int col = 0; col < pc::screenCols; ++col) message += static_cast<char>(machine_->video.cellAt(status_.messageRow, col) & 0xFF);
     message.erase(message.find_last_not_of(' ') + 1);
     message.erase(0, message.find_first_not_of(" \xBA\xB3"));
     putText(picture, row + 1, 0, message, bright);
@@ -211,6 +211,8 @@ void Terminal::dropKeysATooSmallScreenRefuses() {
     while (input_.hasKey() && !answerNext_ && input_.peekKey() != quitKey && input_.peekKey() != fileKey)
         input_.takeKey();
 }
+
+void Terminal::beep() const { writeAll("\a", 1); }
 
 // Keys are refused for a small screen only while the terminal really is too
 // small: its size is looked at again first, as the resize signal may come late.

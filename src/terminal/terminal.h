@@ -44,6 +44,9 @@ public:
     // key that answers F4's question.
     bool keyWaiting() override;
     std::uint16_t readKey() override;
+    // Shows another machine's screen from now on (a fresh run of the editor).
+    void show(const pc::Pc& machine) { machine_ = &machine; }
+    void beep() const;
 
 private:
     bool fits() const { return rows_ >= pc::screenRows && cols_ >= pc::screenCols; }
@@ -55,7 +58,7 @@ private:
     void dropKeysATooSmallScreenRefuses();
     std::uint16_t stopAnswer();
 
-    const pc::Pc& machine_;
+    const pc::Pc* machine_;
     int escDelayMs_;
     const HostStatus& status_;
     TerminalAbilities abilities_;

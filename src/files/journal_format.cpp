@@ -1,0 +1,154 @@
+#include "files/journal_format.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+
+#include "files/saving.h"
+
+namespace app {
+
+namespace {
+
+constexpr char magic[] = "ched journal 1\n";
+constexpr std::size_t magicLength = sizeof magic - 1;
+constexpr std::size_t eventBytes = 3;
+
+std::uint32_t crcOf(const std::string& bytes) {
+    return static_cast<std::uint32_t>(
+        ::crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
+void putNumber(std::string& out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
+}
+
+void putString(std::string& out, const std::string& text) {
+    putNumber(out, text.size(), 4);
+    out += text;
+}
+
+// Reads little-endian numbers and strings, failing at the end of the bytes.
+class Reader {
+public:
+    explicit Reader(const std::string& bytes, std::size_t at = 0) : bytes_(bytes), at_(at) {}
+    bool number(std::uint64_t& value, int bytes) {
+        if (bytes_.size() - at_ < static_cast<std::size_t>(bytes)) return false;
+        value = 0;
+        for (int i = 0; i < bytes; ++i) value |= std::uint64_t{static_cast<std::uint8_t>(bytes_[at_++])} << (8 * i);
+        return true;
+    }
+    bool string(std::string& text) {
+        std::uint64_t length = 0;
+        if (!number(length, 4) || bytes_.size() - at_ < length) return false;
+        text = bytes_.substr(at_, length);
+        at_ += length;
+        return true;
+    }
+    // A length-prefixed block whose CRC follows it.
+    bool checkedBlock(std::string& block) {
+        std::uint64_t crc = 0;
+        return string(block) && number(crc, 4) && crc == crcOf(block);
+    }
+    bool atEnd() const { return at_ == bytes_.size(); }
+
+private:
+    const std::string& bytes_;
+    std::size_t at_;
+};
+
+std::string checkedBlock(const std::string& block) {
+    std::string out;
+    putString(out, block);
+    putNumber(out, crcOf(block), 4);
+    return out;
+}
+
+bool decodeHeader(const std::string& block, JournalHeader& h) {
+    Reader in(block);
+    std::uint64_t started = 0, exists = 0, device = 0, inode = 0, size = 0, seconds = 0, nanoseconds = 0;
+    std::uint64_t changedSeconds = 0, changedNanoseconds = 0, mode = 0, owner = 0, group = 0;
+    const bool whole = in.number(started, 8) && in.string(h.target) && in.number(exists, 1) && in.number(device, 8) &&
+                       in.number(inode, 8) && in.number(size, 8) && in.number(seconds, 8) &&
+                       in.number(nanoseconds, 8) && in.number(changedSeconds, 8) && in.number(changedNanoseconds, 8) &&
+                       in.number(mode, 4) && in.number(owner, 4) && in.number(group, 4) && in.string(h.settings) &&
+                       in.string(h.original) && in.atEnd();
+    h.started = static_cast<std::int64_t>(started);
+    h.identity = {exists != 0,
+                  static_cast<dev_t>(device),
+                  static_cast<ino_t>(inode),
+                  static_cast<off_t>(size),
+                  {static_cast<time_t>(seconds), static_cast<long>(nanoseconds)},
+                  {static_cast<time_t>(changedSeconds), static_cast<long>(changedNanoseconds)},
+                  static_cast<mode_t>(mode),
+                  static_cast<uid_t>(owner),
+                  static_cast<gid_t>(group)};
+    return whole;
+}
+
+bool decodeEvents(const std::string& block, std::vector<JournalEvent>& events) {
+    if (block.size() % eventBytes != 0) return false;
+    for (std::size_t i = 0; i < block.size(); i += eventBytes) {
+        const auto event = static_cast<KeyEvent>(block[i]);
+        if (event != KeyEvent::loopKey && event != KeyEvent::modalKey && event != KeyEvent::undo && event != KeyEvent::redo)
+            return false;
+        events.emplace_back(event, static_cast<std::uint16_t>(static_cast<std::uint8_t>(block[i + 1]) |
+                                                              static_cast<std::uint8_t>(block[i + 2]) << 8));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string encodeHeader(const JournalHeader& h) {
+    std::string block;
+    putNumber(block, static_cast<std::uint64_t>(h.started), 8);
+    putString(block, h.target);
+    putNumber(block, h.identity.exists, 1);
+    putNumber(block, h.identity.device, 8);
+    putNumber(block, h.identity.inode, 8);
+    putNumber(block, static_cast<std::uint64_t>(h.identity.size), 8);
+    putNumber(block, static_cast<std::uint64_t>(h.identity.modified.tv_sec), 8);
+    putNumber(block, static_cast<std::uint64_t>(h.identity.modified.tv_nsec), 8);
+    putNumber(block, static_cast<std::uint64_t>(h.identity.changed.tv_sec), 8);
+    putNumber(block, static_cast<std::uint64_t>(h.identity.changed.tv_nsec), 8);
+    putNumber(block, h.identity.mode, 4);
+    putNumber(block, h.identity.owner, 4);
+    putNumber(block, h.identity.group, 4);
+    putString(block, h.settings);
+    putString(block, h.original);
+    return magic + checkedBlock(block);
+}
+
+std::string encodeEvents(const std::vector<JournalEvent>& events) {
+    std::string block;
+    for (const auto& [event, key] : events) {
+        block.push_back(static_cast<char>(event));
+        putNumber(block, key, 2);
+    }
+    return checkedBlock(block);
+}
+
+JournalReading decodeJournal(const std::string& bytes) {
+    if (bytes.compare(0, magicLength, magic) != 0) return {std::nullopt, "it is not a journal of this version of ched"};
+    Reader in(bytes, magicLength);
+    JournalContents contents;
+    std::string block;
+    if (!in.checkedBlock(block) || !decodeHeader(block, contents.header))
+        return {std::nullopt, "its header is damaged"};
+    while (!in.atEnd()) {
+        if (!in.checkedBlock(block) || !decodeEvents(block, contents.events))
+            return {std::nullopt, "it is damaged or cut short after " + std::to_string(contents.events.size()) + " keys"};
+    }
+    return {std::move(contents), {}};
+}
+
+std::filesystem::path journalPathFor(const std::filesystem::path& target) {
+    const std::filesystem::path state = stateDirectory();
+    if (state.empty()) return {};
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08x", crcOf(target.string()));
+    return state / (target.filename().string() + "-" + crc + ".journal");
+}
+
+}  // namespace app

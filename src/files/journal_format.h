@@ -1,0 +1,49 @@
+#pragma once
+// The journal of an editing session on disk: a header with what a replay and a
+// save need, then chunks of key events, each chunk with its length and a CRC,
+// so that a damaged or cut journal is told from a whole one.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "files/opened_file.h"
+#include "launch/undo_history.h"
+
+namespace app {
+
+struct JournalHeader {
+    std::int64_t started = 0;  // seconds since the epoch
+    std::string target;        // the file, its links followed
+    FileIdentity identity;     // the file when it was read
+    std::string settings;      // the options that shaped the session, as the caller wrote them
+    std::string original;      // the file's bytes when it was read
+};
+
+using JournalEvent = KeyRecord;
+
+struct JournalContents {
+    JournalHeader header;
+    std::vector<JournalEvent> events;
+};
+
+// The bytes that begin a journal.
+std::string encodeHeader(const JournalHeader& header);
+// One chunk of events, as a flush appends it.
+std::string encodeEvents(const std::vector<JournalEvent>& events);
+
+struct JournalReading {
+    std::optional<JournalContents> contents;
+    std::string damage;  // what is wrong, when contents is empty
+};
+
+// Reads a whole journal; any damage, a cut, or another version leaves contents empty.
+JournalReading decodeJournal(const std::string& bytes);
+
+// Where the journal of a file lives: the state directory, named after the file
+// and a CRC of its full path.
+std::filesystem::path journalPathFor(const std::filesystem::path& target);
+
+}  // namespace app

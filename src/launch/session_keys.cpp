@@ -1,0 +1,73 @@
+#include "launch/session_keys.h"
+
+#include "launch/key_script.h"
+
+namespace app {
+
+SessionKeys::SessionKeys(UndoHistory& history, pc::KeySource& live, SessionKeyHooks hooks,
+                         editor::SessionObserver* inner)
+    : history_(history), live_(live), hooks_(std::move(hooks)), inner_(inner), replayEnd_(history.keys().size()) {}
+
+void SessionKeys::beforeKey(const editor::Session& s, editor::Cursor cursor) {
+    atLoop_ = true;
+    if (inner_ && !replaying()) inner_->beforeKey(s, cursor);
+}
+
+// Reads live keys until one is for the editor. Undo and redo are the host's:
+// at the key loop they end the run; inside a wait, which they must not cut in
+// half, they are refused.
+bool SessionKeys::takeLiveKey() {
+    while (!pending_) {
+        if (!live_.keyWaiting()) return false;
+        const std::uint16_t key = live_.readKey();
+        if (!isUndoKey(key) && !isRedoKey(key)) {
+            pending_ = key;
+            break;
+        }
+        const KeyEvent event = isUndoKey(key) ? KeyEvent::undo : KeyEvent::redo;
+        if (!atLoop_ || !history_.apply(event)) {
+            if (hooks_.refused) hooks_.refused();
+            continue;
+        }
+        if (hooks_.recorded) hooks_.recorded(event, key);
+        restarting_ = true;
+        throw pc::PowerOff{};
+    }
+    return true;
+}
+
+bool SessionKeys::keyWaiting() { return replaying() || takeLiveKey(); }
+
+std::uint16_t SessionKeys::readKey() {
+    if (replaying()) {
+        atLoop_ = false;
+        return history_.keys()[replayed_++];
+    }
+    const std::uint16_t key = *pending_;
+    pending_.reset();
+    const KeyEvent event = atLoop_ ? KeyEvent::loopKey : KeyEvent::modalKey;
+    atLoop_ = false;
+    history_.apply(event, key);
+    if (hooks_.recorded) hooks_.recorded(event, key);
+    return key;
+}
+
+EditorRun runUndoable(const std::function<pc::Pc&()>& freshMachine, const std::vector<std::uint8_t>& tail,
+                      UndoHistory& history, pc::KeySource& live, const SessionKeyHooks& hooks,
+                      editor::SessionObserver* inner) {
+    for (;;) {
+        pc::Pc& machine = freshMachine();
+        SessionKeys keys(history, live, hooks, inner);
+        machine.keyboard.attach(&keys);
+        EditorRun run = runEditor(machine, tail, defaultMemory, hostSegment, resultCellOffset, editorSession(&keys));
+        if (!keys.restarting()) return run;
+    }
+}
+
+bool replayFits(const std::function<pc::Pc&()>& freshMachine, const std::vector<std::uint8_t>& tail,
+                UndoHistory& history) {
+    ScriptedKeys none({});
+    return !runUndoable(freshMachine, tail, history, none, {}).ended;
+}
+
+}  // namespace app

@@ -1,0 +1,62 @@
+#pragma once
+// The keys of an editing session with undo and redo: a fresh run of the editor
+// is given the history's keys first, at full speed and unseen, then the live
+// keys, which the history records. Undo or redo at the key loop's wait changes
+// the history and ends the run, to be started again on the same text.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "launch/host_program.h"
+#include "launch/undo_history.h"
+#include "pc/keyboard_bios.h"
+#include "session/session.h"
+
+namespace app {
+
+struct SessionKeyHooks {
+    std::function<void(KeyEvent, std::uint16_t)> recorded;  // every live event the history took
+    std::function<void()> refused;                          // undo or redo with nothing to do, or inside a wait
+};
+
+class SessionKeys : public pc::KeySource, public editor::SessionObserver {
+public:
+    // inner, when given, sees the session at every key wait too.
+    SessionKeys(UndoHistory& history, pc::KeySource& live, SessionKeyHooks hooks,
+                editor::SessionObserver* inner = nullptr);
+
+    bool keyWaiting() override;
+    std::uint16_t readKey() override;
+    void beforeKey(const editor::Session& s, editor::Cursor cursor) override;
+
+    // True once an undo or redo ended the run: run the editor again on the history's keys.
+    bool restarting() const { return restarting_; }
+    // True while the history's own keys are still being given.
+    bool replaying() const { return replayed_ < replayEnd_; }
+
+private:
+    bool takeLiveKey();
+
+    UndoHistory& history_;
+    pc::KeySource& live_;
+    SessionKeyHooks hooks_;
+    editor::SessionObserver* inner_;
+    std::size_t replayed_ = 0, replayEnd_;
+    std::optional<std::uint16_t> pending_;  // a live key read ahead, not yet given
+    bool atLoop_ = false;                   // the editor waits at its key loop
+    bool restarting_ = false;
+};
+
+// Runs the editor on the tail until it ends, in a fresh machine from
+// freshMachine (which also shows it) at the start and after every undo and redo.
+EditorRun runUndoable(const std::function<pc::Pc&()>& freshMachine, const std::vector<std::uint8_t>& tail,
+                      UndoHistory& history, pc::KeySource& live, const SessionKeyHooks& hooks,
+                      editor::SessionObserver* inner = nullptr);
+
+// True when the editor takes every key of the history and then waits for more,
+// as the session it was recorded from did.
+bool replayFits(const std::function<pc::Pc&()>& freshMachine, const std::vector<std::uint8_t>& tail,
+                UndoHistory& history);
+
+}  // namespace app

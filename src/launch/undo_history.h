@@ -1,0 +1,52 @@
+#pragma once
+// The key words an editing session has read, grouped into undo steps. The
+// editor is deterministic, so the keys alone bring any earlier state back: a
+// fresh run on the same text with the keys before a step is the session as if
+// the step had never been typed.
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace app {
+
+// What happened at one key read, as the history and its journal keep it.
+enum class KeyEvent : std::uint8_t {
+    loopKey = 'k',   // read at the key loop's wait
+    modalKey = 'm',  // read inside a key's own wait: a question, a prompt, help
+    undo = 'u',
+    redo = 'r',
+};
+
+using KeyRecord = std::pair<KeyEvent, std::uint16_t>;
+
+// The keys that ask for undo and redo: Ctrl-Z and Alt-Z, Ctrl-Y and Alt-Y.
+bool isUndoKey(std::uint16_t key);
+bool isRedoKey(std::uint16_t key);
+
+class UndoHistory {
+public:
+    // The history the events leave, as when they were first applied.
+    static UndoHistory rebuilt(const std::vector<KeyRecord>& events);
+
+    // Takes one event; false for an undo or redo with nothing to take back.
+    bool apply(KeyEvent event, std::uint16_t key = 0);
+
+    // The keys of the session as it stands, in the order read.
+    const std::vector<std::uint16_t>& keys() const { return keys_; }
+
+private:
+    struct Undone {
+        std::size_t cutAt;                // the length of keys_ the undo left
+        std::vector<std::uint16_t> keys;   // the keys it took away: one step and the moves after it
+    };
+    void record(std::uint16_t key, bool atLoop);
+    bool undo();
+    bool redo();
+
+    std::vector<std::uint16_t> keys_;
+    std::vector<std::size_t> stepStarts_;  // indices into keys_, rising
+    std::vector<Undone> undone_;           // the redo steps, latest last
+    bool typingRun_ = false;               // the last step is a run of typing that goes on
+};
+
+}  // namespace app

@@ -1,0 +1,236 @@
+// The journal of keys: read back whole or found damaged, and `ched FILE` in a
+// pseudo-terminal recovering what a killed session typed.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "app/recovery.h"
+#include "files/journal_format.h"
+#include "files/journal_writer.h"
+#include "pty.h"
+#include "support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test::PtyChed;
+namespace keys = test::keys;
+
+const app::JournalHeader header{1765600000, "/home/someone/notes.txt", {true, 3, 77, 4, {1765500000, 5}, {1765500100, 6}, 0100644, 1000, 100},
+                                "flow=2\n", "old\n"};
+const std::vector<app::JournalEvent> events{
+    {app::KeyEvent::loopKey, 0x1E61}, {app::KeyEvent::modalKey, 0x3100}, {app::KeyEvent::undo, 0x2C1A}};
+
+TEST(Journal, ReadsBackWhatWasWrittenAndTellsDamage) {
+    const std::string whole = app::encodeHeader(header) + app::encodeEvents(events) + app::encodeEvents(events);
+    const app::JournalReading reading = app::decodeJournal(whole);
+    ASSERT_TRUE(reading.contents) << reading.damage;
+    EXPECT_EQ(reading.contents->header.target, header.target);
+    EXPECT_TRUE(reading.contents->header.identity == header.identity);
+    EXPECT_EQ(reading.contents->header.settings, header.settings);
+    EXPECT_EQ(reading.contents->header.original, header.original);
+    EXPECT_EQ(reading.contents->events.size(), 6u);
+    EXPECT_EQ(reading.contents->events[2], events[2]);
+
+    struct Damage {
+        const char* what;
+        std::string bytes;
+    };
+    std::string flipped = whole;
+    flipped[flipped.size() - 6] ^= 0x40;
+    std::string otherVersion = whole;
+    otherVersion[13] = '2';
+    const Damage damages[] = {
+        {"cut mid-record", whole.substr(0, whole.size() - 5)},
+        {"cut in the header", whole.substr(0, 30)},
+        {"a byte changed", flipped},
+        {"another version", otherVersion},
+        {"not a journal", "hello\n"},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        const app::JournalReading damaged = app::decodeJournal(d.bytes);
+        EXPECT_FALSE(damaged.contents);
+        EXPECT_FALSE(damaged.damage.empty());
+    }
+}
+
+TEST(Journal, IsPrivateAndGoesWhenDiscarded) {
+    test::TempDir state;
+    const fs::path path = state.path() / "ched" / "j.journal";
+    {
+        app::JournalWriter writer(path, header);
+        for (const auto& [event, key] : events) writer.record(event, key);
+        writer.flush();
+        EXPECT_EQ(fs::status(path.parent_path()).permissions(), fs::perms::owner_all);
+        EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+        writer.record(app::KeyEvent::loopKey, 0x1F73);
+    }
+    {
+        const app::JournalReading reading = app::decodeJournal(state.read("ched/j.journal"));
+        ASSERT_TRUE(reading.contents) << reading.damage;
+        EXPECT_EQ(reading.contents->events.size(), events.size() + 1) << "the last key written at the end";
+        app::JournalWriter continued(path, header, true);
+        continued.record(app::KeyEvent::loopKey, 0x1F73);
+        continued.flush();
+        EXPECT_EQ(app::decodeJournal(state.read("ched/j.journal")).contents->events.size(), events.size() + 2);
+        continued.discard();
+    }
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(Journal, ASecondSessionOnTheSameFileKeepsNone) {
+    test::TempDir state;
+    const fs::path path = state.path() / "ched" / "j.journal";
+    app::JournalWriter first(path, header);
+    first.record(app::KeyEvent::loopKey, 0x1E61);
+    first.flush();
+    EXPECT_TRUE(app::journalInUse(path));
+    {
+        app::JournalWriter second(path, header);
+        EXPECT_FALSE(second.trouble().empty());
+        second.record(app::KeyEvent::loopKey, 0x1F73);
+        second.discard();
+    }
+    const app::JournalReading reading = app::decodeJournal(state.read("ched/j.journal"));
+    ASSERT_TRUE(reading.contents) << reading.damage;
+    EXPECT_EQ(reading.contents->events.size(), 1u);
+}
+
+TEST(Journal, ARecoveredSessionTakesTheJournalsOptionsAndText) {
+    app::EditOptions recorded;
+    recorded.colour = "0x17";
+    recorded.reverse = recorded.noBorder = recorded.bios = recorded.mono = true;
+    recorded.flow = 2;
+    recorded.window = "3,1,25,80";
+    recorded.eol = "crlf";
+    recorded.encoding = "cp437";
+    app::JournalHeader saved = header;
+    saved.settings = app::sessionSettings(recorded, true);
+    app::EditOptions now;
+    app::OpenedFile opened{"f.txt", "/tmp/f.txt", {}, "", "newer text\n"};
+    bool utf8 = false;
+    app::takeUpJournal(saved, now, opened, utf8);
+    EXPECT_EQ(app::sessionSettings(now, utf8), saved.settings);
+    EXPECT_EQ(opened.bytes, header.original);
+    EXPECT_TRUE(opened.identity == header.identity);
+}
+
+TEST(Journal, ASessionThatDiedSavingComesBackBeforeItsF9) {
+    const std::vector<app::JournalEvent> typed{{app::KeyEvent::loopKey, 0x011B}, {app::KeyEvent::loopKey, 0x1E61}};
+    std::vector<app::JournalEvent> saving = typed;
+    saving.emplace_back(app::KeyEvent::loopKey, 0x4300);
+    EXPECT_EQ(app::recoveredHistory(saving).keys(), app::recoveredHistory(typed).keys());
+    EXPECT_EQ(app::recoveredHistory(typed).keys().size(), 2u);
+}
+
+// The one journal in the state directory once it holds at least n events.
+fs::path journalWithEvents(const fs::path& state, std::size_t n) {
+    for (int tries = 0; tries < 200; ++tries) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(state / "ched", ec)) {
+            const app::JournalReading reading = app::decodeJournal(test::TempDir::readPath(entry.path()));
+            if (reading.contents && reading.contents->events.size() >= n) return entry.path();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return {};
+}
+
+constexpr char typed[] = "abc";
+
+// Types into FILE as a session that dies: Esc, the letters, one undone F5.
+void typeAndDie(const fs::path& file, const fs::path& state) {
+    PtyChed ched({file}, 25, 80, {"XDG_STATE_HOME=" + state.string()});
+    ASSERT_TRUE(ched.waitFor());
+    ched.type(keys::esc);
+    ched.type(typed);
+    ched.type("\x1b[15~");  // F5
+    ched.type("\x1a");      // Ctrl-Z
+    ASSERT_FALSE(journalWithEvents(state, 6).empty());
+    ::kill(ched.pid(), SIGKILL);
+    EXPECT_EQ(ched.finish().signal, SIGKILL);
+}
+
+// What a session that saved gives for the same keys.
+std::string savedNormally(const std::string& text) {
+    test::TempDir dir, state;
+    const fs::path file = dir.write("f.txt", text);
+    PtyChed ched({file}, 25, 80, {"XDG_STATE_HOME=" + state.path().string()});
+    EXPECT_TRUE(ched.waitFor());
+    ched.type(keys::esc);
+    ched.type(typed);
+    ched.type(keys::f9);
+    EXPECT_EQ(ched.finish().exitCode, 0);
+    return dir.read("f.txt");
+}
+
+TEST(Recovery, AKilledSessionIsRecoveredKeyForKey) {
+    const std::string expected = savedNormally("old\nline\n");
+    for (const bool changedMeanwhile : {false, true}) {
+        SCOPED_TRACE(changedMeanwhile ? "the file changed meanwhile" : "the file as it was");
+        test::TempDir dir, state;
+        const fs::path file = dir.write("f.txt", "old\nline\n");
+        typeAndDie(file, state.path());
+        if (changedMeanwhile) std::ofstream(file, std::ios::app) << "theirs\n";
+        PtyChed ched({file}, 25, 80, {"XDG_STATE_HOME=" + state.path().string()});
+        ASSERT_TRUE(ched.waitFor("Recover, discard or quit?"));
+        ched.type("r\n");
+        ASSERT_TRUE(ched.waitFor());
+        ched.type(keys::f9);
+        const test::PtyOutcome outcome = ched.finish();
+        EXPECT_EQ(dir.read(changedMeanwhile ? "f.txt.save" : "f.txt"), expected) << outcome.errors;
+        if (changedMeanwhile) {
+            EXPECT_EQ(dir.read("f.txt"), "old\nline\ntheirs\n");
+        }
+        EXPECT_TRUE(fs::is_empty(state.path() / "ched")) << "the journal goes once the text is kept";
+    }
+}
+
+// A journal whose keys end the editor before the last of them: F9 in the middle.
+void makeUnfitting(const fs::path& journal) {
+    const app::JournalHeader kept = app::decodeJournal(test::TempDir::readPath(journal)).contents->header;
+    std::ofstream(journal, std::ios::binary | std::ios::trunc)
+        << app::encodeHeader(kept)
+        << app::encodeEvents({{app::KeyEvent::loopKey, 0x4300}, {app::KeyEvent::loopKey, 0x1E61}});
+}
+
+TEST(Recovery, AJournalThatWillNotDoIsReportedAndKeptAside) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> spoil;
+        bool asked;  // the journal reads whole, so the question comes first
+        const char* report;
+    };
+    const Case cases[] = {
+        {"cut mid-record", [](const fs::path& j) { fs::resize_file(j, fs::file_size(j) - 2); }, false, "cannot be used"},
+        {"keys that do not fit", makeUnfitting, true, "do not fit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir, state;
+        const fs::path file = dir.write("f.txt", "old\n");
+        typeAndDie(file, state.path());
+        const fs::path journal = journalWithEvents(state.path(), 1);
+        c.spoil(journal);
+        PtyChed ched({file}, 25, 80, {"XDG_STATE_HOME=" + state.path().string()});
+        if (c.asked) {
+            ASSERT_TRUE(ched.waitFor("Recover, discard or quit?"));
+            ched.type("r\n");
+        } else {
+            ASSERT_TRUE(ched.waitFor());
+            ched.type(keys::f4);
+        }
+        const test::PtyOutcome outcome = ched.finish();
+        EXPECT_NE(outcome.errors.find(c.report), std::string::npos) << outcome.errors;
+        EXPECT_TRUE(fs::exists(journal.string() + ".damaged"));
+        EXPECT_EQ(dir.read("f.txt"), "old\n");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// Undo and redo in a session: after each, the screen and the filed text equal
+// those of a run that never had the undone keys.
+#include <gtest/gtest.h>
+
+#include "launch/key_script.h"
+#include "launch/session_keys.h"
+#include "support.h"
+
+namespace {
+
+struct Outcome {
+    std::vector<std::string> screen;
+    std::string filed;
+};
+
+// Runs the editor on FILE.TXT with the keys as a person types them, undo and
+// redo included, once to look at the screen and once more with F9 to file.
+Outcome runWithUndo(const std::string& text, const std::string& keys) {
+    test::TempDir dir;
+    dir.write("FILE.TXT", text);
+    Outcome outcome;
+    for (const bool file : {false, true}) {
+        std::unique_ptr<pc::Pc> machine;
+        auto fresh = [&]() -> pc::Pc& {
+            machine = std::make_unique<pc::Pc>();
+            machine->dos.mapDrive('C', dir.path());
+            return *machine;
+        };
+        app::UndoHistory history;
+        app::ScriptedKeys live(app::parseKeyScript(keys + (file ? " F9" : "")));
+        const app::EditorRun run = app::runUndoable(fresh, app::buildTail({"FILE.TXT"}), history, live, {});
+        if (file) {
+            outcome.filed.assign(run.text.begin(), run.text.end());
+            outcome.filed.erase(outcome.filed.find_last_not_of('\x1A') + 1);
+        } else {
+            for (int row = 0; row < pc::screenRows; ++row) outcome.screen.push_back(test::screenRow(*machine, row));
+        }
+    }
+    return outcome;
+}
+
+std::string wordLines(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "the quick brown fox " + std::to_string(i) + " jumps\r\n";
+    return text;
+}
+
+TEST(Undo, LeavesTheSessionAsIfTheUndoneKeysWereNeverPressed) {
+    const std::string lines = test::numberedLines(40, " of text");
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* keys;        // with undo and redo
+        const char* equivalent;  // the same session without the undone keys
+    };
+    const Case cases[] = {
+        {"typing", lines, "Esc \"abc\" Down \"xy\" Ctrl-Z", "Esc \"abc\" Down"},
+        {"one run with Backspace and Del", lines, "Esc \"abc\" Backspace Del \"d\" Ctrl-Z", "Esc"},
+        {"moves after a step go with it", lines, "Esc Down \"ab\" PgDn Right Ctrl-Z", "Esc Down"},
+        {"F5", lines, "Esc Down F5 Down Alt-Z", "Esc Down"},
+        {"Alt-D of a block", lines, "Esc Alt-L Down*3 Alt-L Alt-D Ctrl-Z", "Esc Alt-L Down*3 Alt-L"},
+        {"Alt-M", lines, "Esc Alt-L Down Alt-L Down*5 Alt-M Ctrl-Z", "Esc Alt-L Down Alt-L Down*5"},
+        {"Alt-R that fails and restores", wordLines(750), "Esc Alt-L Ctrl-PgDn Alt-L Alt-R Ctrl-Z",
+         "Esc Alt-L Ctrl-PgDn Alt-L"},
+        {"automatic paging", lines, "Ctrl-P \"10\" Enter Down Ctrl-Z", ""},
+        {"TABS mode", lines, "F8 Alt-E \"  L     R\" Enter Esc \"abc\" Ctrl-Z Ctrl-Z", "F8 Alt-E \"  L     R\""},
+        {"past the start", lines, "Esc \"ab\" Ctrl-Z Ctrl-Z Ctrl-Z", "Esc"},
+        {"redo", lines, "Esc \"ab\" Down F5 Ctrl-Z Ctrl-Z Up Ctrl-Y", "Esc \"ab\" Down"},
+        {"redo twice, once too many", lines, "Esc \"ab\" F7 Ctrl-Z Ctrl-Z Ctrl-Y Alt-Y Ctrl-Y", "Esc \"ab\" F7"},
+        {"redo dropped by a new edit", lines, "Esc \"ab\" Ctrl-Z \"c\" Ctrl-Y", "Esc \"c\""},
+        {"refused inside the F4 question", lines, "Esc \"a\" F4 Ctrl-Z \"n\"", "Esc \"a\" F4 \"n\""},
+        {"the F4 question stays whole", lines, "Esc \"a\" F4 \"n\" Ctrl-Z", "Esc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome undone = runWithUndo(c.text, c.keys), never = runWithUndo(c.text, c.equivalent);
+        EXPECT_EQ(undone.screen, never.screen);
+        EXPECT_EQ(undone.filed, never.filed);
+    }
+}
+
+TEST(Undo, TheHistoryKeepsOnlyTheKeysOfTheSessionAsItStands) {
+    app::UndoHistory history;
+    const auto type = [&](const char* keys) {
+        for (const std::uint16_t key : app::parseKeyScript(keys)) history.apply(app::KeyEvent::loopKey, key);
+    };
+    EXPECT_FALSE(history.apply(app::KeyEvent::undo));
+    type("Down Right");
+    EXPECT_FALSE(history.apply(app::KeyEvent::undo)) << "moves alone are no step";
+    type("\"ab\" F5");
+    history.apply(app::KeyEvent::modalKey, 0x3100);
+    EXPECT_TRUE(history.apply(app::KeyEvent::undo));
+    EXPECT_EQ(history.keys(), app::parseKeyScript("Down Right \"ab\""));
+    EXPECT_TRUE(history.apply(app::KeyEvent::redo));
+    EXPECT_EQ(history.keys().size(), 6u);
+    EXPECT_FALSE(history.apply(app::KeyEvent::redo));
+}
+
+}  // namespace
