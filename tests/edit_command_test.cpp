@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "app/edit_command.h"
 #include "pty.h"
 #include "support.h"
 
@@ -42,6 +43,20 @@ test::PtyOutcome typeAndFile(PtyChed& ched) {
     ched.type("x");
     ched.type(keys::f9);
     return ched.finish();
+}
+
+TEST(ChedFile, TheWindowFitsTheTerminal) {
+    struct Case {
+        int rows, cols;
+        bool readOnly;
+        std::string window;
+    } cases[] = {
+        {25, 80, false, "1,1,25,80"}, {24, 80, false, "1,1,24,80"}, {50, 200, false, "1,1,25,80"},
+        {20, 60, false, "1,1,20,60"}, {6, 20, false, "1,1,6,20"},    {3, 10, false, "1,1,6,20"},
+        {25, 80, true, "2,1,25,80"},  {24, 70, true, "2,1,24,70"},   {5, 30, true, "2,1,7,30"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(app::windowForTerminal(c.rows, c.cols, c.readOnly), c.window) << c.rows << " x " << c.cols;
 }
 
 TEST(ChedFile, AnOutsideChangeIsNeverOverwritten) {

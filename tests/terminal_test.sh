@@ -199,10 +199,10 @@ wait_for 'START' && {
     check "esc flood left the file" "$(cat "$work/flood.txt")" "flood"
 }
 
-# 13. In a terminal too small for the screen, F9 and F4 (with its question) still work.
+# 13. In a terminal too small for the least window, F9 and F4 (with its question) still work.
 printf 'tiny\n' > "$work/tiny.txt"
-start "$ched $work/tiny.txt" 70 20
-wait_for 'needs a terminal of at least' && {
+start "$ched $work/tiny.txt" 19 5
+wait_for 'ched needs a' && {
     keys F9
     check "tiny F9 exit" "$(exit_status)" 0
     check "tiny F9 saved" "$(cat "$work/tiny.txt")" "tiny"
@@ -248,6 +248,22 @@ wait_for 'START' && {
     check "typed exit" "$(exit_status)" 0
     check "typed é saved as UTF-8" "$(cat "$work/typed.txt")" "asciié"
 }
+
+# 17. Smaller terminals get a smaller window, shown whole: its border's last row
+#     is the terminal's last, and the text is edited and saved.
+for size in "80 24" "60 20"; do
+    set -- $size
+    printf 'fits\n' > "$work/fits.txt"
+    start "$ched $work/fits.txt" "$1" "$2"
+    wait_for 'START' && {
+        check "$size: bottom border on the last row" "$(row "$2" 1)" "╚"
+        top=$(row 1 "$1")
+        check "$size: right border in the last column" "${top: -1}" "╗"
+        keys Escape; keys End; text ' ok'; keys F9
+        check "$size: exit" "$(exit_status)" 0
+        check "$size: saved" "$(tr -d ' ' < "$work/fits.txt")" "fitsok"
+    }
+done
 
 echo "$passed passed, $failed failed"
 [ "$failed" == 0 ]

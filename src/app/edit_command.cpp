@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 #include <iostream>
@@ -25,9 +26,6 @@ namespace app {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr char defaultWindow[] = "1,1,25,80";
-constexpr char readOnlyWindow[] = "2,1,25,80";  // leaves a title row to say so
 
 struct Window {
     int top, left, bottom, right;  // 1-based, inclusive
@@ -72,11 +70,13 @@ struct EditPlan {
     std::optional<std::string> window;
     std::optional<LineEnds> eol;
     Encoding encoding;
+    TerminalSize terminal;  // as it was at the start: the window chosen for it stays
 };
 
 EditPlan plan(const EditOptions& o) {
     if (o.window) parseWindow(*o.window);
-    return {o.file, optionWord(o), o.window, lineEndsOption(o.eol), encodingOption(o.encoding)};
+    return {o.file, optionWord(o), o.window, lineEndsOption(o.eol), encodingOption(o.encoding),
+            terminalSize().value_or(TerminalSize{pc::screenRows, pc::screenCols})};
 }
 
 // The name the editor sees: the file's own when DOS can carry it unchanged,
@@ -95,7 +95,7 @@ void paintHostScreen(pc::Pc& machine, const Window& w, const std::string& title)
     if (fullScreen) return;
     const std::uint16_t seg = machine.video.videoSegment();
     const int titleRow = w.top > 1 ? 0 : (w.bottom < 25 ? 24 : -1);
-    const bool fullWidth = w.left <= 1 && w.right >= 80;
+    const bool fullWidth = w.left <= 1;
     for (int row = 0; row < pc::screenRows; ++row) {
         const bool isTitle = row == titleRow && fullWidth;
         for (int col = 0; col < pc::screenCols; ++col) {
@@ -131,7 +131,7 @@ bool utf8Locale() {
 }
 
 Window windowFor(const EditPlan& p, const OpenedFile& opened) {
-    return parseWindow(p.window.value_or(opened.readOnly.empty() ? defaultWindow : readOnlyWindow));
+    return parseWindow(p.window.value_or(windowForTerminal(p.terminal.rows, p.terminal.cols, !opened.readOnly.empty())));
 }
 
 host::WindowRect windowOf(const EditPlan& p, const OpenedFile& opened) {
@@ -159,6 +159,10 @@ EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFil
     paintHostScreen(*machine, w, titleOf(opened));
     HostStatus status{p.file.filename().string(), !opened.readOnly.empty(), false,
                       host::sessionArgsFor(p.optionWord, windowOf(p, opened)).windowBottom};
+    if (!p.window) {  // the window fitted to the terminal: only the rows and columns it uses are shown
+        status.shownRows = w.bottom;
+        status.shownCols = w.right;
+    }
     ChangeWatch watch(status);
     Terminal terminal(*machine, o.escDelay, status);
     machine->keyboard.attach(&terminal);
@@ -203,6 +207,13 @@ int edit(const EditOptions& o, const EditPlan& p, int& stoppedBy) {
 
 }  // namespace
 
+std::string windowForTerminal(int rows, int cols, bool readOnly) {
+    const int top = readOnly ? 2 : 1;  // a read-only file gets a title row to say so
+    const int bottom = std::clamp(rows, top + leastWindowRows - 1, pc::screenRows);
+    const int right = std::clamp(cols, leastWindowCols, pc::screenCols);
+    return std::to_string(top) + ",1," + std::to_string(bottom) + "," + std::to_string(right);
+}
+
 void addEditOptions(CLI::App& cli, EditOptions& o) {
     cli.add_option("file", o.file, "the file to edit (created when it does not exist)");
     cli.add_option("--colour", o.colour, "text colour, a PC attribute byte such as 0x17 (default 0x07)");
@@ -211,7 +222,8 @@ void addEditOptions(CLI::App& cli, EditOptions& o) {
     cli.add_flag("--bios", o.bios, "paint rows through the BIOS instead of video memory");
     cli.add_option("--flow", o.flow, "flow option 0-31: 0 keep lines, 2 keep lines but wrap while typing, else flow paragraphs")
         ->check(CLI::Range(0, 31));
-    cli.add_option("--window", o.window, "TOP,LEFT,BOTTOM,RIGHT, 1-based and inclusive (default 1,1,25,80)");
+    cli.add_option("--window", o.window, "TOP,LEFT,BOTTOM,RIGHT, 1-based and inclusive (default: the largest the "
+                                         "terminal shows, up to 1,1,25,80; at least 20 x 6)");
     cli.add_flag("--mono", o.mono, "monochrome adapter");
     cli.add_option("--eol", o.eol, "line ends to save with: lf or crlf (default: as the file has them; lf for a new file)");
     cli.add_option("--encoding", o.encoding, "cp437, utf8 or auto (default auto)");

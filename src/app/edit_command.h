@@ -12,11 +12,18 @@ struct EditOptions {
     std::string colour = "0x07";
     bool reverse = false, noBorder = false, bios = false, mono = false;
     int flow = 0;
-    std::optional<std::string> window;  // 1,1,25,80 unless given (2,1,25,80 for a read-only file)
+    std::optional<std::string> window;  // fitted to the terminal unless given
     std::string eol;
     std::string encoding = "auto";
     int escDelay = 25;
 };
+
+// The smallest window the editor takes, its border included.
+inline constexpr int leastWindowRows = 6, leastWindowCols = 20;
+
+// The largest window (TOP,LEFT,BOTTOM,RIGHT) a terminal of rows x cols shows,
+// up to the whole screen and no smaller than the least window.
+std::string windowForTerminal(int rows, int cols, bool readOnly);
 
 void addEditOptions(CLI::App& cli, EditOptions& options);
 

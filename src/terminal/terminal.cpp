@@ -123,25 +123,27 @@ Terminal::~Terminal() {
     std::signal(SIGWINCH, SIG_DFL);
 }
 
+std::optional<TerminalSize> terminalSize() {
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return std::nullopt;
+    return TerminalSize{size.ws_row, size.ws_col};
+}
+
 // Takes the terminal's size and starts from a clear screen.
 void Terminal::followSize() {
-    winsize size{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        rows_ = size.ws_row;
-        cols_ = size.ws_col;
-    } else {
-        rows_ = pc::screenRows;
-        cols_ = pc::screenCols;
-    }
+    const TerminalSize size = terminalSize().value_or(TerminalSize{pc::screenRows, pc::screenCols});
+    rows_ = size.rows;
+    cols_ = size.cols;
     writeAll(clearScreen, sizeof clearScreen - 1);
     output_.cleared(rows_, cols_);
 }
 
 // The emulated screen in the middle, the file's name and state above it, the keys below it.
 void Terminal::composeScreen(Picture& picture) const {
-    const int top = (rows_ - pc::screenRows) / 2, left = (cols_ - pc::screenCols) / 2;
-    for (int row = 0; row < pc::screenRows; ++row)
-        for (int col = 0; col < pc::screenCols; ++col) {
+    const int shownRows = status_.shownRows, shownCols = status_.shownCols;
+    const int top = (rows_ - shownRows) / 2, left = (cols_ - shownCols) / 2;
+    for (int row = 0; row < shownRows; ++row)
+        for (int col = 0; col < shownCols; ++col) {
             const std::uint16_t cell = machine_.video.cellAt(row, col);
             picture.cells[static_cast<std::size_t>((top + row) * cols_ + left + col)] = {
                 static_cast<std::uint8_t>(cell & 0xFF), static_cast<std::uint8_t>(cell >> 8)};
@@ -149,18 +151,19 @@ void Terminal::composeScreen(Picture& picture) const {
     std::string title = " " + status_.fileName;
     if (status_.changed) title += "  [changed]";
     if (status_.readOnly) title += "  [read-only: F9 keeps the text in " + status_.fileName + ".save]";
-    title.resize(pc::screenCols, ' ');
+    title.resize(static_cast<std::size_t>(shownCols), ' ');
     putText(picture, top - 1, left, title, reversed);
-    putText(picture, top + pc::screenRows, left, keyReminder, normal);
-    picture.cursorRow = top + machine_.video.cursorRow();
-    picture.cursorCol = left + std::min(machine_.video.cursorCol(), pc::screenCols - 1);
+    putText(picture, top + shownRows, left, keyReminder, normal);
+    picture.cursorRow = top + std::min(machine_.video.cursorRow(), shownRows - 1);
+    picture.cursorCol = left + std::min(machine_.video.cursorCol(), shownCols - 1);
     picture.cursorStyle = cursorStyleOf(machine_.video.cursorShape());
 }
 
 // The request to enlarge the terminal, wrapped to its width, with the editor's
 // message row below it so that a question asked meanwhile can be read.
 void Terminal::composeTooSmall(Picture& picture) const {
-    const std::string request = "ched needs a terminal of at least 80 x 25; this one is " + std::to_string(cols_) + " x " +
+    const std::string request = "ched needs a terminal of at least " + std::to_string(status_.shownCols) + " x " +
+                                std::to_string(status_.shownRows) + "; this one is " + std::to_string(cols_) + " x " +
                                 std::to_string(rows_) + ". Make it larger, or press F9 to save or F4 to quit.";
     int row = 0;
     for (const std::string& text : wrapped(request, cols_)) putText(picture, row++, 0, text, normal);

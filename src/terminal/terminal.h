@@ -1,11 +1,12 @@
 #pragma once
-// The editor in a real terminal: the emulated text screen shown in it, centred
-// in a larger terminal with the host's own rows around it, and the keyboard
+// The editor in a real terminal: the emulated text screen (or the part of it
+// the editor uses) shown in it, centred in a larger terminal with the host's own rows around it, and the keyboard
 // read from it and turned into BIOS key words.
 #include <termios.h>
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "pc/keyboard_bios.h"
@@ -23,7 +24,16 @@ struct HostStatus {
     bool readOnly = false;
     bool changed = false;  // kept up to date while the editor runs
     int messageRow = 24;   // the editor's message row on the emulated screen
+    // The part of the emulated screen shown, from its top left corner.
+    int shownRows = pc::screenRows, shownCols = pc::screenCols;
 };
+
+struct TerminalSize {
+    int rows, cols;
+};
+
+// The size of the terminal on standard output, if it tells.
+std::optional<TerminalSize> terminalSize();
 
 // Owns the terminal while it lives: raw input, the alternate screen, resizes
 // followed, and all of it given back when it ends, however the program leaves
@@ -44,7 +54,7 @@ public:
     std::uint16_t readKey() override;
 
 private:
-    bool fits() const { return rows_ >= pc::screenRows && cols_ >= pc::screenCols; }
+    bool fits() const { return rows_ >= status_.shownRows && cols_ >= status_.shownCols; }
     void followSize();
     void draw();
     void composeScreen(Picture& picture) const;
