@@ -59,6 +59,26 @@ TEST(ChedFile, TheWindowFitsTheTerminal) {
         EXPECT_EQ(app::windowForTerminal(c.rows, c.cols, c.readOnly), c.window) << c.rows << " x " << c.cols;
 }
 
+TEST(ChedFile, PlusLineIsTakenBeforeOrAfterTheFile) {
+    using Args = std::vector<std::string>;
+    struct Case {
+        Args args;
+        std::optional<int> line;
+        Args rest;
+    } cases[] = {
+        {{"ched", "+12", "f"}, 12, {"ched", "f"}},
+        {{"ched", "f", "+3"}, 3, {"ched", "f"}},
+        {{"ched", "+0", "f"}, 1, {"ched", "f"}},
+        {{"ched", "--", "+3"}, std::nullopt, {"ched", "--", "+3"}},
+        {{"ched", "+x", "+"}, std::nullopt, {"ched", "+x", "+"}},
+        {{"+5", "f"}, std::nullopt, {"+5", "f"}},  // the program's own name is never a line
+    };
+    for (Case& c : cases) {
+        EXPECT_EQ(app::takeLineArgument(c.args), c.line) << c.rest[1];
+        EXPECT_EQ(c.args, c.rest);
+    }
+}
+
 TEST(ChedFile, AnOutsideChangeIsNeverOverwritten) {
     test::TempDir dir;
     const fs::path file = dir.write("f.txt", "old\n");

@@ -265,5 +265,19 @@ for size in "80 24" "60 20"; do
     }
 done
 
+# 18. +LINE, before or after the file, counts the file's lines (a long line
+#     counts once); a number past the end starts on the last line.
+long=$(printf 'word %.0s' $(seq 40))
+for case in "+3 FILE|targXt|after" "FILE +3|targXt|after" "+99 FILE|target|afteX"; do
+    IFS='|' read -r args third fourth <<< "$case"
+    printf 'short\n%s\ntarget\nafter\n' "$long" > "$work/lines.txt"
+    start "$ched ${args/FILE/$work/lines.txt}"
+    wait_for 'START' && {
+        text 'X'; keys F9
+        check "$args: exit" "$(exit_status)" 0
+        check "$args: typed on the line" "$(sed -n 3,4p "$work/lines.txt" | tr '\n' ' ')" "$third $fourth "
+    }
+done
+
 echo "$passed passed, $failed failed"
 [ "$failed" == 0 ]

@@ -11,6 +11,7 @@
 
 #include "app/option_numbers.h"
 #include "editor/text_image.h"
+#include "files/line_position.h"
 #include "files/opened_file.h"
 #include "files/round_trip.h"
 #include "files/saving.h"
@@ -19,6 +20,7 @@
 #include "files/text_form.h"
 #include "files/unedited_filing.h"
 #include "launch/host_program.h"
+#include "launch/key_script.h"
 #include "terminal/terminal.h"
 
 namespace app {
@@ -146,6 +148,18 @@ std::string tooManyLines(const RoundTrip& roundTrip, const EditPlan& p, const Op
            std::to_string(editor::linesThatLoad(width, host::textCapacity));
 }
 
+// The keys that put the cursor on the file's line: Ctrl-Home (which leaves
+// the command row) to the first text row, then Down to the line.
+std::vector<std::uint16_t> keysToLine(const EditOptions& o, const EditPlan& p, const OpenedFile& opened,
+                                      const StagedText& staged) {
+    if (!o.line) return {};
+    UneditedFiling unedited(host::sessionArgsFor(p.optionWord, windowOf(p, opened)));
+    const int editorLine = editorLineOf(opened.bytes, staged, *o.line, unedited);
+    std::vector<std::uint16_t> keys{*namedKey("ctrl-home")};
+    keys.insert(keys.end(), static_cast<std::size_t>(editorLine - 1), *namedKey("down"));
+    return keys;
+}
+
 // Runs the editor on the staged text in the terminal.
 EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFile& opened, const StagedText& staged) {
     const bool exists = opened.identity.exists;
@@ -164,7 +178,7 @@ EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFil
         status.shownCols = w.right;
     }
     ChangeWatch watch(status);
-    Terminal terminal(*machine, o.escDelay, status);
+    Terminal terminal(*machine, o.escDelay, status, keysToLine(o, p, opened, staged));
     machine->keyboard.attach(&terminal);
     return runEditor(*machine, tail, defaultMemory, hostSegment, resultCellOffset, editorSession(&watch));
 }
@@ -212,6 +226,16 @@ std::string windowForTerminal(int rows, int cols, bool readOnly) {
     const int bottom = std::clamp(rows, top + leastWindowRows - 1, pc::screenRows);
     const int right = std::clamp(cols, leastWindowCols, pc::screenCols);
     return std::to_string(top) + ",1," + std::to_string(bottom) + "," + std::to_string(right);
+}
+
+std::optional<int> takeLineArgument(std::vector<std::string>& args) {
+    for (auto it = args.begin() + 1; it != args.end() && *it != "--"; ++it) {
+        if (it->size() < 2 || (*it)[0] != '+' || !std::all_of(it->begin() + 1, it->end(), ::isdigit)) continue;
+        const int line = static_cast<int>(parseNumber(it->substr(1), 999999, "+LINE"));
+        args.erase(it);
+        return std::max(line, 1);
+    }
+    return std::nullopt;
 }
 
 void addEditOptions(CLI::App& cli, EditOptions& o) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -16,7 +17,12 @@ struct EditOptions {
     std::string eol;
     std::string encoding = "auto";
     int escDelay = 25;
+    std::optional<int> line;  // +LINE: the file's line to start on
 };
+
+// Takes a +LINE argument out of the arguments (the program's name first),
+// wherever it stands; nothing when there is none.
+std::optional<int> takeLineArgument(std::vector<std::string>& args);
 
 // The smallest window the editor takes, its border included.
 inline constexpr int leastWindowRows = 6, leastWindowCols = 20;

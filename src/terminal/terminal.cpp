@@ -91,9 +91,9 @@ int cursorStyleOf(std::uint16_t shape) {
 
 }  // namespace
 
-Terminal::Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& status)
+Terminal::Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& status, std::vector<std::uint16_t> startKeys)
     : machine_(machine), escDelayMs_(escDelayMs), status_(status), abilities_(knownTerminal()), glyphs_(abilities_),
-      output_(abilities_, glyphs_) {
+      output_(abilities_, glyphs_), startKeys_(startKeys.begin(), startKeys.end()) {
     ::tcgetattr(STDIN_FILENO, &originalMode);
     std::string restore;
     output_.finish(restore);
@@ -214,7 +214,7 @@ void Terminal::dropKeysATooSmallScreenRefuses() {
 
 bool Terminal::keyWaiting() {
     for (;;) {
-        if (SignalGuard::stopSignal() != 0) return true;
+        if (SignalGuard::stopSignal() != 0 || !startKeys_.empty()) return true;
         if (!fits()) dropKeysATooSmallScreenRefuses();
         if (input_.hasKey()) return true;
         if (resized.exchange(false)) followSize();
@@ -225,6 +225,11 @@ bool Terminal::keyWaiting() {
 
 std::uint16_t Terminal::readKey() {
     if (SignalGuard::stopSignal() != 0) return fileKey;
+    if (!startKeys_.empty()) {
+        const std::uint16_t key = startKeys_.front();
+        startKeys_.pop_front();
+        return key;
+    }
     const std::uint16_t key = input_.takeKey();
     answerNext_ = !fits() && key == quitKey;
     return key;

@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pc/keyboard_bios.h"
 #include "pc/pc.h"
@@ -40,8 +42,9 @@ std::optional<TerminalSize> terminalSize();
 // (a crash included).
 class Terminal : public pc::KeySource {
 public:
-    // Throws std::runtime_error when standard input and output are not a terminal ched knows.
-    Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& status);
+    // Throws std::runtime_error when standard input and output are not a terminal
+    // ched knows. The start keys are typed before anything the terminal sends.
+    Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& status, std::vector<std::uint16_t> startKeys = {});
     ~Terminal() override;
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
@@ -68,6 +71,7 @@ private:
     TerminalAbilities abilities_;
     TerminalGlyphs glyphs_;
     ScreenOutput output_;
+    std::deque<std::uint16_t> startKeys_;
     KeyStream input_;  // the keys in the bytes read
     int rows_ = 0, cols_ = 0;
     bool answerNext_ = false;  // a too-small screen passed F4: its answer comes next
