@@ -279,5 +279,17 @@ for case in "+3 FILE|targXt|after" "FILE +3|targXt|after" "+99 FILE|target|afteX
     }
 done
 
+# 19. é and ß typed outside graphic mode reach the text, saved as UTF-8, and
+#     graphic mode is still off afterwards (no G among the status letters).
+printf 'ascii\n' > "$work/accents.txt"
+start "$ched $work/accents.txt"
+wait_for 'START' && {
+    keys Escape; keys End; text 'éß'
+    check "graphic mode still off" "$(row 24 80 | grep -c G)" 0
+    keys F9
+    check "accents exit" "$(exit_status)" 0
+    check "accents saved as UTF-8" "$(cat "$work/accents.txt")" "asciiéß"
+}
+
 echo "$passed passed, $failed failed"
 [ "$failed" == 0 ]

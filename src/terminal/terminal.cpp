@@ -19,7 +19,7 @@ namespace {
 
 std::atomic<bool> resized{false};
 
-constexpr std::uint16_t quitKey = 0x3E00, fileKey = 0x4300;  // F4, F9
+constexpr std::uint16_t quitKey = 0x3E00, fileKey = 0x4300, graphicModeKey = 0x2200;  // F4, F9, Alt-G
 constexpr char keyReminder[] = "F1 help   F4 quit   F9 save   Esc command/text   Ctrl-C asks, Ctrl-\\ quits at once";
 constexpr char clearScreen[] = "\x1b[H\x1b[2J";
 // xterm's modifyOtherKeys, so that more Ctrl and Alt combinations arrive told apart.
@@ -49,6 +49,12 @@ void restoreTerminal() {
 }
 
 void onResize(int) { resized.store(true); }
+
+// A character (no key's scan code) that the editor types only in graphic mode.
+bool onlyTypedInGraphicMode(std::uint16_t key) {
+    const int character = key & 0xFF;
+    return key >> 8 == 0 && character != 0 && (character < 0x20 || character > 0x7F);
+}
 
 TerminalAbilities knownTerminal() {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
@@ -93,7 +99,7 @@ int cursorStyleOf(std::uint16_t shape) {
 
 Terminal::Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& status, std::vector<std::uint16_t> startKeys)
     : machine_(machine), escDelayMs_(escDelayMs), status_(status), abilities_(knownTerminal()), glyphs_(abilities_),
-      output_(abilities_, glyphs_), startKeys_(startKeys.begin(), startKeys.end()) {
+      output_(abilities_, glyphs_), queued_(startKeys.begin(), startKeys.end()) {
     ::tcgetattr(STDIN_FILENO, &originalMode);
     std::string restore;
     output_.finish(restore);
@@ -214,7 +220,7 @@ void Terminal::dropKeysATooSmallScreenRefuses() {
 
 bool Terminal::keyWaiting() {
     for (;;) {
-        if (SignalGuard::stopSignal() != 0 || !startKeys_.empty()) return true;
+        if (SignalGuard::stopSignal() != 0 || !queued_.empty()) return true;
         if (!fits()) dropKeysATooSmallScreenRefuses();
         if (input_.hasKey()) return true;
         if (resized.exchange(false)) followSize();
@@ -225,12 +231,16 @@ bool Terminal::keyWaiting() {
 
 std::uint16_t Terminal::readKey() {
     if (SignalGuard::stopSignal() != 0) return fileKey;
-    if (!startKeys_.empty()) {
-        const std::uint16_t key = startKeys_.front();
-        startKeys_.pop_front();
+    if (!queued_.empty()) {
+        const std::uint16_t key = queued_.front();
+        queued_.pop_front();
         return key;
     }
     const std::uint16_t key = input_.takeKey();
+    if (onlyTypedInGraphicMode(key) && !status_.graphicMode) {
+        queued_ = {key, graphicModeKey};
+        return graphicModeKey;
+    }
     answerNext_ = !fits() && key == quitKey;
     return key;
 }

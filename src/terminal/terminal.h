@@ -26,6 +26,7 @@ struct HostStatus {
     bool readOnly = false;
     bool changed = false;  // kept up to date while the editor runs
     int messageRow = 24;   // the editor's message row on the emulated screen
+    bool graphicMode = false;  // kept up to date too: whether the editor types every character code
     // The part of the emulated screen shown, from its top left corner.
     int shownRows = pc::screenRows, shownCols = pc::screenCols;
 };
@@ -52,7 +53,9 @@ public:
     // Draws what changed, then waits for a key. Once ched is asked to stop
     // (SignalGuard) it answers F9 to every wait, so that the text is filed. A
     // terminal too small for the screen takes only F4, F9 and Ctrl-C, and the
-    // key that answers F4's question.
+    // key that answers F4's question. A character outside printable ASCII is
+    // typed between two Alt-G when graphic mode is off, so that it reaches the
+    // text and the mode is as before.
     bool keyWaiting() override;
     std::uint16_t readKey() override;
 
@@ -71,7 +74,7 @@ private:
     TerminalAbilities abilities_;
     TerminalGlyphs glyphs_;
     ScreenOutput output_;
-    std::deque<std::uint16_t> startKeys_;
+    std::deque<std::uint16_t> queued_;  // keys the host types before the terminal's next
     KeyStream input_;  // the keys in the bytes read
     int rows_ = 0, cols_ = 0;
     bool answerNext_ = false;  // a too-small screen passed F4: its answer comes next
