@@ -291,5 +291,23 @@ wait_for 'START' && {
     check "accents saved as UTF-8" "$(cat "$work/accents.txt")" "asciiéß"
 }
 
+# 20. A bracketed paste of three lines with a tab, in overwrite mode with Enter
+#     only moving down, goes in as new lines: the lines below stay, and so do the modes.
+printf 'one\ntwo\nthree\n' > "$work/paste.txt"
+printf 'a\tb\nc\nd\n' > "$work/pasted"
+start "$ched $work/paste.txt"
+wait_for 'START' && {
+    keys Escape; keys Down
+    modes=$(row 23 80)
+    tm load-buffer -b pasted "$work/pasted"
+    tm paste-buffer -p -d -b pasted -t ed
+    wait_for "║d " && check "paste keeps the modes" "$(row 23 72)" "${modes:0:72}"
+    check "paste shows no message" "$(row 24 20)" "║FNs: 1H 2I 4Q 5D 9F"
+    keys F9
+    check "paste exit" "$(exit_status)" 0
+    check "pasted lines before the cursor's" "$(sed 's/\t/ /g' "$work/paste.txt" | tr -s ' ' | tr '\n' '|')" \
+        "one|a b|c|d|two|three|"
+}
+
 echo "$passed passed, $failed failed"
 [ "$failed" == 0 ]

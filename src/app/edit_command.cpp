@@ -114,13 +114,14 @@ std::string titleOf(const OpenedFile& opened) {
     return " ched: " + name + "    F1 help   F9 save   F4 quit";
 }
 
-// Keeps the host's changed marker and its view of graphic mode in step with the editor.
+// Keeps the host's changed marker and its view of the editor in step with the editor.
 class ChangeWatch : public editor::SessionObserver {
 public:
     explicit ChangeWatch(HostStatus& status) : status_(status) {}
-    void beforeKey(const editor::Session& s, editor::Cursor) override {
+    void beforeKey(const editor::Session& s, editor::Cursor cursor) override {
         status_.changed = s.modifiedFlag != 0;
-        status_.graphicMode = s.graphicMode != 0;
+        status_.session = &s;
+        status_.cursor = cursor;
     }
 
 private:

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "files/signal_guard.h"
+#include "files/text_form.h"
+#include "terminal/paste_keys.h"
 
 namespace app {
 
@@ -25,6 +27,9 @@ constexpr char clearScreen[] = "\x1b[H\x1b[2J";
 // xterm's modifyOtherKeys, so that more Ctrl and Alt combinations arrive told apart.
 constexpr char extendedKeysOn[] = "\x1b[>4;1m";
 constexpr char extendedKeysOff[] = "\x1b[>4m";
+// Bracketed paste: the terminal marks pasted text, so that it is not taken for keys.
+constexpr char pasteMarksOn[] = "\x1b[?2004h";
+constexpr char pasteMarksOff[] = "\x1b[?2004l";
 constexpr std::uint8_t normal = 0x07, reversed = 0x70, bright = 0x0F;
 
 // What gives the terminal back, kept where the crash handler can reach it
@@ -103,7 +108,7 @@ Terminal::Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& stat
     ::tcgetattr(STDIN_FILENO, &originalMode);
     std::string restore;
     output_.finish(restore);
-    restore += std::string(extendedKeysOff) + abilities_.leaveScreen;
+    restore += std::string(extendedKeysOff) + pasteMarksOff + abilities_.leaveScreen;
     restoreLength = std::min(restore.size(), sizeof restoreBytes);
     std::memcpy(restoreBytes, restore.data(), restoreLength);
     crashCleanup::setTerminalRestore(restoreTerminal);
@@ -114,7 +119,7 @@ Terminal::Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& stat
     resize.sa_handler = onResize;
     sigemptyset(&resize.sa_mask);
     sigaction(SIGWINCH, &resize, nullptr);  // no restart: a resize wakes the key wait
-    const std::string start = abilities_.enterScreen + extendedKeysOn;
+    const std::string start = abilities_.enterScreen + extendedKeysOn + pasteMarksOn;
     writeAll(start.data(), start.size());
     followSize();
 }
@@ -122,7 +127,7 @@ Terminal::Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& stat
 Terminal::~Terminal() {
     std::string restore;
     output_.finish(restore);
-    restore += std::string(extendedKeysOff) + abilities_.leaveScreen;
+    restore += std::string(extendedKeysOff) + pasteMarksOff + abilities_.leaveScreen;
     writeAll(restore.data(), restore.size());
     ::tcsetattr(STDIN_FILENO, TCSANOW, &originalMode);
     crashCleanup::setTerminalRestore(nullptr);
@@ -160,6 +165,8 @@ void Terminal::composeScreen(Picture& picture) const {
     title.resize(static_cast<std::size_t>(shownCols), ' ');
     putText(picture, top - 1, left, title, reversed);
     putText(picture, top + shownRows, left, keyReminder, normal);
+    if (!message_.empty() && status_.session)
+        putText(picture, top + status_.messageRow, left + status_.session->windowLeft, message_, bright);
     picture.cursorRow = top + std::min(machine_.video.cursorRow(), shownRows - 1);
     picture.cursorCol = left + std::min(machine_.video.cursorCol(), shownCols - 1);
     picture.cursorStyle = cursorStyleOf(machine_.video.cursorShape());
@@ -215,13 +222,30 @@ bool Terminal::waitForBytes(int timeoutMs) {
 
 void Terminal::dropKeysATooSmallScreenRefuses() {
     while (input_.hasKey() && !answerNext_ && input_.peekKey() != quitKey && input_.peekKey() != fileKey)
-        input_.takeKey();
+        if (input_.takeKey() == pasteKeyWord) input_.takePaste();
+}
+
+// Queues the keys that type the paste, or shows why it is refused.
+void Terminal::typePaste(const std::string& bytes) {
+    const std::optional<std::string> text = cp437FromUtf8(bytes);
+    PastePlan plan;
+    if (!status_.session) plan.refusal = "The paste came before the editor was ready";
+    else if (!text) plan.refusal = "The paste holds characters code page 437 has not";
+    else plan = pasteKeys(*status_.session, status_.cursor, *text);
+    message_ = plan.refusal;
+    if (!message_.empty()) writeAll("\a", 1);
+    queued_.insert(queued_.end(), plan.keys.begin(), plan.keys.end());
 }
 
 bool Terminal::keyWaiting() {
     for (;;) {
         if (SignalGuard::stopSignal() != 0 || !queued_.empty()) return true;
         if (!fits()) dropKeysATooSmallScreenRefuses();
+        if (input_.hasKey() && input_.peekKey() == pasteKeyWord) {
+            input_.takeKey();
+            typePaste(input_.takePaste());
+            continue;
+        }
         if (input_.hasKey()) return true;
         if (resized.exchange(false)) followSize();
         draw();
@@ -237,7 +261,8 @@ std::uint16_t Terminal::readKey() {
         return key;
     }
     const std::uint16_t key = input_.takeKey();
-    if (onlyTypedInGraphicMode(key) && !status_.graphicMode) {
+    message_.clear();
+    if (onlyTypedInGraphicMode(key) && !(status_.session && status_.session->graphicMode)) {
         queued_ = {key, graphicModeKey};
         return graphicModeKey;
     }

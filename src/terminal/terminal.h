@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/session_state.h"
 #include "pc/keyboard_bios.h"
 #include "pc/pc.h"
 #include "terminal/key_stream.h"
@@ -26,7 +27,9 @@ struct HostStatus {
     bool readOnly = false;
     bool changed = false;  // kept up to date while the editor runs
     int messageRow = 24;   // the editor's message row on the emulated screen
-    bool graphicMode = false;  // kept up to date too: whether the editor types every character code
+    // The editor's state and cursor at its latest key wait, once it has waited.
+    const editor::Session* session = nullptr;
+    editor::Cursor cursor{0, 0};
     // The part of the emulated screen shown, from its top left corner.
     int shownRows = pc::screenRows, shownCols = pc::screenCols;
 };
@@ -55,7 +58,8 @@ public:
     // terminal too small for the screen takes only F4, F9 and Ctrl-C, and the
     // key that answers F4's question. A character outside printable ASCII is
     // typed between two Alt-G when graphic mode is off, so that it reaches the
-    // text and the mode is as before.
+    // text and the mode is as before; a bracketed paste is typed as new text
+    // (PasteKeys), or refused whole with a message when it does not fit.
     bool keyWaiting() override;
     std::uint16_t readKey() override;
 
@@ -67,6 +71,7 @@ private:
     void composeTooSmall(Picture& picture) const;
     bool waitForBytes(int timeoutMs);
     void dropKeysATooSmallScreenRefuses();
+    void typePaste(const std::string& bytes);
 
     const pc::Pc& machine_;
     int escDelayMs_;
@@ -78,6 +83,7 @@ private:
     KeyStream input_;  // the keys in the bytes read
     int rows_ = 0, cols_ = 0;
     bool answerNext_ = false;  // a too-small screen passed F4: its answer comes next
+    std::string message_;      // the host's own message, shown over the editor's until the next key
 };
 
 }  // namespace app
