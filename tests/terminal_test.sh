@@ -3,6 +3,7 @@
 # Usage: terminal_test.sh PATH-TO-CHED
 set -u
 export LC_ALL=C.UTF-8
+export XDG_CONFIG_HOME=/nonexistent  # no user's settings file
 ched=$(realpath "$1")
 work=$(mktemp -d)
 chmod 755 "$work"
@@ -307,6 +308,37 @@ wait_for 'START' && {
     check "paste exit" "$(exit_status)" 0
     check "pasted lines before the cursor's" "$(sed 's/\t/ /g' "$work/paste.txt" | tr -s ' ' | tr '\n' '|')" \
         "one|a b|c|d|two|three|"
+}
+
+# 21. A settings file can begin in insert mode on the text; a bad line in it is
+#     named by its number (on the screen and after), the rest taken as default.
+mkdir -p "$work/config/ched"
+for case in 'good|[start]\ninsert = true\non-text = true\n|X|abcdXefg|' \
+            'bad|flow = 2\ncolr = 1\n|Escape X|abcdXfg|ched: settings.toml:2: unknown setting colr'; do
+    IFS='|' read -r name settings typed saved errors <<< "$case"
+    printf "$settings" > "$work/config/ched/settings.toml"
+    printf 'abcdefg\n' > "$work/set.txt"
+    start "XDG_CONFIG_HOME=$work/config $ched $work/set.txt 2> $work/errors"
+    wait_for 'START' && {
+        check "$name settings: shown" "$(screen | grep -c 'settings.toml:2: unknown setting colr')" "$([ -n "$errors" ] && echo 1 || echo 0)"
+        for key in $typed; do if [ ${#key} == 1 ]; then text "$key"; else keys "$key"; fi; done
+        keys F9
+        check "$name settings: exit" "$(exit_status)" 0
+        check "$name settings: saved" "$(cat "$work/set.txt")" "$saved"
+        check "$name settings: reported" "$(cat "$work/errors")" "$errors"
+    }
+done
+
+# 22. The shipped example's modern section: on the text, inserting at column 1,
+#     Enter adding lines.
+cp "$(dirname "$0")/../docs/example/settings.toml" "$work/config/ched/settings.toml"
+printf 'old\n' > "$work/modern.txt"
+start "XDG_CONFIG_HOME=$work/config $ched $work/modern.txt 2> $work/errors"
+wait_for 'START' && {
+    text 'ab'; keys Enter; text 'c'; keys F9
+    check "modern exit" "$(exit_status)" 0
+    check "modern: typed as in other editors" "$(cat "$work/modern.txt")" "$(printf 'abold\nc')"
+    check "modern: the example has no bad line" "$(cat "$work/errors")" ""
 }
 
 echo "$passed passed, $failed failed"

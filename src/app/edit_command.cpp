@@ -76,7 +76,7 @@ struct EditPlan {
 };
 
 EditPlan plan(const EditOptions& o) {
-    if (o.window) parseWindow(*o.window);
+    checkEditOptions(o);
     return {o.file, optionWord(o), o.window, lineEndsOption(o.eol), encodingOption(o.encoding),
             terminalSize().value_or(TerminalSize{pc::screenRows, pc::screenCols})};
 }
@@ -152,16 +152,23 @@ std::string tooManyLines(const RoundTrip& roundTrip, const EditPlan& p, const Op
            std::to_string(editor::linesThatLoad(width, host::textCapacity));
 }
 
-// The keys that put the cursor on the file's line: Ctrl-Home (which leaves
-// the command row) to the first text row, then Down to the line.
-std::vector<std::uint16_t> keysToLine(const EditOptions& o, const EditPlan& p, const OpenedFile& opened,
-                                      const StagedText& staged) {
-    if (!o.line) return {};
-    UneditedFiling unedited(host::sessionArgsFor(p.optionWord, windowOf(p, opened)));
-    const int editorLine = editorLineOf(opened.bytes, staged, *o.line, unedited);
-    std::vector<std::uint16_t> keys{*namedKey("ctrl-home")};
-    keys.insert(keys.end(), static_cast<std::size_t>(editorLine - 1), *namedKey("down"));
-    return keys;
+// The keys typed at the start: those that bring the editor to the modes the
+// settings ask for, the settings' own keys, and for +LINE Ctrl-Home (which
+// leaves the command row) to the first text row, then Down to the line.
+Terminal::StartKeys startKeys(const EditOptions& o, const EditPlan& p, const OpenedFile& opened, const StagedText& staged) {
+    int editorLine = 1;
+    if (o.line) {
+        UneditedFiling unedited(host::sessionArgsFor(p.optionWord, windowOf(p, opened)));
+        editorLine = editorLineOf(opened.bytes, staged, *o.line, unedited);
+    }
+    return [&o, editorLine](const editor::Session& s) {
+        std::vector<std::uint16_t> keys = startModeKeys(s, o.start);
+        keys.insert(keys.end(), o.startKeys.begin(), o.startKeys.end());
+        if (!o.line) return keys;
+        keys.push_back(*namedKey("ctrl-home"));
+        keys.insert(keys.end(), static_cast<std::size_t>(editorLine - 1), *namedKey("down"));
+        return keys;
+    };
 }
 
 // Runs the editor on the staged text in the terminal.
@@ -182,7 +189,8 @@ EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFil
         status.shownCols = w.right;
     }
     ChangeWatch watch(status);
-    Terminal terminal(*machine, o.escDelay, status, keysToLine(o, p, opened, staged));
+    Terminal terminal(*machine, o.escDelay, status, startKeys(o, p, opened, staged));
+    if (!o.notices.empty()) terminal.say(o.notices.front());
     machine->keyboard.attach(&terminal);
     return runEditor(*machine, tail, defaultMemory, hostSegment, resultCellOffset, editorSession(&watch));
 }
@@ -230,6 +238,15 @@ std::string windowForTerminal(int rows, int cols, bool readOnly) {
     const int bottom = std::clamp(rows, top + leastWindowRows - 1, pc::screenRows);
     const int right = std::clamp(cols, leastWindowCols, pc::screenCols);
     return std::to_string(top) + ",1," + std::to_string(bottom) + "," + std::to_string(right);
+}
+
+void checkEditOptions(const EditOptions& o) {
+    if (o.window) parseWindow(*o.window);
+    if (o.flow < 0 || o.flow > 31) throw std::invalid_argument("flow must be 0 to 31");
+    if (o.escDelay < 0 || o.escDelay > 5000) throw std::invalid_argument("the Esc delay must be 0 to 5000 ms");
+    optionWord(o);
+    lineEndsOption(o.eol);
+    encodingOption(o.encoding);
 }
 
 std::optional<int> takeLineArgument(std::vector<std::string>& args) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "launch/start_modes.h"
+
 namespace app {
 
 struct EditOptions {
@@ -18,7 +20,13 @@ struct EditOptions {
     std::string encoding = "auto";
     int escDelay = 25;
     std::optional<int> line;  // +LINE: the file's line to start on
+    StartModes start;                     // the modes to begin in
+    std::vector<std::uint16_t> startKeys;  // typed after them
+    std::vector<std::string> notices;      // shown when the editor starts
 };
+
+// Throws std::invalid_argument when an option's value is not one ched takes.
+void checkEditOptions(const EditOptions& options);
 
 // Takes a +LINE argument out of the arguments (the program's name first),
 // wherever it stands; nothing when there is none.

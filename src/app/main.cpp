@@ -5,6 +5,7 @@
 
 #include "app/edit_command.h"
 #include "app/run_command.h"
+#include "app/settings.h"
 
 int main(int argc, char** argv) {
     CLI::App cli{"ched: a full-screen text editor for the PC text screen.\n"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     try {
         std::vector<std::string> args(argv, argv + argc);
         editOptions.line = app::takeLineArgument(args);
+        editOptions.notices = app::loadSettings(app::settingsFile(), editOptions);
         cli.name(args.front());
         cli.parse(std::vector<std::string>(args.rbegin(), args.rend() - 1));  // CLI11 takes them last first
         if (run->parsed() && editOptions.line) throw std::invalid_argument("+LINE goes with ched FILE, not ched run");
@@ -31,6 +33,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (editOptions.file.empty()) throw CLI::RequiredError("FILE");
+        for (const std::string& notice : editOptions.notices) std::cerr << "ched: " << notice << '\n';
         return app::editFile(editOptions);
     } catch (const CLI::CallForHelp& e) {
         return cli.exit(e);

@@ -102,9 +102,9 @@ int cursorStyleOf(std::uint16_t shape) {
 
 }  // namespace
 
-Terminal::Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& status, std::vector<std::uint16_t> startKeys)
+Terminal::Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& status, StartKeys startKeys)
     : machine_(machine), escDelayMs_(escDelayMs), status_(status), abilities_(knownTerminal()), glyphs_(abilities_),
-      output_(abilities_, glyphs_), queued_(startKeys.begin(), startKeys.end()) {
+      output_(abilities_, glyphs_), startKeys_(std::move(startKeys)) {
     ::tcgetattr(STDIN_FILENO, &originalMode);
     std::string restore;
     output_.finish(restore);
@@ -238,6 +238,11 @@ void Terminal::typePaste(const std::string& bytes) {
 }
 
 bool Terminal::keyWaiting() {
+    if (startKeys_ && status_.session) {
+        const std::vector<std::uint16_t> keys = startKeys_(*status_.session);
+        queued_.insert(queued_.begin(), keys.begin(), keys.end());
+        startKeys_ = nullptr;
+    }
     for (;;) {
         if (SignalGuard::stopSignal() != 0 || !queued_.empty()) return true;
         if (!fits()) dropKeysATooSmallScreenRefuses();

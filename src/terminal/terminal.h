@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,9 +47,11 @@ std::optional<TerminalSize> terminalSize();
 // (a crash included).
 class Terminal : public pc::KeySource {
 public:
-    // Throws std::runtime_error when standard input and output are not a terminal
-    // ched knows. The start keys are typed before anything the terminal sends.
-    Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& status, std::vector<std::uint16_t> startKeys = {});
+    // The keys to type before anything the terminal sends, from the editor's state at its first key wait.
+    using StartKeys = std::function<std::vector<std::uint16_t>(const editor::Session&)>;
+
+    // Throws std::runtime_error when standard input and output are not a terminal ched knows.
+    Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& status, StartKeys startKeys = nullptr);
     ~Terminal() override;
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
@@ -62,6 +65,9 @@ public:
     // (PasteKeys), or refused whole with a message when it does not fit.
     bool keyWaiting() override;
     std::uint16_t readKey() override;
+
+    // Shows the host's message over the editor's message row until the next key.
+    void say(const std::string& message) { message_ = message; }
 
 private:
     bool fits() const { return rows_ >= status_.shownRows && cols_ >= status_.shownCols; }
@@ -79,6 +85,7 @@ private:
     TerminalAbilities abilities_;
     TerminalGlyphs glyphs_;
     ScreenOutput output_;
+    StartKeys startKeys_;
     std::deque<std::uint16_t> queued_;  // keys the host types before the terminal's next
     KeyStream input_;  // the keys in the bytes read
     int rows_ = 0, cols_ = 0;
