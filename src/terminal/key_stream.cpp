@@ -24,15 +24,15 @@ void KeyStream::decode() {
             if (pasting_) break;
             continue;
         }
-        if (std::string_view(pending_).substr(at).starts_with(pasteStart)) {
-            pasting_ = true;
-            at += pasteStart.size();
-            continue;
-        }
         if (skipping_) {
             const char c = pending_[at];
             skipping_ = isParameterByte(c);
             if (skipping_ || isFinalByte(c)) ++at;
+            continue;
+        }
+        if (std::string_view(pending_).substr(at).starts_with(pasteStart)) {
+            pasting_ = true;
+            at += pasteStart.size();
             continue;
         }
         const DecodedKey key = decodeKey(std::string_view(pending_).substr(at));
