@@ -4,12 +4,14 @@ namespace app {
 
 namespace {
 
-// Where the file's lines before `line` end (CR LF and LF ends alike).
+// Where the file's lines before `line` end: CR LF, LF and a lone CR each end
+// one, as the editor takes them.
 std::size_t endOfLinesBefore(const std::string& bytes, int line) {
     std::size_t end = 0;
     for (int n = 1; n < line && end < bytes.size(); ++n) {
-        const std::size_t lf = bytes.find('\n', end);
-        end = lf == std::string::npos ? bytes.size() : lf + 1;
+        const std::size_t at = bytes.find_first_of("\r\n", end);
+        if (at == std::string::npos) return bytes.size();
+        end = at + (bytes.compare(at, 2, "\r\n") == 0 ? 2 : 1);
     }
     return end;
 }
