@@ -6,7 +6,8 @@ namespace app {
 
 namespace {
 
-constexpr std::uint16_t insKey = 0x5200, homeKey = 0x4700, tabKey = 0x0F09, downKey = 0x5000, enterKey = 0x1C0D, tabsKey = 0x4200;
+constexpr std::uint16_t insKey = 0x5200, homeKey = 0x4700, tabKey = 0x0F09, downKey = 0x5000, enterKey = 0x1C0D;
+constexpr std::uint16_t tabsKey = 0x4200;  // F8
 constexpr std::uint16_t graphicKey = 0x2200, wrapKey = 0x1100, lineAboveKey = 0x1E00;  // Alt-G, Alt-W, Alt-A
 constexpr int tabWidth = 8;
 
@@ -99,10 +100,11 @@ PastePlan linesAbove(const editor::Session& s, const std::vector<std::string>& l
 
 // Text without a line end, inserted at the cursor when its line has room for it.
 PastePlan insertedAtCursor(const editor::Session& s, editor::Cursor cursor, const std::string& text) {
+    const auto blankAt = [&s](int col) { return s.at(s.lineStart + col - s.windowLeft) == editor::blank; };
     int room = 0;
-    for (int col = s.rightMargin; col > cursor.col && s.at(s.lineStart + col - s.windowLeft) == editor::blank; --col) ++room;
+    for (int col = s.rightMargin; col > cursor.col && blankAt(col); --col) ++room;
     for (int col = s.rightMargin + 1; col <= s.windowRight; ++col)
-        if (s.at(s.lineStart + col - s.windowLeft) != editor::blank) room = 0;
+        if (!blankAt(col)) room = 0;
     if (static_cast<int>(text.size()) > room)
         return {{}, "The paste does not fit on the line: " + std::to_string(text.size()) + " characters, room for " +
                         std::to_string(room)};
