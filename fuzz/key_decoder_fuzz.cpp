@@ -1,4 +1,4 @@
-// The terminal key decoder on any bytes: only keys a PC keyboard has come out,
+// The terminal key decoder on any bytes: only keys a PC keyboard has (and pastes) come out,
 // the same keys whether the bytes arrive at once or one by one, and no more
 // bytes are ever held than the longest sequence, so decoding stays linear.
 #include <algorithm>
@@ -31,6 +31,7 @@ std::set<std::uint16_t> pcKeyWords() {
     }
     // Ctrl and Alt with Up, Down, Ins and Del, as enhanced keyboards give them.
     for (std::uint16_t w : {0x8D00, 0x9800, 0x9100, 0xA000, 0x9200, 0xA200, 0x9300, 0xA300}) words.insert(w);
+    words.insert(app::pasteKeyWord);  // not a key: where a bracketed paste stands among them
     return words;
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "app/edit_command.h"
 #include "pty.h"
 #include "support.h"
 
@@ -42,6 +43,40 @@ test::PtyOutcome typeAndFile(PtyChed& ched) {
     ched.type("x");
     ched.type(keys::f9);
     return ched.finish();
+}
+
+TEST(ChedFile, TheWindowFitsTheTerminal) {
+    struct Case {
+        int rows, cols;
+        bool readOnly;
+        std::string window;
+    } cases[] = {
+        {25, 80, false, "1,1,25,80"}, {24, 80, false, "1,1,24,80"}, {50, 200, false, "1,1,25,80"},
+        {20, 60, false, "1,1,20,60"}, {6, 20, false, "1,1,6,20"},    {3, 10, false, "1,1,6,20"},
+        {25, 80, true, "2,1,25,80"},  {24, 70, true, "2,1,24,70"},   {5, 30, true, "2,1,7,30"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(app::windowForTerminal(c.rows, c.cols, c.readOnly), c.window) << c.rows << " x " << c.cols;
+}
+
+TEST(ChedFile, PlusLineIsTakenBeforeOrAfterTheFile) {
+    using Args = std::vector<std::string>;
+    struct Case {
+        Args args;
+        std::optional<int> line;
+        Args rest;
+    } cases[] = {
+        {{"ched", "+12", "f"}, 12, {"ched", "f"}},
+        {{"ched", "f", "+3"}, 3, {"ched", "f"}},
+        {{"ched", "+0", "f"}, 1, {"ched", "f"}},
+        {{"ched", "--", "+3"}, std::nullopt, {"ched", "--", "+3"}},
+        {{"ched", "+x", "+"}, std::nullopt, {"ched", "+x", "+"}},
+        {{"+5", "f"}, std::nullopt, {"+5", "f"}},  // the program's own name is never a line
+    };
+    for (Case& c : cases) {
+        EXPECT_EQ(app::takeLineArgument(c.args), c.line) << c.rest[1];
+        EXPECT_EQ(c.args, c.rest);
+    }
 }
 
 TEST(ChedFile, AnOutsideChangeIsNeverOverwritten) {

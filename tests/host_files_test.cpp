@@ -10,6 +10,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "files/line_position.h"
 #include "files/opened_file.h"
 #include "files/saving.h"
 #include "files/signal_guard.h"
@@ -60,6 +61,23 @@ TEST(TextForm, Refusals) {
         app::stageText("f", std::string("abc\0", 4), true, Encoding::automatic, std::nullopt, true);
     } catch (const app::HostFileError& e) {
         EXPECT_EQ(e.message, "f: binary file: NUL at byte 3");
+    }
+}
+
+TEST(LinePosition, FileLinesCountedAsTheEditorShowsThem) {
+    app::UneditedFiling unedited(host::sessionArgsFor(0x0700, {0, 0, 24, 79}));  // 78 columns of text
+    const std::string longLine(200, 'w');
+    struct Case {
+        std::string file;
+        int line, editorLine;
+    } cases[] = {
+        {"a\nb\nc\n", 3, 3},       {"a\r\nb\r\nc\r\n", 2, 2}, {"a\rb\rc\r", 3, 3},
+        {"a\nb", 2, 2},            {"a\n", 9, 2},             {"short\n" + longLine + "\ntarget\n", 3, 5},
+        {"x\n" + longLine, 1, 1},
+    };
+    for (const Case& c : cases) {
+        const app::StagedText staged = app::stageText("f", c.file, true, app::Encoding::automatic, std::nullopt, true);
+        EXPECT_EQ(app::editorLineOf(c.file, staged, c.line, unedited), c.editorLine) << c.file.substr(0, 12) << " " << c.line;
     }
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # ched installed like any tool: `cmake --install` into a fresh prefix puts the
-# program, its man page and its bash completion in their places; the installed
+# program, its man page, its bash completion and the example settings in their places; the installed
 # program runs; the man page shows with `man -l`; --help, the man page and the
 # completion name the same options; the README's picture is what
 # docs/make_screenshot.sh makes.
@@ -17,7 +17,8 @@ cmake --install "$build" --prefix "$prefix" > /dev/null || fail "cmake --install
 ched=$prefix/bin/ched
 page=$prefix/share/man/man1/ched.1
 completion=$prefix/share/bash-completion/completions/ched
-for f in "$ched" "$page" "$completion"; do [ -f "$f" ] || fail "not installed: $f"; done
+settings=$prefix/share/doc/ched/example/settings.toml
+for f in "$ched" "$page" "$completion" "$settings"; do [ -f "$f" ] || fail "not installed: $f"; done
 
 [ "$("$ched" --version)" == "ched 0.1.0" ] || fail "the installed ched does not run"
 mkdir "$prefix/drive" && printf 'Hi\r\n' > "$prefix/drive/HI.TXT"

@@ -96,6 +96,32 @@ TEST(KeyStream, BrokenSequencesNeverBecomeOtherKeys) {
     EXPECT_EQ(emoji.takeRefused(), 1);
 }
 
+TEST(KeyStream, PastesAreTextBetweenTheirMarks) {
+    struct Case {
+        std::vector<std::string> pieces;  // fed one after another
+        std::vector<std::uint16_t> keys;
+        std::vector<std::string> pastes;
+    };
+    for (const Case& c : {Case{{"x\x1b[200~a\tb\r\x1b[201~y"}, {0x2D78, app::pasteKeyWord, 0x1579}, {"a\tb\r"}},
+                          {{"\x1b[200~\x1b[A\x1b", "[20", "1~"}, {app::pasteKeyWord}, {"\x1b[A"}},  // keys in it are text
+                          {{"\x1b[20", "0~a", "b\x1b[201~\x1b[200~\x1b[201~"}, {app::pasteKeyWord, app::pasteKeyWord}, {"ab", ""}}}) {
+        app::KeyStream stream;
+        for (const std::string& piece : c.pieces) stream.feed(piece);
+        const std::vector<std::uint16_t> keys = keysOf(stream);
+        std::vector<std::string> pastes;
+        for (const std::uint16_t key : keys)
+            if (key == app::pasteKeyWord) pastes.push_back(stream.takePaste());
+        EXPECT_EQ(keys, c.keys) << testing::PrintToString(c.pieces);
+        EXPECT_EQ(pastes, c.pastes) << testing::PrintToString(c.pieces);
+    }
+    app::KeyStream unended;  // held bytes that were not the end mark after all stay in the paste
+    unended.feed("\x1b[200~ab\x1b[2");
+    unended.timeOut();
+    unended.feed("\x1b[201~");
+    ASSERT_EQ(keysOf(unended), std::vector<std::uint16_t>{app::pasteKeyWord});
+    EXPECT_EQ(unended.takePaste(), "ab\x1b[2");
+}
+
 TEST(KeyStream, EscFloodIsDecodedOneByOne) {
     app::KeyStream stream;
     const std::string chunk(4096, '\x1b');

@@ -22,6 +22,7 @@ PtyChed::PtyChed(const std::vector<std::string>& args, int rows, int cols, const
         ::close(errorPipe[0]);
         ::setenv("TERM", "xterm-256color", 1);
         ::setenv("LC_ALL", "C.UTF-8", 1);
+        ::setenv("XDG_CONFIG_HOME", "/nonexistent", 1);  // no user's settings file
         for (const std::string& setting : env) ::putenv(const_cast<char*>(setting.c_str()));
         std::vector<std::string> command = prefix;
         command.push_back(CHED_BINARY);

@@ -3,6 +3,7 @@
 # Usage: terminal_test.sh PATH-TO-CHED
 set -u
 export LC_ALL=C.UTF-8
+export XDG_CONFIG_HOME=/nonexistent  # no user's settings file
 ched=$(realpath "$1")
 work=$(mktemp -d)
 chmod 755 "$work"
@@ -199,10 +200,10 @@ wait_for 'START' && {
     check "esc flood left the file" "$(cat "$work/flood.txt")" "flood"
 }
 
-# 13. In a terminal too small for the screen, F9 and F4 (with its question) still work.
+# 13. In a terminal too small for the least window, F9 and F4 (with its question) still work.
 printf 'tiny\n' > "$work/tiny.txt"
-start "$ched $work/tiny.txt" 70 20
-wait_for 'needs a terminal of at least' && {
+start "$ched $work/tiny.txt" 19 5
+wait_for 'ched needs a' && {
     keys F9
     check "tiny F9 exit" "$(exit_status)" 0
     check "tiny F9 saved" "$(cat "$work/tiny.txt")" "tiny"
@@ -247,6 +248,97 @@ wait_for 'START' && {
     keys Escape; keys End; keys M-g; text 'é€'; keys F9
     check "typed exit" "$(exit_status)" 0
     check "typed é saved as UTF-8" "$(cat "$work/typed.txt")" "asciié"
+}
+
+# 17. Smaller terminals get a smaller window, shown whole: its border's last row
+#     is the terminal's last, and the text is edited and saved.
+for size in "80 24" "60 20"; do
+    set -- $size
+    printf 'fits\n' > "$work/fits.txt"
+    start "$ched $work/fits.txt" "$1" "$2"
+    wait_for 'START' && {
+        check "$size: bottom border on the last row" "$(row "$2" 1)" "╚"
+        top=$(row 1 "$1")
+        check "$size: right border in the last column" "${top: -1}" "╗"
+        keys Escape; keys End; text ' ok'; keys F9
+        check "$size: exit" "$(exit_status)" 0
+        check "$size: saved" "$(tr -d ' ' < "$work/fits.txt")" "fitsok"
+    }
+done
+
+# 18. +LINE, before or after the file, counts the file's lines (a long line
+#     counts once); a number past the end starts on the last line.
+long=$(printf 'word %.0s' $(seq 40))
+for case in "+3 FILE|targXt|after" "FILE +3|targXt|after" "+99 FILE|target|afteX"; do
+    IFS='|' read -r args third fourth <<< "$case"
+    printf 'short\n%s\ntarget\nafter\n' "$long" > "$work/lines.txt"
+    start "$ched ${args/FILE/$work/lines.txt}"
+    wait_for 'START' && {
+        text 'X'; keys F9
+        check "$args: exit" "$(exit_status)" 0
+        check "$args: typed on the line" "$(sed -n 3,4p "$work/lines.txt" | tr '\n' ' ')" "$third $fourth "
+    }
+done
+
+# 19. é and ß typed outside graphic mode reach the text, saved as UTF-8, and
+#     graphic mode is still off afterwards (no G among the status letters).
+printf 'ascii\n' > "$work/accents.txt"
+start "$ched $work/accents.txt"
+wait_for 'START' && {
+    keys Escape; keys End; text 'éß'
+    check "graphic mode still off" "$(row 24 80 | grep -c G)" 0
+    keys F9
+    check "accents exit" "$(exit_status)" 0
+    check "accents saved as UTF-8" "$(cat "$work/accents.txt")" "asciiéß"
+}
+
+# 20. A bracketed paste of three lines with a tab, in overwrite mode with Enter
+#     only moving down, goes in as new lines: the lines below stay, and so do the modes.
+printf 'one\ntwo\nthree\n' > "$work/paste.txt"
+printf 'a\tb\nc\nd\n' > "$work/pasted"
+start "$ched $work/paste.txt"
+wait_for 'START' && {
+    keys Escape; keys Down
+    modes=$(row 23 80)
+    tm load-buffer -b pasted "$work/pasted"
+    tm paste-buffer -p -d -b pasted -t ed
+    wait_for "║d " && check "paste keeps the modes" "$(row 23 72)" "${modes:0:72}"
+    check "paste shows no message" "$(row 24 20)" "║FNs: 1H 2I 4Q 5D 9F"
+    keys F9
+    check "paste exit" "$(exit_status)" 0
+    check "pasted lines before the cursor's" "$(sed 's/\t/ /g' "$work/paste.txt" | tr -s ' ' | tr '\n' '|')" \
+        "one|a b|c|d|two|three|"
+}
+
+# 21. A settings file can begin in insert mode on the text; a bad line in it is
+#     named by its number (on the screen and after), the rest taken as default.
+mkdir -p "$work/config/ched"
+for case in 'good|[start]\ninsert = true\non-text = true\n|X|abcdXefg|' \
+            'bad|flow = 2\ncolr = 1\n|Escape X|abcdXfg|ched: settings.toml:2: unknown setting colr'; do
+    IFS='|' read -r name settings typed saved errors <<< "$case"
+    printf "$settings" > "$work/config/ched/settings.toml"
+    printf 'abcdefg\n' > "$work/set.txt"
+    start "XDG_CONFIG_HOME=$work/config $ched $work/set.txt 2> $work/errors"
+    wait_for 'START' && {
+        check "$name settings: shown" "$(screen | grep -c 'settings.toml:2: unknown setting colr')" "$([ -n "$errors" ] && echo 1 || echo 0)"
+        for key in $typed; do if [ ${#key} == 1 ]; then text "$key"; else keys "$key"; fi; done
+        keys F9
+        check "$name settings: exit" "$(exit_status)" 0
+        check "$name settings: saved" "$(cat "$work/set.txt")" "$saved"
+        check "$name settings: reported" "$(cat "$work/errors")" "$errors"
+    }
+done
+
+# 22. The shipped example's modern section: on the text, inserting at column 1,
+#     Enter adding lines.
+cp "$(dirname "$0")/../docs/example/settings.toml" "$work/config/ched/settings.toml"
+printf 'old\n' > "$work/modern.txt"
+start "XDG_CONFIG_HOME=$work/config $ched $work/modern.txt 2> $work/errors"
+wait_for 'START' && {
+    text 'ab'; keys Enter; text 'c'; keys F9
+    check "modern exit" "$(exit_status)" 0
+    check "modern: typed as in other editors" "$(cat "$work/modern.txt")" "$(printf 'abold\nc')"
+    check "modern: the example has no bad line" "$(cat "$work/errors")" ""
 }
 
 echo "$passed passed, $failed failed"

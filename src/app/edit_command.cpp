@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 
+#include <algorithm>
 #include <clocale>
 #include <ctime>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "app/recovery.h"
 #include "editor/text_image.h"
 #include "files/journal_writer.h"
+#include "files/line_position.h"
 #include "files/opened_file.h"
 #include "files/own_names.h"
 #include "files/round_trip.h"
@@ -23,6 +25,7 @@
 #include "files/unedited_filing.h"
 #include "host/file_loading.h"
 #include "launch/host_program.h"
+#include "launch/key_script.h"
 #include "launch/session_keys.h"
 #include "terminal/terminal.h"
 
@@ -31,9 +34,6 @@ namespace app {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr char defaultWindow[] = "1,1,25,80";
-constexpr char readOnlyWindow[] = "2,1,25,80";  // leaves a title row to say so
 
 struct Window {
     int top, left, bottom, right;  // 1-based, inclusive
@@ -78,11 +78,13 @@ struct EditPlan {
     std::optional<std::string> window;
     std::optional<LineEnds> eol;
     Encoding encoding;
+    TerminalSize terminal;  // as it was at the start: the window chosen for it stays
 };
 
 EditPlan plan(const EditOptions& o) {
-    if (o.window) parseWindow(*o.window);
-    return {o.file, optionWord(o), o.window, lineEndsOption(o.eol), encodingOption(o.encoding)};
+    checkEditOptions(o);
+    return {o.file, optionWord(o), o.window, lineEndsOption(o.eol), encodingOption(o.encoding),
+            terminalSize().value_or(TerminalSize{pc::screenRows, pc::screenCols})};
 }
 
 // The name the editor sees: the file's own when DOS can carry it unchanged,
@@ -101,7 +103,7 @@ void paintHostScreen(pc::Pc& machine, const Window& w, const std::string& title)
     if (fullScreen) return;
     const std::uint16_t seg = machine.video.videoSegment();
     const int titleRow = w.top > 1 ? 0 : (w.bottom < 25 ? 24 : -1);
-    const bool fullWidth = w.left <= 1 && w.right >= 80;
+    const bool fullWidth = w.left <= 1;
     for (int row = 0; row < pc::screenRows; ++row) {
         const bool isTitle = row == titleRow && fullWidth;
         for (int col = 0; col < pc::screenCols; ++col) {
@@ -118,11 +120,15 @@ std::string titleOf(const OpenedFile& opened) {
     return " ched: " + name + "    F1 help   F9 save   F4 quit";
 }
 
-// Keeps the host's changed marker in step with the editor.
+// Keeps the host's changed marker and its view of the editor in step with the editor.
 class ChangeWatch : public editor::SessionObserver {
 public:
     explicit ChangeWatch(HostStatus& status) : status_(status) {}
-    void beforeKey(const editor::Session& s, editor::Cursor) override { status_.changed = s.modifiedFlag != 0; }
+    void beforeKey(const editor::Session& s, editor::Cursor cursor) override {
+        status_.changed = s.modifiedFlag != 0;
+        status_.session = &s;
+        status_.cursor = cursor;
+    }
 
 private:
     HostStatus& status_;
@@ -137,7 +143,7 @@ bool utf8Locale() {
 }
 
 Window windowFor(const EditPlan& p, const OpenedFile& opened) {
-    return parseWindow(p.window.value_or(opened.readOnly.empty() ? defaultWindow : readOnlyWindow));
+    return parseWindow(p.window.value_or(windowForTerminal(p.terminal.rows, p.terminal.cols, !opened.readOnly.empty())));
 }
 
 host::WindowRect windowOf(const EditPlan& p, const OpenedFile& opened) {
@@ -180,6 +186,25 @@ std::string tooBig(const OpenedFile& opened, const StagedText& staged) {
            " fit with its line ends and characters as the editor holds them";
 }
 
+// The keys typed at the start: those that bring the editor to the modes the
+// settings ask for, the settings' own keys, and for +LINE Ctrl-Home (which
+// leaves the command row) to the first text row, then Down to the line.
+Terminal::StartKeys startKeys(const EditOptions& o, const EditPlan& p, const OpenedFile& opened, const StagedText& staged) {
+    int editorLine = 1;
+    if (o.line) {
+        UneditedFiling unedited(host::sessionArgsFor(p.optionWord, windowOf(p, opened)));
+        editorLine = editorLineOf(opened.bytes, staged, *o.line, unedited);
+    }
+    return [&o, editorLine](const editor::Session& s) {
+        std::vector<std::uint16_t> keys = startModeKeys(s, o.start);
+        keys.insert(keys.end(), o.startKeys.begin(), o.startKeys.end());
+        if (!o.line) return keys;
+        keys.push_back(*namedKey("ctrl-home"));
+        keys.insert(keys.end(), static_cast<std::size_t>(editorLine - 1), *namedKey("down"));
+        return keys;
+    };
+}
+
 // Runs the editor on the staged text in the terminal, the history's keys first;
 // the journal, when there is one, takes every key.
 EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFile& opened, const StagedText& staged,
@@ -203,8 +228,15 @@ EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFil
     HostStatus status{p.file.filename().string(), !opened.readOnly.empty(), false,
                       host::sessionArgsFor(p.optionWord, windowOf(p, opened)).windowBottom,
                       tellOfEarlierRescues(opened.name).filename().string()};
+    if (!p.window) {  // the window fitted to the terminal: only the rows and columns it uses are shown
+        status.shownRows = w.bottom;
+        status.shownCols = w.right;
+    }
     ChangeWatch watch(status);
-    Terminal terminal(*machine, o.escDelay, status);
+    // A recovered session had its start keys already: they are among the history's.
+    Terminal terminal(*machine, o.escDelay, status,
+                      history.keys().empty() ? startKeys(o, p, opened, staged) : Terminal::StartKeys{});
+    if (!o.notices.empty()) terminal.say(o.notices.front());
     auto freshMachine = [&]() -> pc::Pc& {
         terminal.show(headlessMachine());
         return *machine;
@@ -276,6 +308,32 @@ int edit(const EditOptions& given, int& stoppedBy) {
 
 }  // namespace
 
+std::string windowForTerminal(int rows, int cols, bool readOnly) {
+    const int top = readOnly ? 2 : 1;  // a read-only file gets a title row to say so
+    const int bottom = std::clamp(rows, top + leastWindowRows - 1, pc::screenRows);
+    const int right = std::clamp(cols, leastWindowCols, pc::screenCols);
+    return std::to_string(top) + ",1," + std::to_string(bottom) + "," + std::to_string(right);
+}
+
+void checkEditOptions(const EditOptions& o) {
+    if (o.window) parseWindow(*o.window);
+    if (o.flow < 0 || o.flow > 31) throw std::invalid_argument("flow must be 0 to 31");
+    if (o.escDelay < 0 || o.escDelay > 5000) throw std::invalid_argument("the Esc delay must be 0 to 5000 ms");
+    optionWord(o);
+    lineEndsOption(o.eol);
+    encodingOption(o.encoding);
+}
+
+std::optional<int> takeLineArgument(std::vector<std::string>& args) {
+    for (auto it = args.begin() + 1; it != args.end() && *it != "--"; ++it) {
+        if (it->size() < 2 || (*it)[0] != '+' || !std::all_of(it->begin() + 1, it->end(), ::isdigit)) continue;
+        const int line = static_cast<int>(parseNumber(it->substr(1), 999999, "+LINE"));
+        args.erase(it);
+        return std::max(line, 1);
+    }
+    return std::nullopt;
+}
+
 void addEditOptions(CLI::App& cli, EditOptions& o) {
     cli.add_option("file", o.file, "the file to edit (created when it does not exist)");
     cli.add_option("--colour", o.colour, "text colour, a PC attribute byte such as 0x17 (default 0x07)");
@@ -284,7 +342,8 @@ void addEditOptions(CLI::App& cli, EditOptions& o) {
     cli.add_flag("--bios", o.bios, "paint rows through the BIOS instead of video memory");
     cli.add_option("--flow", o.flow, "flow option 0-31: 0 keep lines, 2 keep lines but wrap while typing, else flow paragraphs")
         ->check(CLI::Range(0, 31));
-    cli.add_option("--window", o.window, "TOP,LEFT,BOTTOM,RIGHT, 1-based and inclusive (default 1,1,25,80)");
+    cli.add_option("--window", o.window, "TOP,LEFT,BOTTOM,RIGHT, 1-based and inclusive (default: the largest the "
+                                         "terminal shows, up to 1,1,25,80; at least 20 x 6)");
     cli.add_flag("--mono", o.mono, "monochrome adapter");
     cli.add_option("--eol", o.eol, "line ends to save with: lf or crlf (default: as the file has them; lf for a new file)");
     cli.add_option("--encoding", o.encoding, "cp437, utf8 or auto (default auto)");

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "launch/start_modes.h"
 
 namespace app {
 
@@ -12,11 +15,29 @@ struct EditOptions {
     std::string colour = "0x07";
     bool reverse = false, noBorder = false, bios = false, mono = false;
     int flow = 0;
-    std::optional<std::string> window;  // 1,1,25,80 unless given (2,1,25,80 for a read-only file)
+    std::optional<std::string> window;  // fitted to the terminal unless given
     std::string eol;
     std::string encoding = "auto";
     int escDelay = 25;
+    std::optional<int> line;  // +LINE: the file's line to start on
+    StartModes start;                     // the modes to begin in
+    std::vector<std::uint16_t> startKeys;  // typed after them
+    std::vector<std::string> notices;      // shown when the editor starts
 };
+
+// Throws std::invalid_argument when an option's value is not one ched takes.
+void checkEditOptions(const EditOptions& options);
+
+// Takes a +LINE argument out of the arguments (the program's name first),
+// wherever it stands; nothing when there is none.
+std::optional<int> takeLineArgument(std::vector<std::string>& args);
+
+// The smallest window the editor takes, its border included.
+inline constexpr int leastWindowRows = 6, leastWindowCols = 20;
+
+// The largest window (TOP,LEFT,BOTTOM,RIGHT) a terminal of rows x cols shows,
+// up to the whole screen and no smaller than the least window.
+std::string windowForTerminal(int rows, int cols, bool readOnly);
 
 void addEditOptions(CLI::App& cli, EditOptions& options);
 

@@ -66,6 +66,8 @@ std::string editorForm(const std::string& fileBytes, const StagedText& staged) {
     return replaceAll(replaceAll(bytes, "\r\n", "\n"), "\n", "\r\n");
 }
 
+std::optional<std::string> cp437FromUtf8(const std::string& text) { return convert(text, "CP437", "UTF-8"); }
+
 std::string fileForm(const std::string& filed, const StagedText& staged) {
     std::string text = staged.lineEnds == LineEnds::lf ? replaceAll(filed, "\r\n", "\n") : filed;
     if (!staged.utf8) return text;

@@ -26,6 +26,10 @@ StagedText stageText(const std::string& name, const std::string& fileBytes, bool
 // UTF-8), and CR LF for every line end.
 std::string editorForm(const std::string& fileBytes, const StagedText& staged);
 
+// UTF-8 text in code page 437; nothing when it is not UTF-8 or holds a
+// character code page 437 has not.
+std::optional<std::string> cp437FromUtf8(const std::string& text);
+
 // Bytes the editor filed (no padding) in the file's form: its line ends and characters.
 std::string fileForm(const std::string& filed, const StagedText& staged);
 

@@ -1,11 +1,14 @@
 #include "terminal/key_stream.h"
 
+#include <algorithm>
+
 #include "terminal/key_decoder.h"
 
 namespace app {
 
 namespace {
 constexpr char esc = 0x1B;
+constexpr std::string_view pasteStart = "\x1b[200~", pasteEnd = "\x1b[201~";
 }  // namespace
 
 void KeyStream::feed(std::string_view bytes) {
@@ -16,10 +19,20 @@ void KeyStream::feed(std::string_view bytes) {
 void KeyStream::decode() {
     std::size_t at = 0;
     while (at < pending_.size()) {
+        if (pasting_) {
+            at = takePasted(at);
+            if (pasting_) break;
+            continue;
+        }
         if (skipping_) {
             const char c = pending_[at];
             skipping_ = isParameterByte(c);
             if (skipping_ || isFinalByte(c)) ++at;
+            continue;
+        }
+        if (std::string_view(pending_).substr(at).starts_with(pasteStart)) {
+            pasting_ = true;
+            at += pasteStart.size();
             continue;
         }
         const DecodedKey key = decodeKey(std::string_view(pending_).substr(at));
@@ -32,7 +45,29 @@ void KeyStream::decode() {
     pending_.erase(0, at);
 }
 
+// Moves pasted bytes from at into the paste, up to its end mark when it has
+// come (the paste then stands in the keys) or to a possible start of the mark.
+std::size_t KeyStream::takePasted(std::size_t at) {
+    const std::size_t end = pending_.find(pasteEnd, at);
+    if (end == std::string::npos) {
+        const std::size_t keep = std::min(pending_.size() - at, pasteEnd.size() - 1);
+        paste_.append(pending_, at, pending_.size() - at - keep);
+        return pending_.size() - keep;
+    }
+    paste_.append(pending_, at, end - at);
+    pastes_.push_back(std::move(paste_));
+    paste_.clear();
+    keys_.push_back(pasteKeyWord);
+    pasting_ = false;
+    return end + pasteEnd.size();
+}
+
 void KeyStream::timeOut() {
+    if (pasting_) {  // the held bytes are not the end mark after all
+        paste_ += pending_;
+        pending_.clear();
+        return;
+    }
     while (!pending_.empty()) {
         if (pending_[0] != esc || (pending_.size() > 1 && pending_[1] != esc)) {
             pending_.clear();
@@ -48,6 +83,12 @@ std::uint16_t KeyStream::takeKey() {
     const std::uint16_t key = keys_.front();
     keys_.pop_front();
     return key;
+}
+
+std::string KeyStream::takePaste() {
+    std::string paste = std::move(pastes_.front());
+    pastes_.pop_front();
+    return paste;
 }
 
 int KeyStream::takeRefused() {

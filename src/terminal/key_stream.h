@@ -9,6 +9,9 @@
 
 namespace app {
 
+// Stands in the keys for a bracketed paste, whose text takePaste() gives.
+inline constexpr std::uint16_t pasteKeyWord = 0xFFFF;
+
 class KeyStream {
 public:
     // Decodes every key the bytes complete; an unfinished one waits for more.
@@ -26,13 +29,19 @@ public:
     std::uint16_t takeKey();
     // Characters refused since the last call (code page 437 has no glyph for them).
     int takeRefused();
+    // The bytes of the paste whose pasteKeyWord was taken, as the terminal sent them.
+    std::string takePaste();
 
 private:
     void decode();
+    std::size_t takePasted(std::size_t at);
 
     std::string pending_;             // bytes not yet decoded
     std::deque<std::uint16_t> keys_;  // decoded keys not yet taken
     bool skipping_ = false;           // inside an over-long sequence, until its final byte
+    bool pasting_ = false;            // inside a bracketed paste, until its end mark
+    std::string paste_;               // the paste being received
+    std::deque<std::string> pastes_;  // received pastes, one for each pasteKeyWord
     int refused_ = 0;
 };
 

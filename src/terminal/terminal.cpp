@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "files/signal_guard.h"
+#include "files/text_form.h"
+#include "terminal/paste_keys.h"
 
 namespace app {
 
@@ -21,12 +23,15 @@ namespace {
 
 std::atomic<bool> resized{false};
 
-constexpr std::uint16_t quitKey = 0x3E00, fileKey = 0x4300, escKey = 0x011B;  // F4, F9, Esc
+constexpr std::uint16_t quitKey = 0x3E00, fileKey = 0x4300, escKey = 0x011B, graphicModeKey = 0x2200;  // F4, F9, Esc, Alt-G
 constexpr char keyReminder[] = "F1 help   F4 quit   F9 save   Esc command/text   Ctrl-C asks, Ctrl-\\ quits at once";
 constexpr char clearScreen[] = "\x1b[H\x1b[2J";
 // xterm's modifyOtherKeys, so that more Ctrl and Alt combinations arrive told apart.
 constexpr char extendedKeysOn[] = "\x1b[>4;1m";
 constexpr char extendedKeysOff[] = "\x1b[>4m";
+// Bracketed paste: the terminal marks pasted text, so that it is not taken for keys.
+constexpr char pasteMarksOn[] = "\x1b[?2004h";
+constexpr char pasteMarksOff[] = "\x1b[?2004l";
 constexpr std::uint8_t normal = 0x07, reversed = 0x70, bright = 0x0F;
 
 // What gives the terminal back, kept where the crash handler can reach it
@@ -51,6 +56,12 @@ void restoreTerminal() {
 }
 
 void onResize(int) { resized.store(true); }
+
+// A character (no key's scan code) that the editor types only in graphic mode.
+bool onlyTypedInGraphicMode(std::uint16_t key) {
+    const int character = key & 0xFF;
+    return key >> 8 == 0 && character != 0 && (character < 0x20 || character > 0x7F);
+}
 
 TerminalAbilities knownTerminal() {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
@@ -91,22 +102,18 @@ int cursorStyleOf(std::uint16_t shape) {
     return (start & 0x20) ? 0 : (end - start >= 3 ? 2 : 1);
 }
 
-// The terminal's size as rows and columns; the PC screen's when it cannot tell.
-std::pair<int, int> terminalSize() {
-    winsize size{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) return {size.ws_row, size.ws_col};
-    return {pc::screenRows, pc::screenCols};
-}
+// The terminal's size; the PC screen's when it cannot tell.
+TerminalSize sizeOrScreen() { return terminalSize().value_or(TerminalSize{pc::screenRows, pc::screenCols}); }
 
 }  // namespace
 
-Terminal::Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& status)
+Terminal::Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& status, StartKeys startKeys)
     : machine_(&machine), escDelayMs_(escDelayMs), status_(status), abilities_(knownTerminal()), glyphs_(abilities_),
-      output_(abilities_, glyphs_) {
+      output_(abilities_, glyphs_), startKeys_(std::move(startKeys)) {
     ::tcgetattr(STDIN_FILENO, &originalMode);
     std::string restore;
     output_.finish(restore);
-    restore += std::string(extendedKeysOff) + abilities_.leaveScreen;
+    restore += std::string(extendedKeysOff) + pasteMarksOff + abilities_.leaveScreen;
     restoreLength = std::min(restore.size(), sizeof restoreBytes);
     std::memcpy(restoreBytes, restore.data(), restoreLength);
     crashCleanup::setTerminalRestore(restoreTerminal);
@@ -117,7 +124,7 @@ Terminal::Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& stat
     resize.sa_handler = onResize;
     sigemptyset(&resize.sa_mask);
     sigaction(SIGWINCH, &resize, nullptr);  // no restart: a resize wakes the key wait
-    const std::string start = abilities_.enterScreen + extendedKeysOn;
+    const std::string start = abilities_.enterScreen + extendedKeysOn + pasteMarksOn;
     writeAll(start.data(), start.size());
     followSize();
 }
@@ -125,25 +132,34 @@ Terminal::Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& stat
 Terminal::~Terminal() {
     std::string restore;
     output_.finish(restore);
-    restore += std::string(extendedKeysOff) + abilities_.leaveScreen;
+    restore += std::string(extendedKeysOff) + pasteMarksOff + abilities_.leaveScreen;
     writeAll(restore.data(), restore.size());
     ::tcsetattr(STDIN_FILENO, TCSANOW, &originalMode);
     crashCleanup::setTerminalRestore(nullptr);
     std::signal(SIGWINCH, SIG_DFL);
 }
 
+std::optional<TerminalSize> terminalSize() {
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return std::nullopt;
+    return TerminalSize{size.ws_row, size.ws_col};
+}
+
 // Takes the terminal's size and starts from a clear screen.
 void Terminal::followSize() {
-    std::tie(rows_, cols_) = terminalSize();
+    const TerminalSize size = sizeOrScreen();
+    rows_ = size.rows;
+    cols_ = size.cols;
     writeAll(clearScreen, sizeof clearScreen - 1);
     output_.cleared(rows_, cols_);
 }
 
 // The emulated screen in the middle, the file's name and state above it, the keys below it.
 void Terminal::composeScreen(Picture& picture) const {
-    const int top = (rows_ - pc::screenRows) / 2, left = (cols_ - pc::screenCols) / 2;
-    for (int row = 0; row < pc::screenRows; ++row)
-        for (int col = 0; col < pc::screenCols; ++col) {
+    const int shownRows = status_.shownRows, shownCols = status_.shownCols;
+    const int top = (rows_ - shownRows) / 2, left = (cols_ - shownCols) / 2;
+    for (int row = 0; row < shownRows; ++row)
+        for (int col = 0; col < shownCols; ++col) {
             const std::uint16_t cell = machine_->video.cellAt(row, col);
             picture.cells[static_cast<std::size_t>((top + row) * cols_ + left + col)] = {
                 static_cast<std::uint8_t>(cell & 0xFF), static_cast<std::uint8_t>(cell >> 8)};
@@ -152,18 +168,21 @@ void Terminal::composeScreen(Picture& picture) const {
     if (status_.changed) title += "  [changed]";
     if (status_.readOnly) title += "  [read-only: F9 keeps the text in " + status_.fileName + ".save]";
     if (!status_.earlierRescue.empty()) title += "  [earlier text in " + status_.earlierRescue + "]";
-    title.resize(pc::screenCols, ' ');
+    title.resize(static_cast<std::size_t>(shownCols), ' ');
     putText(picture, top - 1, left, title, reversed);
-    putText(picture, top + pc::screenRows, left, keyReminder, normal);
-    picture.cursorRow = top + machine_->video.cursorRow();
-    picture.cursorCol = left + std::min(machine_->video.cursorCol(), pc::screenCols - 1);
+    putText(picture, top + shownRows, left, keyReminder, normal);
+    if (!message_.empty() && status_.session)
+        putText(picture, top + status_.messageRow, left + status_.session->windowLeft, message_, bright);
+    picture.cursorRow = top + std::min(machine_->video.cursorRow(), shownRows - 1);
+    picture.cursorCol = left + std::min(machine_->video.cursorCol(), shownCols - 1);
     picture.cursorStyle = cursorStyleOf(machine_->video.cursorShape());
 }
 
 // The request to enlarge the terminal, wrapped to its width, with the editor's
 // message row below it so that a question asked meanwhile can be read.
 void Terminal::composeTooSmall(Picture& picture) const {
-    const std::string request = "ched needs a terminal of at least 80 x 25; this one is " + std::to_string(cols_) + " x " +
+    const std::string request = "ched needs a terminal of at least " + std::to_string(status_.shownCols) + " x " +
+                                std::to_string(status_.shownRows) + "; this one is " + std::to_string(cols_) + " x " +
                                 std::to_string(rows_) + ". Make it larger, or press F9 to save or F4 to quit.";
     int row = 0;
     for (const std::string& text : wrapped(request, cols_)) putText(picture, row++, 0, text, normal);
@@ -209,7 +228,19 @@ bool Terminal::waitForBytes(int timeoutMs) {
 
 void Terminal::dropKeysATooSmallScreenRefuses() {
     while (input_.hasKey() && !answerNext_ && input_.peekKey() != quitKey && input_.peekKey() != fileKey)
-        input_.takeKey();
+        if (input_.takeKey() == pasteKeyWord) input_.takePaste();
+}
+
+// Queues the keys that type the paste, or shows why it is refused.
+void Terminal::typePaste(const std::string& bytes) {
+    const std::optional<std::string> text = cp437FromUtf8(bytes);
+    PastePlan plan;
+    if (!status_.session) plan.refusal = "The paste came before the editor was ready";
+    else if (!text) plan.refusal = "The paste holds characters code page 437 has not";
+    else plan = pasteKeys(*status_.session, status_.cursor, *text);
+    message_ = plan.refusal;
+    if (!message_.empty()) writeAll("\a", 1);
+    queued_.insert(queued_.end(), plan.keys.begin(), plan.keys.end());
 }
 
 void Terminal::beep() const { writeAll("\a", 1); }
@@ -217,10 +248,20 @@ void Terminal::beep() const { writeAll("\a", 1); }
 // Keys are refused for a small screen only while the terminal really is too
 // small: its size is looked at again first, as the resize signal may come late.
 bool Terminal::keyWaiting() {
+    if (startKeys_ && status_.session) {
+        const std::vector<std::uint16_t> keys = startKeys_(*status_.session);
+        queued_.insert(queued_.begin(), keys.begin(), keys.end());
+        startKeys_ = nullptr;
+    }
     for (;;) {
-        if (SignalGuard::stopSignal() != 0) return true;
-        if (resized.exchange(false) || (!fits() && input_.hasKey() && terminalSize() != std::pair{rows_, cols_})) followSize();
+        if (SignalGuard::stopSignal() != 0 || !queued_.empty()) return true;
+        if (resized.exchange(false) || (!fits() && input_.hasKey() && sizeOrScreen() != TerminalSize{rows_, cols_})) followSize();
         if (!fits()) dropKeysATooSmallScreenRefuses();
+        if (input_.hasKey() && input_.peekKey() == pasteKeyWord) {
+            input_.takeKey();
+            typePaste(input_.takePaste());
+            continue;
+        }
         if (input_.hasKey()) return true;
         draw();
         if (!waitForBytes(input_.holding() ? escDelayMs_ : -1) && input_.holding()) input_.timeOut();
@@ -234,7 +275,17 @@ std::uint16_t Terminal::stopAnswer() { return stopAnswers_++ % 2 == 0 ? fileKey 
 
 std::uint16_t Terminal::readKey() {
     if (SignalGuard::stopSignal() != 0) return stopAnswer();
+    if (!queued_.empty()) {
+        const std::uint16_t key = queued_.front();
+        queued_.pop_front();
+        return key;
+    }
     const std::uint16_t key = input_.takeKey();
+    message_.clear();
+    if (onlyTypedInGraphicMode(key) && !(status_.session && status_.session->graphicMode)) {
+        queued_ = {key, graphicModeKey};
+        return graphicModeKey;
+    }
     answerNext_ = !fits() && key == quitKey;
     return key;
 }

@@ -1,13 +1,18 @@
 #pragma once
-// The editor in a real terminal: the emulated text screen shown in it, centred
-// in a larger terminal with the host's own rows around it, and the keyboard
+// The editor in a real terminal: the emulated text screen (or the part of it
+// the editor uses) shown in it, centred in a larger terminal with the host's own rows around it, and the keyboard
 // read from it and turned into BIOS key words.
 #include <termios.h>
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "editor/session_state.h"
 #include "pc/keyboard_bios.h"
 #include "pc/pc.h"
 #include "terminal/key_stream.h"
@@ -24,15 +29,31 @@ struct HostStatus {
     bool changed = false;  // kept up to date while the editor runs
     int messageRow = 24;   // the editor's message row on the emulated screen
     std::string earlierRescue;  // a rescue of the file from an earlier session, if any
+    // The editor's state and cursor at its latest key wait, once it has waited.
+    const editor::Session* session = nullptr;
+    editor::Cursor cursor{0, 0};
+    // The part of the emulated screen shown, from its top left corner.
+    int shownRows = pc::screenRows, shownCols = pc::screenCols;
 };
+
+struct TerminalSize {
+    int rows, cols;
+    bool operator==(const TerminalSize&) const = default;
+};
+
+// The size of the terminal on standard output, if it tells.
+std::optional<TerminalSize> terminalSize();
 
 // Owns the terminal while it lives: raw input, the alternate screen, resizes
 // followed, and all of it given back when it ends, however the program leaves
 // (a crash included).
 class Terminal : public pc::KeySource {
 public:
+    // The keys to type before anything the terminal sends, from the editor's state at its first key wait.
+    using StartKeys = std::function<std::vector<std::uint16_t>(const editor::Session&)>;
+
     // Throws std::runtime_error when standard input and output are not a terminal ched knows.
-    Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& status);
+    Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& status, StartKeys startKeys = nullptr);
     ~Terminal() override;
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
@@ -41,15 +62,21 @@ public:
     // (SignalGuard) it answers F9 and Esc in turn, which end every wait of the
     // editor and file the text. A
     // terminal too small for the screen takes only F4, F9 and Ctrl-C, and the
-    // key that answers F4's question.
+    // key that answers F4's question. A character outside printable ASCII is
+    // typed between two Alt-G when graphic mode is off, so that it reaches the
+    // text and the mode is as before; a bracketed paste is typed as new text
+    // (PasteKeys), or refused whole with a message when it does not fit.
     bool keyWaiting() override;
     std::uint16_t readKey() override;
     // Shows another machine's screen from now on (a fresh run of the editor).
     void show(const pc::Pc& machine) { machine_ = &machine; }
     void beep() const;
 
+    // Shows the host's message over the editor's message row until the next key.
+    void say(const std::string& message) { message_ = message; }
+
 private:
-    bool fits() const { return rows_ >= pc::screenRows && cols_ >= pc::screenCols; }
+    bool fits() const { return rows_ >= status_.shownRows && cols_ >= status_.shownCols; }
     void followSize();
     void draw();
     void composeScreen(Picture& picture) const;
@@ -57,6 +84,7 @@ private:
     bool waitForBytes(int timeoutMs);
     void dropKeysATooSmallScreenRefuses();
     std::uint16_t stopAnswer();
+    void typePaste(const std::string& bytes);
 
     const pc::Pc* machine_;
     int escDelayMs_;
@@ -64,10 +92,13 @@ private:
     TerminalAbilities abilities_;
     TerminalGlyphs glyphs_;
     ScreenOutput output_;
+    StartKeys startKeys_;
+    std::deque<std::uint16_t> queued_;  // keys the host types before the terminal's next
     KeyStream input_;  // the keys in the bytes read
     int rows_ = 0, cols_ = 0;
     bool answerNext_ = false;  // a too-small screen passed F4: its answer comes next
     int stopAnswers_ = 0;      // keys answered since the stop
+    std::string message_;      // the host's own message, shown over the editor's until the next key
 };
 
 }  // namespace app

@@ -1,0 +1,122 @@
+#include "app/settings.h"
+
+#include <toml++/toml.h>
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <stdexcept>
+
+#include "launch/key_script.h"
+
+namespace app {
+
+namespace {
+
+// Each setter takes the value from its node, or throws std::invalid_argument.
+using Setter = std::function<void(EditOptions&, const toml::node&)>;
+
+template <typename T>
+T valueOf(const toml::node& node, const char* kind) {
+    const std::optional<T> value = node.value_exact<T>();
+    if (!value) throw std::invalid_argument(std::string("wants ") + kind);
+    return *value;
+}
+
+bool boolean(const toml::node& n) { return valueOf<bool>(n, "true or false"); }
+int integer(const toml::node& n) { return static_cast<int>(valueOf<std::int64_t>(n, "a whole number")); }
+std::string text(const toml::node& n) { return valueOf<std::string>(n, "text in quotes"); }
+
+// The colour as text ("0x17") or as a number (23).
+std::string colourText(const toml::node& n) { return n.is_integer() ? std::to_string(integer(n)) : text(n); }
+
+const std::map<std::string, Setter>& optionSetters() {
+    static const std::map<std::string, Setter> setters{
+        {"colour", [](EditOptions& o, const toml::node& n) { o.colour = colourText(n); }},
+        {"reverse", [](EditOptions& o, const toml::node& n) { o.reverse = boolean(n); }},
+        {"no-border", [](EditOptions& o, const toml::node& n) { o.noBorder = boolean(n); }},
+        {"bios", [](EditOptions& o, const toml::node& n) { o.bios = boolean(n); }},
+        {"mono", [](EditOptions& o, const toml::node& n) { o.mono = boolean(n); }},
+        {"flow", [](EditOptions& o, const toml::node& n) { o.flow = integer(n); }},
+        {"window", [](EditOptions& o, const toml::node& n) { o.window = text(n); }},
+        {"eol", [](EditOptions& o, const toml::node& n) { o.eol = text(n); }},
+        {"encoding", [](EditOptions& o, const toml::node& n) { o.encoding = text(n); }},
+        {"esc-delay", [](EditOptions& o, const toml::node& n) { o.escDelay = integer(n); }},
+    };
+    return setters;
+}
+
+const std::map<std::string, Setter>& startSetters() {
+    static const std::map<std::string, Setter> setters{
+        {"insert", [](EditOptions& o, const toml::node& n) { o.start.insert = boolean(n); }},
+        {"enter", [](EditOptions& o, const toml::node& n) { o.start.enter = boolean(n); }},
+        {"on-text", [](EditOptions& o, const toml::node& n) { o.start.onText = boolean(n); }},
+        {"left-margin", [](EditOptions& o, const toml::node& n) { o.start.leftMargin = integer(n); }},
+        {"keys", [](EditOptions& o, const toml::node& n) { o.startKeys = parseKeyScript(text(n)); }},
+    };
+    return setters;
+}
+
+class Reader {
+public:
+    Reader(const std::filesystem::path& file, std::vector<std::string>& problems) : file_(file), problems_(problems) {}
+
+    // Applies the table's settings that are known and sound.
+    void read(const toml::table& table, const std::map<std::string, Setter>& setters, const std::string& prefix,
+              EditOptions& options) {
+        for (const auto& [key, node] : table) {
+            const std::string name = prefix + std::string(key.str());
+            if (name == "start" && node.is_table()) {
+                read(*node.as_table(), startSetters(), "start.", options);
+                continue;
+            }
+            const auto setter = setters.find(std::string(key.str()));
+            if (setter == setters.end()) {
+                problem(key.source().begin.line, "unknown setting " + name);
+                continue;
+            }
+            try {
+                EditOptions changed = options;
+                setter->second(changed, node);
+                checkEditOptions(changed);
+                options = changed;
+            } catch (const std::invalid_argument& e) {
+                problem(node.source().begin.line, name + ": " + e.what());
+            }
+        }
+    }
+
+    void problem(std::uint32_t line, const std::string& what) {
+        problems_.push_back(file_.filename().string() + ":" + std::to_string(line) + ": " + what);
+    }
+
+private:
+    const std::filesystem::path& file_;
+    std::vector<std::string>& problems_;
+};
+
+}  // namespace
+
+std::filesystem::path settingsFile() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    const std::filesystem::path dir = config && *config ? std::filesystem::path(config)
+                                                        : std::filesystem::path(home ? home : "") / ".config";
+    return dir / "ched" / "settings.toml";
+}
+
+std::vector<std::string> loadSettings(const std::filesystem::path& file, EditOptions& options) {
+    std::vector<std::string> problems;
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) return problems;
+    Reader reader(file, problems);
+    try {
+        const toml::table table = toml::parse_file(file.string());
+        reader.read(table, optionSetters(), "", options);
+    } catch (const toml::parse_error& e) {
+        reader.problem(e.source().begin.line, std::string(e.description()) + "; no settings taken");
+    }
+    return problems;
+}
+
+}  // namespace app

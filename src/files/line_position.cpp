@@ -1,0 +1,32 @@
+#include "files/line_position.h"
+
+namespace app {
+
+namespace {
+
+// Where the file's lines before `line` end: CR LF, LF and a lone CR each end
+// one, as the editor takes them.
+std::size_t endOfLinesBefore(const std::string& bytes, int line) {
+    std::size_t end = 0;
+    for (int n = 1; n < line && end < bytes.size(); ++n) {
+        const std::size_t at = bytes.find_first_of("\r\n", end);
+        if (at == std::string::npos) return bytes.size();
+        end = at + (bytes.compare(at, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return end;
+}
+
+}  // namespace
+
+int editorLineOf(const std::string& fileBytes, const StagedText& staged, int line, UneditedFiling& unedited) {
+    const std::size_t end = endOfLinesBefore(fileBytes, line);
+    if (end == 0) return 1;
+    // What the editor files for those lines alone has one CR LF per editor line.
+    const std::optional<std::string> filed = unedited(editorForm(fileBytes.substr(0, end), staged));
+    if (!filed) return line;
+    int lines = 0;
+    for (std::size_t at = filed->find("\r\n"); at != std::string::npos; at = filed->find("\r\n", at + 2)) ++lines;
+    return lines + 1;
+}
+
+}  // namespace app

@@ -1,0 +1,130 @@
+#include "terminal/paste_keys.h"
+
+#include "launch/key_script.h"
+
+namespace app {
+
+namespace {
+
+constexpr std::uint16_t insKey = 0x5200, homeKey = 0x4700, tabKey = 0x0F09, downKey = 0x5000, enterKey = 0x1C0D;
+constexpr std::uint16_t tabsKey = 0x4200;  // F8
+constexpr std::uint16_t graphicKey = 0x2200, wrapKey = 0x1100, lineAboveKey = 0x1E00;  // Alt-G, Alt-W, Alt-A
+constexpr int tabWidth = 8;
+
+// The lines of the paste, tabs turned into the blanks that reach the next
+// multiple of eight columns; a line end at the very end adds no empty line.
+std::vector<std::string> pastedLines(const std::string& pasted) {
+    std::vector<std::string> lines{""};
+    for (std::size_t i = 0; i < pasted.size(); ++i) {
+        const char c = pasted[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < pasted.size() && pasted[i + 1] == '\n') ++i;
+            lines.emplace_back();
+        } else if (c == '\t') {
+            lines.back().append(tabWidth - lines.back().size() % tabWidth, ' ');
+        } else {
+            lines.back() += c;
+        }
+    }
+    if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
+// Each line cut into pieces no wider than the window's lines.
+std::vector<std::string> editorLines(const std::vector<std::string>& lines, std::size_t width) {
+    std::vector<std::string> pieces;
+    for (const std::string& line : lines) {
+        if (line.empty()) pieces.emplace_back();
+        for (std::size_t at = 0; at < line.size(); at += width) pieces.push_back(line.substr(at, width));
+    }
+    return pieces;
+}
+
+void type(std::vector<std::uint16_t>& keys, const std::string& text) {
+    for (const char c : text) keys.push_back(typedKey(static_cast<std::uint8_t>(c)));
+}
+
+// The toggle keys that bring modes to what the paste needs; pressed again
+// afterwards, the same keys put them back.
+struct Toggles {
+    std::vector<std::uint16_t> keys;
+    void need(std::uint8_t mode, bool on, std::uint16_t toggle) {
+        if ((mode != 0) != on) keys.push_back(toggle);
+    }
+    void press(std::vector<std::uint16_t>& into) const { into.insert(into.end(), keys.begin(), keys.end()); }
+};
+
+// In TABS mode: the ruler row typed over with `ruler`, then applied.
+void applyRuler(std::vector<std::uint16_t>& keys, const std::string& ruler) {
+    keys.push_back(tabsKey);
+    type(keys, ruler);
+    keys.push_back(enterKey);
+}
+
+// Pasted lines go in above the cursor's line, each typed from the window's
+// left edge; the margins are moved there for the while through the ruler.
+PastePlan linesAbove(const editor::Session& s, const std::vector<std::string>& lines) {
+    const std::vector<std::string> pieces = editorLines(lines, s.lineWidth);
+    if (static_cast<long>(pieces.size()) * s.lineWidth > s.textLimit - s.textEnd)
+        return {{}, "The paste does not fit: " + std::to_string(pieces.size()) + " lines, room for " +
+                        std::to_string((s.textLimit - s.textEnd) / s.lineWidth)};
+    PastePlan plan;
+    std::vector<std::uint16_t>& keys = plan.keys;
+    const std::string ruler(s.rulerText.begin(), s.rulerText.begin() + s.lineWidth);
+    const bool moveMargins = s.leftMargin != s.windowLeft;
+    Toggles overwrite, literal;  // overwrite mode for the ruler and the lines; no wrap, every character typed
+    overwrite.need(s.insertMode, false, insKey);
+    literal.need(s.wrapMode, false, wrapKey);
+    literal.need(s.graphicMode, true, graphicKey);
+    overwrite.press(keys);
+    // The margins at the window's edges, with a tab stop where the left margin was.
+    std::string edges(s.lineWidth, ' ');
+    edges.front() = 'L';
+    edges[s.leftMargin - s.windowLeft] = 'T';
+    edges.back() = 'R';
+    if (moveMargins) applyRuler(keys, edges);
+    literal.press(keys);
+    for (const std::string& piece : pieces) {
+        keys.insert(keys.end(), {lineAboveKey, homeKey});
+        type(keys, piece);
+        if (piece.size() < s.lineWidth) keys.push_back(downKey);  // a full line has moved on by itself
+    }
+    literal.press(keys);
+    if (moveMargins) {  // back to the left margin first, where the ruler puts the cursor anyway, without a word
+        keys.insert(keys.end(), {homeKey, tabKey});
+        applyRuler(keys, ruler);
+    }
+    overwrite.press(keys);
+    return plan;
+}
+
+// Text without a line end, inserted at the cursor when its line has room for it.
+PastePlan insertedAtCursor(const editor::Session& s, editor::Cursor cursor, const std::string& text) {
+    const auto blankAt = [&s](int col) { return s.at(s.lineStart + col - s.windowLeft) == editor::blank; };
+    int room = 0;
+    for (int col = s.rightMargin; col > cursor.col && blankAt(col); --col) ++room;
+    for (int col = s.rightMargin + 1; col <= s.windowRight; ++col)
+        if (!blankAt(col)) room = 0;
+    if (static_cast<int>(text.size()) > room)
+        return {{}, "The paste does not fit on the line: " + std::to_string(text.size()) + " characters, room for " +
+                        std::to_string(room)};
+    PastePlan plan;
+    Toggles inserting;
+    inserting.need(s.insertMode, true, insKey);
+    inserting.need(s.graphicMode, true, graphicKey);
+    inserting.press(plan.keys);
+    type(plan.keys, text);
+    inserting.press(plan.keys);
+    return plan;
+}
+
+}  // namespace
+
+PastePlan pasteKeys(const editor::Session& s, editor::Cursor cursor, const std::string& pasted) {
+    const std::vector<std::string> lines = pastedLines(pasted);
+    if (pasted.find_first_of("\r\n") == std::string::npos) return insertedAtCursor(s, cursor, lines.front());
+    if (s.commandMode || s.tabsMode) return {{}, "A paste of several lines goes into the text: press Esc first"};
+    return linesAbove(s, lines);
+}
+
+}  // namespace app

@@ -1,0 +1,95 @@
+// Pastes typed into the real editor: the keys are planned from the editor's
+// state after a script, then typed after the same script in a second run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "launch/key_script.h"
+#include "support.h"
+#include "terminal/paste_keys.h"
+
+namespace {
+
+struct Modes {
+    int insert, wrap, enter, graphic, command, left, right;
+    bool operator==(const Modes&) const = default;
+};
+
+Modes modesOf(const editor::Session& s) {
+    return {s.insertMode, s.wrapMode, s.enterMode, s.graphicMode, s.commandMode, s.leftMargin, s.rightMargin};
+}
+
+struct Pasted {
+    std::string text;  // as filed; empty when the paste was refused
+    std::string refusal;
+    bool modesKept = false;
+};
+
+Pasted paste(const std::string& file, const std::string& script, const std::string& pasted, std::uint16_t bottomRight = 2580) {
+    app::PastePlan plan;
+    Modes before{};
+    test::runEditor({file, script, 0x0700, 101, bottomRight, [&](const editor::Session& s, editor::Cursor c) {
+                         plan = app::pasteKeys(s, c, pasted);
+                         before = modesOf(s);
+                     }});
+    if (!plan.refusal.empty()) return {"", plan.refusal};
+    Modes after{};
+    const test::Run run = test::runEditor({file, script, 0x0700, 101, bottomRight,
+                                           [&](const editor::Session& s, editor::Cursor) { after = modesOf(s); },
+                                           plan.keys});
+    EXPECT_EQ(run.status(), 0xFFFF) << "the paste's keys ended the editor";
+    std::vector<std::uint16_t> keys = plan.keys;
+    keys.push_back(*app::namedKey("f9"));
+    const test::Run filed = test::runEditor({file, script, 0x0700, 101, bottomRight, nullptr, keys});
+    return {filed.text(), "", after == before};
+}
+
+TEST(Paste, LinesGoInBeforeTheCursorLineWhateverTheModes) {
+    const std::string file = "one\r\ntwo\r\nthree\r\n";
+    const std::string lines = "one\r\na       b\r\nc\r\ntwo\r\nthree\r\n";
+    struct Case {
+        std::string script, pasted, filed;
+    } cases[] = {
+        {"esc down", "a\tb\nc\n", lines},                          // overwrite, Enter only moves down
+        {"esc down ins alt-w alt-g alt-x", "a\tb\r\nc", lines},    // every mode the other way
+        {"esc down f8 \"  L\" enter", "a\tb\rc\n", lines},         // another left margin
+        {"esc down", "\xE9\n", "one\r\n\xE9\r\ntwo\r\nthree\r\n"},  // graphic characters
+    };
+    for (const Case& c : cases) {
+        const Pasted p = paste(file, c.script, c.pasted);
+        EXPECT_EQ(p.text, c.filed) << c.script;
+        EXPECT_TRUE(p.modesKept) << c.script;
+    }
+}
+
+TEST(Paste, ALineLongerThanTheWindowTakesSeveralLines) {
+    const Pasted p = paste("x\r\n", "esc", "abcdefghijklmnopqrstuvwxyz\n", 1020);  // 18 columns of text
+    EXPECT_EQ(p.text, "abcdefghijklmnopqr\r\nstuvwxyz\r\nx\r\n");
+    EXPECT_TRUE(p.modesKept);
+}
+
+TEST(Paste, TextWithoutALineEndIsInsertedAtTheCursor) {
+    const Pasted p = paste("one two\r\n", "esc", "xy");
+    EXPECT_EQ(p.text, "one xytwo\r\n");
+    EXPECT_TRUE(p.modesKept);
+}
+
+TEST(Paste, WhatDoesNotFitIsRefusedWhole) {
+    const std::string full(78, 'f');
+    EXPECT_NE(paste(full + "\r\n", "esc", "xy").refusal, "");                    // the line is full
+    EXPECT_NE(paste("one\r\n", "", "a\nb\n").refusal, "");                        // several lines on the command row
+}
+
+TEST(Paste, AsManyLinesAsTheBufferHoldsAndNoMore) {
+    const std::string file = test::numberedLines(700, "");
+    int room = 0;
+    test::runEditor({file, "esc", 0x0700, 101, 2580,
+                     [&](const editor::Session& s, editor::Cursor) { room = (s.textLimit - s.textEnd) / s.lineWidth; }});
+    std::string lines;
+    for (int i = 0; i < room; ++i) lines += "a\n";
+    const Pasted fits = paste(file, "esc", lines);
+    EXPECT_EQ(std::count(fits.text.begin(), fits.text.end(), '\n'), 700 + room);
+    EXPECT_NE(paste(file, "esc", lines + "a\n").refusal, "");
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// The settings file, and the modes it asks for reached with the editor's own keys.
+#include <gtest/gtest.h>
+
+#include "app/settings.h"
+#include "launch/start_modes.h"
+#include "support.h"
+
+namespace {
+
+struct Loaded {
+    app::EditOptions options;
+    std::vector<std::string> problems;
+};
+
+Loaded load(const std::string& toml) {
+    test::TempDir dir;
+    Loaded loaded;
+    loaded.problems = app::loadSettings(dir.write("settings.toml", toml), loaded.options);
+    for (std::string& problem : loaded.problems) problem.erase(0, problem.find(".toml:") + 6);  // LINE: what
+    return loaded;
+}
+
+TEST(Settings, OptionsAreTakenAndBadLinesNamed) {
+    const Loaded good = load("colour = \"0x17\"\nflow = 2\nwindow = \"1,1,20,60\"\nesc-delay = 50\neol = \"crlf\"\n"
+                             "encoding = \"utf8\"\nreverse = true\n[start]\ninsert = true\non-text = true\n"
+                             "left-margin = 1\nkeys = \"alt-w\"\n");
+    EXPECT_EQ(good.problems, std::vector<std::string>{});
+    EXPECT_EQ(good.options.colour, "0x17");
+    EXPECT_EQ(good.options.flow, 2);
+    EXPECT_EQ(good.options.window, "1,1,20,60");
+    EXPECT_EQ(good.options.escDelay, 50);
+    EXPECT_EQ(good.options.eol, "crlf");
+    EXPECT_EQ(good.options.encoding, "utf8");
+    EXPECT_TRUE(good.options.reverse);
+    EXPECT_EQ(good.options.start.insert, true);
+    EXPECT_EQ(good.options.start.onText, true);
+    EXPECT_EQ(good.options.start.leftMargin, 1);
+    EXPECT_EQ(good.options.startKeys, std::vector<std::uint16_t>{0x1100});
+
+    struct Case {
+        std::string toml;
+        std::string problem;  // starts with the line number
+    } cases[] = {
+        {"flow = 2\ncolr = 1\n", "2: unknown setting colr"},
+        {"\nflow = 40\n", "2: flow: flow must be 0 to 31"},
+        {"window = \"1,1,3,10\"\n", "1: window: --window 1,1,3,10 is not a window"},
+        {"eol = \"cr\"\n", "1: eol: --eol must be lf or crlf"},
+        {"esc-delay = \"fast\"\n", "1: esc-delay: wants a whole number"},
+        {"[start]\ninsert = 1\n", "2: start.insert: wants true or false"},
+        {"[start]\n\nkeys = \"F99\"\n", "3: start.keys: "},
+        {"flow = 2\nflow = [\n", "2: "},  // not TOML: nothing is taken
+    };
+    for (const Case& c : cases) {
+        const Loaded bad = load(c.toml);
+        ASSERT_EQ(bad.problems.size(), 1u) << c.toml;
+        EXPECT_TRUE(bad.problems[0].starts_with(c.problem)) << bad.problems[0];
+        EXPECT_EQ(bad.options.flow, c.toml.starts_with("flow = 2\ncolr") ? 2 : 0) << c.toml;
+        EXPECT_EQ(bad.options.start.insert, std::nullopt) << c.toml;
+    }
+    EXPECT_EQ(load("").problems, std::vector<std::string>{});
+}
+
+struct Modes {
+    int insert, enter, command, tabs, left;
+    bool operator==(const Modes&) const = default;
+};
+
+// The modes after the keys startModeKeys plans for the editor's state at its first key wait.
+Modes startedIn(const std::string& file, const app::StartModes& wanted) {
+    std::vector<std::uint16_t> keys;
+    bool first = true;
+    test::runEditor({file, "", 0x0700, 101, 2580, [&](const editor::Session& s, editor::Cursor) {
+                         if (first) keys = app::startModeKeys(s, wanted);
+                         first = false;
+                     }});
+    Modes modes{};
+    test::runEditor({file, "", 0x0700, 101, 2580,
+                     [&](const editor::Session& s, editor::Cursor) {
+                         const int left = s.commandMode ? s.savedMargins.leftMargin : s.leftMargin;  // text mode's
+                         modes = {s.insertMode, s.enterMode, s.commandMode, s.tabsMode, left};
+                     },
+                     keys});
+    return modes;
+}
+
+TEST(Settings, StartModesAreReachedFromWhereTheEditorBegins) {
+    struct Case {
+        std::string file;
+        app::StartModes wanted;
+        Modes modes;
+    } cases[] = {
+        {"text\r\n", {}, {0, 0, 1, 0, 5}},                                  // as the editor begins
+        {"text\r\n", {true, true, true, std::nullopt}, {1, 1, 0, 0, 5}},    // insert, ENTER, on the text
+        {"", {true, true, true, std::nullopt}, {1, 1, 0, 0, 5}},            // an empty text begins so
+        {"", {false, false, false, std::nullopt}, {0, 0, 1, 0, 5}},
+        {"text\r\n", {std::nullopt, std::nullopt, std::nullopt, 1}, {0, 0, 1, 0, 1}},
+        {"text\r\n", {true, std::nullopt, true, 1}, {1, 0, 0, 0, 1}},
+        {"", {std::nullopt, std::nullopt, std::nullopt, 10}, {0, 1, 0, 0, 10}},
+    };
+    for (const Case& c : cases)  // with the border, screen column n is the window's column n
+        EXPECT_EQ(startedIn(c.file, c.wanted), c.modes) << testing::PrintToString(c.file);
+}
+
+}  // namespace
