@@ -1,6 +1,7 @@
 // The terminal front end on a pseudo-terminal of the test's own, which no
 // process has for its controlling terminal: a size change sends no signal, as
-// when the signal of a real resize has not come yet.
+// when the signal of a real resize has not come yet; keys are read as the
+// editor's waits would read them.
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 
 #include "pc/pc.h"
+#include "support.h"
 #include "terminal/terminal.h"
 
 namespace {
@@ -54,6 +56,33 @@ TEST(TerminalResize, KeysTypedAfterEnlargingAreKept) {
     tty.type("x\x1b[20~");  // x, then F9, which a small screen takes too
     ASSERT_TRUE(terminal.keyWaiting());
     EXPECT_EQ(terminal.readKey(), 0x2D78);
+}
+
+// A character outside ASCII reaches the text at the key loop (wrapped in Alt-G
+// while graphic mode is off), but a question, a prompt or help gets it as it
+// is: an Alt-G there would be taken for the answer.
+TEST(TerminalKeys, AccentsAreWrappedInGraphicModeOnlyAtTheKeyLoop) {
+    OwnTerminal tty(30, 100);
+    test::SessionBench bench("x\r\n");
+    app::HostStatus status;
+    status.session = &bench.s;
+    app::Terminal terminal(*bench.machine, 25, status);
+    constexpr std::uint16_t altG = 0x2200, eAcute = 0x0082;  // code page 437's é
+    tty.type("\xC3\xA9");
+    ++status.loopWaits;  // the key loop waits
+    ASSERT_TRUE(terminal.keyWaiting());
+    EXPECT_EQ(terminal.readKey(), altG);
+    EXPECT_EQ(terminal.readKey(), eAcute);
+    EXPECT_EQ(terminal.readKey(), altG);
+    ++status.loopWaits;  // back at the key loop after the second Alt-G
+    tty.type("\xC3\xA9");
+    ASSERT_TRUE(terminal.keyWaiting());
+    EXPECT_EQ(terminal.readKey(), altG);
+    EXPECT_EQ(terminal.readKey(), eAcute);
+    EXPECT_EQ(terminal.readKey(), altG);
+    tty.type("\xC3\xA9");  // no key-loop wait since: a question, a prompt or help asks
+    ASSERT_TRUE(terminal.keyWaiting());
+    EXPECT_EQ(terminal.readKey(), eAcute);
 }
 
 }  // namespace

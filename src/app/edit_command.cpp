@@ -128,6 +128,7 @@ public:
         status_.changed = s.modifiedFlag != 0;
         status_.session = &s;
         status_.cursor = cursor;
+        ++status_.loopWaits;
     }
 
 private:

@@ -274,6 +274,8 @@ bool Terminal::keyWaiting() {
 std::uint16_t Terminal::stopAnswer() { return stopAnswers_++ % 2 == 0 ? fileKey : escKey; }
 
 std::uint16_t Terminal::readKey() {
+    const bool atKeyLoop = status_.loopWaits != loopWaitsAtRead_;
+    loopWaitsAtRead_ = status_.loopWaits;
     if (SignalGuard::stopSignal() != 0) return stopAnswer();
     if (!queued_.empty()) {
         const std::uint16_t key = queued_.front();
@@ -282,7 +284,7 @@ std::uint16_t Terminal::readKey() {
     }
     const std::uint16_t key = input_.takeKey();
     message_.clear();
-    if (onlyTypedInGraphicMode(key) && !(status_.session && status_.session->graphicMode)) {
+    if (atKeyLoop && onlyTypedInGraphicMode(key) && !(status_.session && status_.session->graphicMode)) {
         queued_ = {key, graphicModeKey};
         return graphicModeKey;
     }

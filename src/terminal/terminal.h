@@ -32,6 +32,9 @@ struct HostStatus {
     // The editor's state and cursor at its latest key wait, once it has waited.
     const editor::Session* session = nullptr;
     editor::Cursor cursor{0, 0};
+    // Waits at the editor's key loop so far; a key read with none since the last
+    // one answers a question, a prompt or help.
+    unsigned loopWaits = 0;
     // The part of the emulated screen shown, from its top left corner.
     int shownRows = pc::screenRows, shownCols = pc::screenCols;
 };
@@ -63,8 +66,9 @@ public:
     // editor and file the text. A
     // terminal too small for the screen takes only F4, F9 and Ctrl-C, and the
     // key that answers F4's question. A character outside printable ASCII is
-    // typed between two Alt-G when graphic mode is off, so that it reaches the
-    // text and the mode is as before; a bracketed paste is typed as new text
+    // typed between two Alt-G when graphic mode is off at the key loop, so that
+    // it reaches the text and the mode is as before (a question, a prompt or
+    // help gets it as it is: an Alt-G there would be taken for the answer); a bracketed paste is typed as new text
     // (PasteKeys), or refused whole with a message when it does not fit.
     bool keyWaiting() override;
     std::uint16_t readKey() override;
@@ -99,6 +103,7 @@ private:
     bool answerNext_ = false;  // a too-small screen passed F4: its answer comes next
     int stopAnswers_ = 0;      // keys answered since the stop
     std::string message_;      // the host's own message, shown over the editor's until the next key
+    unsigned loopWaitsAtRead_ = 0;
 };
 
 }  // namespace app
