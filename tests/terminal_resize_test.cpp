@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "pc/pc.h"
@@ -83,6 +84,27 @@ TEST(TerminalKeys, AccentsAreWrappedInGraphicModeOnlyAtTheKeyLoop) {
     tty.type("\xC3\xA9");  // no key-loop wait since: a question, a prompt or help asks
     ASSERT_TRUE(terminal.keyWaiting());
     EXPECT_EQ(terminal.readKey(), eAcute);
+}
+
+// A bracketed paste's keys tell their part, so that the paste is one step to undo.
+TEST(TerminalKeys, APastesKeysTellTheirFirstAndTheRest) {
+    OwnTerminal tty(30, 100);
+    test::SessionBench bench("x\r\n");
+    app::HostStatus status;
+    status.session = &bench.s;
+    app::Terminal terminal(*bench.machine, 25, status);
+    using Part = app::Terminal::PastePart;
+    tty.type("\x1b[200~ab\ncd\x1b[201~q");
+    std::vector<Part> parts;
+    while (terminal.keyWaiting()) {
+        const std::uint16_t key = terminal.readKey();
+        parts.push_back(terminal.pastePart());
+        if (key == 0x1071) break;  // the q typed after the paste
+    }
+    ASSERT_GE(parts.size(), 3u);
+    EXPECT_EQ(parts.front(), Part::first);
+    EXPECT_EQ(std::count(parts.begin(), parts.end(), Part::rest), static_cast<long>(parts.size()) - 2);
+    EXPECT_EQ(parts.back(), Part::none);
 }
 
 }  // namespace

@@ -96,4 +96,20 @@ TEST(Undo, TheHistoryKeepsOnlyTheKeysOfTheSessionAsItStands) {
     EXPECT_FALSE(history.apply(app::KeyEvent::redo));
 }
 
+// A paste is one step: its first key starts it whatever the key, the rest join it.
+TEST(Undo, APasteIsOneStep) {
+    app::UndoHistory history;
+    for (const std::uint16_t key : app::parseKeyScript("Esc \"ab\" Down"))
+        history.apply(app::KeyEvent::loopKey, key);
+    const std::vector<std::uint16_t> paste = app::parseKeyScript("Home F7 \"xy\" Enter \"z\"");
+    history.apply(app::KeyEvent::stepKey, paste.front());
+    for (std::size_t i = 1; i < paste.size(); ++i) history.apply(app::KeyEvent::joinedKey, paste[i]);
+    history.apply(app::KeyEvent::loopKey, app::parseKeyScript("\"q\"").front());
+    ASSERT_TRUE(history.apply(app::KeyEvent::undo));
+    ASSERT_TRUE(history.apply(app::KeyEvent::undo));
+    EXPECT_EQ(history.keys(), app::parseKeyScript("Esc \"ab\" Down"));
+    ASSERT_TRUE(history.apply(app::KeyEvent::undo));
+    EXPECT_EQ(history.keys(), app::parseKeyScript("Esc"));
+}
+
 }  // namespace

@@ -135,6 +135,16 @@ private:
     HostStatus& status_;
 };
 
+// A paste is one step to undo.
+KeyEvent stepOfPasteKey(Terminal::PastePart part) {
+    switch (part) {
+    case Terminal::PastePart::first: return KeyEvent::stepKey;
+    case Terminal::PastePart::rest: return KeyEvent::joinedKey;
+    case Terminal::PastePart::none: break;
+    }
+    return KeyEvent::loopKey;
+}
+
 bool filed(std::uint16_t status) { return status % 100 == 1; }
 bool quit(std::uint16_t status) { return status % 100 == 0 && status <= 200; }
 
@@ -242,7 +252,7 @@ EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFil
         terminal.show(headlessMachine());
         return *machine;
     };
-    SessionKeyHooks hooks{{}, [&terminal] { terminal.beep(); }};
+    SessionKeyHooks hooks{{}, [&terminal] { terminal.beep(); }, [&terminal] { return stepOfPasteKey(terminal.pastePart()); }};
     if (journal) hooks.recorded = [journal](KeyEvent event, std::uint16_t key) { journal->record(event, key); };
     return runUndoable(freshMachine, tail, history, terminal, hooks, &watch);
 }

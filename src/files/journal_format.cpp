@@ -90,7 +90,8 @@ bool decodeEvents(const std::string& block, std::vector<JournalEvent>& events) {
     if (block.size() % eventBytes != 0) return false;
     for (std::size_t i = 0; i < block.size(); i += eventBytes) {
         const auto event = static_cast<KeyEvent>(block[i]);
-        if (event != KeyEvent::loopKey && event != KeyEvent::modalKey && event != KeyEvent::undo && event != KeyEvent::redo)
+        if (event != KeyEvent::loopKey && event != KeyEvent::modalKey && event != KeyEvent::stepKey &&
+            event != KeyEvent::joinedKey && event != KeyEvent::undo && event != KeyEvent::redo)
             return false;
         events.emplace_back(event, static_cast<std::uint16_t>(static_cast<std::uint8_t>(block[i + 1]) |
                                                               static_cast<std::uint8_t>(block[i + 2]) << 8));

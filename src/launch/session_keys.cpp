@@ -22,6 +22,7 @@ bool SessionKeys::takeLiveKey() {
         const std::uint16_t key = live_.readKey();
         if (!isUndoKey(key) && !isRedoKey(key)) {
             pending_ = key;
+            pendingAtLoop_ = hooks_.atLoopAs ? hooks_.atLoopAs() : KeyEvent::loopKey;
             break;
         }
         const KeyEvent event = isUndoKey(key) ? KeyEvent::undo : KeyEvent::redo;
@@ -45,7 +46,7 @@ std::uint16_t SessionKeys::readKey() {
     }
     const std::uint16_t key = *pending_;
     pending_.reset();
-    const KeyEvent event = atLoop_ ? KeyEvent::loopKey : KeyEvent::modalKey;
+    const KeyEvent event = atLoop_ ? pendingAtLoop_ : KeyEvent::modalKey;
     atLoop_ = false;
     history_.apply(event, key);
     if (hooks_.recorded) hooks_.recorded(event, key);

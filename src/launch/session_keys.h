@@ -18,6 +18,9 @@ namespace app {
 struct SessionKeyHooks {
     std::function<void(KeyEvent, std::uint16_t)> recorded;  // every live event the history took
     std::function<void()> refused;                          // undo or redo with nothing to do, or inside a wait
+    // Asked after each live key: how it counts at the key loop (a paste's keys
+    // are one step: its first a stepKey, the rest joinedKey); loopKey when not given.
+    std::function<KeyEvent()> atLoopAs;
 };
 
 class SessionKeys : public pc::KeySource, public editor::SessionObserver {
@@ -44,6 +47,7 @@ private:
     editor::SessionObserver* inner_;
     std::size_t replayed_ = 0, replayEnd_;
     std::optional<std::uint16_t> pending_;  // a live key read ahead, not yet given
+    KeyEvent pendingAtLoop_ = KeyEvent::loopKey;  // and how it counts at the key loop
     bool atLoop_ = false;                   // the editor waits at its key loop
     bool restarting_ = false;
 };

@@ -45,23 +45,29 @@ UndoHistory UndoHistory::rebuilt(const std::vector<KeyRecord>& events) {
 
 bool UndoHistory::apply(KeyEvent event, std::uint16_t key) {
     switch (event) {
-    case KeyEvent::loopKey: record(key, true); return true;
-    case KeyEvent::modalKey: record(key, false); return true;
+    case KeyEvent::loopKey:
+    case KeyEvent::modalKey:
+    case KeyEvent::stepKey:
+    case KeyEvent::joinedKey: record(key, event); return true;
     case KeyEvent::undo: return undo();
     case KeyEvent::redo: return redo();
     }
     return false;
 }
 
-// A key read inside a modal wait belongs to the step of the key that opened it.
-void UndoHistory::record(std::uint16_t key, bool atLoop) {
+// A key read inside a modal wait belongs to the step of the key that opened it,
+// and a joined key to the step before it; a step key starts one.
+void UndoHistory::record(std::uint16_t key, KeyEvent event) {
+    const bool atLoop = event != KeyEvent::modalKey;
     const KeyKind kind = atLoop ? kindOf(key) : KeyKind::move;
-    const bool startsStep = kind == KeyKind::edit || (kind == KeyKind::typing && !typingRun_);
+    const bool startsStep = event == KeyEvent::stepKey ||
+                            (event != KeyEvent::joinedKey &&
+                             (kind == KeyKind::edit || (kind == KeyKind::typing && !typingRun_)));
     if (startsStep) {
         stepStarts_.push_back(keys_.size());
         undone_.clear();
     }
-    if (atLoop) typingRun_ = kind == KeyKind::typing;
+    if (atLoop) typingRun_ = event == KeyEvent::loopKey && kind == KeyKind::typing;
     keys_.push_back(key);
 }
 

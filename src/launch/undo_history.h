@@ -13,6 +13,8 @@ namespace app {
 enum class KeyEvent : std::uint8_t {
     loopKey = 'k',   // read at the key loop's wait
     modalKey = 'm',  // read inside a key's own wait: a question, a prompt, help
+    stepKey = 's',   // read at the key loop, a step of its own whatever the key (a paste's first)
+    joinedKey = 'j', // read at the key loop, part of the step before it (the rest of a paste)
     undo = 'u',
     redo = 'r',
 };
@@ -39,7 +41,7 @@ private:
         std::size_t cutAt;                // the length of keys_ the undo left
         std::vector<std::uint16_t> keys;   // the keys it took away: one step and the moves after it
     };
-    void record(std::uint16_t key, bool atLoop);
+    void record(std::uint16_t key, KeyEvent event);
     bool undo();
     bool redo();
 

@@ -241,6 +241,8 @@ void Terminal::typePaste(const std::string& bytes) {
     message_ = plan.refusal;
     if (!message_.empty()) writeAll("\a", 1);
     queued_.insert(queued_.end(), plan.keys.begin(), plan.keys.end());
+    pasteKeys_ = plan.keys.size();
+    pasteBegun_ = false;
 }
 
 void Terminal::beep() const { writeAll("\a", 1); }
@@ -276,7 +278,13 @@ std::uint16_t Terminal::stopAnswer() { return stopAnswers_++ % 2 == 0 ? fileKey 
 std::uint16_t Terminal::readKey() {
     const bool atKeyLoop = status_.loopWaits != loopWaitsAtRead_;
     loopWaitsAtRead_ = status_.loopWaits;
+    pastePart_ = PastePart::none;
     if (SignalGuard::stopSignal() != 0) return stopAnswer();
+    if (!queued_.empty() && queued_.size() <= pasteKeys_) {
+        pastePart_ = pasteBegun_ ? PastePart::rest : PastePart::first;
+        pasteBegun_ = true;
+        --pasteKeys_;
+    }
     if (!queued_.empty()) {
         const std::uint16_t key = queued_.front();
         queued_.pop_front();

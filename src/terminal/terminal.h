@@ -79,6 +79,10 @@ public:
     // Shows the host's message over the editor's message row until the next key.
     void say(const std::string& message) { message_ = message; }
 
+    // Whether the key read last is a bracketed paste's, and its first or not.
+    enum class PastePart { none, first, rest };
+    PastePart pastePart() const { return pastePart_; }
+
 private:
     bool fits() const { return rows_ >= status_.shownRows && cols_ >= status_.shownCols; }
     void followSize();
@@ -104,6 +108,9 @@ private:
     int stopAnswers_ = 0;      // keys answered since the stop
     std::string message_;      // the host's own message, shown over the editor's until the next key
     unsigned loopWaitsAtRead_ = 0;
+    std::size_t pasteKeys_ = 0;   // the last keys queued: a paste's
+    bool pasteBegun_ = false;     // its first was read
+    PastePart pastePart_ = PastePart::none;
 };
 
 }  // namespace app
