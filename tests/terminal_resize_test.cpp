@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <tuple>
 
 #include "pc/pc.h"
 #include "support.h"
@@ -59,15 +60,23 @@ TEST(TerminalResize, KeysTypedAfterEnlargingAreKept) {
     EXPECT_EQ(terminal.readKey(), 0x2D78);
 }
 
+// The terminal on its own pseudo-terminal, reading keys for an editor session
+// on a one-line text.
+struct KeysForTheEditor {
+    KeysForTheEditor() { status.session = &bench.s; }
+    OwnTerminal tty{30, 100};
+    test::SessionBench bench{"x\r\n"};
+    app::HostStatus status;
+    app::Terminal terminal{*bench.machine, 25, status};
+    std::tuple<OwnTerminal&, app::HostStatus&, app::Terminal&> parts() { return {tty, status, terminal}; }
+};
+
 // A character outside ASCII reaches the text at the key loop (wrapped in Alt-G
 // while graphic mode is off), but a question, a prompt or help gets it as it
 // is: an Alt-G there would be taken for the answer.
 TEST(TerminalKeys, AccentsAreWrappedInGraphicModeOnlyAtTheKeyLoop) {
-    OwnTerminal tty(30, 100);
-    test::SessionBench bench("x\r\n");
-    app::HostStatus status;
-    status.session = &bench.s;
-    app::Terminal terminal(*bench.machine, 25, status);
+    KeysForTheEditor keys;
+    auto [tty, status, terminal] = keys.parts();
     constexpr std::uint16_t altG = 0x2200, eAcute = 0x0082;  // code page 437's é
     tty.type("\xC3\xA9");
     ++status.loopWaits;  // the key loop waits
@@ -88,11 +97,8 @@ TEST(TerminalKeys, AccentsAreWrappedInGraphicModeOnlyAtTheKeyLoop) {
 
 // A bracketed paste's keys tell their part, so that the paste is one step to undo.
 TEST(TerminalKeys, APastesKeysTellTheirFirstAndTheRest) {
-    OwnTerminal tty(30, 100);
-    test::SessionBench bench("x\r\n");
-    app::HostStatus status;
-    status.session = &bench.s;
-    app::Terminal terminal(*bench.machine, 25, status);
+    KeysForTheEditor keys;
+    auto [tty, status, terminal] = keys.parts();
     using Part = app::Terminal::PastePart;
     tty.type("\x1b[200~ab\ncd\x1b[201~q");
     std::vector<Part> parts;
