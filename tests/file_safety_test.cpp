@@ -74,7 +74,8 @@ TEST(ChedFileSafety, AFileThatCannotGrowInPlaceIsLeftWhole) {
     EXPECT_EQ(rescue.size(), text.size() + 2);
 }
 
-// A second rescue goes beside the first, and the next session names them both.
+// A second rescue goes beside the first, and the next session names them both;
+// a read-only file's title names the next free one.
 TEST(ChedFileSafety, ARescueNeverReplacesAnEarlierOne) {
     test::TempDir dir;
     const fs::path file = dir.write("f.txt", "old\n");
@@ -90,6 +91,13 @@ TEST(ChedFileSafety, ARescueNeverReplacesAnEarlierOne) {
             << outcome.errors;
     }
     EXPECT_EQ(dir.read("f.txt.save"), "FIRST\n");
+
+    ::chmod(file.c_str(), 0444);  // a read-only file's title names where F9 will keep the text
+    PtyChed readOnly({file});
+    EXPECT_TRUE(readOnly.waitFor("F9 keeps the text in f.txt.save.3"));
+    readOnly.type(keys::f9);
+    EXPECT_EQ(readOnly.finish().exitCode, 1);
+    EXPECT_EQ(dir.read("f.txt.save.3"), "old\n");
 }
 
 // Names up to the file system's longest are saved; a rescue whose name would
@@ -127,11 +135,13 @@ TEST(ChedFileSafety, TooBigNamesTheFilesSizeAndTheLimitInItsBytes) {
     std::string text;
     for (int line = 0; line < 940; ++line) text += std::string(63, 'x') + "\n";  // 60,160 bytes, 940 more as CR LF
     const fs::path file = dir.write("big.txt", text);
-    PtyChed ched({file});
+    test::TempDir state;
+    PtyChed ched({file}, 25, 80, {"XDG_STATE_HOME=" + state.path().string()});
     const test::PtyOutcome outcome = ched.finish();
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_NE(outcome.errors.find("it has 60,160 bytes, and at most 59,515 fit"), std::string::npos) << outcome.errors;
     EXPECT_EQ(dir.read("big.txt"), text);
+    EXPECT_TRUE(fs::is_empty(state.path() / "ched")) << "no journal is left of a file the editor refused";
 }
 
 }  // namespace

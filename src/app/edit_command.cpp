@@ -114,9 +114,15 @@ void paintHostScreen(pc::Pc& machine, const Window& w, const std::string& title)
     }
 }
 
+// Where F9 keeps the text of a read-only file: the first free rescue name beside it.
+std::string readOnlyRescueOf(const OpenedFile& opened) {
+    const std::optional<fs::path> rescue = freeRescueName(opened.name);
+    return rescue ? rescue->filename().string() : "the state directory";
+}
+
 std::string titleOf(const OpenedFile& opened) {
     const std::string name = opened.name.filename().string();
-    if (!opened.readOnly.empty()) return " ched: " + name + "  [read-only: F9 keeps the text in " + name + ".save]";
+    if (!opened.readOnly.empty()) return " ched: " + name + "  [read-only: F9 keeps the text in " + readOnlyRescueOf(opened) + "]";
     return " ched: " + name + "    F1 help   F9 save   F4 quit";
 }
 
@@ -239,6 +245,7 @@ EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFil
     HostStatus status{p.file.filename().string(), !opened.readOnly.empty(), false,
                       host::sessionArgsFor(p.optionWord, windowOf(p, opened)).windowBottom,
                       tellOfEarlierRescues(opened.name).filename().string()};
+    status.readOnlyRescue = readOnlyRescueOf(opened);
     if (!p.window) {  // the window fitted to the terminal: only the rows and columns it uses are shown
         status.shownRows = w.bottom;
         status.shownCols = w.right;

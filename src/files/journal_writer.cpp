@@ -57,7 +57,10 @@ JournalWriter::~JournalWriter() {
     }
     wake_.notify_one();
     flusher_.join();
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0) return;
+    ::close(fd_);
+    std::error_code ec;
+    if (!header_.empty()) fs::remove(path_, ec);  // no key came (a file the editor refused): nothing to keep
 }
 
 void JournalWriter::record(KeyEvent event, std::uint16_t key) {

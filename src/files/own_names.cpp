@@ -35,6 +35,13 @@ std::vector<fs::path> rescueNames(const fs::path& name) {
     return names;
 }
 
+std::optional<fs::path> freeRescueName(const fs::path& name) {
+    std::error_code ec;
+    for (const fs::path& rescue : rescueNames(name))
+        if (!fs::exists(fs::symlink_status(rescue, ec))) return rescue;
+    return std::nullopt;
+}
+
 std::vector<fs::path> rescuesOf(const fs::path& name) {
     std::vector<fs::path> found;
     std::error_code ec;

@@ -2,6 +2,7 @@
 // The names of ched's own files beside the user's: temporaries and rescues,
 // always short enough for the file system whatever the user's name is.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ std::filesystem::path tempPatternBeside(const std::filesystem::path& file);
 // The names a rescue of name may take, in order: NAME.save, then NAME.save.1,
 // NAME.save.2, ... up to a thousand; none when NAME.save is too long a name.
 std::vector<std::filesystem::path> rescueNames(const std::filesystem::path& name);
+
+// The first of rescueNames that does not exist yet, if any.
+std::optional<std::filesystem::path> freeRescueName(const std::filesystem::path& name);
 
 // The rescues of name that exist beside it, in order.
 std::vector<std::filesystem::path> rescuesOf(const std::filesystem::path& name);

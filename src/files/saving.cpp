@@ -78,10 +78,7 @@ void writeInPlace(const fs::path& target, const std::string& text, HostIo& io) {
 // Where a crash while writing in place leaves the complete copy: the first free
 // rescue name, or where the copy is when no rescue name is free.
 fs::path crashRescueName(const fs::path& name, const fs::path& copy) {
-    std::error_code ec;
-    for (const fs::path& rescue : rescueNames(name))
-        if (!fs::exists(fs::symlink_status(rescue, ec))) return rescue;
-    return copy;
+    return freeRescueName(name).value_or(copy);
 }
 
 // Replaces (or creates) target with the text, as saveText describes.

@@ -166,7 +166,7 @@ void Terminal::composeScreen(Picture& picture) const {
         }
     std::string title = " " + status_.fileName;
     if (status_.changed) title += "  [changed]";
-    if (status_.readOnly) title += "  [read-only: F9 keeps the text in " + status_.fileName + ".save]";
+    if (status_.readOnly) title += "  [read-only: F9 keeps the text in " + status_.readOnlyRescue + "]";
     if (!status_.earlierRescue.empty()) title += "  [earlier text in " + status_.earlierRescue + "]";
     title.resize(static_cast<std::size_t>(shownCols), ' ');
     putText(picture, top - 1, left, title, reversed);

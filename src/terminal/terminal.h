@@ -29,6 +29,7 @@ struct HostStatus {
     bool changed = false;  // kept up to date while the editor runs
     int messageRow = 24;   // the editor's message row on the emulated screen
     std::string earlierRescue;  // a rescue of the file from an earlier session, if any
+    std::string readOnlyRescue;  // for a read-only file: where F9 keeps the text
     // The editor's state and cursor at its latest key wait, once it has waited.
     const editor::Session* session = nullptr;
     editor::Cursor cursor{0, 0};
