@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 #include <iostream>
@@ -11,12 +12,12 @@
 #include "app/option_numbers.h"
 #include "editor/text_image.h"
 #include "files/opened_file.h"
-#include "files/round_trip.h"
+#include "files/origin_shadow.h"
+#include "files/rebuild.h"
 #include "files/saving.h"
 #include "files/signal_guard.h"
 #include "files/staging.h"
 #include "files/text_form.h"
-#include "files/unedited_filing.h"
 #include "launch/host_program.h"
 #include "terminal/terminal.h"
 
@@ -112,14 +113,18 @@ std::string titleOf(const OpenedFile& opened) {
     return " ched: " + name + "    F1 help   F9 save   F4 quit";
 }
 
-// Keeps the host's changed marker in step with the editor.
+// Keeps the host's changed marker in step with the editor, and the origin shadow up to date.
 class ChangeWatch : public editor::SessionObserver {
 public:
-    explicit ChangeWatch(HostStatus& status) : status_(status) {}
-    void beforeKey(const editor::Session& s, editor::Cursor) override { status_.changed = s.modifiedFlag != 0; }
+    ChangeWatch(HostStatus& status, OriginShadow& shadow) : status_(status), shadow_(shadow) {}
+    void beforeKey(const editor::Session& s, editor::Cursor cursor) override {
+        status_.changed = s.modifiedFlag != 0;
+        shadow_.beforeKey(s, cursor);
+    }
 
 private:
     HostStatus& status_;
+    OriginShadow& shadow_;
 };
 
 bool filed(std::uint16_t status) { return status % 100 == 1; }
@@ -139,15 +144,18 @@ host::WindowRect windowOf(const EditPlan& p, const OpenedFile& opened) {
     return {w.top - 1, w.left - 1, w.bottom - 1, w.right - 1};
 }
 
-std::string tooManyLines(const RoundTrip& roundTrip, const EditPlan& p, const OpenedFile& opened) {
+std::string tooManyLines(const StagedText& staged, const EditPlan& p, const OpenedFile& opened) {
     const editor::SessionArgs args = host::sessionArgsFor(p.optionWord, windowOf(p, opened));
     const int width = args.windowRight - args.windowLeft + 1;
-    return std::to_string(roundTrip.editorLines()) + " lines; this window holds " +
+    const auto lineEnds = std::count_if(staged.pieces.begin(), staged.pieces.end(), [](const Piece& piece) { return piece.lineEnd; });
+    const bool unended = !staged.pieces.empty() && !staged.pieces.back().lineEnd;
+    return std::to_string(lineEnds + unended) + " lines; this window holds " +
            std::to_string(editor::linesThatLoad(width, host::textCapacity));
 }
 
 // Runs the editor on the staged text in the terminal.
-EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFile& opened, const StagedText& staged) {
+EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFile& opened, const StagedText& staged,
+                        OriginShadow& shadow) {
     const bool exists = opened.identity.exists;
     StagingDir stage(editorName(p.file), staged.bytes, exists, systemIo());
     const Window w = windowFor(p, opened);
@@ -159,7 +167,8 @@ EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFil
     paintHostScreen(*machine, w, titleOf(opened));
     HostStatus status{p.file.filename().string(), !opened.readOnly.empty(), false,
                       host::sessionArgsFor(p.optionWord, windowOf(p, opened)).windowBottom};
-    ChangeWatch watch(status);
+    ChangeWatch watch(status, shadow);
+    machine->dataWatch = &shadow;
     Terminal terminal(*machine, o.escDelay, status);
     machine->keyboard.attach(&terminal);
     return runEditor(*machine, tail, defaultMemory, hostSegment, resultCellOffset, editorSession(&watch));
@@ -187,18 +196,17 @@ int edit(const EditOptions& o, const EditPlan& p, int& stoppedBy) {
     const OpenedFile opened = openForEditing(p.file, systemIo());
     const StagedText staged = stageText(p.file.string(), opened.bytes, opened.identity.exists, p.encoding, p.eol, utf8Locale());
     if ((stoppedBy = SignalGuard::stopSignal()) != 0) return 1;  // asked to stop before anything was edited
-    const EditorRun run = runInTerminal(o, p, opened, staged);
+    OriginShadow shadow(staged);
+    const EditorRun run = runInTerminal(o, p, opened, staged, shadow);
     stoppedBy = SignalGuard::stopSignal();
     if (!run.result) throw HostFileError{p.file.string() + ": the editor gave no result"};
     const std::uint16_t status = run.result->status;
     if (quit(status)) return 0;
-    UneditedFiling unedited(host::sessionArgsFor(p.optionWord, windowOf(p, opened)));
-    const RoundTrip roundTrip(opened.bytes, staged, unedited);
-    if (status % 100 == 7) throw HostFileError{p.file.string() + ": " + tooManyLines(roundTrip, p, opened)};
+    if (status % 100 == 7) throw HostFileError{p.file.string() + ": " + tooManyLines(staged, p, opened)};
     if (!filed(status)) throw HostFileError{p.file.string() + ": " + statusMessage(status)};
     std::string text(run.text.begin(), run.text.end());
     while (!text.empty() && text.back() == '\x1A') text.pop_back();  // the padding (filed text never ends in ^Z)
-    return saveAndReport(opened, roundTrip.restore(text), stoppedBy);
+    return saveAndReport(opened, savedBytes(opened.bytes, staged, shadow, text), stoppedBy);
 }
 
 }  // namespace

@@ -45,12 +45,16 @@ bool isPageMark(const Session& s, std::uint16_t p) {
     return matched == 0 || matched >= 4 || matched == available;
 }
 
+bool isAutomaticMark(const Session& s, std::uint16_t p) {
+    return p + 6 <= editor::recordStart(s, p) + s.lineLast && s.at(p + 6) == 'A';
+}
+
 // Leaves form feed + BEL (user) or the form feed alone (automatic) followed by blanks.
 void preparePageMarks(Session& s) {
     for (std::uint16_t p = s.textBase; p < s.textEnd; ++p) {
         if (s.at(p) != formFeed || !isPageMark(s, p)) continue;
         const std::uint16_t recordEnd = editor::recordStart(s, p) + s.lineLast;
-        const bool automatic = p + 6 <= recordEnd && s.at(p + 6) == 'A';
+        const bool automatic = isAutomaticMark(s, p);
         for (int i = 1; i <= markTextLength && p + i <= recordEnd; ++i)
             s.at(p + i) = (i == 1 && !automatic) ? bell : blank;
     }
@@ -66,6 +70,11 @@ bool isPreparedMarkRecord(const Session& s, std::uint16_t record) {
 }
 
 }  // namespace
+
+PageMark pageMarkOf(const Session& s, std::uint16_t record) {
+    if (s.at(record) != formFeed || !isPageMark(s, record)) return PageMark::none;
+    return isAutomaticMark(s, record) ? PageMark::automatic : PageMark::user;
+}
 
 std::uint16_t expandPageMarks(Session& s, std::uint16_t end) {
     std::uint16_t p = s.textBase;
@@ -92,6 +101,7 @@ bool importText(Session& s) {
     const auto* nul = static_cast<const std::uint8_t*>(std::memchr(start, 0, s.textCapacity));
     std::uint16_t end = s.textBase + (nul ? nul - start : s.textCapacity - 1);
     const bool empty = end == s.textBase;
+    editor::announceLoaded(s, end - s.textBase);
     if (empty) {
         s.enterMode = 1;
     } else {

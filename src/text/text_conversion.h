@@ -9,6 +9,11 @@ namespace host {
 inline constexpr char userPageMarkText[] = "\x0C.... USER PAGE ....";
 inline constexpr char autoPageMarkText[] = "\x0C.... AUTO PAGE ....";
 
+// What a record beginning with a form feed files as: a user page mark (form
+// feed + BEL), an automatic one (the form feed alone), or text.
+enum class PageMark { none, user, automatic };
+PageMark pageMarkOf(const editor::Session& s, std::uint16_t record);
+
 // Builds START, the text lines and END from the NUL-ended host text at textBase.
 // Returns true when the text was empty.
 bool importText(editor::Session& s);

@@ -1,0 +1,83 @@
+#include "files/origin_shadow.h"
+
+#include <algorithm>
+
+namespace app {
+
+namespace {
+constexpr std::size_t segmentSize = 0x10000;
+}
+
+OriginShadow::OriginShadow(const StagedText& staged)
+    : staged_(staged), origin_(segmentSize, typedOrigin), value_(segmentSize, 0) {}
+
+std::int32_t OriginShadow::originAt(const std::uint8_t* segment, std::uint16_t at) const {
+    return segment[at] == value_[at] ? origin_[at] : typedOrigin;
+}
+
+void OriginShadow::loaded(const std::uint8_t* segment, std::uint16_t first, std::uint16_t count) {
+    const std::string& text = staged_.bytes;
+    // The editor drops ^Z at the text's end; anything else means it holds another text.
+    followed_ = count <= text.size() && text.compare(0, count, reinterpret_cast<const char*>(segment + first), count) == 0 &&
+                std::all_of(text.begin() + count, text.end(), [](char c) { return c == '\x1A'; });
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const auto at = static_cast<std::uint16_t>(first + i);
+        origin_[at] = i;
+        value_[at] = segment[at];
+    }
+}
+
+void OriginShadow::copying(const std::uint8_t* segment, std::uint16_t to, std::uint16_t from, std::uint16_t count) {
+    std::vector<std::int32_t> origins(count);
+    for (std::uint16_t i = 0; i < count; ++i) origins[i] = originAt(segment, static_cast<std::uint16_t>(from + i));
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const auto at = static_cast<std::uint16_t>(to + i);
+        origin_[at] = origins[i];
+        value_[at] = segment[static_cast<std::uint16_t>(from + i)];
+    }
+}
+
+void OriginShadow::cleared(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count) {
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const auto p = static_cast<std::uint16_t>(at + i);
+        origin_[p] = typedOrigin;
+        value_[p] = segment[p];
+    }
+}
+
+void OriginShadow::standFor(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count, std::uint16_t source) {
+    const std::int32_t origin = originAt(segment, source);
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const auto p = static_cast<std::uint16_t>(at + i);
+        origin_[p] = origin;
+        value_[p] = segment[p];
+    }
+}
+
+void OriginShadow::beforeKey(const editor::Session& s, editor::Cursor) {
+    if (!followed_) return;
+    for (int i = 0; i < s.textCapacity; ++i) {
+        const auto at = static_cast<std::uint16_t>(s.textBase + i);
+        if (s.at(at) == value_[at]) continue;
+        origin_[at] = typedOrigin;
+        value_[at] = s.at(at);
+    }
+    last_ = snapshot(s);
+    if (first_.empty()) first_ = last_;
+}
+
+Image OriginShadow::snapshot(const editor::Session& s) const {
+    Image image;
+    const std::uint16_t endRecord = s.textEnd - s.lineLast;
+    for (std::uint16_t record = s.textBase + s.lineWidth; record < endRecord; record += s.lineWidth) {
+        ImageRecord r{std::string(reinterpret_cast<const char*>(&s.at(record)), s.lineWidth), {}, host::pageMarkOf(s, record)};
+        for (int i = 0; i < s.lineWidth; ++i) {
+            const std::int32_t origin = origin_[static_cast<std::uint16_t>(record + i)];
+            r.pieces.push_back(origin == typedOrigin ? typedOrigin : static_cast<std::int32_t>(staged_.pieceOf[origin]));
+        }
+        image.push_back(std::move(r));
+    }
+    return image;
+}
+
+}  // namespace app
