@@ -113,18 +113,14 @@ std::string titleOf(const OpenedFile& opened) {
     return " ched: " + name + "    F1 help   F9 save   F4 quit";
 }
 
-// Keeps the host's changed marker in step with the editor, and the origin shadow up to date.
+// Keeps the host's changed marker in step with the editor.
 class ChangeWatch : public editor::SessionObserver {
 public:
-    ChangeWatch(HostStatus& status, OriginShadow& shadow) : status_(status), shadow_(shadow) {}
-    void beforeKey(const editor::Session& s, editor::Cursor cursor) override {
-        status_.changed = s.modifiedFlag != 0;
-        shadow_.beforeKey(s, cursor);
-    }
+    explicit ChangeWatch(HostStatus& status) : status_(status) {}
+    void beforeKey(const editor::Session& s, editor::Cursor) override { status_.changed = s.modifiedFlag != 0; }
 
 private:
     HostStatus& status_;
-    OriginShadow& shadow_;
 };
 
 bool filed(std::uint16_t status) { return status % 100 == 1; }
@@ -167,11 +163,12 @@ EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFil
     paintHostScreen(*machine, w, titleOf(opened));
     HostStatus status{p.file.filename().string(), !opened.readOnly.empty(), false,
                       host::sessionArgsFor(p.optionWord, windowOf(p, opened)).windowBottom};
-    ChangeWatch watch(status, shadow);
+    ChangeWatch watch(status);
+    editor::ObserverPair watches(watch, shadow);
     machine->dataWatch = &shadow;
     Terminal terminal(*machine, o.escDelay, status);
     machine->keyboard.attach(&terminal);
-    return runEditor(*machine, tail, defaultMemory, hostSegment, resultCellOffset, editorSession(&watch));
+    return runEditor(*machine, tail, defaultMemory, hostSegment, resultCellOffset, editorSession(&watches));
 }
 
 // Saves, or keeps the text elsewhere, and says so; returns the exit code.

@@ -2,11 +2,22 @@
 
 #include <algorithm>
 
+#include "text/text_conversion.h"
+
 namespace app {
 
 namespace {
+
 constexpr std::size_t segmentSize = 0x10000;
+
+// A record of a form feed, then BEL or a blank, then blanks is a page mark.
+RecordKind kindOf(const std::string& prepared) {
+    if (prepared[0] != '\f' || prepared.find_first_not_of(' ', 2) != std::string::npos) return RecordKind::line;
+    if (prepared.size() > 1 && prepared[1] == '\a') return RecordKind::userMark;
+    return prepared.size() == 1 || prepared[1] == ' ' ? RecordKind::automaticMark : RecordKind::line;
 }
+
+}  // namespace
 
 OriginShadow::OriginShadow(const StagedText& staged)
     : staged_(staged), origin_(segmentSize, typedOrigin), value_(segmentSize, 0) {}
@@ -70,10 +81,12 @@ Image OriginShadow::snapshot(const editor::Session& s) const {
     Image image;
     const std::uint16_t endRecord = s.textEnd - s.lineLast;
     for (std::uint16_t record = s.textBase + s.lineWidth; record < endRecord; record += s.lineWidth) {
-        ImageRecord r{std::string(reinterpret_cast<const char*>(&s.at(record)), s.lineWidth), {}, host::pageMarkOf(s, record)};
+        ImageRecord r{host::preparedRecord(s, record), {}, RecordKind::line};
+        r.kind = kindOf(r.bytes);
         for (int i = 0; i < s.lineWidth; ++i) {
             const std::int32_t origin = origin_[static_cast<std::uint16_t>(record + i)];
-            r.pieces.push_back(origin == typedOrigin ? typedOrigin : static_cast<std::int32_t>(staged_.pieceOf[origin]));
+            const bool prepared = static_cast<std::uint8_t>(r.bytes[i]) != s.at(record + i);
+            r.pieces.push_back(origin == typedOrigin || prepared ? typedOrigin : static_cast<std::int32_t>(staged_.pieceOf[origin]));
         }
         image.push_back(std::move(r));
     }

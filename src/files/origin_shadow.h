@@ -12,17 +12,22 @@
 #include "files/text_form.h"
 #include "pc/data_watch.h"
 #include "session/session.h"
-#include "text/text_conversion.h"
 
 namespace app {
 
 inline constexpr std::int32_t typedOrigin = -1;
 
-// One line record of the image: its bytes, and for each the piece of the file it stands for, or typedOrigin.
+// What a record files as: a line, or a page mark (a user one as form feed + BEL,
+// an automatic one as the form feed alone) with no line end.
+enum class RecordKind { line, userMark, automaticMark };
+
+// One line record of the image as filing leaves it (page marks prepared): its
+// bytes, and for each the piece of the file it stands for, or typedOrigin.
 struct ImageRecord {
     std::string bytes;
     std::vector<std::int32_t> pieces;
-    host::PageMark mark = host::PageMark::none;
+    RecordKind kind = RecordKind::line;
+    bool operator==(const ImageRecord&) const = default;
 };
 using Image = std::vector<ImageRecord>;
 

@@ -85,17 +85,15 @@ std::vector<Item> Rebuilder::itemsOf(const ImageRecord& r) const {
         const std::int32_t p = r.pieces[i];
         return p >= 0 && staged_.pieces[p].shown == shown && static_cast<std::uint8_t>(r.bytes[i]) == shown ? p : typedOrigin;
     };
-    if (r.mark != host::PageMark::none) {
-        std::vector<Item> items{{pieceFor(0, formFeed), formFeed}};
-        if (r.mark == host::PageMark::user) {
-            const std::int32_t ff = items.front().piece;
-            const bool bellFollows = ff >= 0 && ff + 1 < pieceCount() && staged_.pieces[ff + 1].shown == bell;
-            items.push_back({bellFollows ? ff + 1 : typedOrigin, bell});
-        }
-        return items;
-    }
     std::vector<Item> items;
-    for (std::size_t i = 0; i < r.bytes.size(); ++i) items.push_back({pieceFor(i, static_cast<std::uint8_t>(r.bytes[i])), static_cast<std::uint8_t>(r.bytes[i])});
+    for (std::size_t i = 0; i < r.bytes.size(); ++i) {
+        const auto byte = static_cast<std::uint8_t>(r.bytes[i]);
+        std::int32_t p = pieceFor(i, byte);
+        // A page mark's BEL, written as the mark was filed, is the file's when its form feed was.
+        const std::int32_t ff = i > 0 && byte == bell && items.back().byte == formFeed ? items.back().piece : typedOrigin;
+        if (ff >= 0 && ff + 1 < pieceCount() && staged_.pieces[ff + 1].shown == bell) p = ff + 1;
+        items.push_back({p, byte});
+    }
     while (!items.empty() && items.back().byte == blank && items.back().piece == typedOrigin) items.pop_back();
     return items;
 }
@@ -160,7 +158,7 @@ int Rebuilder::lineBreak(const std::vector<std::vector<Item>>& records, const Im
     lineStart_ = true;
     if (isLineEnd(a) && a == prev_) return 0;
     std::size_t next = r + 1;
-    while (next < records.size() && records[next].empty() && image[next].mark == host::PageMark::none) ++next;
+    while (next < records.size() && records[next].empty() && image[next].kind == RecordKind::line) ++next;
     const int empties = static_cast<int>(next - r - 1);
     const std::int32_t b = next < records.size() ? firstPiece(records[next]) : pieceCount();
     if (a >= 0 && a == prev_) {
@@ -199,11 +197,11 @@ std::string Rebuilder::run(const Image& image) {
     std::vector<std::vector<Item>> records;
     for (const ImageRecord& r : image) records.push_back(itemsOf(r));
     // The editor shows an empty text as one empty line.
-    const bool emptyText = records.size() == 1 && records[0].empty() && image[0].mark == host::PageMark::none;
+    const bool emptyText = records.size() == 1 && records[0].empty() && image[0].kind == RecordKind::line;
     if (emptyText) records.clear();
     for (std::size_t r = 0; r < records.size(); ++r) {
         emitItems(records[r], lineStart_);
-        if (image[r].mark != host::PageMark::none) continue;
+        if (image[r].kind != RecordKind::line) continue;
         r += static_cast<std::size_t>(lineBreak(records, image, r));
     }
     // ^Z at the file's end, which the editor drops, stays.
@@ -219,8 +217,8 @@ std::string Rebuilder::run(const Image& image) {
 std::string filedForm(const Image& image) {
     std::string filed;
     for (const ImageRecord& r : image) {
-        if (r.mark != host::PageMark::none) {
-            filed += r.mark == host::PageMark::user ? "\f\a" : "\f";
+        if (r.kind != RecordKind::line) {
+            filed += r.kind == RecordKind::userMark ? "\f\a" : "\f";
             continue;
         }
         const std::size_t last = r.bytes.find_last_not_of(' ');
@@ -232,6 +230,9 @@ std::string filedForm(const Image& image) {
 std::optional<std::string> rebuildFile(const std::string& fileBytes, const StagedText& staged, const Image& loaded,
                                        const Image& last, const std::string& filed) {
     if (filedForm(last) != filed) return std::nullopt;
+    // Nothing edited: the file as it was, also where the editor's load changed
+    // what it shows (a page mark cut by a narrow window).
+    if (last == loaded) return fileBytes;
     return Rebuilder(fileBytes, staged, loaded).run(last);
 }
 

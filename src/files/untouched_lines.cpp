@@ -7,15 +7,11 @@ namespace app {
 
 namespace {
 
-bool sameRecord(const ImageRecord& a, const ImageRecord& b) {
-    return a.bytes == b.bytes && a.pieces == b.pieces && a.mark == b.mark;
-}
-
 // Where the records loaded[first .. first+n) stand together in the image, or image.size().
 std::size_t findRecords(const Image& loaded, std::size_t first, std::size_t n, const Image& image) {
     for (std::size_t at = 0; at + n <= image.size(); ++at) {
         bool same = true;
-        for (std::size_t k = 0; k < n && same; ++k) same = sameRecord(loaded[first + k], image[at + k]);
+        for (std::size_t k = 0; k < n && same; ++k) same = loaded[first + k] == image[at + k];
         if (same) return at;
     }
     return image.size();

@@ -49,14 +49,10 @@ bool isAutomaticMark(const Session& s, std::uint16_t p) {
     return p + 6 <= editor::recordStart(s, p) + s.lineLast && s.at(p + 6) == 'A';
 }
 
-// Leaves form feed + BEL (user) or the form feed alone (automatic) followed by blanks.
 void preparePageMarks(Session& s) {
-    for (std::uint16_t p = s.textBase; p < s.textEnd; ++p) {
-        if (s.at(p) != formFeed || !isPageMark(s, p)) continue;
-        const std::uint16_t recordEnd = editor::recordStart(s, p) + s.lineLast;
-        const bool automatic = isAutomaticMark(s, p);
-        for (int i = 1; i <= markTextLength && p + i <= recordEnd; ++i)
-            s.at(p + i) = (i == 1 && !automatic) ? bell : blank;
+    for (std::uint16_t record = s.textBase; record < s.textEnd; record += s.lineWidth) {
+        const std::string prepared = preparedRecord(s, record);
+        std::memcpy(&s.at(record), prepared.data(), prepared.size());
     }
 }
 
@@ -71,9 +67,15 @@ bool isPreparedMarkRecord(const Session& s, std::uint16_t record) {
 
 }  // namespace
 
-PageMark pageMarkOf(const Session& s, std::uint16_t record) {
-    if (s.at(record) != formFeed || !isPageMark(s, record)) return PageMark::none;
-    return isAutomaticMark(s, record) ? PageMark::automatic : PageMark::user;
+std::string preparedRecord(const Session& s, std::uint16_t record) {
+    std::string bytes(reinterpret_cast<const char*>(&s.at(record)), s.lineWidth);
+    for (int at = 0; at < s.lineWidth; ++at) {
+        if (s.at(record + at) != formFeed || !isPageMark(s, record + at)) continue;
+        const bool automatic = isAutomaticMark(s, record + at);
+        for (int i = 1; i <= markTextLength && at + i < s.lineWidth; ++i)
+            bytes[static_cast<std::size_t>(at + i)] = static_cast<char>((i == 1 && !automatic) ? bell : blank);
+    }
+    return bytes;
 }
 
 std::uint16_t expandPageMarks(Session& s, std::uint16_t end) {
