@@ -26,9 +26,14 @@ std::int32_t OriginShadow::originAt(const std::uint8_t* segment, std::uint16_t a
     return segment[at] == value_[at] ? origin_[at] : typedOrigin;
 }
 
+void OriginShadow::touched(std::uint16_t at, std::uint16_t count) {
+    if (count > 0 && at <= roomLast_ && at + count - 1 >= roomFirst_) changed_ = true;
+}
+
 void OriginShadow::loaded(const std::uint8_t* segment, std::uint16_t first, std::uint16_t count) {
     const std::string& text = staged_.bytes;
     // The editor drops ^Z at the text's end; anything else means it holds another text.
+    touched(first, count);
     followed_ = count <= text.size() && text.compare(0, count, reinterpret_cast<const char*>(segment + first), count) == 0 &&
                 std::all_of(text.begin() + count, text.end(), [](char c) { return c == '\x1A'; });
     for (std::uint16_t i = 0; i < count; ++i) {
@@ -39,6 +44,7 @@ void OriginShadow::loaded(const std::uint8_t* segment, std::uint16_t first, std:
 }
 
 void OriginShadow::copying(const std::uint8_t* segment, std::uint16_t to, std::uint16_t from, std::uint16_t count) {
+    touched(to, count);
     std::vector<std::int32_t> origins(count);
     for (std::uint16_t i = 0; i < count; ++i) origins[i] = originAt(segment, static_cast<std::uint16_t>(from + i));
     for (std::uint16_t i = 0; i < count; ++i) {
@@ -49,6 +55,7 @@ void OriginShadow::copying(const std::uint8_t* segment, std::uint16_t to, std::u
 }
 
 void OriginShadow::cleared(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count) {
+    touched(at, count);
     for (std::uint16_t i = 0; i < count; ++i) {
         const auto p = static_cast<std::uint16_t>(at + i);
         origin_[p] = typedOrigin;
@@ -57,6 +64,7 @@ void OriginShadow::cleared(const std::uint8_t* segment, std::uint16_t at, std::u
 }
 
 void OriginShadow::standFor(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count, std::uint16_t source) {
+    touched(at, count);
     const std::int32_t origin = originAt(segment, source);
     for (std::uint16_t i = 0; i < count; ++i) {
         const auto p = static_cast<std::uint16_t>(at + i);
@@ -67,14 +75,17 @@ void OriginShadow::standFor(const std::uint8_t* segment, std::uint16_t at, std::
 
 void OriginShadow::beforeKey(const editor::Session& s, editor::Cursor) {
     if (!followed_) return;
-    for (int i = 0; i < s.textCapacity; ++i) {
-        const auto at = static_cast<std::uint16_t>(s.textBase + i);
+    for (std::uint16_t at = s.textBase; at <= s.textEnd; ++at) {
         if (s.at(at) == value_[at]) continue;
         origin_[at] = typedOrigin;
         value_[at] = s.at(at);
+        changed_ = true;
     }
-    last_ = snapshot(s);
+    if (changed_) last_ = snapshot(s);
     if (first_.empty()) first_ = last_;
+    roomFirst_ = s.textBase;
+    roomLast_ = s.scratchBase;
+    changed_ = false;
 }
 
 Image OriginShadow::snapshot(const editor::Session& s) const {

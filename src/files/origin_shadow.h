@@ -49,12 +49,17 @@ public:
 
 private:
     std::int32_t originAt(const std::uint8_t* segment, std::uint16_t at) const;
+    void touched(std::uint16_t at, std::uint16_t count);
     Image snapshot(const editor::Session& s) const;
 
     const StagedText& staged_;
     std::vector<std::int32_t> origin_;  // per data segment offset: a byte of the staged text, or typedOrigin
     std::vector<std::uint8_t> value_;   // the value the byte had when its origin was last set
     bool followed_ = false;
+    // The text's room at the last key wait, and whether anything in it changed
+    // since: the image is taken again only then, so keys that change no text cost little.
+    std::uint16_t roomFirst_ = 0, roomLast_ = 0xFFFF;
+    bool changed_ = true;
     Image first_, last_;
 };
 
