@@ -63,8 +63,8 @@ std::vector<std::uint16_t> keyWords(const std::vector<std::uint8_t>& bytes) {
     return keys;
 }
 
-// Key waits checked in this process, reported when it ends.
-std::uint64_t keysChecked = 0;
+// Key waits and rebuilds checked in this process, reported when it ends.
+std::uint64_t keysChecked = 0, rebuildsChecked = 0;
 
 // The staged form of a text already in the editor's form, if it is one.
 std::optional<app::StagedText> stagedAsItIs(const std::string& text) {
@@ -85,9 +85,13 @@ void checkRebuild(const std::string& text, const app::StagedText& staged, const 
     if (!rebuilt) fuzz::fail("the image does not file as the editor filed it");
     const auto untouched = app::untouchedLines(text, staged, shadow.loadedImage(), shadow.lastImage());
     if (app::missingUntouchedLine(*rebuilt, untouched)) fuzz::fail("a line the keys never touched did not come back whole");
+    ++rebuildsChecked;
 }
 
-void reportKeysChecked() { std::fprintf(stderr, "ched fuzz: invariants checked at %llu key waits\n", static_cast<unsigned long long>(keysChecked)); }
+void reportKeysChecked() {
+    std::fprintf(stderr, "ched fuzz: invariants checked at %llu key waits, rebuilds after %llu filings\n",
+                 static_cast<unsigned long long>(keysChecked), static_cast<unsigned long long>(rebuildsChecked));
+}
 
 }  // namespace
 
