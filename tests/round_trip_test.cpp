@@ -95,6 +95,8 @@ TEST(RoundTrip, OnlyWhatTheUserChangedChanges) {
               "a:\n\tone\n\ttwo\nb:\n\tone\n\ttwo\n"},
              {"small letters over a block", "A\n\tB C  \nD\n", "Esc Down Alt-L Alt-S", "A\n\tb c  \nD\n"},
              {"reformat beside untouched lines", "\tkeep\none\ntwo\n\tkeep2\n", "Esc Down Alt-L Down Alt-L Alt-R", "\tkeep\n    one two\n\tkeep2\n"},
+             {"typed in insert mode, a line keeps its own line end", "foo bar\r\nbar\n", "Esc Ins End \"Z\"", "foo barZ\r\nbar\n"},
+             {"F7 makes a line end, the rest keeps its bytes", "\tabcdef  \r\nx\n\n", "Esc End Left*3 F7", "\tabc\n       def  \r\nx\n\n"},
              {"automatic paging", lines(60, "\tline "), "Esc Ctrl-P Enter", lines(55, "\tline ") + "\f" + lines(60, "\tline ").substr(lines(55, "\tline ").size())},
          }) {
         SCOPED_TRACE(c.name);
