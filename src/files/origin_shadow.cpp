@@ -75,7 +75,7 @@ void OriginShadow::standFor(const std::uint8_t* segment, std::uint16_t at, std::
 
 void OriginShadow::beforeKey(const editor::Session& s, editor::Cursor) {
     if (!followed_) return;
-    for (std::uint16_t at = s.textBase; at <= s.textEnd; ++at) {
+    for (int at = s.textBase; at <= s.textEnd; ++at) {
         if (s.at(at) == value_[at]) continue;
         origin_[at] = typedOrigin;
         value_[at] = s.at(at);

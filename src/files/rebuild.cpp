@@ -28,6 +28,12 @@ private:
     int lineEndsBetween(std::int32_t a, std::int32_t b) const { return lineEndsBefore_[b] - lineEndsBefore_[a + 1]; }
     bool sameLine(std::int32_t a, std::int32_t b) const { return lineEndsBefore_[a] == lineEndsBefore_[b]; }
     bool loadedApart(std::int32_t a, std::int32_t b) const;
+    // The first of the ^Z pieces at the file's end (which the editor drops), or pieceCount().
+    std::int32_t ctrlZTail() const {
+        std::int32_t tail = pieceCount();
+        while (tail > 0 && file_[staged_.pieces[tail - 1].begin] == ctrlZ) --tail;
+        return tail;
+    }
     std::vector<Item> itemsOf(const ImageRecord& r) const;
     std::int32_t firstPiece(const std::vector<Item>& items) const {
         return items.empty() ? none : items.front().piece;
@@ -187,8 +193,7 @@ int Rebuilder::lineBreak(const std::vector<std::vector<Item>>& records, const Im
 
 // The last line: a file that had no line end at its end still has none.
 void Rebuilder::finish(std::int32_t a) {
-    std::int32_t last = pieceCount() - 1;
-    while (last >= 0 && file_[staged_.pieces[last].begin] == ctrlZ) --last;
+    const std::int32_t last = ctrlZTail() - 1;
     const bool endedWithoutLineEnd = last >= 0 && !staged_.pieces[last].lineEnd;
     if (!(endedWithoutLineEnd && a != none)) out_ += lineEndOf(staged_);
 }
@@ -204,9 +209,8 @@ std::string Rebuilder::run(const Image& image) {
         if (image[r].kind != RecordKind::line) continue;
         r += static_cast<std::size_t>(lineBreak(records, image, r));
     }
-    // ^Z at the file's end, which the editor drops, stays.
-    std::int32_t tail = pieceCount();
-    while (tail > 0 && file_[staged_.pieces[tail - 1].begin] == ctrlZ) --tail;
+    // ^Z at the file's end stays.
+    const std::int32_t tail = ctrlZTail();
     if (lastWritten_ < tail)
         for (std::int32_t p = tail; p < pieceCount(); ++p) emitPiece(p);
     return out_;
