@@ -35,9 +35,10 @@ void writeDriveFile(const std::string& name, const std::string& bytes) {
 }
 
 app::EditorRun runFromDrive(const app::TailRequest& request, const std::vector<std::uint16_t>& keys,
-                            editor::SessionObserver* observer) {
+                            editor::SessionObserver* observer, pc::DataWatch* dataWatch) {
     auto machine = std::make_unique<pc::Pc>();
     machine->dos.mapDrive('C', driveDirectory());
+    machine->dataWatch = dataWatch;
     app::ScriptedKeys script(keys);
     machine->keyboard.attach(&script);
     return app::runEditor(*machine, app::buildTail(request), app::defaultMemory, app::hostSegment, app::resultCellOffset,

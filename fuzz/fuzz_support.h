@@ -15,9 +15,9 @@ const std::filesystem::path& driveDirectory();
 void writeDriveFile(const std::string& name, const std::string& bytes);
 
 // Runs the editor as ched's host does, on a fresh PC with drive C, with the
-// keys; the observer, when given, sees every key wait.
+// keys; the observer, when given, sees every key wait, and the data watch the text's copies.
 app::EditorRun runFromDrive(const app::TailRequest& request, const std::vector<std::uint16_t>& keys,
-                            editor::SessionObserver* observer = nullptr);
+                            editor::SessionObserver* observer = nullptr, pc::DataWatch* dataWatch = nullptr);
 
 // Reports what broke and aborts, so that libFuzzer keeps the input.
 [[noreturn]] void fail(const std::string& what);

@@ -1,6 +1,9 @@
 // The editing session on any window, option word, text and keys: the editor
 // runs in process on a fresh emulated PC, its invariants are checked before
 // every key, and a filed text is checked for its padding and result record.
+// Where the text is already in the editor's form (CR LF line ends, no NUL),
+// the origin shadow follows it too, and the file rebuilt from the image must
+// hold every line the keys never touched.
 //
 // The input, as FuzzedDataProvider reads it: from the end, the window's top,
 // left, bottom and right (one byte each) and the option word; from the front,
@@ -12,6 +15,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "files/host_io.h"
+#include "files/origin_shadow.h"
+#include "files/rebuild.h"
+#include "files/untouched_lines.h"
 #include "fuzz_support.h"
 #include "host/invocation.h"
 #include "launch/key_script.h"
@@ -56,10 +63,35 @@ std::vector<std::uint16_t> keyWords(const std::vector<std::uint8_t>& bytes) {
     return keys;
 }
 
-// Key waits checked in this process, reported when it ends.
-std::uint64_t keysChecked = 0;
+// Key waits and rebuilds checked in this process, reported when it ends.
+std::uint64_t keysChecked = 0, rebuildsChecked = 0;
 
-void reportKeysChecked() { std::fprintf(stderr, "ched fuzz: invariants checked at %llu key waits\n", static_cast<unsigned long long>(keysChecked)); }
+// The staged form of a text already in the editor's form, if it is one.
+std::optional<app::StagedText> stagedAsItIs(const std::string& text) {
+    try {
+        app::StagedText staged = app::stageText("f", text, true, app::Encoding::cp437, std::nullopt, false);
+        if (staged.bytes == text) return staged;
+    } catch (const app::HostFileError&) {
+    }
+    return std::nullopt;
+}
+
+void checkRebuild(const std::string& text, const app::StagedText& staged, const app::OriginShadow& shadow,
+                  const app::EditorRun& run) {
+    if (!shadow.followed()) fuzz::fail("the shadow did not follow a text in the editor's form");
+    std::string filed(run.text.begin(), run.text.end());
+    while (!filed.empty() && filed.back() == '\x1A') filed.pop_back();
+    const std::optional<std::string> rebuilt = app::rebuildFile(text, staged, shadow.loadedImage(), shadow.lastImage(), filed);
+    if (!rebuilt) fuzz::fail("the image does not file as the editor filed it");
+    const auto untouched = app::untouchedLines(text, staged, shadow.loadedImage(), shadow.lastImage());
+    if (app::missingUntouchedLine(*rebuilt, untouched)) fuzz::fail("a line the keys never touched did not come back whole");
+    ++rebuildsChecked;
+}
+
+void reportKeysChecked() {
+    std::fprintf(stderr, "ched fuzz: invariants checked at %llu key waits, rebuilds after %llu filings\n",
+                 static_cast<unsigned long long>(keysChecked), static_cast<unsigned long long>(rebuildsChecked));
+}
 
 }  // namespace
 
@@ -73,11 +105,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.topLeft = static_cast<std::uint16_t>(top * 100 + left);
     request.bottomRight = static_cast<std::uint16_t>(bottom * 100 + right);
     request.optionWord = input.ConsumeIntegral<std::uint16_t>();
-    fuzz::writeDriveFile("FILE.TXT", input.ConsumeRandomLengthString(host::textCapacity));
+    const std::string text = input.ConsumeRandomLengthString(host::textCapacity);
+    fuzz::writeDriveFile("FILE.TXT", text);
     const std::vector<std::uint16_t> keys = keyWords(input.ConsumeRemainingBytes<std::uint8_t>());
 
     editor::InvariantWatch watch;
-    const app::EditorRun run = fuzz::runFromDrive(request, keys, &watch);
+    const std::optional<app::StagedText> staged = stagedAsItIs(text);
+    std::optional<app::OriginShadow> shadow;
+    std::optional<editor::ObserverPair> watches;
+    if (staged) watches.emplace(watch, shadow.emplace(*staged));
+    editor::SessionObserver* observer = watches ? static_cast<editor::SessionObserver*>(&*watches) : &watch;
+    const app::EditorRun run = fuzz::runFromDrive(request, keys, observer, shadow ? &*shadow : nullptr);
     keysChecked += static_cast<std::uint64_t>(watch.keyWaits());
     if (const auto& violation = watch.violation())
         fuzz::fail("before key " + std::to_string(violation->keyWait) + ": " + violation->fault);
@@ -87,6 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (status != 0 && status != 1 && status != 7 && status != 6 && status != 999)
         fuzz::fail("status " + std::to_string(status) + " for an existing file");
     if (status == 1) fuzz::checkFiledText(run);
+    if (status == 1 && shadow) checkRebuild(text, *staged, *shadow, run);
     if (status == 7 && run.result->length != 0xFFF9) fuzz::fail("BUFFER is too small without -7");
     if ((status == 0 || status == 6 || status == 999) && run.result->length != 0) fuzz::fail("a length without a text");
     return 0;

@@ -1,13 +1,16 @@
 // The host side's text handling on any file: the conversion to the editor's
-// form (line ends, UTF-8 and code page 437) and back, and the round trip that
-// gives every unedited line back: a file filed with no edit comes back whole.
+// form (line ends, UTF-8 and code page 437) and back, and the rebuild from the
+// origin shadow: a file filed with no edit comes back whole.
 //
 // The input, as FuzzedDataProvider reads it: from the end, the encoding, the
 // locale, the line-end option, the flow option and the window; the rest is the file.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <set>
+
 #include "files/host_io.h"
-#include "files/round_trip.h"
+#include "files/origin_shadow.h"
+#include "files/rebuild.h"
 #include "files/text_form.h"
 #include "fuzz_support.h"
 
@@ -25,21 +28,22 @@ bool crlfOnly(const std::string& text) {
     return true;
 }
 
-// One line-end convention throughout: LF alone or CR LF alone.
-bool uniformLineEnds(const std::string& text) {
-    std::size_t lf = 0, crlf = 0;
-    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
-        ++(at > 0 && text[at - 1] == '\r' ? crlf : lf);
-    return lf == 0 || crlf == 0;
+// One line-end convention throughout: LF, CR LF or CR alone.
+bool uniformLineEnds(const std::string& file, const app::StagedText& staged) {
+    std::set<std::string> kinds;
+    for (const app::Piece& p : staged.pieces)
+        if (p.lineEnd) kinds.insert(file.substr(p.begin, p.end - p.begin));
+    return kinds.size() <= 1;
 }
 
 // What the editor files for the staged text with F9 as the only key, as ched
 // receives it: run from the drive with its result record, the padding removed.
-std::optional<std::string> filedUnedited(const app::StagedText& staged, std::uint16_t optionWord, host::WindowRect w) {
+std::optional<std::string> filedUnedited(const app::StagedText& staged, std::uint16_t optionWord, host::WindowRect w,
+                                         app::OriginShadow& shadow) {
     fuzz::writeDriveFile("FILE.TXT", staged.bytes);
     const app::TailRequest request{"FILE.TXT", optionWord, static_cast<std::uint16_t>((w.top + 1) * 100 + w.left + 1),
                                    static_cast<std::uint16_t>((w.bottom + 1) * 100 + w.right + 1)};
-    const app::EditorRun run = fuzz::runFromDrive(request, {f9});
+    const app::EditorRun run = fuzz::runFromDrive(request, {f9}, &shadow, &shadow);
     if (!run.result || run.result->status % 100 != 1) return std::nullopt;  // too big for the buffer
     fuzz::checkFiledText(run);
     std::string text(run.text.begin(), run.text.end());
@@ -69,12 +73,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (!crlfOnly(staged.bytes)) fuzz::fail("the editor's form has a line end other than CR LF");
-    if (!eol && uniformLineEnds(file) && app::fileForm(staged.bytes, staged) != file)
+    const bool placeholders = staged.utf8 && staged.bytes.find(static_cast<char>(app::placeholder)) != std::string::npos;
+    if (!eol && !placeholders && uniformLineEnds(file, staged) && app::fileForm(staged.bytes, staged) != file)
         fuzz::fail("the file's form of its editor's form is not the file");
 
-    const std::optional<std::string> filed = filedUnedited(staged, optionWord, window);
+    app::OriginShadow shadow(staged);
+    const std::optional<std::string> filed = filedUnedited(staged, optionWord, window, shadow);
     if (!filed) return 0;
-    app::UneditedFiling unedited(host::sessionArgsFor(optionWord, window));
-    if (app::RoundTrip(file, staged, unedited).restore(*filed) != file) fuzz::fail("an unedited file did not come back whole");
+    if (!shadow.followed()) fuzz::fail("the shadow did not follow the loaded text");
+    const std::optional<std::string> rebuilt = app::rebuildFile(file, staged, shadow.loadedImage(), shadow.lastImage(), *filed);
+    if (!rebuilt) fuzz::fail("the image does not file as the editor filed it");
+    if (*rebuilt != file) fuzz::fail("an unedited file did not come back whole");
     return 0;
 }

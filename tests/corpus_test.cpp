@@ -18,7 +18,7 @@ const char* const systemFiles[] = {
     "/usr/share/common-licenses/LGPL-2.1", "/usr/share/common-licenses/MPL-2.0", "/usr/share/common-licenses/Artistic",
     "/usr/include/limits.h", "/usr/include/stdint.h", "/usr/include/errno.h", "/usr/include/assert.h",
     "/usr/include/ctype.h", "/usr/include/string.h", "/usr/include/unistd.h", "/usr/include/curses.h",
-    "/usr/include/dtl/Diff.hpp", "/usr/lib/x86_64-linux-gnu/cmake/GTest/GTestTargets.cmake", "/etc/adduser.conf",
+    "/usr/include/iconv.h", "/usr/lib/x86_64-linux-gnu/cmake/GTest/GTestTargets.cmake", "/etc/adduser.conf",
     "/etc/debconf.conf", "/etc/gai.conf", "/etc/mke2fs.conf", "/etc/nsswitch.conf", "/etc/sysctl.conf",
     "/etc/services", "/etc/protocols", "/etc/bash.bashrc", "/etc/profile", "/etc/inputrc",
     "/usr/share/doc/liblzma-dev/examples/Makefile", "/usr/share/doc/git/contrib/subtree/Makefile", "/usr/bin/ldd",

@@ -31,6 +31,7 @@ TEST(TextForm, RoundTripsKeepLineEndsAndCharacters) {
     };
     for (const Case& c : {Case{"lf", "one\ntwo\n", "one\r\ntwo\r\n", Encoding::automatic},
                           {"crlf", "one\r\ntwo\r\n", "one\r\ntwo\r\n", Encoding::automatic},
+                          {"cr", "one\rtwo\r", "one\r\ntwo\r\n", Encoding::automatic},
                           {"utf8", "caf\xC3\xA9 \xE2\x94\x80\n", "caf\x82 \xC4\r\n", Encoding::automatic},
                           {"latin1 bytes pass as they are", "caf\xE9\n", "caf\xE9\r\n", Encoding::automatic},
                           {"cp437 forced", "caf\xC3\xA9\n", "caf\xC3\xA9\r\n", Encoding::cp437}}) {
@@ -52,10 +53,13 @@ TEST(TextForm, NewAndAsciiTextsFollowTheUsersLocale) {
     EXPECT_EQ(app::fileForm("a\x82\r\n", raw), "a\x82\r\n");
 }
 
+TEST(TextForm, CharactersCodePage437LacksBecomeOnePlaceholder) {
+    const app::StagedText staged = app::stageText("f", "smile \xF0\x9F\x98\x80 \xC4\x8C\n", true, Encoding::automatic, std::nullopt, true);
+    EXPECT_EQ(staged.bytes, "smile \xFE \xFE\r\n");
+}
+
 TEST(TextForm, Refusals) {
-    for (const std::string& bytes : {std::string("smile \xF0\x9F\x98\x80\n"), std::string("a\0b", 3)}) {
-        EXPECT_THROW(app::stageText("f", bytes, true, Encoding::automatic, std::nullopt, true), app::HostFileError);
-    }
+    EXPECT_THROW(app::stageText("f", std::string("a\0b", 3), true, Encoding::automatic, std::nullopt, true), app::HostFileError);
     EXPECT_THROW(app::stageText("f", "caf\xE9\n", true, Encoding::utf8, std::nullopt, true), app::HostFileError);
     try {
         app::stageText("f", std::string("abc\0", 4), true, Encoding::automatic, std::nullopt, true);

@@ -1,21 +1,42 @@
-// Lines the user did not edit come back byte for byte: the host side of
-// `ched FILE` run headless (staging, the editor with a key script, restoring).
+// Only what the user typed, deleted or overwrote changes: the host side of
+// `ched FILE` run headless (staging, the editor with a key script and the
+// origin shadow, the file rebuilt from the image).
 #include <gtest/gtest.h>
 
-#include "files/round_trip.h"
+#include <cstdlib>
+#include <random>
+
+#include "files/origin_shadow.h"
+#include "files/rebuild.h"
+#include "files/untouched_lines.h"
 #include "files/text_form.h"
-#include "files/unedited_filing.h"
 #include "support.h"
 
 namespace {
 
-// The file's bytes after the editor has run the keys on it and filed it.
-std::string edited(const std::string& file, const std::string& keys, std::uint16_t optionWord = 0x0700) {
+struct Edit {
+    std::string saved;                   // the file's new bytes
+    std::vector<std::string> untouched;  // the lines the keys left alone, as the shadow knows them
+};
+
+// The editor run on the file with the keys, F9 and the rebuild.
+Edit edit(const std::string& file, const std::string& keys, std::uint16_t optionWord = 0x0700) {
     const app::StagedText staged = app::stageText("f", file, true, app::Encoding::automatic, std::nullopt, true);
-    const test::Run run = test::runEditor({staged.bytes, keys + " F9", optionWord});
+    app::OriginShadow shadow(staged);
+    test::RunSpec spec{staged.bytes, keys + " F9", optionWord};
+    spec.beforeKey = [&](const editor::Session& s, editor::Cursor c) { shadow.beforeKey(s, c); };
+    spec.dataWatch = &shadow;
+    const test::Run run = test::runEditor(spec);
     EXPECT_EQ(run.status() % 100, 1) << keys;
-    app::UneditedFiling unedited(host::sessionArgsFor(optionWord, {0, 0, 24, 79}));
-    return app::RoundTrip(file, staged, unedited).restore(run.text());
+    EXPECT_TRUE(shadow.followed());
+    const std::optional<std::string> rebuilt =
+        app::rebuildFile(file, staged, shadow.loadedImage(), shadow.lastImage(), run.text());
+    EXPECT_TRUE(rebuilt.has_value()) << "the image does not file as the editor filed it";
+    return {rebuilt.value_or(run.text()), app::untouchedLines(file, staged, shadow.loadedImage(), shadow.lastImage())};
+}
+
+std::string edited(const std::string& file, const std::string& keys, std::uint16_t optionWord = 0x0700) {
+    return edit(file, keys, optionWord).saved;
 }
 
 TEST(RoundTrip, UneditedFilesComeBackByteForByte) {
@@ -27,6 +48,7 @@ TEST(RoundTrip, UneditedFilesComeBackByteForByte) {
         "text\r\n\x1A",                                   // ^Z at the end
         "x\n" + std::string(130, '\x1A'),                 // more ^Z than the editor drops
         "caf\xC3\xA9 \xE2\x94\x80 \xC2\xBD\n",            // UTF-8 that code page 437 holds
+        "\xC2\xA9 \xE2\x80\x9C" "quoted\xE2\x80\x9D \xC4\x8C\n",  // UTF-8 it lacks
         "",                                               // empty
         "\n\n\n",                                         // empty lines only
         "cat <<-EOF\n\tindented\n\tEOF\n",
@@ -35,33 +57,101 @@ TEST(RoundTrip, UneditedFilesComeBackByteForByte) {
         SCOPED_TRACE(testing::PrintToString(file));
         EXPECT_EQ(edited(file, "Esc"), file);
     }
-    // Flowed: a user page mark files with no line end, so it goes with the line after it.
+    // Flowed paragraphs come back as the file had them too.
     for (const std::string file : {"one two\nthree\n\nfour\n", "page\n\f\nnext\n\f\x07\nA;X\n", "a\n\f\x07\n\f\x07\nb"}) {
         SCOPED_TRACE(testing::PrintToString(file));
         EXPECT_EQ(edited(file, "Esc", 0x0708), file);
     }
 }
 
-TEST(RoundTrip, OnlyEditedLinesChange) {
-    const std::string make = "# build\nall: x\n\tcc -o x x.c   \n\t@echo " + std::string(90, '=') + "\nclean:\n\trm -f x\n";
+std::string lines(int n, const std::string& prefix) {
+    std::string text;
+    for (int i = 1; i <= n; ++i) text += prefix + std::to_string(i) + "\n";
+    return text;
+}
+
+TEST(RoundTrip, OnlyWhatTheUserChangedChanges) {
+    const std::string longLine = std::string(156, 'x');
+    const std::string licence = "\xC2\xA9 \xE2\x80\x9C" "Acme\xE2\x80\x9D \xC4\x8C" "esk\xC3\xBD\n";
     struct Case {
         std::string name, file, keys, result;
     };
     for (const Case& c : {
-             Case{"change a line in the middle", make, "Esc Down*5 End \"s\"",
-                  "# build\nall: x\n\tcc -o x x.c   \n\t@echo " + std::string(90, '=') + "\nclean:s\n\trm -f x\n"},
-             {"delete a line", make, "Esc Down F5", "# build\n\tcc -o x x.c   \n\t@echo " + std::string(90, '=') + "\nclean:\n\trm -f x\n"},
-             {"insert a line", make, "Esc Alt-I \"new\"",
-              "# build\n    new\nall: x\n\tcc -o x x.c   \n\t@echo " + std::string(90, '=') + "\nclean:\n\trm -f x\n"},
-             {"type a paragraph after the last line", "a\r\nb\r\n", "Esc Down Alt-I \"one two\"", "a\r\nb\r\n    one two\r\n"},
-             {"a last line without line end stays so", "    a\n    b", "Esc Down End \"!\"", "    a\n    b!"},
-             {"new lines after a last line without line end", "a\nb", "Esc Down Alt-I \"c\"", "a\nb\n    c"},
-             {"an edit inside a long line files it as shown", "x\n" + std::string(100, '0') + "\ny\n", "Esc Down Home \"1\"",
-              "x\n00001" + std::string(73, '0') + "\n" + std::string(22, '0') + "\ny\n"},
+             Case{"a kept recipe keeps its tab", "    cc x.c\n\tcc x.c\n", "Esc F5", "\tcc x.c\n"},
+             {"each kept line keeps its line end", "foo\r\nfoo\nbar\r\n", "Esc F5", "foo\nbar\r\n"},
+             {"look-alike lines stay apart", "\tfoo\n    foo\n", "Esc End \"Z\"", "\tfooZ\n    foo\n"},
+             {"moved lines and their neighbours keep their bytes", "x\np1\np2\np3\n\ty\nz\n",
+              "Esc Down Alt-L Down Down Alt-L Down Alt-M", "x\n\ty\np1\np2\np3\nz\n"},
+             {"a long line stays one line", std::string(78, 'x') + "\n" + longLine + "\n", "Esc F5", longLine + "\n"},
+             {"a page mark is the only new text", "a\n\tb  \nc\n", "Esc Alt-P", "a\n\f\a\tb  \nc\n"},
+             {"a CR-only file keeps CR", "one\r\ttwo  \rthree\r", "Esc Down End \"!\"", "one\r\ttwo! \rthree\r"},
+             {"a recipe extended", "all: x\n\tcc -o x x.c\n", "Esc Down End \" V=1\"", "all: x\n\tcc -o x x.c V=1\n"},
+             {"a recipe typed", "all:\n\tcc -o x x.c\n", "Esc Down Alt-I Tab \"echo hi\"", "all:\n\tcc -o x x.c\n\t echo hi\n"},
+             {"a character typed into a long line", "int a;\nconst char *s = \"" + std::string(180, 'x') + "\";\nint b;\n",
+              "Esc Down Down \"y\"", "int a;\nconst char *s = \"" + std::string(65, 'x') + "y" + std::string(114, 'x') + "\";\nint b;\n"},
+             {"a word overwritten in UTF-8", licence + "    All rights reserved.\n", "Esc Down Home \"Any\"",
+              licence + "    Any rights reserved.\n"},
+             {"tab-indented lines copied", "a:\n\tone\n\ttwo\nb:\n", "Esc Down Alt-L Down Alt-L Down Alt-C",
+              "a:\n\tone\n\ttwo\nb:\n\tone\n\ttwo\n"},
+             {"small letters over a block", "A\n\tB C  \nD\n", "Esc Down Alt-L Alt-S", "A\n\tb c  \nD\n"},
+             {"reformat beside untouched lines", "\tkeep\none\ntwo\n\tkeep2\n", "Esc Down Alt-L Down Alt-L Alt-R", "\tkeep\n    one two\n\tkeep2\n"},
+             {"typed in insert mode, a line keeps its own line end", "foo bar\r\nbar\n", "Esc Ins End \"Z\"", "foo barZ\r\nbar\n"},
+             {"F7 makes a line end, the rest keeps its bytes", "\tabcdef  \r\nx\n\n", "Esc End Left*3 F7", "\tabc\n       def  \r\nx\n\n"},
+             {"automatic paging", lines(60, "\tline "), "Esc Ctrl-P Enter", lines(55, "\tline ") + "\f" + lines(60, "\tline ").substr(lines(55, "\tline ").size())},
          }) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(edited(c.file, c.keys), c.result);
     }
+}
+
+// The tools the saved files are for take them: make runs the recipes, the compiler reads the C.
+TEST(RoundTrip, EditedFilesStillBuild) {
+    if (std::system("command -v make >/dev/null && command -v cc >/dev/null") != 0) GTEST_SKIP() << "no make or cc";
+    const test::TempDir dir;
+    const std::string makefile = edited("all:\n\tcc -o x x.c\n", "Esc Down End \" -O2\" Alt-I Tab \"echo hi\"");
+    const std::string source = edited("int a;\nconst char *s = \"" + std::string(200, 'x') + "\";\n", "Esc Down Down \"y\"");
+    const auto check = [&](const std::string& command) { return std::system(("cd " + dir.path().string() + " && " + command + " >/dev/null 2>&1").c_str()); };
+    dir.write("Makefile", makefile);
+    dir.write("x.c", source);
+    EXPECT_EQ(check("make -n"), 0) << makefile;
+    EXPECT_EQ(check("cc -fsyntax-only x.c"), 0) << source;
+}
+
+std::string randomFile(std::mt19937& rng) {
+    static const char* const parts[] = {"\t", "    ", "word ", "x", "\xC2\xA9", "\xE2\x80\x9C", "\f", "  ", "end"};
+    static const char* const lineEnds[] = {"\n", "\n", "\r\n", "\r"};
+    std::string file;
+    for (int line = std::uniform_int_distribution(1, 30)(rng); line > 0; --line) {
+        for (int n = std::uniform_int_distribution(0, 6)(rng); n > 0; --n) file += parts[rng() % std::size(parts)];
+        if (rng() % 8 == 0) file += std::string(std::uniform_int_distribution(70, 170)(rng), 'l');
+        file += lineEnds[rng() % std::size(lineEnds)];
+    }
+    return file;
+}
+
+std::string randomKeys(std::mt19937& rng) {
+    static const char* const keys[] = {"Down", "Down", "Up", "End", "Home", "Right", "Left", "F5", "Alt-L", "Alt-M",
+                                       "Alt-C", "Alt-D", "Alt-U", "F7", "F2", "Alt-I", "Alt-A", "Alt-P", "Del",
+                                       "Backspace", "Ins", "Enter", "Alt-S", "Alt-R", "Tab", "PgDn", "\"x\"", "\"ab \"",
+                                       "Ctrl-P Enter", "Alt-X", "F6"};
+    std::string script = "Esc";
+    for (int n = std::uniform_int_distribution(1, 25)(rng); n > 0; --n) script += std::string(" ") + keys[rng() % std::size(keys)];
+    return script;
+}
+
+// Random files and random edits: every line the keys never touched comes back
+// whole, with its line end, in the order the editor shows it.
+TEST(RoundTrip, UntouchedLinesSurviveRandomEdits) {
+    std::mt19937 rng(20);
+    std::size_t untouched = 0;
+    for (int run = 0; run < 60; ++run) {
+        const std::string file = randomFile(rng), keys = randomKeys(rng);
+        SCOPED_TRACE(testing::PrintToString(file) + " " + keys);
+        const Edit e = edit(file, keys);
+        EXPECT_EQ(app::missingUntouchedLine(e.saved, e.untouched), std::nullopt) << testing::PrintToString(e.saved);
+        untouched += e.untouched.size();
+    }
+    EXPECT_GT(untouched, 300u);  // the check had lines to check
 }
 
 }  // namespace

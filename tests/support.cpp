@@ -76,6 +76,7 @@ Run runEditor(const RunSpec& setup) {
     Run run{std::make_unique<pc::Pc>(), {}};
     if (setup.file) dir.write("FILE.TXT", *setup.file);
     run.machine->dos.mapDrive('C', dir.path());
+    run.machine->dataWatch = setup.dataWatch;
     std::vector<std::uint16_t> keyWords = app::parseKeyScript(setup.keys);
     keyWords.insert(keyWords.end(), setup.moreKeys.begin(), setup.moreKeys.end());
     app::ScriptedKeys keys(keyWords);

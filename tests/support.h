@@ -44,6 +44,7 @@ struct RunSpec {
     std::uint16_t topLeft = 101, bottomRight = 2580;
     std::function<void(const editor::Session&, editor::Cursor)> beforeKey = nullptr;  // at every key wait
     std::vector<std::uint16_t> moreKeys = {};  // key words typed after the script
+    pc::DataWatch* dataWatch = nullptr;        // told of the editor's text copies
 };
 
 struct Run {

@@ -146,12 +146,15 @@ wait_for 'START' && {
     check "small exit" "$(exit_status)" 0
 }
 
-# 8. A character code page 437 cannot hold: refused, the file untouched.
-printf 'smile \xf0\x9f\x98\x80\n' > "$work/emoji.txt"
-out=$("$ched" "$work/emoji.txt" 2>&1 < /dev/null)
-check "emoji refused" "$?" 1
-check "emoji message" "$(echo "$out" | grep -c 'code page 437')" 1
-check "emoji untouched" "$(cat "$work/emoji.txt")" "$(printf 'smile \xf0\x9f\x98\x80')"
+# 8. A character code page 437 lacks: shown as one black square, saved back as it was.
+printf 'smile \xf0\x9f\x98\x80 \xc3\xa9\n' > "$work/emoji.txt"
+start "$ched $work/emoji.txt"
+wait_for 'START' && {
+    check "emoji shown as a square" "$(screen | grep -c 'smile ■ é')" 1
+    keys Escape; keys End; text '!'; keys F9
+    check "emoji exit" "$(exit_status)" 0
+    check "emoji kept" "$(cat "$work/emoji.txt")" "$(printf 'smile \xf0\x9f\x98\x80 \xc3\xa9!')"
+}
 
 # 9. A directory that cannot be written is refused before editing (run as nobody when root).
 mkdir "$work/locked"

@@ -16,8 +16,9 @@
 #include "files/journal_writer.h"
 #include "files/line_position.h"
 #include "files/opened_file.h"
+#include "files/origin_shadow.h"
 #include "files/own_names.h"
-#include "files/round_trip.h"
+#include "files/rebuild.h"
 #include "files/saving.h"
 #include "files/signal_guard.h"
 #include "files/staging.h"
@@ -168,10 +169,12 @@ host::WindowRect windowOf(const EditPlan& p, const OpenedFile& opened) {
     return {w.top - 1, w.left - 1, w.bottom - 1, w.right - 1};
 }
 
-std::string tooManyLines(const RoundTrip& roundTrip, const EditPlan& p, const OpenedFile& opened) {
+std::string tooManyLines(const StagedText& staged, const EditPlan& p, const OpenedFile& opened) {
     const editor::SessionArgs args = host::sessionArgsFor(p.optionWord, windowOf(p, opened));
     const int width = args.windowRight - args.windowLeft + 1;
-    return std::to_string(roundTrip.editorLines()) + " lines; this window holds " +
+    const auto lineEnds = std::count_if(staged.pieces.begin(), staged.pieces.end(), [](const Piece& piece) { return piece.lineEnd; });
+    const bool unended = !staged.pieces.empty() && !staged.pieces.back().lineEnd;
+    return std::to_string(lineEnds + unended) + " lines; this window holds " +
            std::to_string(editor::linesThatLoad(width, host::textCapacity));
 }
 
@@ -225,7 +228,7 @@ Terminal::StartKeys startKeys(const EditOptions& o, const EditPlan& p, const Ope
 // Runs the editor on the staged text in the terminal, the history's keys first;
 // the journal, when there is one, takes every key.
 EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFile& opened, const StagedText& staged,
-                        UndoHistory& history, JournalWriter* journal) {
+                        UndoHistory& history, JournalWriter* journal, OriginShadow& shadow) {
     const bool exists = opened.identity.exists;
     StagingDir stage(editorName(p.file), staged.bytes, exists, systemIo());
     const Window w = windowFor(p, opened);
@@ -235,6 +238,7 @@ EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFil
     auto machine = std::make_unique<pc::Pc>(o.mono);
     auto headlessMachine = [&]() -> pc::Pc& {
         machine = std::make_unique<pc::Pc>(o.mono);
+        machine->dataWatch = &shadow;
         machine->dos.mapDrive('C', stage.path());
         paintHostScreen(*machine, w, titleOf(opened));
         return *machine;
@@ -261,7 +265,8 @@ EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFil
     };
     SessionKeyHooks hooks{{}, [&terminal] { terminal.beep(); }, [&terminal] { return stepOfPasteKey(terminal.pastePart()); }};
     if (journal) hooks.recorded = [journal](KeyEvent event, std::uint16_t key) { journal->record(event, key); };
-    return runUndoable(freshMachine, tail, history, terminal, hooks, &watch);
+    editor::ObserverPair watches(watch, shadow);
+    return runUndoable(freshMachine, tail, history, terminal, hooks, &watches);
 }
 
 // Saves, or keeps the text elsewhere, and says so; returns the exit code.
@@ -303,7 +308,8 @@ int edit(const EditOptions& given, int& stoppedBy) {
     const StagedText staged = stageText(p.file.string(), opened.bytes, opened.identity.exists, p.encoding, p.eol, utf8);
     if ((stoppedBy = SignalGuard::stopSignal()) != 0) return 1;  // asked to stop before anything was edited
     std::optional<JournalWriter> journal = journalFor(start, o, opened, utf8);
-    const EditorRun run = runInTerminal(o, p, opened, staged, start.history, journal ? &*journal : nullptr);
+    OriginShadow shadow(staged);
+    const EditorRun run = runInTerminal(o, p, opened, staged, start.history, journal ? &*journal : nullptr, shadow);
     stoppedBy = SignalGuard::stopSignal();
     if (journal && !journal->trouble().empty()) std::cerr << "ched: no journal was kept: " << journal->trouble() << '\n';
     if (!run.result) throw HostFileError{p.file.string() + ": the editor gave no result"};
@@ -312,14 +318,12 @@ int edit(const EditOptions& given, int& stoppedBy) {
         if (journal) journal->discard();
         return 0;
     }
-    UneditedFiling unedited(host::sessionArgsFor(p.optionWord, windowOf(p, opened)));
-    const RoundTrip roundTrip(opened.bytes, staged, unedited);
     if (status % 100 == 6) throw HostFileError{p.file.string() + ": " + tooBig(opened, staged)};
-    if (status % 100 == 7) throw HostFileError{p.file.string() + ": " + tooManyLines(roundTrip, p, opened)};
+    if (status % 100 == 7) throw HostFileError{p.file.string() + ": " + tooManyLines(staged, p, opened)};
     if (!filed(status)) throw HostFileError{p.file.string() + ": " + statusMessage(status)};
     std::string text(run.text.begin(), run.text.end());
     while (!text.empty() && text.back() == '\x1A') text.pop_back();  // the padding (filed text never ends in ^Z)
-    const int code = saveAndReport(opened, roundTrip.restore(text), stoppedBy);
+    const int code = saveAndReport(opened, savedBytes(opened.bytes, staged, shadow, text), stoppedBy);
     if (journal) journal->discard();  // the text is in the file or in the place named
     return code;
 }

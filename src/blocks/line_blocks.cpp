@@ -1,7 +1,5 @@
 #include "blocks/line_blocks.h"
 
-#include <cstring>
-
 #include "editor/guards.h"
 #include "editor/line_ops.h"
 #include "editor/messages.h"
@@ -67,7 +65,7 @@ void copyBlock(Session& s, Cursor cursor) {
         s.blockStart += n;
         s.blockEnd += n;
     }
-    std::memcpy(&s.at(s.lineEnd + 1), &s.at(s.blockStart), static_cast<std::size_t>(n));
+    editor::copyBytes(s, s.lineEnd + 1, s.blockStart, static_cast<std::uint16_t>(n));
 }
 
 }  // namespace

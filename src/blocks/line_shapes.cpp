@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "editor/movement.h"
+#include "editor/text_image.h"
 
 namespace blocks {
 
@@ -26,7 +27,7 @@ struct Line {
     std::uint8_t at(int pos) const { return s.at(start + pos); }
     // Inserts a blank at pos, where a blank stands: pos .. x move right by one.
     void insertBlank(int pos) {
-        std::memmove(&s.at(start + pos + 1), &s.at(start + pos), static_cast<std::size_t>(x - pos + 1));
+        editor::copyBytes(s, start + pos + 1, start + pos, static_cast<std::uint16_t>(x - pos + 1));
         ++x;
         --count;
     }
@@ -100,7 +101,7 @@ void justifyLine(Session& s, std::uint16_t line, int free) {
 void centreLine(Session& s, std::uint16_t line, int free) {
     const int shift = free / 2, left = s.marginIndent, x = lastNonBlank(s, line);
     if (shift == 0) return;
-    std::memmove(&s.at(line + left + shift), &s.at(line + left), static_cast<std::size_t>(x - left + 1));
+    editor::copyBytes(s, line + left + shift, line + left, static_cast<std::uint16_t>(x - left + 1));
     std::memset(&s.at(line + left), blank, static_cast<std::size_t>(shift));
 }
 

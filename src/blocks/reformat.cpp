@@ -1,7 +1,5 @@
 #include "blocks/reformat.h"
 
-#include <cstring>
-
 #include "blocks/line_blocks.h"
 #include "blocks/line_shapes.h"
 #include "editor/guards.h"
@@ -56,7 +54,7 @@ void estimateReformatSize(Session& s) {
 std::uint16_t joinRecords(Session& s, std::uint16_t first, int n) {
     for (int k = 0; k < n - 1; ++k) {
         const int to = first + k * s.lineWidth - (n - 1 - k);
-        std::memmove(&s.at(to), &s.at(first + k * s.lineWidth), s.lineWidth);
+        editor::copyBytes(s, to, first + k * s.lineWidth, s.lineWidth);
         s.at(to + s.lineWidth) = blank;
     }
     return first - (n - 1);
@@ -64,7 +62,7 @@ std::uint16_t joinRecords(Session& s, std::uint16_t first, int n) {
 
 // Puts the n records of the stream back at p, without their separators.
 void splitStream(Session& s, std::uint16_t stream, int n, std::uint16_t p) {
-    for (int k = 0; k < n; ++k) std::memmove(&s.at(p + k * s.lineWidth), &s.at(stream + k * (s.lineWidth + 1)), s.lineWidth);
+    for (int k = 0; k < n; ++k) editor::copyBytes(s, p + k * s.lineWidth, stream + k * (s.lineWidth + 1), s.lineWidth);
 }
 
 // After a reformat, Alt-R, Alt-J and Alt-V show the text's end when it lies

@@ -1,7 +1,6 @@
 #include "editor/line_ops.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "console/console.h"
 #include "editor/guards.h"
@@ -120,7 +119,7 @@ Cursor splitLine(Session& s, Cursor cursor) {
     pageMarkGuard(s);
     const std::uint16_t from = s.cursorPtr, lineEnd = s.lineEnd, lineStart = s.lineStart;
     const Cursor below = insertLineBelow(s, cursor);
-    if (from <= lineEnd) std::memcpy(&s.at(from + s.lineWidth), &s.at(from), lineEnd - from + 1u);
+    if (from <= lineEnd) copyBytes(s, from + s.lineWidth, from, static_cast<std::uint16_t>(lineEnd - from + 1));
     cursor.row = below.row - 1;
     s.lineStart = lineStart;
     s.lineEnd = lineEnd;

@@ -18,16 +18,34 @@ std::uint16_t recordStart(const Session& s, std::uint16_t address) {
 
 std::uint16_t moveRange(Session& s, std::uint16_t first, std::uint16_t last, std::uint16_t destination) {
     const std::uint16_t count = last - first + 1;
-    if (destination <= first) {
-        std::memmove(&s.at(destination), &s.at(first), count);
-        return destination + count;
-    }
-    std::memmove(&s.at(destination - count + 1), &s.at(first), count);
-    return destination - count;
+    const std::uint16_t to = destination <= first ? destination : destination - count + 1;
+    copyBytes(s, to, first, count);
+    // What the move left behind is no longer the text it was.
+    if (to > first) announceCleared(s, first, std::min<std::uint16_t>(count, to - first));
+    if (to < first) announceCleared(s, std::max<std::uint16_t>(first, to + count), std::min<std::uint16_t>(count, first - to));
+    return destination <= first ? destination + count : destination - count;
+}
+
+void copyBytes(Session& s, std::uint16_t to, std::uint16_t from, std::uint16_t n) {
+    if (pc::DataWatch* watch = s.ds.pc.dataWatch) watch->copying(s.ds.bytes, to, from, n);
+    std::memmove(&s.at(to), &s.at(from), n);
+}
+
+void announceLoaded(Session& s, std::uint16_t n) {
+    if (pc::DataWatch* watch = s.ds.pc.dataWatch) watch->loaded(s.ds.bytes, s.textBase, n);
+}
+
+void announceCleared(Session& s, std::uint16_t at, std::uint16_t n) {
+    if (pc::DataWatch* watch = s.ds.pc.dataWatch) watch->cleared(s.ds.bytes, at, n);
+}
+
+void announceStandIn(Session& s, std::uint16_t at, std::uint16_t n, std::uint16_t source) {
+    if (pc::DataWatch* watch = s.ds.pc.dataWatch) watch->standFor(s.ds.bytes, at, n, source);
 }
 
 void blankBytes(Session& s, std::uint16_t address, std::uint16_t n) {
     std::memset(&s.at(address), blank, n);
+    announceCleared(s, address, n);
 }
 
 BufferLimits bufferLimits(int lineWidth, int textCapacity) {

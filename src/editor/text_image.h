@@ -21,6 +21,16 @@ std::uint16_t recordStart(const Session& s, std::uint16_t address);
 // the byte before it in the second.
 std::uint16_t moveRange(Session& s, std::uint16_t first, std::uint16_t last, std::uint16_t destination);
 
+// Copies n bytes from `from` to `to` (the ranges may overlap), telling the
+// machine's data watch; every copy of text in the image goes through here.
+void copyBytes(Session& s, std::uint16_t to, std::uint16_t from, std::uint16_t n);
+
+// Tells the data watch that n bytes from textBase were loaded from the host
+// text, and that the n bytes written at `at` stand for the byte at source.
+void announceLoaded(Session& s, std::uint16_t n);
+void announceStandIn(Session& s, std::uint16_t at, std::uint16_t n, std::uint16_t source);
+void announceCleared(Session& s, std::uint16_t at, std::uint16_t n);
+
 // Fills n bytes from address with blanks.
 void blankBytes(Session& s, std::uint16_t address, std::uint16_t n);
 

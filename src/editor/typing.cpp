@@ -1,7 +1,5 @@
 #include "editor/typing.h"
 
-#include <cstring>
-
 #include "console/console.h"
 #include "editor/guards.h"
 #include "editor/line_ops.h"
@@ -37,7 +35,7 @@ Wrap wrapLastWord(Session& s, Cursor cursor) {
     const Cursor below = insertLineBelow(s, cursor);
     const std::uint16_t newLine = line + s.lineWidth;
     const auto carried = static_cast<std::size_t>(s.lineWidth - w);
-    std::memcpy(&s.at(newLine + s.marginIndent), &s.at(line + w), carried);
+    copyBytes(s, newLine + s.marginIndent, line + w, static_cast<std::uint16_t>(carried));
     blankBytes(s, line + w, carried);
     paintRows(s, below.row - 1, 2);
     return {below.row, s.marginIndent + (rmPos - w + 1), w};
@@ -98,7 +96,7 @@ Cursor insertCharacter(Session& s, Cursor cursor, std::uint8_t ch) {
     }
     const std::uint16_t p = s.lineStart + pos;
     const int rmPos = rightMarginPos(s);
-    if (pos < rmPos) std::memmove(&s.at(p + 1), &s.at(p), static_cast<std::size_t>(rmPos - pos));
+    if (pos < rmPos) copyBytes(s, p + 1, p, static_cast<std::uint16_t>(rmPos - pos));
     s.at(p) = ch;
     paintRows(s, cursor.row, 1);
     return cursorRight(s, cursor);
@@ -119,7 +117,7 @@ Cursor deleteCharacter(Session& s, Cursor cursor) {
     pageMarkGuard(s);
     markModified(s, cursor);
     const std::uint16_t p = storePosition(s);
-    std::memmove(&s.at(p), &s.at(p + 1), static_cast<std::size_t>(s.lineEnd - p));
+    copyBytes(s, p, p + 1, static_cast<std::uint16_t>(s.lineEnd - p));
     s.at(s.lineEnd) = blank;
     paintRows(s, cursor.row, 1);
     return cursor;

@@ -3,6 +3,8 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <array>
+#include <memory>
 
 #include "files/host_io.h"
 
@@ -10,32 +12,102 @@ namespace app {
 
 namespace {
 
-// Converts between character sets with iconv; nothing when a character has no
-// place in the target set or the input is not valid in the source set.
-std::optional<std::string> convert(const std::string& text, const char* to, const char* from) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) throw HostFileError{std::string("cannot convert from ") + from + " to " + to};
-    std::string out(text.size() * 4 + 16, '\0');
-    char* in = const_cast<char*>(text.data());
-    std::size_t inLeft = text.size();
-    char* outAt = out.data();
-    std::size_t outLeft = out.size();
-    const std::size_t done = iconv(cd, &in, &inLeft, &outAt, &outLeft);
-    iconv_close(cd);
-    if (done == static_cast<std::size_t>(-1)) return std::nullopt;
-    out.resize(out.size() - outLeft);
-    return out;
-}
+constexpr std::uint8_t blank = 0x20, tab = 0x09;
+
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+        if (cd_ == reinterpret_cast<iconv_t>(-1)) throw HostFileError{std::string("cannot convert from ") + from + " to " + to};
+    }
+    ~Converter() { iconv_close(cd_); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // The text in the target set; nothing when a character has no place there
+    // or the input is not valid in the source set.
+    std::optional<std::string> operator()(const std::string& text) const {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        std::string out(text.size() * 4 + 16, '\0');
+        char* in = const_cast<char*>(text.data());
+        std::size_t inLeft = text.size();
+        char* outAt = out.data();
+        std::size_t outLeft = out.size();
+        if (iconv(cd_, &in, &inLeft, &outAt, &outLeft) == static_cast<std::size_t>(-1)) return std::nullopt;
+        out.resize(out.size() - outLeft);
+        return out;
+    }
+
+private:
+    iconv_t cd_;
+};
 
 bool isAscii(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-std::string replaceAll(const std::string& text, const std::string& from, const std::string& to) {
-    std::string out;
-    std::size_t at = 0;
-    for (std::size_t hit; (hit = text.find(from, at)) != std::string::npos; at = hit + from.size()) out += text.substr(at, hit - at) + to;
-    return out + text.substr(at);
+// The length of the UTF-8 character starting with this byte.
+std::size_t utf8Length(unsigned char lead) { return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
+
+bool decideUtf8(const std::string& name, const std::string& fileBytes, bool exists, Encoding encoding, bool utf8Locale) {
+    const bool ascii = isAscii(fileBytes);
+    const bool validUtf8 = ascii || Converter("UTF-8", "UTF-8")(fileBytes).has_value();
+    if (encoding == Encoding::utf8 || (encoding == Encoding::automatic && !ascii && validUtf8)) {
+        if (!validUtf8) throw HostFileError{name + ": not valid UTF-8 (use --encoding cp437 to edit its bytes)"};
+        return true;
+    }
+    return encoding == Encoding::automatic && (ascii || !exists) && utf8Locale;
+}
+
+// Cuts the file into pieces and builds the editor's bytes from them.
+void cutPieces(const std::string& file, StagedText& staged) {
+    const Converter toCp437("CP437", "UTF-8");
+    auto add = [&](std::size_t begin, std::size_t end, const std::string& shown, bool lineEnd) {
+        const auto index = static_cast<std::uint32_t>(staged.pieces.size());
+        staged.pieces.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end),
+                                 lineEnd || shown[0] == tab ? blank : static_cast<std::uint8_t>(shown[0]), lineEnd});
+        staged.bytes += shown;
+        staged.pieceOf.insert(staged.pieceOf.end(), shown.size(), index);
+    };
+    for (std::size_t i = 0; i < file.size();) {
+        const auto c = static_cast<unsigned char>(file[i]);
+        if (c == '\r' || c == '\n') {
+            const std::size_t n = c == '\r' && i + 1 < file.size() && file[i + 1] == '\n' ? 2 : 1;
+            add(i, i + n, "\r\n", true);
+            i += n;
+        } else if (staged.utf8 && c >= 0x80) {
+            const std::size_t n = std::min(utf8Length(c), file.size() - i);
+            const std::optional<std::string> shown = toCp437(file.substr(i, n));
+            add(i, i + n, shown && shown->size() == 1 ? *shown : std::string(1, static_cast<char>(placeholder)), false);
+            i += n;
+        } else {
+            add(i, i + 1, std::string(1, static_cast<char>(c)), false);
+            ++i;
+        }
+    }
+}
+
+// The most common line end; LF when there is none.
+LineEnds commonLineEnd(const std::string& file, const std::vector<Piece>& pieces) {
+    std::array<int, 3> count{};
+    for (const Piece& p : pieces) {
+        if (!p.lineEnd) continue;
+        const LineEnds kind = p.end - p.begin == 2 ? LineEnds::crlf : file[p.begin] == '\r' ? LineEnds::cr : LineEnds::lf;
+        ++count[static_cast<std::size_t>(kind)];
+    }
+    return static_cast<LineEnds>(std::max_element(count.begin(), count.end()) - count.begin());
+}
+
+// True when more indented lines begin with a tab than with a blank.
+bool indentedWithTabs(const std::string& file) {
+    int tabs = 0, blanks = 0;
+    for (std::size_t at = 0; at < file.size();) {
+        tabs += file[at] == '\t';
+        blanks += file[at] == ' ';
+        const std::size_t lineFeed = file.find('\n', at);
+        if (lineFeed == std::string::npos) break;
+        at = lineFeed + 1;
+    }
+    return tabs > blanks;
 }
 
 }  // namespace
@@ -45,35 +117,42 @@ StagedText stageText(const std::string& name, const std::string& fileBytes, bool
     if (const std::size_t nul = fileBytes.find('\0'); nul != std::string::npos)
         throw HostFileError{name + ": binary file: NUL at byte " + std::to_string(nul)};
     StagedText staged;
-    staged.lineEnds = eol ? *eol : fileBytes.find("\r\n") != std::string::npos ? LineEnds::crlf : LineEnds::lf;
-    const bool ascii = isAscii(fileBytes);
-    const bool validUtf8 = ascii || convert(fileBytes, "UTF-8", "UTF-8").has_value();
-    if (encoding == Encoding::utf8 || (encoding == Encoding::automatic && !ascii && validUtf8)) {
-        if (!validUtf8) throw HostFileError{name + ": not valid UTF-8 (use --encoding cp437 to edit its bytes)"};
-        if (!convert(fileBytes, "CP437", "UTF-8"))
-            throw HostFileError{name + ": holds characters that code page 437 cannot show; "
-                                       "left untouched (use --encoding cp437 to edit its bytes)"};
-        staged.utf8 = true;
-    }
-    if (encoding == Encoding::automatic && (ascii || !exists) && utf8Locale) staged.utf8 = true;
-    staged.bytes = editorForm(fileBytes, staged);
+    staged.utf8 = decideUtf8(name, fileBytes, exists, encoding, utf8Locale);
+    cutPieces(fileBytes, staged);
+    staged.lineEnds = eol ? *eol : commonLineEnd(fileBytes, staged.pieces);
+    staged.tabIndented = indentedWithTabs(fileBytes);
     return staged;
 }
 
-std::string editorForm(const std::string& fileBytes, const StagedText& staged) {
-    std::string bytes = fileBytes;
-    if (staged.utf8) bytes = convert(bytes, "CP437", "UTF-8").value_or(bytes);
-    return replaceAll(replaceAll(bytes, "\r\n", "\n"), "\n", "\r\n");
+std::string lineEndOf(const StagedText& staged) {
+    switch (staged.lineEnds) {
+    case LineEnds::crlf: return "\r\n";
+    case LineEnds::cr: return "\r";
+    case LineEnds::lf: break;
+    }
+    return "\n";
+}
+
+std::string typedForm(std::uint8_t c, const StagedText& staged) {
+    const std::string byte(1, static_cast<char>(c));
+    if (!staged.utf8 || c < 0x80) return byte;
+    static const Converter toUtf8("UTF-8", "CP437");
+    return toUtf8(byte).value_or(byte);
 }
 
 std::optional<std::string> cp437FromUtf8(const std::string& text) { return convert(text, "CP437", "UTF-8"); }
 
 std::string fileForm(const std::string& filed, const StagedText& staged) {
-    std::string text = staged.lineEnds == LineEnds::lf ? replaceAll(filed, "\r\n", "\n") : filed;
-    if (!staged.utf8) return text;
-    auto utf8 = convert(text, "UTF-8", "CP437");
-    if (!utf8) throw HostFileError{"the edited text cannot be converted back to UTF-8"};
-    return *utf8;
+    std::string out;
+    for (std::size_t i = 0; i < filed.size(); ++i) {
+        if (filed.compare(i, 2, "\r\n") == 0) {
+            out += lineEndOf(staged);
+            ++i;
+        } else {
+            out += typedForm(static_cast<std::uint8_t>(filed[i]), staged);
+        }
+    }
+    return out;
 }
 
 }  // namespace app

@@ -1,30 +1,50 @@
 #pragma once
 // The file's text in the form the editor works in (code page 437, CR LF line
-// ends) and back in the file's own form.
+// ends), cut into pieces that remember which file bytes each editor byte
+// stands for, and typed text put back in the file's own form.
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace app {
 
-enum class LineEnds { lf, crlf };
+enum class LineEnds { lf, crlf, cr };
 enum class Encoding { cp437, utf8, automatic };
+
+// Shown in place of a character code page 437 lacks (a black square); it is
+// saved back as the character it stands for.
+inline constexpr std::uint8_t placeholder = 0xFE;
+
+// A run of file bytes that is one thing to the editor: a character, a tab, a line end.
+struct Piece {
+    std::uint32_t begin, end;  // the file bytes
+    std::uint8_t shown;        // the editor byte that may stand for it: blanks for tabs and line ends
+    bool lineEnd;
+};
 
 struct StagedText {
     std::string bytes;  // code page 437, CR LF line ends
-    LineEnds lineEnds = LineEnds::lf;
-    bool utf8 = false;  // saved back as UTF-8
+    LineEnds lineEnds = LineEnds::lf;  // for edited and new lines
+    bool utf8 = false;                 // typed text saved as UTF-8
+    bool tabIndented = false;          // typed leading blanks saved as tabs where they fill tab widths
+    std::vector<Piece> pieces;         // the file, piece by piece
+    std::vector<std::uint32_t> pieceOf;  // for each byte of `bytes`, its piece
 };
 
-// Converts a file's bytes for the editor. A file with a NUL, or (unless told to
-// take its bytes as they are) with characters code page 437 has not, is refused
-// with a HostFileError. A text with no characters beyond ASCII is saved as UTF-8
-// when utf8Locale says the user types UTF-8.
+// Converts a file's bytes for the editor. A file with a NUL, or one told to be
+// UTF-8 that is not, is refused with a HostFileError. A character code page 437
+// lacks becomes the placeholder. A text with no characters beyond ASCII is
+// saved as UTF-8 when utf8Locale says the user types UTF-8. Edited lines end
+// with eol, or the line end most common in the file (LF in a new one).
 StagedText stageText(const std::string& name, const std::string& fileBytes, bool exists, Encoding encoding,
                      std::optional<LineEnds> eol, bool utf8Locale);
 
-// Bytes of the file in the editor's form: code page 437 (when the file is
-// UTF-8), and CR LF for every line end.
-std::string editorForm(const std::string& fileBytes, const StagedText& staged);
+// The line end edited and new lines get.
+std::string lineEndOf(const StagedText& staged);
+
+// A typed editor byte in the file's form.
+std::string typedForm(std::uint8_t c, const StagedText& staged);
 
 // UTF-8 text in code page 437; nothing when it is not UTF-8 or holds a
 // character code page 437 has not.

@@ -8,9 +8,11 @@ SessionKeys::SessionKeys(UndoHistory& history, pc::KeySource& live, SessionKeyHo
                          editor::SessionObserver* inner)
     : history_(history), live_(live), hooks_(std::move(hooks)), inner_(inner), replayEnd_(history.keys().size()) {}
 
+// The inner observer sees the live waits and the first of every run, where the
+// text stands as loaded.
 void SessionKeys::beforeKey(const editor::Session& s, editor::Cursor cursor) {
     atLoop_ = true;
-    if (inner_ && !replaying()) inner_->beforeKey(s, cursor);
+    if (inner_ && (!replaying() || replayed_ == 0)) inner_->beforeKey(s, cursor);
 }
 
 // Reads live keys until one is for the editor. Undo and redo are the host's:

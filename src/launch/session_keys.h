@@ -25,7 +25,8 @@ struct SessionKeyHooks {
 
 class SessionKeys : public pc::KeySource, public editor::SessionObserver {
 public:
-    // inner, when given, sees the session at every key wait too.
+    // inner, when given, sees the session at the first key wait and at every
+    // live one (not at those the history's keys answer).
     SessionKeys(UndoHistory& history, pc::KeySource& live, SessionKeyHooks hooks,
                 editor::SessionObserver* inner = nullptr);
 

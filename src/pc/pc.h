@@ -2,6 +2,7 @@
 // The emulated PC: memory, the CRT status port, and the BIOS and DOS interrupts.
 #include <cstdint>
 
+#include "pc/data_watch.h"
 #include "pc/dos.h"
 #include "pc/keyboard_bios.h"
 #include "pc/memory.h"
@@ -31,6 +32,7 @@ public:
     VideoBios video{memory, stats};
     KeyboardBios keyboard;
     Dos dos{memory};
+    DataWatch* dataWatch = nullptr;  // told of the program's text copies, when a host asks
 
 private:
     bool retrace_ = true;  // so that every wait reads 0 first, then 1

@@ -33,6 +33,20 @@ public:
     virtual void beforeKey(const Session& s, Cursor cursor) = 0;
 };
 
+// Two observers, shown every key wait one after the other.
+class ObserverPair : public SessionObserver {
+public:
+    ObserverPair(SessionObserver& first, SessionObserver& second) : first_(first), second_(second) {}
+    void beforeKey(const Session& s, Cursor cursor) override {
+        first_.beforeKey(s, cursor);
+        second_.beforeKey(s, cursor);
+    }
+
+private:
+    SessionObserver& first_;
+    SessionObserver& second_;
+};
+
 inline constexpr std::int16_t bufferTooSmallResult = -7;
 
 // Runs one editing session: 0 on quit, -7 when the text does not fit, otherwise

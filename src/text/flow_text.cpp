@@ -38,8 +38,13 @@ Next endOfText(Session& s) {
 }
 
 Next lineEnd(Session& s) {
+    const std::uint16_t carriageReturnAt = s.flowSource - 1;
     if (s.at(s.flowSource) == lineFeed) ++s.flowSource;
-    if (!s.wrapMode) return Next::newLine;
+    if (!s.wrapMode) {
+        // The blank after the line's text stands for its line end, while the record has one.
+        if (s.flowWrite < s.flowRecord + s.lineWidth) editor::announceStandIn(s, s.flowWrite, 1, carriageReturnAt);
+        return Next::newLine;
+    }
     const std::uint8_t next = s.at(s.flowSource);
     if (next == carriageReturn) {  // an empty line follows
         if (s.paragraphMark) startRecord(s);
@@ -51,6 +56,7 @@ Next lineEnd(Session& s) {
     if (s.at(s.flowWrite - 1) == blank) return Next::nextByte;
     --s.flowSource;  // the line end is read again as one blank
     s.at(s.flowSource) = blank;
+    editor::announceStandIn(s, s.flowSource, 1, carriageReturnAt);
     return Next::nextByte;
 }
 
@@ -78,7 +84,8 @@ Next wrapFullLine(Session& s, std::uint8_t c) {
 Next character(Session& s, std::uint8_t c) {
     if (s.wrapMode && c == blank && (s.at(s.flowSource) == blank || s.flowCount == 0)) return Next::nextByte;
     if (s.flowCount != s.marginWidth) {
-        s.at(s.flowWrite++) = c;
+        s.at(s.flowWrite) = c;
+        editor::announceStandIn(s, s.flowWrite++, 1, s.flowSource - 1);
         ++s.flowCount;
         return Next::nextByte;
     }
@@ -100,8 +107,10 @@ Next tabStop(Session& s) {
         if (stop <= writeColumn) continue;
         const int count = stop - s.windowLeft - s.marginIndent + 1;
         if (count > s.marginWidth) return Next::newLine;
+        const std::uint16_t from = s.flowWrite;
         s.flowWrite = s.flowRecord + stop - s.windowLeft;
         s.flowCount = count;
+        editor::announceStandIn(s, from, s.flowWrite - from, s.flowSource - 1);  // the blanks the tab became
         return Next::nextByte;
     }
     return character(s, blank);

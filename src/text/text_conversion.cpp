@@ -52,14 +52,14 @@ bool isPageMark(const Session& s, std::uint16_t p) {
     return matched == 0 || matched >= 4 || matched == available;
 }
 
-// Leaves form feed + BEL (user) or the form feed alone (automatic) followed by blanks.
+bool isAutomaticMark(const Session& s, std::uint16_t p) {
+    return p + kindOffset <= editor::recordStart(s, p) + s.lineLast && capital(s.at(p + kindOffset)) == 'A';
+}
+
 void preparePageMarks(Session& s) {
-    for (std::uint16_t p = s.textBase; p < s.textEnd; ++p) {
-        if (s.at(p) != formFeed || !isPageMark(s, p)) continue;
-        const std::uint16_t recordEnd = editor::recordStart(s, p) + s.lineLast;
-        const bool automatic = p + kindOffset <= recordEnd && capital(s.at(p + kindOffset)) == 'A';
-        for (int i = 1; i <= markTextLength && p + i <= recordEnd; ++i)
-            s.at(p + i) = (i == 1 && !automatic) ? bell : blank;
+    for (std::uint16_t record = s.textBase; record < s.textEnd; record += s.lineWidth) {
+        const std::string prepared = preparedRecord(s, record);
+        std::memcpy(&s.at(record), prepared.data(), prepared.size());
     }
 }
 
@@ -78,6 +78,17 @@ bool isAutoMarkRecord(const Session& s, std::uint16_t record) {
     if (s.at(record) != formFeed) return false;
     const int matched = textMatched(s, record + 1, s.lineLast, autoPageMarkText);
     return matched == std::min<int>(s.lineLast, markTextLength) && blanksFrom(s, record + 1 + matched, record + s.lineLast);
+}
+
+std::string preparedRecord(const Session& s, std::uint16_t record) {
+    std::string bytes(reinterpret_cast<const char*>(&s.at(record)), s.lineWidth);
+    for (int at = 0; at < s.lineWidth; ++at) {
+        if (s.at(record + at) != formFeed || !isPageMark(s, record + at)) continue;
+        const bool automatic = isAutomaticMark(s, record + at);
+        for (int i = 1; i <= markTextLength && at + i < s.lineWidth; ++i)
+            bytes[static_cast<std::size_t>(at + i)] = static_cast<char>((i == 1 && !automatic) ? bell : blank);
+    }
+    return bytes;
 }
 
 std::uint16_t expandPageMarks(Session& s, std::uint16_t end) {
@@ -105,6 +116,7 @@ bool importText(Session& s) {
     const auto* nul = static_cast<const std::uint8_t*>(std::memchr(start, 0, s.textCapacity));
     std::uint16_t end = s.textBase + (nul ? nul - start : s.textCapacity - 1);
     const bool empty = end == s.textBase;
+    editor::announceLoaded(s, end - s.textBase);
     if (empty) {
         s.enterMode = 1;
     } else {

@@ -1,6 +1,7 @@
 #pragma once
 // Conversion between host text (CR LF lines, tabs, form-feed page marks) and the line image.
 #include <cstdint>
+#include <string>
 
 #include "editor/session_state.h"
 
@@ -12,6 +13,11 @@ inline constexpr char autoPageMarkText[] = "\x0C.... AUTO PAGE ....";
 // True when the record is an automatic page-mark line: a form feed, the rest of
 // the automatic mark's text in either letter case (cut at the record's end), blanks.
 bool isAutoMarkRecord(const editor::Session& s, std::uint16_t record);
+
+// A record's bytes as filing leaves them: the text of each page mark in it
+// turned into BEL (a user mark) or a blank (an automatic one), then blanks. A
+// record holding nothing but such a mark is filed as its form feed (and BEL).
+std::string preparedRecord(const editor::Session& s, std::uint16_t record);
 
 // Builds START, the text lines and END from the NUL-ended host text at textBase.
 // Returns true when the text was empty.

@@ -1,0 +1,113 @@
+#include "files/origin_shadow.h"
+
+#include <algorithm>
+
+#include "text/text_conversion.h"
+
+namespace app {
+
+namespace {
+
+constexpr std::size_t segmentSize = 0x10000;
+
+// A record of a form feed, then BEL or a blank, then blanks is a page mark.
+RecordKind kindOf(const std::string& prepared) {
+    if (prepared[0] != '\f' || prepared.find_first_not_of(' ', 2) != std::string::npos) return RecordKind::line;
+    if (prepared.size() > 1 && prepared[1] == '\a') return RecordKind::userMark;
+    return prepared.size() == 1 || prepared[1] == ' ' ? RecordKind::automaticMark : RecordKind::line;
+}
+
+}  // namespace
+
+OriginShadow::OriginShadow(const StagedText& staged)
+    : staged_(staged), origin_(segmentSize, typedOrigin), value_(segmentSize, 0) {}
+
+std::int32_t OriginShadow::originAt(const std::uint8_t* segment, std::uint16_t at) const {
+    return segment[at] == value_[at] ? origin_[at] : typedOrigin;
+}
+
+void OriginShadow::touched(std::uint16_t at, std::uint16_t count) {
+    if (count > 0 && at <= roomLast_ && at + count - 1 >= roomFirst_) changed_ = true;
+}
+
+// A load starts the shadow afresh: a run of the editor in a fresh machine (an
+// undo, a recovery) loads the same text and follows it from there.
+void OriginShadow::loaded(const std::uint8_t* segment, std::uint16_t first, std::uint16_t count) {
+    const std::string& text = staged_.bytes;
+    std::fill(origin_.begin(), origin_.end(), typedOrigin);
+    std::fill(value_.begin(), value_.end(), 0);
+    roomFirst_ = 0;
+    roomLast_ = 0xFFFF;
+    changed_ = true;
+    // The editor drops ^Z at the text's end; anything else means it holds another text.
+    followed_ = count <= text.size() && text.compare(0, count, reinterpret_cast<const char*>(segment + first), count) == 0 &&
+                std::all_of(text.begin() + count, text.end(), [](char c) { return c == '\x1A'; });
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const auto at = static_cast<std::uint16_t>(first + i);
+        origin_[at] = i;
+        value_[at] = segment[at];
+    }
+}
+
+void OriginShadow::copying(const std::uint8_t* segment, std::uint16_t to, std::uint16_t from, std::uint16_t count) {
+    touched(to, count);
+    std::vector<std::int32_t> origins(count);
+    for (std::uint16_t i = 0; i < count; ++i) origins[i] = originAt(segment, static_cast<std::uint16_t>(from + i));
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const auto at = static_cast<std::uint16_t>(to + i);
+        origin_[at] = origins[i];
+        value_[at] = segment[static_cast<std::uint16_t>(from + i)];
+    }
+}
+
+void OriginShadow::cleared(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count) {
+    touched(at, count);
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const auto p = static_cast<std::uint16_t>(at + i);
+        origin_[p] = typedOrigin;
+        value_[p] = segment[p];
+    }
+}
+
+void OriginShadow::standFor(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count, std::uint16_t source) {
+    touched(at, count);
+    const std::int32_t origin = originAt(segment, source);
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const auto p = static_cast<std::uint16_t>(at + i);
+        origin_[p] = origin;
+        value_[p] = segment[p];
+    }
+}
+
+void OriginShadow::beforeKey(const editor::Session& s, editor::Cursor) {
+    if (!followed_) return;
+    for (int at = s.textBase; at <= s.textEnd; ++at) {
+        if (s.at(at) == value_[at]) continue;
+        origin_[at] = typedOrigin;
+        value_[at] = s.at(at);
+        changed_ = true;
+    }
+    if (changed_) last_ = snapshot(s);
+    if (first_.empty()) first_ = last_;
+    roomFirst_ = s.textBase;
+    roomLast_ = s.scratchBase;
+    changed_ = false;
+}
+
+Image OriginShadow::snapshot(const editor::Session& s) const {
+    Image image;
+    const std::uint16_t endRecord = s.textEnd - s.lineLast;
+    for (std::uint16_t record = s.textBase + s.lineWidth; record < endRecord; record += s.lineWidth) {
+        ImageRecord r{host::preparedRecord(s, record), {}, RecordKind::line};
+        r.kind = kindOf(r.bytes);
+        for (int i = 0; i < s.lineWidth; ++i) {
+            const std::int32_t origin = origin_[static_cast<std::uint16_t>(record + i)];
+            const bool prepared = static_cast<std::uint8_t>(r.bytes[i]) != s.at(record + i);
+            r.pieces.push_back(origin == typedOrigin || prepared ? typedOrigin : static_cast<std::int32_t>(staged_.pieceOf[origin]));
+        }
+        image.push_back(std::move(r));
+    }
+    return image;
+}
+
+}  // namespace app

@@ -1,0 +1,66 @@
+#pragma once
+// Where every byte of the editor's line image came from. The shadow learns of
+// the text the editor loads and of every copy it makes (as the emulated PC's
+// data watch); at every key wait it marks the bytes whose value changed
+// otherwise as typed, and keeps the image as it stands, so that after F9 the
+// host knows, for each byte the editor filed, the file bytes it stands for.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "files/text_form.h"
+#include "pc/data_watch.h"
+#include "session/session.h"
+
+namespace app {
+
+inline constexpr std::int32_t typedOrigin = -1;
+
+// What a record files as: a line, or a page mark (a user one as form feed + BEL,
+// an automatic one as the form feed alone) with no line end.
+enum class RecordKind { line, userMark, automaticMark };
+
+// One line record of the image as filing leaves it (page marks prepared): its
+// bytes, and for each the piece of the file it stands for, or typedOrigin.
+struct ImageRecord {
+    std::string bytes;
+    std::vector<std::int32_t> pieces;
+    RecordKind kind = RecordKind::line;
+    bool operator==(const ImageRecord&) const = default;
+};
+using Image = std::vector<ImageRecord>;
+
+class OriginShadow : public pc::DataWatch, public editor::SessionObserver {
+public:
+    explicit OriginShadow(const StagedText& staged);
+
+    void loaded(const std::uint8_t* segment, std::uint16_t first, std::uint16_t count) override;
+    void copying(const std::uint8_t* segment, std::uint16_t to, std::uint16_t from, std::uint16_t count) override;
+    void cleared(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count) override;
+    void standFor(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count, std::uint16_t source) override;
+    void beforeKey(const editor::Session& s, editor::Cursor cursor) override;
+
+    // Whether the loaded text was the staged one, so that origins mean what they say.
+    bool followed() const { return followed_ && !last_.empty(); }
+    // The image at the first key wait (as loaded) and at the last.
+    const Image& loadedImage() const { return first_; }
+    const Image& lastImage() const { return last_; }
+
+private:
+    std::int32_t originAt(const std::uint8_t* segment, std::uint16_t at) const;
+    void touched(std::uint16_t at, std::uint16_t count);
+    Image snapshot(const editor::Session& s) const;
+
+    const StagedText& staged_;
+    std::vector<std::int32_t> origin_;  // per data segment offset: a byte of the staged text, or typedOrigin
+    std::vector<std::uint8_t> value_;   // the value the byte had when its origin was last set
+    bool followed_ = false;
+    // The text's room at the last key wait, and whether anything in it changed
+    // since: the image is taken again only then, so keys that change no text cost little.
+    std::uint16_t roomFirst_ = 0, roomLast_ = 0xFFFF;
+    bool changed_ = true;
+    Image first_, last_;
+};
+
+}  // namespace app

@@ -1,0 +1,250 @@
+#include "files/rebuild.h"
+
+#include <algorithm>
+
+namespace app {
+
+namespace {
+
+constexpr std::uint8_t blank = 0x20, formFeed = 0x0C, bell = 0x07, ctrlZ = 0x1A;
+constexpr int tabWidth = 8;
+constexpr std::int32_t none = -2;  // no file byte before: the run of file bytes was broken
+
+struct Item {
+    std::int32_t piece;  // typedOrigin when typed
+    std::uint8_t byte;
+};
+
+class Rebuilder {
+public:
+    Rebuilder(const std::string& file, const StagedText& staged, const Image& loaded);
+    std::string run(const Image& image);
+
+private:
+    std::int32_t pieceCount() const { return static_cast<std::int32_t>(staged_.pieces.size()); }
+    bool isLineEnd(std::int32_t p) const { return p >= 0 && p < pieceCount() && staged_.pieces[p].lineEnd; }
+    // Every piece strictly between a and b was out of sight when the text was loaded (a may be -1, b pieceCount()).
+    bool allHidden(std::int32_t a, std::int32_t b) const { return b > a && visibleBefore_[b] == visibleBefore_[a + 1]; }
+    int lineEndsBetween(std::int32_t a, std::int32_t b) const { return lineEndsBefore_[b] - lineEndsBefore_[a + 1]; }
+    bool sameLine(std::int32_t a, std::int32_t b) const { return lineEndsBefore_[a] == lineEndsBefore_[b]; }
+    bool loadedApart(std::int32_t a, std::int32_t b) const;
+    // The first of the ^Z pieces at the file's end (which the editor drops), or pieceCount().
+    std::int32_t ctrlZTail() const {
+        std::int32_t tail = pieceCount();
+        while (tail > 0 && file_[staged_.pieces[tail - 1].begin] == ctrlZ) --tail;
+        return tail;
+    }
+    std::vector<Item> itemsOf(const ImageRecord& r) const;
+    std::int32_t firstPiece(const std::vector<Item>& items) const {
+        return items.empty() ? none : items.front().piece;
+    }
+
+    void emitPiece(std::int32_t p);
+    void emitGap(std::int32_t a, std::int32_t b) {
+        for (std::int32_t p = a + 1; p < b; ++p) emitPiece(p);
+    }
+    void emitTyped(std::uint8_t c) { out_ += typedForm(c, staged_); }
+    void emitItems(const std::vector<Item>& items, bool lineStart);
+    void emitItem(const std::vector<Item>& items, std::size_t i);
+    void emitIndent(int from, int to);
+    int lineBreak(const std::vector<std::vector<Item>>& records, const Image& image, std::size_t r);
+    void finish(std::int32_t a);
+
+    const std::string& file_;
+    const StagedText& staged_;
+    std::vector<int> visibleBefore_, lineEndsBefore_;  // counts over pieces [0, p)
+    std::vector<std::int32_t> softBreaks_;  // last pieces of records that a long line continued after, at the load
+    std::string out_;
+    std::int32_t prev_ = -1;  // the file piece just written, -1 at the file's start, or none
+    std::int32_t lastWritten_ = -1;
+    bool lineStart_ = true;  // the next record begins a line
+};
+
+Rebuilder::Rebuilder(const std::string& file, const StagedText& staged, const Image& loaded)
+    : file_(file), staged_(staged) {
+    std::vector<bool> visible(staged.pieces.size(), false);
+    for (const ImageRecord& r : loaded)
+        for (std::int32_t p : r.pieces)
+            if (p >= 0) visible[p] = true;
+    visibleBefore_.assign(staged.pieces.size() + 1, 0);
+    lineEndsBefore_.assign(staged.pieces.size() + 1, 0);
+    for (std::size_t p = 0; p < staged.pieces.size(); ++p) {
+        visibleBefore_[p + 1] = visibleBefore_[p] + visible[p];
+        lineEndsBefore_[p + 1] = lineEndsBefore_[p] + staged.pieces[p].lineEnd;
+    }
+    for (std::size_t r = 0; r + 1 < loaded.size(); ++r) {
+        const std::vector<Item> here = itemsOf(loaded[r]), next = itemsOf(loaded[r + 1]);
+        if (here.empty() || next.empty()) continue;
+        const std::int32_t a = here.back().piece, b = next.front().piece;
+        if (a >= 0 && b > a && sameLine(a, b)) softBreaks_.push_back(a);
+    }
+}
+
+bool Rebuilder::loadedApart(std::int32_t a, std::int32_t b) const {
+    if (a < 0 || b <= a || b >= pieceCount() || !sameLine(a, b)) return false;
+    const auto at = std::lower_bound(softBreaks_.begin(), softBreaks_.end(), a);
+    return at != softBreaks_.end() && *at < b;
+}
+
+std::vector<Item> Rebuilder::itemsOf(const ImageRecord& r) const {
+    auto pieceFor = [&](std::size_t i, std::uint8_t shown) {
+        const std::int32_t p = r.pieces[i];
+        return p >= 0 && staged_.pieces[p].shown == shown && static_cast<std::uint8_t>(r.bytes[i]) == shown ? p : typedOrigin;
+    };
+    std::vector<Item> items;
+    for (std::size_t i = 0; i < r.bytes.size(); ++i) {
+        const auto byte = static_cast<std::uint8_t>(r.bytes[i]);
+        std::int32_t p = pieceFor(i, byte);
+        // A page mark's BEL, written as the mark was filed, is the file's when its form feed was.
+        const std::int32_t ff = i > 0 && byte == bell && items.back().byte == formFeed ? items.back().piece : typedOrigin;
+        if (ff >= 0 && ff + 1 < pieceCount() && staged_.pieces[ff + 1].shown == bell) p = ff + 1;
+        items.push_back({p, byte});
+    }
+    while (!items.empty() && items.back().byte == blank && items.back().piece == typedOrigin) items.pop_back();
+    return items;
+}
+
+void Rebuilder::emitPiece(std::int32_t p) {
+    const Piece& piece = staged_.pieces[p];
+    out_.append(file_, piece.begin, piece.end - piece.begin);
+    lastWritten_ = std::max(lastWritten_, p);
+}
+
+// A file byte continues the run before it with the file bytes nobody saw in
+// between; a line end inside a record counts only where the run goes on.
+void Rebuilder::emitItem(const std::vector<Item>& items, std::size_t i) {
+    const std::int32_t p = items[i].piece;
+    if (p == typedOrigin) {
+        emitTyped(items[i].byte);
+        prev_ = none;
+        return;
+    }
+    if (p == prev_) return;
+    if (isLineEnd(p) && i + 1 < items.size() && !(items[i + 1].piece > p && allHidden(p, items[i + 1].piece))) {
+        emitTyped(blank);
+        prev_ = none;
+        return;
+    }
+    if (prev_ != none && allHidden(prev_, p)) emitGap(prev_, p);
+    emitPiece(p);
+    prev_ = p;
+}
+
+// Typed blanks from..to at the start of a line: tabs where they fill whole tab widths.
+void Rebuilder::emitIndent(int from, int to) {
+    for (int col = from; col < to;) {
+        const int stop = (col / tabWidth + 1) * tabWidth;
+        if (col % tabWidth == 0 && stop <= to) {
+            out_ += '\t';
+            col = stop;
+        } else {
+            emitTyped(blank);
+            ++col;
+        }
+    }
+}
+
+void Rebuilder::emitItems(const std::vector<Item>& items, bool lineStart) {
+    std::size_t i = 0;
+    if (lineStart && staged_.tabIndented) {
+        while (i < items.size() && items[i].piece == typedOrigin && items[i].byte == blank) ++i;
+        if (i > 0) {
+            emitIndent(0, static_cast<int>(i));
+            prev_ = none;
+        }
+    }
+    for (; i < items.size(); ++i) emitItem(items, i);
+}
+
+// Writes what ends record r: nothing when the record gave its own line end or
+// continues a long line, the file's bytes when the next text follows in the
+// file, else the file's line end. Returns how many empty records that covered.
+int Rebuilder::lineBreak(const std::vector<std::vector<Item>>& records, const Image& image, std::size_t r) {
+    const std::int32_t a = records[r].empty() ? none : records[r].back().piece;
+    lineStart_ = true;
+    if (isLineEnd(a) && a == prev_) return 0;
+    std::size_t next = r + 1;
+    while (next < records.size() && records[next].empty() && image[next].kind == RecordKind::line) ++next;
+    const int empties = static_cast<int>(next - r - 1);
+    const std::int32_t b = next < records.size() ? firstPiece(records[next]) : pieceCount();
+    if (a >= 0 && a == prev_) {
+        if (next < records.size() && loadedApart(a, b)) {
+            lineStart_ = false;
+            return 0;
+        }
+        if (allHidden(a, b) && (lineEndsBetween(a, b) == empties + 1 || b == pieceCount())) {
+            emitGap(a, b);
+            prev_ = none;
+            return empties;
+        }
+        std::int32_t q = a + 1;
+        while (q < pieceCount() && !staged_.pieces[q].lineEnd) ++q;
+        if (q < pieceCount() && allHidden(a, q + 1)) {
+            emitGap(a, q + 1);
+            prev_ = none;
+            return 0;
+        }
+    }
+    prev_ = none;
+    if (r + 1 == records.size()) finish(a);
+    else out_ += lineEndOf(staged_);
+    return 0;
+}
+
+// The last line: a file that had no line end at its end still has none.
+void Rebuilder::finish(std::int32_t a) {
+    const std::int32_t last = ctrlZTail() - 1;
+    const bool endedWithoutLineEnd = last >= 0 && !staged_.pieces[last].lineEnd;
+    if (!(endedWithoutLineEnd && a != none)) out_ += lineEndOf(staged_);
+}
+
+std::string Rebuilder::run(const Image& image) {
+    std::vector<std::vector<Item>> records;
+    for (const ImageRecord& r : image) records.push_back(itemsOf(r));
+    // The editor shows an empty text as one empty line.
+    const bool emptyText = records.size() == 1 && records[0].empty() && image[0].kind == RecordKind::line;
+    if (emptyText) records.clear();
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        emitItems(records[r], lineStart_);
+        if (image[r].kind != RecordKind::line) continue;
+        r += static_cast<std::size_t>(lineBreak(records, image, r));
+    }
+    // ^Z at the file's end stays.
+    const std::int32_t tail = ctrlZTail();
+    if (lastWritten_ < tail)
+        for (std::int32_t p = tail; p < pieceCount(); ++p) emitPiece(p);
+    return out_;
+}
+
+}  // namespace
+
+std::string filedForm(const Image& image) {
+    std::string filed;
+    for (const ImageRecord& r : image) {
+        if (r.kind != RecordKind::line) {
+            filed += r.kind == RecordKind::userMark ? "\f\a" : "\f";
+            continue;
+        }
+        const std::size_t last = r.bytes.find_last_not_of(' ');
+        filed += (last == std::string::npos ? std::string() : r.bytes.substr(0, last + 1)) + "\r\n";
+    }
+    return filed;
+}
+
+std::optional<std::string> rebuildFile(const std::string& fileBytes, const StagedText& staged, const Image& loaded,
+                                       const Image& last, const std::string& filed) {
+    if (filedForm(last) != filed) return std::nullopt;
+    // Nothing edited: the file as it was, also where the editor's load changed
+    // what it shows (a page mark cut by a narrow window).
+    if (last == loaded) return fileBytes;
+    return Rebuilder(fileBytes, staged, loaded).run(last);
+}
+
+std::string savedBytes(const std::string& fileBytes, const StagedText& staged, const OriginShadow& shadow,
+                       const std::string& filed) {
+    std::optional<std::string> rebuilt;
+    if (shadow.followed()) rebuilt = rebuildFile(fileBytes, staged, shadow.loadedImage(), shadow.lastImage(), filed);
+    return rebuilt ? *rebuilt : fileForm(filed, staged);
+}
+
+}  // namespace app

@@ -1,0 +1,29 @@
+#pragma once
+// The file's new bytes, rebuilt from the image the editor filed and the origin
+// of each of its bytes. A run of bytes whose origins follow each other in the
+// file gives back exactly those file bytes (tabs, blanks, characters, the
+// line's own line end, form feeds, ^Z); records that came from one long line
+// join again while they stay together; typed bytes are written in the file's
+// form, and an edited or new line ends with the file's line end.
+#include <optional>
+#include <string>
+
+#include "files/origin_shadow.h"
+#include "files/text_form.h"
+
+namespace app {
+
+// Nothing when the image does not file as `filed` (the text the editor filed, without padding).
+std::optional<std::string> rebuildFile(const std::string& fileBytes, const StagedText& staged, const Image& loaded,
+                                       const Image& last, const std::string& filed);
+
+// The file's new bytes: rebuilt where the shadow followed the text, else the
+// filed text in the file's form.
+std::string savedBytes(const std::string& fileBytes, const StagedText& staged, const OriginShadow& shadow,
+                       const std::string& filed);
+
+// What the editor files for an image: each record without trailing blanks and
+// with CR LF, a user page mark as form feed + BEL, an automatic one as a form feed.
+std::string filedForm(const Image& image);
+
+}  // namespace app

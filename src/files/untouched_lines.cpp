@@ -1,0 +1,79 @@
+#include "files/untouched_lines.h"
+
+#include <algorithm>
+#include <map>
+
+namespace app {
+
+namespace {
+
+// Where the records loaded[first .. first+n) stand together in the image, or image.size().
+std::size_t findRecords(const Image& loaded, std::size_t first, std::size_t n, const Image& image) {
+    for (std::size_t at = 0; at + n <= image.size(); ++at) {
+        bool same = true;
+        for (std::size_t k = 0; k < n && same; ++k) same = loaded[first + k] == image[at + k];
+        if (same) return at;
+    }
+    return image.size();
+}
+
+// The first piece a record shows.
+std::int32_t firstShown(const ImageRecord& r) {
+    std::int32_t first = typedOrigin;
+    for (std::int32_t p : r.pieces)
+        if (p >= 0 && (first < 0 || p < first)) first = p;
+    return first;
+}
+
+}  // namespace
+
+std::vector<std::string> untouchedLines(const std::string& fileBytes, const StagedText& staged, const Image& loaded,
+                                        const Image& last) {
+    std::vector<int> lineOf(staged.pieces.size());
+    for (std::size_t p = 0, line = 0; p < staged.pieces.size(); ++p) {
+        lineOf[p] = static_cast<int>(line);
+        line += staged.pieces[p].lineEnd;
+    }
+    // The loaded records of each line; a record that holds two lines spoils both.
+    std::map<int, std::vector<std::size_t>> records;
+    std::map<int, std::int32_t> firstPiece;
+    std::vector<int> spoiled;
+    for (std::size_t r = 0; r < loaded.size(); ++r) {
+        std::vector<int> lines;
+        for (std::int32_t p : loaded[r].pieces)
+            if (p >= 0 && std::find(lines.begin(), lines.end(), lineOf[p]) == lines.end()) lines.push_back(lineOf[p]);
+        if (lines.size() > 1) spoiled.insert(spoiled.end(), lines.begin(), lines.end());
+        if (lines.size() != 1) continue;
+        records[lines[0]].push_back(r);
+        if (!firstPiece.contains(lines[0])) firstPiece[lines[0]] = firstShown(loaded[r]);
+    }
+    // ^Z at the file's end stays at the end, whatever follows the last line.
+    auto tail = static_cast<std::int32_t>(staged.pieces.size());
+    while (tail > 0 && fileBytes[staged.pieces[tail - 1].begin] == '\x1A') --tail;
+    std::multimap<std::size_t, std::string> found;  // by where the line stands in the last image
+    for (const auto& [line, held] : records) {
+        if (std::find(spoiled.begin(), spoiled.end(), line) != spoiled.end()) continue;
+        if (held.back() - held.front() + 1 != held.size()) continue;
+        const std::size_t at = findRecords(loaded, held.front(), held.size(), last);
+        if (at == last.size()) continue;
+        std::int32_t end = firstPiece[line];
+        while (end + 1 < tail && lineOf[end + 1] == line) ++end;
+        const std::uint32_t from = staged.pieces[firstPiece[line]].begin, to = staged.pieces[end].end;
+        found.emplace(at, fileBytes.substr(from, to - from));
+    }
+    std::vector<std::string> lines;
+    for (auto& [at, bytes] : found) lines.push_back(std::move(bytes));
+    return lines;
+}
+
+std::optional<std::string> missingUntouchedLine(const std::string& rebuilt, const std::vector<std::string>& lines) {
+    std::size_t from = 0;
+    for (const std::string& line : lines) {
+        const std::size_t at = rebuilt.find(line, from);
+        if (at == std::string::npos) return line;
+        from = at + line.size();
+    }
+    return std::nullopt;
+}
+
+}  // namespace app

@@ -1,0 +1,23 @@
+#pragma once
+// The file lines an editing session left alone, as the origin shadow knows
+// them: every record that held the line when it was loaded still stands, byte
+// for byte and origin for origin, one after another in the last image. The
+// rebuilt file must hold each of them whole, with its line end, in the order
+// of the image: the check the tests and the session fuzz target make.
+#include <string>
+#include <vector>
+
+#include "files/origin_shadow.h"
+#include "files/text_form.h"
+
+namespace app {
+
+// Each untouched line's bytes, from its first shown byte through its line end,
+// in the order they stand in the last image.
+std::vector<std::string> untouchedLines(const std::string& fileBytes, const StagedText& staged, const Image& loaded,
+                                        const Image& last);
+
+// The first untouched line the rebuilt file does not hold in order, if any.
+std::optional<std::string> missingUntouchedLine(const std::string& rebuilt, const std::vector<std::string>& lines);
+
+}  // namespace app
