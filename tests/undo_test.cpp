@@ -4,6 +4,7 @@
 
 #include "launch/key_script.h"
 #include "launch/session_keys.h"
+#include "pty.h"
 #include "support.h"
 
 namespace {
@@ -110,6 +111,20 @@ TEST(Undo, APasteIsOneStep) {
     EXPECT_EQ(history.keys(), app::parseKeyScript("Esc \"ab\" Down"));
     ASSERT_TRUE(history.apply(app::KeyEvent::undo));
     EXPECT_EQ(history.keys(), app::parseKeyScript("Esc"));
+}
+
+// After an undo the editor runs again in a fresh machine: the bytes of every
+// line still come back as the file had them (here each line's own line end).
+TEST(Undo, TheUndoneTextIsSavedByteForByte) {
+    test::TempDir dir;
+    const std::string text = "one\r\ntwo\nthree\r\n\tfour\n";
+    const std::filesystem::path file = dir.write("f.txt", text);
+    test::PtyChed ched({file});
+    ASSERT_TRUE(ched.typeInText("\x1b[B\x1b[15~"));  // Down, F5: "two" goes
+    ched.type("\x1a");                                // Ctrl-Z: and comes back
+    ched.type(test::keys::f9);
+    EXPECT_EQ(ched.finish().exitCode, 0);
+    EXPECT_EQ(dir.read("f.txt"), text);
 }
 
 }  // namespace

@@ -16,13 +16,20 @@ std::size_t endOfLinesBefore(const std::string& bytes, int line) {
     return end;
 }
 
+// The editor's form of the file's first `end` bytes: the staged bytes of the pieces that begin before it.
+std::string editorFormBefore(const StagedText& staged, std::size_t end) {
+    std::size_t n = 0;
+    while (n < staged.bytes.size() && staged.pieces[staged.pieceOf[n]].begin < end) ++n;
+    return staged.bytes.substr(0, n);
+}
+
 }  // namespace
 
 int editorLineOf(const std::string& fileBytes, const StagedText& staged, int line, UneditedFiling& unedited) {
     const std::size_t end = endOfLinesBefore(fileBytes, line);
     if (end == 0) return 1;
     // What the editor files for those lines alone has one CR LF per editor line.
-    const std::optional<std::string> filed = unedited(editorForm(fileBytes.substr(0, end), staged));
+    const std::optional<std::string> filed = unedited(editorFormBefore(staged, end));
     if (!filed) return line;
     int lines = 0;
     for (std::size_t at = filed->find("\r\n"); at != std::string::npos; at = filed->find("\r\n", at + 2)) ++lines;

@@ -140,7 +140,10 @@ std::string typedForm(std::uint8_t c, const StagedText& staged) {
     return toUtf8(byte).value_or(byte);
 }
 
-std::optional<std::string> cp437FromUtf8(const std::string& text) { return convert(text, "CP437", "UTF-8"); }
+std::optional<std::string> cp437FromUtf8(const std::string& text) {
+    static const Converter fromUtf8("CP437", "UTF-8");
+    return fromUtf8(text);
+}
 
 std::string fileForm(const std::string& filed, const StagedText& staged) {
     std::string out;
