@@ -140,12 +140,11 @@ void Terminal::followSize() {
 // The emulated screen in the middle, the file's name and state above it, the keys below it.
 void Terminal::composeScreen(Picture& picture) const {
     const int top = (rows_ - pc::screenRows) / 2, left = (cols_ - pc::screenCols) / 2;
-    for (int row = 0; row < pc::screenRows; ++row)
-        for (int col = 0; col < pc::screenCols; ++col) {
-            const std::uint16_t cell = machine_.video.cellAt(row, col);
-            picture.cells[static_cast<std::size_t>((top + row) * cols_ + left + col)] = {
-                static_cast<std::uint8_t>(cell & 0xFF), static_cast<std::uint8_t>(cell >> 8)};
-        }
+    for (int row = 0; row < pc::screenRows; ++row) {
+        const std::uint8_t* video = machine_.video.rowBytes(row);
+        Cell* cells = &picture.cells[static_cast<std::size_t>((top + row) * cols_ + left)];
+        for (int col = 0; col < pc::screenCols; ++col) cells[col] = {video[2 * col], video[2 * col + 1]};
+    }
     std::string title = " " + status_.fileName;
     if (status_.changed) title += "  [changed]";
     if (status_.readOnly) title += "  [read-only: F9 keeps the text in " + status_.fileName + ".save]";
