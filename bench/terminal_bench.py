@@ -27,6 +27,7 @@ class Screen:
         self.y = self.x = 0
         self.top, self.bottom = 0, ROWS - 1
         self.wrap = False
+        self.saved = (0, 0, False)
         self.last = " "
         self.pending = b""
 
@@ -139,6 +140,10 @@ class Screen:
                 seq = m.group(0)
                 if seq.startswith("\x1b["):
                     self._csi(m.group(2), m.group(3), m.group(4))
+                elif seq == "\x1b7":
+                    self.saved = (self.y, self.x, self.wrap)
+                elif seq == "\x1b8":
+                    self.y, self.x, self.wrap = self.saved
                 elif seq == "\x1bD":
                     self._linefeed()
                 elif seq == "\x1bM":

@@ -1,6 +1,7 @@
 #include "terminal/screen_output.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace app {
 
@@ -259,9 +260,29 @@ void ScreenOutput::drawRow(int row, const Cell* want, std::string& out) {
     std::copy(bestRow_.begin(), bestRow_.end(), have);
 }
 
+// Whether to save the cursor where it is to stand before writing the rows
+// below it, and get back with a restore: that costs four bytes in all, and
+// the move back and the attributes in force there come with it.
+bool ScreenOutput::savesCursorBefore(int row, const Picture& picture) const {
+    if (abilities_.saveCursor.empty() || pen_.row != picture.cursorRow || pen_.col != picture.cursorCol) return false;
+    const auto from = static_cast<std::size_t>(row * cols_);
+    return !std::equal(shown_.begin() + static_cast<std::ptrdiff_t>(from), shown_.end(), picture.cells.begin() + static_cast<std::ptrdiff_t>(from));
+}
+
 void ScreenOutput::draw(const Picture& picture, std::string& out) {
     if (picture.rows != rows_ || picture.cols != cols_) cleared(picture.rows, picture.cols);
-    for (int row = 0; row < rows_; ++row) drawRow(row, &picture.cells[static_cast<std::size_t>(row * cols_)], out);
+    std::optional<Pen> saved;
+    for (int row = 0; row < rows_; ++row) {
+        if (row == picture.cursorRow + 1 && savesCursorBefore(row, picture)) {
+            saved = pen_;
+            out += abilities_.saveCursor;
+        }
+        drawRow(row, &picture.cells[static_cast<std::size_t>(row * cols_)], out);
+    }
+    if (saved) {
+        out += abilities_.restoreCursor;
+        pen_ = *saved;
+    }
     moveTo(pen_, picture.cursorRow, picture.cursorCol, &shown_[static_cast<std::size_t>(picture.cursorRow * cols_)], out);
     const bool hide = picture.cursorStyle == 0;
     if (hide != cursorHidden_) out += hide ? abilities_.hideCursor : abilities_.showCursor;

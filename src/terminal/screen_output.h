@@ -50,6 +50,7 @@ private:
         std::uint8_t attribute = 0x07;
         bool lineDrawing = false;
     };
+    bool savesCursorBefore(int row, const Picture& picture) const;
     void drawRow(int row, const Cell* want, std::string& out);
     void writeRow(Pen& pen, int row, Cell* have, const Cell* want, std::string& out) const;
     bool mightWriteRowWithin(const Cell* have, const Cell* want, int from, std::size_t budget) const;
