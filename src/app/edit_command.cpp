@@ -14,7 +14,6 @@
 #include "files/round_trip.h"
 #include "files/saving.h"
 #include "files/signal_guard.h"
-#include "files/staging.h"
 #include "files/text_form.h"
 #include "files/unedited_filing.h"
 #include "launch/host_program.h"
@@ -146,16 +145,17 @@ std::string tooManyLines(const RoundTrip& roundTrip, const EditPlan& p, const Op
            std::to_string(editor::linesThatLoad(width, host::textCapacity));
 }
 
-// Runs the editor on the staged text in the terminal.
+// Runs the editor on the staged text in the terminal, its drive C a directory
+// in memory that holds the text alone (nothing when the file is new).
 EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFile& opened, const StagedText& staged) {
-    const bool exists = opened.identity.exists;
-    StagingDir stage(editorName(p.file), staged.bytes, exists, systemIo());
+    pc::MemoryDirectory drive;
+    if (opened.identity.exists) drive[editorName(p.file)] = staged.bytes;
     const Window w = windowFor(p, opened);
     const std::vector<std::uint8_t> tail = buildTail(
         {editorName(p.file), p.optionWord, static_cast<std::uint16_t>(w.top * 100 + w.left),
          static_cast<std::uint16_t>(w.bottom * 100 + w.right)});
     auto machine = std::make_unique<pc::Pc>(o.mono);
-    machine->dos.mapDrive('C', stage.path());
+    machine->dos.mapDrive('C', drive);
     paintHostScreen(*machine, w, titleOf(opened));
     HostStatus status{p.file.filename().string(), !opened.readOnly.empty(), false,
                       host::sessionArgsFor(p.optionWord, windowOf(p, opened)).windowBottom};
