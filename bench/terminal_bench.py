@@ -350,9 +350,11 @@ class Run:
 
 
 def shows_first_line(text):
-    """A test of the screen: the file's first line is on it (any screen, for an empty file)."""
+    """A test of the screen: the file's first line is on it (for an empty file, anything is)."""
     first = text.split("\n", 1)[0][:30]
-    return lambda screen: not first or any(first in "".join(row) for row in screen.grid)
+    if not first:
+        return lambda screen: any(c != " " for row in screen.grid for c in row)
+    return lambda screen: any(first in "".join(row) for row in screen.grid)
 
 
 def measure(editor, files, texts, scenario, home):
