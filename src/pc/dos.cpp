@@ -299,21 +299,22 @@ void Dos::readFile(Registers& r) {
     auto it = handles_.find(r.bx);
     if (it == handles_.end()) return fail(r, dosError::invalidHandle);
     OpenFile& file = it->second;
-    std::vector<std::uint8_t> bytes(r.cx);
-    std::size_t n = 0;
+    std::string_view bytes;
+    std::vector<std::uint8_t> fromHost;
     if (file.memory) {
         const auto found = file.memory->find(file.name);
-        const std::string_view rest = found == file.memory->end() ? std::string_view() : std::string_view(found->second);
-        n = std::min(bytes.size(), rest.size() - std::min(file.position, rest.size()));
-        std::copy_n(rest.begin() + static_cast<std::ptrdiff_t>(file.position), n, bytes.begin());
-        file.position += n;
-    } else if (const std::optional<std::size_t> got = readHost(file.fd, bytes.data(), bytes.size())) {
-        n = *got;
+        if (found != file.memory->end() && file.position < found->second.size())
+            bytes = std::string_view(found->second).substr(file.position, r.cx);
+        file.position += bytes.size();
     } else {
-        return fail(r, dosError::accessDenied);
+        fromHost.resize(r.cx);
+        const std::optional<std::size_t> got = readHost(file.fd, fromHost.data(), fromHost.size());
+        if (!got) return fail(r, dosError::accessDenied);
+        bytes = std::string_view(reinterpret_cast<const char*>(fromHost.data()), *got);
     }
-    for (std::size_t i = 0; i < n; ++i) memory_.write8(r.ds, static_cast<std::uint16_t>(r.dx + i), bytes[i]);
-    r.ax = static_cast<std::uint16_t>(n);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        memory_.write8(r.ds, static_cast<std::uint16_t>(r.dx + i), static_cast<std::uint8_t>(bytes[i]));
+    r.ax = static_cast<std::uint16_t>(bytes.size());
 }
 
 // Up to count bytes; the host may hand them over in several pieces. Nothing on an error.
