@@ -1,15 +1,22 @@
 #!/usr/bin/env python3
 """Measures `ched FILE` in an 80 x 25 pseudo-terminal, and nano, vim and micro
-beside it when they are installed, on the same scripted work in one run.
+beside it when they are installed, on the same scripted work in one run, the
+editors taking turns round by round.
 
-For every measured key it counts the bytes the editor writes and, on a model of
-the terminal's screen, the cells that really changed and their UTF-8 bytes; it
-also takes the time to the first screen, the time from the quit key to the last
-byte written, and the peak resident memory. Python's standard library only.
+For every measured key it counts the bytes the editor writes, the CPU time it
+spends (the kernel's per-thread counters) and, on a model of the terminal's
+screen, the cells that really changed; it also takes the CPU time to the first
+screen (the file's first line shown), the time from the quit key to the
+process's exit, and the peak resident memory. The model answers the queries
+a real terminal answers (device attributes, cursor position, colours), as vim
+and micro wait for them. Last, `ched run` opening the text and filing it (F9)
+against opening it and quitting (F4). Figures are medians, with the spread
+(lowest-highest) beside them. Python's standard library only.
 
-    python3 bench/terminal_bench.py --ched build/release/ched [--runs 5] [--editors ched,nano,vim,micro]
+    python3 bench/terminal_bench.py --ched build/release/ched [--runs 7] [--editors ched,nano,vim,micro]
 """
-import argparse, os, pty, re, select, shutil, signal, statistics, struct, sys, tempfile, termios, fcntl, time
+import argparse, glob, os, pty, re, resource, select, shutil, signal, statistics, struct, subprocess, sys, tempfile, \
+    termios, fcntl, time
 
 ROWS, COLS = 25, 80
 QUIET = 0.03      # a key's output is complete after this long without bytes
@@ -27,8 +34,10 @@ class Screen:
         self.y = self.x = 0
         self.top, self.bottom = 0, ROWS - 1
         self.wrap = False
+        self.saved = (0, 0, False)
         self.last = " "
         self.pending = b""
+        self.replies = []  # answers to the terminal queries seen, to be sent back
 
     def snapshot(self):
         return [row[:] for row in self.grid]
@@ -60,12 +69,31 @@ class Screen:
         else:
             self.x += 1
 
-    def _csi(self, private, params, final):
+    def _answer(self, private, params, final, intermediate):
+        """What xterm answers to a query, or None."""
+        if final == "c" and private in ("", "?"):
+            return "\x1b[?64;1;2;6;9;15;22c"
+        if final == "c" and private == ">":
+            return "\x1b[>41;380;0c"
+        if final == "n" and params == "6":
+            return "\x1b[%d;%dR" % (self.y + 1, self.x + 1)
+        if final == "n" and params == "5":
+            return "\x1b[0n"
+        if final == "p" and intermediate == "$":
+            return "\x1b[%s%s;0$y" % (private, params)
+        if final == "q" and private == ">":
+            return "\x1bP>|XTerm(380)\x1b\\"
+        return None
+
+    def _csi(self, private, params, final, intermediate=""):
+        answer = self._answer(private, params, final, intermediate)
+        if answer:
+            self.replies.append(answer)
         ps = [int(p.split(":")[0] or 0) if p.split(":")[0].isdigit() else 0 for p in params.split(";")] if params else []
         def p(i, default=1):
             v = ps[i] if i < len(ps) else 0
             return v if v else default
-        if private:
+        if private or intermediate:
             return
         self.wrap = False
         row = self.grid[self.y]
@@ -132,13 +160,21 @@ class Screen:
         while i < len(text):
             c = text[i]
             if c == "\x1b":
-                m = re.compile(r"\x1b(\[([?>=<]?)([0-9;:]*)[ -/]*([@-~])|\][^\x07\x1b]*(\x07|\x1b\\)|[()][0-9A-Za-z]|[78DEMc=>]|P[^\x1b]*\x1b\\)").match(text, i)
+                m = re.compile(r"\x1b(\[([?>=<]?)([0-9;:]*)([ -/]*)([@-~])|\]([^\x07\x1b]*)(\x07|\x1b\\)|[()][0-9A-Za-z]|[78DEMc=>]|P([^\x1b]*)\x1b\\)").match(text, i)
                 if not m:
                     self.pending = text[i:].encode("utf-8", errors="surrogateescape")
                     return
                 seq = m.group(0)
                 if seq.startswith("\x1b["):
-                    self._csi(m.group(2), m.group(3), m.group(4))
+                    self._csi(m.group(2), m.group(3), m.group(5), m.group(4))
+                elif seq.startswith("\x1b]") and re.fullmatch(r"1[012];\?", m.group(6) or ""):
+                    self.replies.append("\x1b]%s;rgb:0000/0000/0000\x1b\\" % m.group(6)[:2])
+                elif seq.startswith("\x1bP+q"):
+                    self.replies.append("\x1bP0+r\x1b\\")  # no such capability
+                elif seq == "\x1b7":
+                    self.saved = (self.y, self.x, self.wrap)
+                elif seq == "\x1b8":
+                    self.y, self.x, self.wrap = self.saved
                 elif seq == "\x1bD":
                     self._linefeed()
                 elif seq == "\x1bM":
@@ -174,10 +210,14 @@ def changed(before, after):
 
 # --- the editors and the work ----------------------------------------------------------------------
 
+def ched_editor(ched):
+    return {"cmd": [ched, "--flow", "2", "{file}"], "quit": ["F4"], "quit_changed": ["F4", "y"], "to_text": ["Esc"],
+            "insert": ["Ins"]}
+
+
 def editors(ched):
     return {
-        "ched": {"cmd": [ched, "--flow", "2", "{file}"], "quit": ["F4"], "quit_changed": ["F4", "y"],
-                 "to_text": ["Esc"], "insert": ["Ins"]},
+        "ched": ched_editor(ched),
         "nano": {"cmd": ["nano", "--ignorercfiles", "{file}"], "quit": ["C-x"], "quit_changed": ["C-x", "N"],
                  "to_text": [], "insert": []},
         "vim": {"cmd": ["vim", "-u", "DEFAULTS", "-i", "NONE", "{file}"], "quit": ["Esc", ":q!", "Enter"],
@@ -228,6 +268,18 @@ SCENARIOS = [
 ]
 
 
+def cpu_ns(pid):
+    """CPU time the process has had so far, all its threads, in nanoseconds."""
+    total = 0
+    for stat in glob.glob("/proc/%d/task/*/schedstat" % pid):
+        try:
+            with open(stat) as f:
+                total += int(f.read().split()[0])
+        except OSError:
+            pass
+    return total
+
+
 class Run:
     def __init__(self, cmd, home):
         self.screen = Screen()
@@ -237,14 +289,18 @@ class Run:
             os.execvp(cmd[0], cmd)
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
         self.start = time.perf_counter()
+        self.exited = None  # the time waitpid saw the process end
 
-    def read_until_quiet(self, cap=KEY_CAP):
-        """Bytes written until QUIET seconds pass without any; the time of the last byte."""
-        total, last, end = 0, None, time.perf_counter() + cap
+    def read_until_quiet(self, cap=KEY_CAP, until=None):
+        """Bytes written until QUIET seconds pass without any (and, given until, that holds of the screen).
+        Queries are answered as they come."""
+        total, end = 0, time.perf_counter() + cap
         while time.perf_counter() < end:
             ready, _, _ = select.select([self.fd], [], [], QUIET)
             if not ready:
-                break
+                if until is None or until(self.screen):
+                    break
+                continue
             try:
                 data = os.read(self.fd, 65536)
             except OSError:
@@ -252,41 +308,61 @@ class Run:
             if not data:
                 break
             total += len(data)
-            last = time.perf_counter()
             self.screen.feed(data)
-        return total, last
+            for reply in self.screen.replies:
+                os.write(self.fd, reply.encode())
+            self.screen.replies.clear()
+        return total
 
     def send(self, key):
         data = KEYS.get(key, key)
         before = self.screen.snapshot()
-        t = time.perf_counter()
+        cpu = cpu_ns(self.pid)
         os.write(self.fd, data.encode())
         if key == "Esc":
             time.sleep(0.06)  # a lone Esc, not the start of a sequence
-        n, last = self.read_until_quiet()
+        n = self.read_until_quiet()
         cells, utf8 = changed(before, self.screen.snapshot())
-        return {"bytes": n, "cells": cells, "cell_bytes": utf8, "ms": ((last or t) - t) * 1000}
+        return {"bytes": n, "cells": cells, "cell_bytes": utf8, "cpu_us": (cpu_ns(self.pid) - cpu) / 1000}
 
     def peak_rss(self):
         """The editor's peak resident memory so far, in KiB (the high-water mark of its own image)."""
         with open("/proc/%d/status" % self.pid) as status:
             return int(re.search(r"VmHWM:\s+(\d+)", status.read()).group(1))
 
-    def finish(self):
-        end = time.time() + 5
-        while time.time() < end:
-            if os.waitpid(self.pid, os.WNOHANG)[0]:
-                return
-            self.read_until_quiet(0.05)
+    def quit(self, key):
+        """Sends the last quit key; the milliseconds until the process has exited."""
+        t = time.perf_counter()
+        os.write(self.fd, KEYS.get(key, key).encode())
+        end = t + 5
+        while time.perf_counter() < end:
+            pid, _ = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                return (time.perf_counter() - t) * 1000
+            select.select([self.fd], [], [], 0.0005)
+            try:
+                self.screen.feed(os.read(self.fd, 65536))
+            except (BlockingIOError, OSError):
+                pass
         os.kill(self.pid, signal.SIGKILL)
         os.waitpid(self.pid, 0)
+        return float("nan")
 
 
-def measure(editor, files, scenario, home):
+def shows_first_line(text):
+    """A test of the screen: the file's first line is on it (for an empty file, anything is)."""
+    first = text.split("\n", 1)[0][:30]
+    if not first:
+        return lambda screen: any(c != " " for row in screen.grid for c in row)
+    return lambda screen: any(first in "".join(row) for row in screen.grid)
+
+
+def measure(editor, files, texts, scenario, home):
     name, file_kind, setup, work, quit = scenario
     run = Run([a.replace("{file}", files[file_kind]) for a in editor["cmd"]], home)
-    first_bytes, first_last = run.read_until_quiet(5.0)
-    first_ms = ((first_last or run.start) - run.start) * 1000
+    os.set_blocking(run.fd, False)
+    first_bytes = run.read_until_quiet(10.0, until=shows_first_line(texts[file_kind]))
+    first_cpu = cpu_ns(run.pid)
     for key in setup(editor):
         run.send(key)
     measured = [run.send(key) for key in work(editor)]
@@ -294,53 +370,85 @@ def measure(editor, files, scenario, home):
     quit_keys = editor[quit]
     for key in quit_keys[:-1]:
         run.send(key)
-    quitting = run.send(quit_keys[-1])
-    run.finish()
-    return {"first_bytes": first_bytes, "first_ms": first_ms, "keys": measured, "quit_ms": quitting["ms"], "rss_kib": rss}
+    quit_ms = run.quit(quit_keys[-1])
+    return {"first_bytes": first_bytes, "first_cpu_ms": first_cpu / 1e6, "keys": measured, "quit_ms": quit_ms,
+            "rss_kib": rss}
 
 
-def summary(results):
-    keys = [k for r in results for k in r["keys"]]
+def figures(result):
+    """One run's figures: medians over its measured keys."""
+    keys = result["keys"]
     med = lambda xs: statistics.median(xs) if xs else 0
     return {
-        "bytes/key": med([k["bytes"] for k in keys]),
-        "changed cells/key": med([k["cells"] for k in keys]),
-        "their bytes/key": med([k["cell_bytes"] for k in keys]),
-        "first screen bytes": med([r["first_bytes"] for r in results]),
-        "first screen ms": med([r["first_ms"] for r in results]),
-        "quit: last byte ms": med([r["quit_ms"] for r in results]),
-        "peak RSS KiB (before quit)": med([r["rss_kib"] for r in results]),
+        "CPU per key, us": med([k["cpu_us"] for k in keys]),
+        "bytes per key": med([k["bytes"] for k in keys]),
+        "changed cells per key": med([k["cells"] for k in keys]),
+        "CPU to first screen, ms": result["first_cpu_ms"],
+        "first screen bytes": result["first_bytes"],
+        "quit key to exit, ms": result["quit_ms"],
+        "peak RSS, KiB": result["rss_kib"],
     }
+
+
+def cell(values):
+    """The median of a figure over the rounds, with its spread."""
+    return "%.1f (%.4g-%.4g)" % (statistics.median(values), min(values), max(values))
+
+
+def print_table(title, table, chosen):
+    print("\n[%s]  median (lowest-highest)" % title)
+    print("%-24s" % "" + "".join("%26s" % e for e in chosen))
+    for metric in table[chosen[0]][0]:
+        print("%-24s" % metric + "".join("%26s" % cell([r[metric] for r in table[e]]) for e in chosen))
+
+
+def headless_runs(ched, text, work, runs):
+    """ched run opening the text and quitting (F4), and opening and filing it (F9): CPU ms per run."""
+    with open(os.path.join(work, "TEXT.TXT"), "w", newline="") as f:
+        f.write(text.replace("\n", "\r\n"))
+    table = {"open + F4": [], "open + F9": []}
+    for _ in range(runs):
+        for label, key in (("open + F4", "F4"), ("open + F9", "F9")):
+            before = resource.getrusage(resource.RUSAGE_CHILDREN)
+            subprocess.run([ched, "run", "--name", "TEXT.TXT", "--keys", key], cwd=work, stdout=subprocess.DEVNULL,
+                           check=True)
+            after = resource.getrusage(resource.RUSAGE_CHILDREN)
+            table[label].append({"CPU, ms": (after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime) * 1000})
+    return table
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--ched", required=True, help="path of the ched to measure")
     ap.add_argument("--editors", default="ched,nano,vim,micro")
-    ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--runs", type=int, default=7)
     ap.add_argument("--size", type=int, default=50000, help="bytes of the test file")
+    ap.add_argument("--baseline", help="another build of ched to measure beside it, as ched-base")
     args = ap.parse_args()
-    known = editors(os.path.abspath(args.ched))
+    ched = os.path.abspath(args.ched)
+    known = editors(ched)
     chosen = [e for e in args.editors.split(",") if e in known and (e == "ched" or shutil.which(known[e]["cmd"][0]))]
+    if args.baseline:
+        known["ched-base"] = ched_editor(os.path.abspath(args.baseline))
+        chosen.insert(1, "ched-base")
     work = tempfile.mkdtemp(prefix="ched-bench-")
     text = prose(args.size)
     files = {"big": os.path.join(work, "big.txt"), "empty": os.path.join(work, "empty.txt")}
-    print("terminal %d x %d, TERM=xterm-256color; %d runs each; test file %d bytes, %d lines" %
+    texts = {"big": text, "empty": ""}
+    print("terminal %d x %d, TERM=xterm-256color; %d rounds, the editors in turn; test file %d bytes, %d lines" %
           (COLS, ROWS, args.runs, len(text), text.count("\n")))
     for scenario in SCENARIOS:
-        table = {}
-        for e in chosen:
-            results = []
-            for _ in range(args.runs):
+        table = {e: [] for e in chosen}
+        for _ in range(args.runs):
+            for e in chosen:
                 with open(files["big"], "w") as f:
                     f.write(text)
                 open(files["empty"], "w").close()
-                results.append(measure(known[e], files, scenario, work))
-            table[e] = summary(results)
-        print("\n[%s]" % scenario[0])
-        print("%-28s" % "" + "".join("%12s" % e for e in chosen))
-        for metric in table[chosen[0]]:
-            print("%-28s" % metric + "".join("%12.1f" % table[e][metric] for e in chosen))
+                table[e].append(figures(measure(known[e], files, texts, scenario, work)))
+        print_table(scenario[0], table, chosen)
+    for name in [e for e in chosen if e.startswith("ched")]:
+        headless = headless_runs(known[name]["cmd"][0], prose(min(args.size, 34000)), work, args.runs)
+        print_table("%s run, a 34,000-byte text" % name, headless, list(headless))
     shutil.rmtree(work, ignore_errors=True)
 
 

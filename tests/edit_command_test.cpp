@@ -133,15 +133,20 @@ TEST(ChedFile, AnotherUsersFileKeepsItsOwnerAndLinks) {
     EXPECT_TRUE(temporaries(dir.path()).empty());
 }
 
-TEST(ChedFile, AStagingCopyCutShortRefusesToEdit) {
+// The editor's drive is held in memory: a temporary directory that cannot be
+// used does not stop an edit, and nothing of the edit is written there.
+TEST(ChedFile, EditsWithoutATemporaryDirectory) {
     test::TempDir dir, tmp;
-    const fs::path file = dir.write("big.txt", std::string(6393, 'x') + "\n");
-    PtyChed ched({file}, 25, 80, {"TMPDIR=" + tmp.path().string()}, {"bash", "-c", "ulimit -f 2; exec \"$0\" \"$@\""});
-    const test::PtyOutcome outcome = ched.finish();
-    EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_NE(outcome.errors.find("cannot copy the text for the editor"), std::string::npos) << outcome.errors;
-    EXPECT_EQ(dir.read("big.txt"), std::string(6393, 'x') + "\n");
-    EXPECT_TRUE(fs::is_empty(tmp.path()));
+    for (const fs::path& temporary : {tmp.path(), tmp.path() / "missing"}) {
+        SCOPED_TRACE(temporary);
+        const fs::path file = dir.write("f.txt", "old\n");
+        PtyChed ched({file}, 25, 80, {"TMPDIR=" + temporary.string()});
+        const test::PtyOutcome outcome = typeAndFile(ched);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+        EXPECT_EQ(dir.read("f.txt"), "old x\n");
+        EXPECT_TRUE(fs::is_empty(tmp.path()));
+        EXPECT_TRUE(temporaries(dir.path()).empty());
+    }
 }
 
 // A disk too full for the new text: the file stays whole, and the text goes

@@ -14,7 +14,6 @@
 #include "files/opened_file.h"
 #include "files/saving.h"
 #include "files/signal_guard.h"
-#include "files/staging.h"
 #include "files/text_form.h"
 #include "support.h"
 
@@ -295,38 +294,6 @@ TEST(Saving, AStopArrivingMidSaveWaitsForTheSaveToFinish) {
     EXPECT_EQ(app::SignalGuard::stopSignal(), SIGTERM);
     EXPECT_EQ(dir.read("f.txt"), "new\n");
     EXPECT_EQ(entries(dir.path()), 1u);
-}
-
-// The text the editor starts on is exactly the file's, or editing is refused.
-TEST(Staging, ACopyThatFailsOrComesOutShortIsRefused) {
-    test::TempDir tmp;
-    ::setenv("TMPDIR", tmp.path().c_str(), 1);
-    for (FaultyIo::Fault fault : {FaultyIo::Fault::write, FaultyIo::Fault::writeSilentlyShort}) {
-        FaultyIo io;
-        io.fault = fault;
-        EXPECT_THROW(app::StagingDir("F.TXT", std::string(6393, 'x'), true, io), app::HostFileError);
-        EXPECT_EQ(entries(tmp.path()), 0u);
-    }
-    {
-        const app::StagingDir good("F.TXT", "text", true, app::systemIo());
-        EXPECT_EQ(test::TempDir::readPath(good.path() / "F.TXT"), "text");
-    }
-    EXPECT_EQ(entries(tmp.path()), 0u);
-    ::unsetenv("TMPDIR");
-}
-
-TEST(StagingDeathTest, ACrashRemovesTheStagingDirectory) {
-    test::TempDir tmp;
-    ::setenv("TMPDIR", tmp.path().c_str(), 1);
-    EXPECT_DEATH(
-        {
-            app::SignalGuard guard;
-            app::StagingDir stage("F.TXT", "text", true, app::systemIo());
-            std::abort();
-        },
-        "");
-    ::unsetenv("TMPDIR");
-    EXPECT_EQ(entries(tmp.path()), 0u);
 }
 
 }  // namespace

@@ -143,6 +143,62 @@ TEST_F(DosTest, CreateReadDeleteAndInjectedFaults) {
     EXPECT_EQ(call(0x3D00, "SUB\\NOTES.TXT").ax, 4);
 }
 
+// A drive held in memory: the same answers as a host directory, and nothing of
+// what the program does there reaches the disk.
+class MemoryDriveTest : public DosTest {
+protected:
+    MemoryDriveTest() { machine->dos.mapDrive('C', pc::MemoryDirectory{{"Notes.Txt", "hello"}}); }
+    Registers read(std::uint16_t handle, std::uint16_t count) {
+        Registers r{.ax = 0x3F00, .bx = handle, .cx = count, .dx = 0x0010, .ds = 0x4000};
+        machine->int21(r);
+        return r;
+    }
+};
+
+TEST_F(MemoryDriveTest, AnswersAsAHostDirectoryWould) {
+    struct Case {
+        std::uint16_t ax;
+        const char* name;
+        bool carry;
+        std::uint16_t result;  // AX on an error, CX for attributes
+    };
+    for (const Case& c : {Case{0x4300, "notes.txt", false, 0}, Case{0x4300, "C:\\NOTES.TXT", false, 0},
+                          Case{0x4300, "\\", false, pc::dosAttr::directory},
+                          Case{0x4300, "MISSING.TXT", true, pc::dosError::fileNotFound},
+                          Case{0x4300, "SUB\\NOTES.TXT", true, pc::dosError::pathNotFound},
+                          Case{0x5B00, "NOTES.TXT", true, pc::dosError::fileExists},
+                          Case{0x3D00, "MISSING.TXT", true, pc::dosError::fileNotFound}}) {
+        SCOPED_TRACE(c.name);
+        const Registers r = call(c.ax, c.name);
+        EXPECT_EQ(r.carry, c.carry);
+        EXPECT_EQ(c.carry ? r.ax : r.cx, c.result);
+    }
+}
+
+TEST_F(MemoryDriveTest, ReadsFindsCreatesAndDeletesInMemory) {
+    const Registers opened = call(0x3D00, "NOTES.TXT");
+    ASSERT_FALSE(opened.carry);
+    EXPECT_EQ(read(opened.ax, 3).ax, 3);
+    EXPECT_EQ(read(opened.ax, 100).ax, 2);
+    EXPECT_EQ(machine->memory.read8(0x4000, 0x0011), 'o');
+    EXPECT_EQ(read(opened.ax, 100).ax, 0);
+    Registers dta{.ax = 0x1A00, .ds = 0x3000};
+    machine->int21(dta);
+    EXPECT_FALSE(call(0x4E00, "notes.txt").carry);
+    EXPECT_EQ(machine->memory.read16(0x3000, 26), 5);
+    EXPECT_EQ(machine->memory.read8(0x3000, 30), 'N');
+    const Registers created = call(0x5B00, "NEW.TXT");
+    ASSERT_FALSE(created.carry);
+    EXPECT_EQ(read(created.ax, 10).ax, 0);
+    EXPECT_FALSE(call(0x4300, "NEW.TXT").carry);
+    EXPECT_FALSE(call(0x4100, "NEW.TXT").carry);
+    EXPECT_EQ(call(0x4300, "NEW.TXT").ax, pc::dosError::fileNotFound);
+    Registers space{.ax = 0x3600};
+    machine->int21(space);
+    EXPECT_EQ(space.ax, 8);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // the host's Sub alone
+}
+
 }  // namespace
 
 namespace {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 
 #include "pc/cp437.h"
 #include "terminal/screen_output.h"
@@ -35,6 +36,7 @@ public:
 private:
     std::size_t step(const std::string& b, std::size_t i) {
         const auto c = static_cast<unsigned char>(b[i]);
+        if (c == 0x1B && (b[i + 1] == '7' || b[i + 1] == '8')) return saveOrRestore(b[i + 1] == '7'), i + 2;
         if (c == 0x1B) return csi(b, i);
         if (c == '\r') col = 0, wrap_ = false;
         if (c == '\n') row = std::min(row + 1, rows_ - 1), wrap_ = false;
@@ -43,6 +45,14 @@ private:
         std::size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
         print(b.substr(i, n));
         return i + n;
+    }
+    // DEC's save and restore: the position, the attributes and a pending wrap.
+    void saveOrRestore(bool save) {
+        if (save) {
+            saved_ = {row, col, sgr_, wrap_};
+        } else {
+            std::tie(row, col, sgr_, wrap_) = saved_;
+        }
     }
     void print(const std::string& glyph) {
         if (wrap_) col = 0, row = std::min(row + 1, rows_ - 1), wrap_ = false;
@@ -98,6 +108,7 @@ private:
     std::vector<int> sgr_;
     bool wrap_ = false;
     std::string last_ = " ";
+    std::tuple<int, int, std::vector<int>, bool> saved_{0, 0, {}, false};
 };
 
 // How a PC attribute is to look in a 16-colour terminal.
@@ -122,15 +133,17 @@ app::TerminalAbilities xterm() {
     app::TerminalAbilities a;
     a.colours = 16;
     a.insertChars = a.deleteChars = a.repeatChar = a.eraseChars = true;
+    a.saveCursor = "\x1b" "7";
+    a.restoreCursor = "\x1b" "8";
     return a;
 }
 
 struct Fixture {
-    app::TerminalAbilities abilities = xterm();
+    app::TerminalAbilities abilities;
     app::TerminalGlyphs glyphs{abilities};
     app::ScreenOutput output{abilities, glyphs};
     TerminalModel terminal{25, 80};
-    Fixture() { output.cleared(25, 80); }
+    explicit Fixture(const app::TerminalAbilities& a = xterm()) : abilities(a) { output.cleared(25, 80); }
     std::size_t draw(const app::Picture& picture) {
         std::string bytes;
         output.draw(picture, bytes);
@@ -164,9 +177,17 @@ app::Picture editorLike(std::mt19937& rng) {
     return p;
 }
 
-TEST(ScreenOutput, TheTerminalShowsEveryPictureExactly) {
+app::TerminalAbilities withoutCursorSave() {
+    app::TerminalAbilities a = xterm();
+    a.saveCursor = a.restoreCursor = "";
+    return a;
+}
+
+class EveryTerminal : public testing::TestWithParam<app::TerminalAbilities> {};
+
+TEST_P(EveryTerminal, ShowsEveryPictureExactly) {
     std::mt19937 rng(3);
-    Fixture f;
+    Fixture f(GetParam());
     app::Picture p = editorLike(rng);
     for (int frame = 0; frame < 300; ++frame) {
         SCOPED_TRACE(frame);
@@ -189,6 +210,9 @@ TEST(ScreenOutput, TheTerminalShowsEveryPictureExactly) {
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(ScreenOutput, EveryTerminal, testing::Values(xterm(), withoutCursorSave()),
+                         [](const auto& info) { return info.param.saveCursor.empty() ? "NoCursorSave" : "CursorSave"; });
+
 TEST(ScreenOutput, TypingCostsOnlyTheChangedCellsAndShortMoves) {
     std::mt19937 rng(5);
     Fixture f;
@@ -205,7 +229,7 @@ TEST(ScreenOutput, TypingCostsOnlyTheChangedCellsAndShortMoves) {
         p.cursorCol = c + 1;
         most = std::max(most, f.draw(p));
     }
-    EXPECT_LE(most, 24u);
+    EXPECT_LE(most, 18u);  // the cursor saved and restored around the status digit
     std::copy_backward(row + 20, row + 78, row + 79);  // inserted mid-line: the terminal shifts the row
     row[20] = {'y', 0x07};
     EXPECT_LE(f.draw(p), 30u);

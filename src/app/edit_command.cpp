@@ -21,7 +21,6 @@
 #include "files/rebuild.h"
 #include "files/saving.h"
 #include "files/signal_guard.h"
-#include "files/staging.h"
 #include "files/text_form.h"
 #include "files/unedited_filing.h"
 #include "host/file_loading.h"
@@ -225,12 +224,13 @@ Terminal::StartKeys startKeys(const EditOptions& o, const EditPlan& p, const Ope
     };
 }
 
-// Runs the editor on the staged text in the terminal, the history's keys first;
-// the journal, when there is one, takes every key.
+// Runs the editor on the staged text in the terminal, its drive C a directory
+// in memory that holds the text alone (nothing when the file is new); the
+// history's keys first, and the journal, when there is one, takes every key.
 EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFile& opened, const StagedText& staged,
                         UndoHistory& history, JournalWriter* journal, OriginShadow& shadow) {
-    const bool exists = opened.identity.exists;
-    StagingDir stage(editorName(p.file), staged.bytes, exists, systemIo());
+    pc::MemoryDirectory drive;
+    if (opened.identity.exists) drive[editorName(p.file)] = staged.bytes;
     const Window w = windowFor(p, opened);
     const std::vector<std::uint8_t> tail = buildTail(
         {editorName(p.file), p.optionWord, static_cast<std::uint16_t>(w.top * 100 + w.left),
@@ -239,7 +239,7 @@ EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFil
     auto headlessMachine = [&]() -> pc::Pc& {
         machine = std::make_unique<pc::Pc>(o.mono);
         machine->dataWatch = &shadow;
-        machine->dos.mapDrive('C', stage.path());
+        machine->dos.mapDrive('C', drive);
         paintHostScreen(*machine, w, titleOf(opened));
         return *machine;
     };

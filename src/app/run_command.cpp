@@ -111,7 +111,7 @@ void runHeadless(const RunOptions& o, std::ostream& out) {
         const auto& violation = watch.violation();
         report["invariants"] = violation ? nlohmann::json{{"key", violation->keyWait}, {"fault", violation->fault}} : nlohmann::json();
     }
-    out << report.dump() << '\n';
+    out << reportLine(report, run.text);
 }
 
 }  // namespace app

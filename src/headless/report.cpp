@@ -7,13 +7,19 @@ namespace app {
 
 namespace {
 
-std::string hexBytes(const std::vector<std::uint8_t>& bytes) {
+void appendHex(const std::vector<std::uint8_t>& bytes, std::string& out) {
     static constexpr char digits[] = "0123456789abcdef";
-    std::string hex(2 * bytes.size(), '0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        hex[2 * i] = digits[bytes[i] >> 4];
-        hex[2 * i + 1] = digits[bytes[i] & 0x0F];
+    std::size_t at = out.size();
+    out.resize(at + 2 * bytes.size());
+    for (std::uint8_t byte : bytes) {
+        out[at++] = digits[byte >> 4];
+        out[at++] = digits[byte & 0x0F];
     }
+}
+
+std::string hexBytes(const std::vector<std::uint8_t>& bytes) {
+    std::string hex;
+    appendHex(bytes, hex);
     return hex;
 }
 
@@ -49,13 +55,25 @@ nlohmann::json runReport(const pc::Pc& machine, const EditorRun& run, int keysUs
     if (run.resultCell) report["result_cell"] = {{"segment", run.resultCell->first}, {"offset", run.resultCell->second}};
     if (run.result)
         report["result"] = {{"text_offset", run.result->textOffset}, {"length", run.result->length}, {"status", run.result->status}};
-    report["text_hex"] = hexBytes(run.text);
     report["screen"] = screenJson(machine);
     report["stats"] = {{"cells_written", machine.stats.cellsWritten},
                        {"scrolls", machine.stats.scrolls},
                        {"retrace_waits", machine.stats.retraceWaits},
                        {"bios_calls", machine.stats.biosCalls}};
     return report;
+}
+
+// The text's hex digits are appended to the library's dump rather than passed
+// through its escaping, which for a long text costs more than the rest of the
+// run; "text_hex" sorts after every other key, so the line reads as the
+// library would have written it.
+std::string reportLine(const nlohmann::json& report, const std::vector<std::uint8_t>& text) {
+    std::string line = report.dump();
+    line.pop_back();
+    line += R"(,"text_hex":")";
+    appendHex(text, line);
+    line += "\"}\n";
+    return line;
 }
 
 }  // namespace app

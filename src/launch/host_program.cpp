@@ -50,8 +50,9 @@ EditorRun runEditor(pc::Pc& machine, const std::vector<std::uint8_t>& tail, std:
                               m.read16(segment, static_cast<std::uint16_t>(record + 4))};
     run.result = result;
     if (result.length != 0 && result.length != 0xFFF9) {
+        run.text.resize(result.length);
         for (std::uint16_t i = 0; i < result.length; ++i)
-            run.text.push_back(m.read8(segment, static_cast<std::uint16_t>(result.textOffset + i)));
+            run.text[i] = m.read8(segment, static_cast<std::uint16_t>(result.textOffset + i));
     }
     return run;
 }

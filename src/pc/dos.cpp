@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cctype>
+#include <string_view>
 #include <vector>
 
 namespace pc {
@@ -23,6 +24,13 @@ std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
 }
+
+std::string upper(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+    return s;
+}
+
+char driveLetter(char letter) { return static_cast<char>(std::toupper(static_cast<unsigned char>(letter))); }
 
 std::vector<std::string> components(const std::string& path) {
     std::vector<std::string> parts;
@@ -82,16 +90,23 @@ std::optional<DosCall> dosCallNamed(const std::string& name) {
 }
 
 Dos::~Dos() {
-    for (auto [handle, fd] : handles_) ::close(fd);
+    for (const auto& [handle, file] : handles_)
+        if (file.fd >= 0) ::close(file.fd);
 }
 
 void Dos::mapDrive(char letter, const fs::path& directory) {
-    drives_[static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))] = directory;
+    memoryDrives_.erase(driveLetter(letter));
+    drives_[driveLetter(letter)] = directory;
 }
 
-void Dos::setCurrentDrive(char letter) {
-    currentDrive_ = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+void Dos::mapDrive(char letter, const MemoryDirectory& files) {
+    drives_.erase(driveLetter(letter));
+    MemoryDirectory& drive = memoryDrives_[driveLetter(letter)];
+    drive.clear();
+    for (const auto& [name, bytes] : files) drive[upper(name)] = bytes;
 }
+
+void Dos::setCurrentDrive(char letter) { currentDrive_ = driveLetter(letter); }
 
 void Dos::call(Registers& r) {
     r.carry = false;
@@ -138,13 +153,14 @@ std::string Dos::nameAt(std::uint16_t seg, std::uint16_t off) const {
 // directories must exist; the last component may be missing (for a create). A
 // name that leads out of the drive, through .. or a symbolic link anywhere in it,
 // is a path DOS does not know.
-Dos::Resolved Dos::resolve(const std::string& name) const {
+Dos::Resolved Dos::resolve(const std::string& name) {
     char letter = currentDrive_;
     std::string rest = name;
     if (name.size() >= 2 && name[1] == ':') {
-        letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+        letter = driveLetter(name[0]);
         rest = name.substr(2);
     }
+    if (auto files = memoryDrives_.find(letter); files != memoryDrives_.end()) return resolveInMemory(files->second, rest);
     auto drive = drives_.find(letter);
     if (drive == drives_.end()) return {dosError::invalidDrive, {}, false};
     const std::vector<std::string> parts = components(rest);
@@ -163,7 +179,18 @@ Dos::Resolved Dos::resolve(const std::string& name) const {
     return {0, entry, fs::exists(entry, ec)};
 }
 
-std::uint8_t Dos::attributesOf(const fs::path& path) {
+// On a memory drive the root is the one directory, and path a file's name in it.
+Dos::Resolved Dos::resolveInMemory(MemoryDirectory& files, const std::string& rest) {
+    const std::vector<std::string> parts = components(rest);
+    if (parts.empty()) return {0, {}, true, &files};
+    if (parts.size() > 1) return {dosError::pathNotFound, {}, false};
+    const std::string name = upper(parts.front());
+    return {0, name, files.contains(name), &files};
+}
+
+std::uint8_t Dos::attributesOf(const Resolved& file) {
+    const fs::path& path = file.path;
+    if (file.memory) return path.empty() ? dosAttr::directory : path.string().starts_with('.') ? dosAttr::hidden : 0;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return 0;
     std::uint8_t attr = 0;
@@ -173,31 +200,48 @@ std::uint8_t Dos::attributesOf(const fs::path& path) {
     return attr;
 }
 
-// DL = drive (0 default, 1 = A). AX = 0xFFFF for a drive DOS does not know.
+std::uint32_t Dos::sizeOf(const Resolved& file) {
+    if (file.memory) return file.path.empty() ? 0 : static_cast<std::uint32_t>(file.memory->at(file.path.string()).size());
+    std::error_code ec;
+    const std::uintmax_t size = (attributesOf(file) & dosAttr::directory) ? 0 : fs::file_size(file.path, ec);
+    return static_cast<std::uint32_t>(std::min<std::uintmax_t>(ec ? 0 : size, 0xFFFFFFFF));
+}
+
+// DL = drive (0 default, 1 = A). AX = 0xFFFF for a drive DOS does not know. A
+// memory drive has all the room the answer can give.
 void Dos::freeDiskSpace(Registers& r) const {
     const int number = Registers::lo(r.dx);
     const char letter = number == 0 ? currentDrive_ : static_cast<char>('A' + number - 1);
+    constexpr std::uint64_t clusterBytes = 8 * 512, mostClusters = 0xFFFF;
+    std::uint64_t available = mostClusters, total = mostClusters;
     auto drive = drives_.find(letter);
     struct statvfs vfs {};
-    if (fault(DosCall::freespace) || drive == drives_.end() || ::statvfs(drive->second.c_str(), &vfs) != 0) {
+    if (fault(DosCall::freespace) || (!memoryDrives_.contains(letter) && drive == drives_.end())) {
         r.ax = 0xFFFF;
         return;
     }
-    constexpr std::uint64_t clusterBytes = 8 * 512;
+    if (drive != drives_.end()) {
+        if (::statvfs(drive->second.c_str(), &vfs) != 0) {
+            r.ax = 0xFFFF;
+            return;
+        }
+        available = std::min(vfs.f_bavail * vfs.f_frsize / clusterBytes, mostClusters);
+        total = std::min(vfs.f_blocks * vfs.f_frsize / clusterBytes, mostClusters);
+    }
     r.ax = 8;
     r.cx = 512;
-    r.bx = static_cast<std::uint16_t>(std::min<std::uint64_t>(vfs.f_bavail * vfs.f_frsize / clusterBytes, 0xFFFF));
-    r.dx = static_cast<std::uint16_t>(std::min<std::uint64_t>(vfs.f_blocks * vfs.f_frsize / clusterBytes, 0xFFFF));
+    r.bx = static_cast<std::uint16_t>(available);
+    r.dx = static_cast<std::uint16_t>(total);
 }
 
-int Dos::newHandle(int fd) {
+int Dos::newHandle(OpenFile file) {
     for (int h = firstHandle; h < handleCount; ++h) {
         if (!handles_.contains(h)) {
-            handles_[h] = fd;
+            handles_[h] = std::move(file);
             return h;
         }
     }
-    ::close(fd);
+    if (file.fd >= 0) ::close(file.fd);
     return -1;
 }
 
@@ -207,14 +251,19 @@ void Dos::createFile(Registers& r, bool mustBeNew) {
     const Resolved file = resolve(nameAt(r.ds, r.dx));
     if (file.error) return fail(r, file.error);
     if (file.exists && mustBeNew) return fail(r, dosError::fileExists);
-    if (file.exists && (attributesOf(file.path) & (dosAttr::directory | dosAttr::readOnly)))
+    if (file.exists && (attributesOf(file) & (dosAttr::directory | dosAttr::readOnly)))
         return fail(r, dosError::accessDenied);
     if (handles_.size() >= handleCount - firstHandle) return fail(r, dosError::tooManyOpenFiles);
+    if (file.memory) {
+        (*file.memory)[file.path.string()].clear();
+        r.ax = static_cast<std::uint16_t>(newHandle({-1, file.memory, file.path.string()}));
+        return;
+    }
     const int flags = O_RDWR | O_CREAT | (mustBeNew ? O_EXCL : O_TRUNC);
     const mode_t mode = (r.cx & dosAttr::readOnly) ? 0444 : 0666;
     const int fd = ::open(file.path.c_str(), flags, mode);
     if (fd < 0) return fail(r, errno == EEXIST ? dosError::fileExists : dosError::accessDenied);
-    r.ax = static_cast<std::uint16_t>(newHandle(fd));
+    r.ax = static_cast<std::uint16_t>(newHandle({fd}));
 }
 
 // AL = access: 0 read, 1 write, 2 both.
@@ -223,20 +272,24 @@ void Dos::openFile(Registers& r) {
     const Resolved file = resolve(nameAt(r.ds, r.dx));
     if (file.error) return fail(r, file.error);
     if (!file.exists) return fail(r, dosError::fileNotFound);
-    const std::uint8_t attr = attributesOf(file.path);
+    const std::uint8_t attr = attributesOf(file);
     const int access = r.al() & 3;
     if ((attr & dosAttr::directory) || (access != 0 && (attr & dosAttr::readOnly)))
         return fail(r, dosError::accessDenied);
     if (handles_.size() >= handleCount - firstHandle) return fail(r, dosError::tooManyOpenFiles);
+    if (file.memory) {
+        r.ax = static_cast<std::uint16_t>(newHandle({-1, file.memory, file.path.string()}));
+        return;
+    }
     const int fd = ::open(file.path.c_str(), access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR);
     if (fd < 0) return fail(r, dosError::accessDenied);
-    r.ax = static_cast<std::uint16_t>(newHandle(fd));
+    r.ax = static_cast<std::uint16_t>(newHandle({fd}));
 }
 
 void Dos::closeFile(Registers& r) {
     auto it = handles_.find(r.bx);
     if (it == handles_.end()) return fail(r, dosError::invalidHandle);
-    ::close(it->second);
+    if (it->second.fd >= 0) ::close(it->second.fd);
     handles_.erase(it);
 }
 
@@ -245,58 +298,78 @@ void Dos::readFile(Registers& r) {
     if (auto code = fault(DosCall::read)) return fail(r, *code);
     auto it = handles_.find(r.bx);
     if (it == handles_.end()) return fail(r, dosError::invalidHandle);
-    std::vector<std::uint8_t> bytes(r.cx);
+    OpenFile& file = it->second;
+    std::string_view bytes;
+    std::vector<std::uint8_t> fromHost;
+    if (file.memory) {
+        const auto found = file.memory->find(file.name);
+        if (found != file.memory->end() && file.position < found->second.size())
+            bytes = std::string_view(found->second).substr(file.position, r.cx);
+        file.position += bytes.size();
+    } else {
+        fromHost.resize(r.cx);
+        const std::optional<std::size_t> got = readHost(file.fd, fromHost.data(), fromHost.size());
+        if (!got) return fail(r, dosError::accessDenied);
+        bytes = std::string_view(reinterpret_cast<const char*>(fromHost.data()), *got);
+    }
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        memory_.write8(r.ds, static_cast<std::uint16_t>(r.dx + i), static_cast<std::uint8_t>(bytes[i]));
+    r.ax = static_cast<std::uint16_t>(bytes.size());
+}
+
+// Up to count bytes; the host may hand them over in several pieces. Nothing on an error.
+std::optional<std::size_t> Dos::readHost(int fd, std::uint8_t* bytes, std::size_t count) const {
     std::size_t n = 0;
-    while (n < bytes.size()) {  // the host may hand the bytes over in several pieces
-        const ssize_t got = ::read(it->second, bytes.data() + n, bytes.size() - n);
+    while (n < count) {
+        const ssize_t got = ::read(fd, bytes + n, count - n);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return fail(r, dosError::accessDenied);
+        if (got < 0) return std::nullopt;
         if (got == 0) break;
         n += static_cast<std::size_t>(got);
     }
-    for (std::size_t i = 0; i < n; ++i) memory_.write8(r.ds, static_cast<std::uint16_t>(r.dx + i), bytes[i]);
-    r.ax = static_cast<std::uint16_t>(n);
+    return n;
 }
 
-void Dos::deleteFile(Registers& r) const {
+void Dos::deleteFile(Registers& r) {
     const Resolved file = resolve(nameAt(r.ds, r.dx));
     if (file.error) return fail(r, file.error);
     if (!file.exists) return fail(r, dosError::fileNotFound);
-    if (attributesOf(file.path) & (dosAttr::directory | dosAttr::readOnly)) return fail(r, dosError::accessDenied);
-    if (::unlink(file.path.c_str()) != 0) fail(r, dosError::accessDenied);
+    if (attributesOf(file) & (dosAttr::directory | dosAttr::readOnly)) return fail(r, dosError::accessDenied);
+    if (file.memory) {
+        file.memory->erase(file.path.string());
+    } else if (::unlink(file.path.c_str()) != 0) {
+        fail(r, dosError::accessDenied);
+    }
 }
 
 // AX = 4300h: CX = the name's attributes.
-void Dos::getAttributes(Registers& r) const {
+void Dos::getAttributes(Registers& r) {
     if (r.al() != 0) return fail(r, dosError::invalidFunction);
     if (auto code = fault(DosCall::attr)) return fail(r, *code);
     const Resolved file = resolve(nameAt(r.ds, r.dx));
     if (file.error) return fail(r, file.error);
     if (!file.exists) return fail(r, dosError::fileNotFound);
-    r.cx = attributesOf(file.path);
+    r.cx = attributesOf(file);
 }
 
 // CX = search attribute: hidden, system and directory entries are found only when
 // asked for. Fills the 43-byte transfer area; the size is at bytes 26 to 29.
 // Names are matched whole; there are no wildcards.
-void Dos::findFirst(Registers& r) const {
+void Dos::findFirst(Registers& r) {
     if (auto code = fault(DosCall::find)) return fail(r, *code);
     const Resolved file = resolve(nameAt(r.ds, r.dx));
     if (file.error) return fail(r, file.error);
     if (!file.exists) return fail(r, dosError::fileNotFound);
-    const std::uint8_t attr = attributesOf(file.path);
+    const std::uint8_t attr = attributesOf(file);
     const std::uint8_t special = dosAttr::hidden | dosAttr::system | dosAttr::directory;
     if ((attr & special & ~r.cx) != 0) return fail(r, dosError::noMoreFiles);
-    std::error_code ec;
-    const std::uintmax_t size = (attr & dosAttr::directory) ? 0 : fs::file_size(file.path, ec);
-    const auto size32 = static_cast<std::uint32_t>(std::min<std::uintmax_t>(ec ? 0 : size, 0xFFFFFFFF));
+    const std::uint32_t size32 = sizeOf(file);
     auto at = [&](int i) { return static_cast<std::uint16_t>(dtaOffset_ + i); };
     for (int i = 0; i < 43; ++i) memory_.write8(dtaSegment_, at(i), 0);
     memory_.write8(dtaSegment_, at(21), attr);
     memory_.write16(dtaSegment_, at(26), size32 & 0xFFFF);
     memory_.write16(dtaSegment_, at(28), size32 >> 16);
-    std::string shown = file.path.filename().string().substr(0, 12);
-    std::transform(shown.begin(), shown.end(), shown.begin(), [](unsigned char c) { return std::toupper(c); });
+    const std::string shown = upper(file.path.filename().string().substr(0, 12));
     for (std::size_t i = 0; i < shown.size(); ++i) memory_.write8(dtaSegment_, at(30 + static_cast<int>(i)), shown[i]);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// INT 21h, the DOS services the editor uses, over host directories mapped to drive letters.
+// INT 21h, the DOS services the editor uses, over host directories mapped to
+// drive letters, or over a small directory held in memory.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -41,6 +42,9 @@ struct ProgramExit {
     int code;
 };
 
+// The files of a drive held in memory, by name; no subdirectories.
+using MemoryDirectory = std::map<std::string, std::string>;
+
 class Dos {
 public:
     explicit Dos(Memory& memory) : memory_(memory) {}
@@ -49,6 +53,9 @@ public:
     Dos& operator=(const Dos&) = delete;
 
     void mapDrive(char letter, const std::filesystem::path& directory);
+    // Names are matched without regard to case; what the program creates or
+    // deletes there stays in memory.
+    void mapDrive(char letter, const MemoryDirectory& files);
     void setCurrentDrive(char letter);
     void injectFault(DosCall call, std::uint8_t code) { faults_[call] = code; }
 
@@ -61,11 +68,21 @@ private:
         std::uint8_t error = 0;  // 0 when the name resolved
         std::filesystem::path path;
         bool exists = false;
+        MemoryDirectory* memory = nullptr;  // on a memory drive: its files; path is then the name in it
     };
-    Resolved resolve(const std::string& name) const;
+    // An open file: a host descriptor, or a file of a memory drive and where reading stands in it.
+    struct OpenFile {
+        int fd = -1;
+        MemoryDirectory* memory = nullptr;
+        std::string name;
+        std::size_t position = 0;
+    };
+    Resolved resolve(const std::string& name);
+    Resolved resolveInMemory(MemoryDirectory& files, const std::string& rest);
     std::string nameAt(std::uint16_t seg, std::uint16_t off) const;
     std::optional<std::uint8_t> fault(DosCall call) const;
-    static std::uint8_t attributesOf(const std::filesystem::path& path);
+    static std::uint8_t attributesOf(const Resolved& file);
+    static std::uint32_t sizeOf(const Resolved& file);
 
     void fail(Registers& r, std::uint8_t code) const;
     void freeDiskSpace(Registers& r) const;
@@ -73,16 +90,18 @@ private:
     void openFile(Registers& r);
     void closeFile(Registers& r);
     void readFile(Registers& r);
-    void deleteFile(Registers& r) const;
-    void getAttributes(Registers& r) const;
-    void findFirst(Registers& r) const;
-    int newHandle(int fd);
+    std::optional<std::size_t> readHost(int fd, std::uint8_t* bytes, std::size_t count) const;
+    void deleteFile(Registers& r);
+    void getAttributes(Registers& r);
+    void findFirst(Registers& r);
+    int newHandle(OpenFile file);
 
     Memory& memory_;
     std::map<char, std::filesystem::path> drives_;
+    std::map<char, MemoryDirectory> memoryDrives_;
     char currentDrive_ = 'C';
     std::map<DosCall, std::uint8_t> faults_;
-    std::map<int, int> handles_;  // DOS handle -> host descriptor
+    std::map<int, OpenFile> handles_;
     std::uint16_t dtaSegment_ = 0, dtaOffset_ = 0x80;
     std::string console_;
 };

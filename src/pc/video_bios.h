@@ -23,6 +23,8 @@ public:
     int cursorCol() const { return memory_.read8(biosDataSegment, bdaCursorPosPage0); }
     // The cell at row, col of page 0: its character in the low byte, its attribute in the high.
     std::uint16_t cellAt(int row, int col) const { return memory_.read16(videoSegment(), cellOffset(row, col)); }
+    // The cells of a row of page 0 as video memory holds them: character, attribute, character, ...
+    const std::uint8_t* rowBytes(int row) const { return memory_.segmentBytes(videoSegment()) + cellOffset(row, 0); }
 
 private:
     void setCursorShape(std::uint16_t shape);

@@ -1,6 +1,7 @@
 #include "terminal/screen_output.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace app {
 
@@ -112,8 +113,8 @@ void ScreenOutput::put(Pen& pen, const Cell& cell, std::string& out) const {
 }
 
 // Moves the pen the cheapest way: over unchanged cells by writing them again,
-// by a relative move, or by an absolute one.
-void ScreenOutput::moveTo(Pen& pen, int row, int col, const std::vector<Cell>& shown, std::string& out) const {
+// by a relative move, or by an absolute one. rowShown is what the target row shows.
+void ScreenOutput::moveTo(Pen& pen, int row, int col, const Cell* rowShown, std::string& out) const {
     if (pen.row == row && pen.col == col) return;
     std::string best = "\x1b[";
     best += std::to_string(row + 1);
@@ -130,7 +131,7 @@ void ScreenOutput::moveTo(Pen& pen, int row, int col, const std::vector<Cell>& s
         if (col - pen.col <= maxRewrittenGap) {
             std::string again;
             Pen trial = pen;
-            for (int c = pen.col; c < col; ++c) put(trial, shown[static_cast<std::size_t>(row * cols_ + c)], again);
+            for (int c = pen.col; c < col; ++c) put(trial, rowShown[c], again);
             if (trial.attribute == pen.attribute && trial.lineDrawing == pen.lineDrawing) consider(again);
         }
     } else if (pen.row == row && col < pen.col) {
@@ -149,11 +150,11 @@ void ScreenOutput::moveTo(Pen& pen, int row, int col, const std::vector<Cell>& s
     pen.col = col;
 }
 
-// Sends the cells of a row that differ from what it shows, as short as it goes:
-// a run of identical cells as one and a repeat, and blanks that end the row's
-// changes erased in place (to its end, where the row ends there).
-void ScreenOutput::writeRow(Pen& pen, int row, std::vector<Cell>& shown, const Cell* want, std::string& out) const {
-    Cell* have = &shown[static_cast<std::size_t>(row * cols_)];
+// Sends the cells of a row that differ from what it shows (have, brought up to
+// date), as short as it goes: a run of identical cells as one and a repeat,
+// and blanks that end the row's changes erased in place (to its end, where the
+// row ends there).
+void ScreenOutput::writeRow(Pen& pen, int row, Cell* have, const Cell* want, std::string& out) const {
     int last = cols_ - 1;  // the row's last change
     while (last >= 0 && have[last] == want[last]) --last;
     for (int c = 0; c <= last;) {
@@ -161,7 +162,7 @@ void ScreenOutput::writeRow(Pen& pen, int row, std::vector<Cell>& shown, const C
             ++c;
             continue;
         }
-        moveTo(pen, row, c, shown, out);
+        moveTo(pen, row, c, have, out);
         int same = 1;  // identical cells from c on
         while (c + same < cols_ && want[c + same] == want[c]) ++same;
         const bool blanks = want[c] == Cell{};
@@ -186,26 +187,52 @@ void ScreenOutput::writeRow(Pen& pen, int row, std::vector<Cell>& shown, const C
     }
 }
 
+// Whether writeRow might bring have to want from column from on, the pen
+// standing there, in fewer than budget bytes. It walks the row as writeRow
+// does, counting the least each step costs: a written cell's glyph, three
+// bytes for a repeat or an erase, and for a move over g unchanged cells the
+// least of g rewritten glyphs and a relative move.
+bool ScreenOutput::mightWriteRowWithin(const Cell* have, const Cell* want, int from, std::size_t budget) const {
+    int last = cols_ - 1;
+    while (last >= from && have[last] == want[last]) --last;
+    std::size_t least = 0;
+    for (int c = from, pen = from; c <= last && least < budget;) {
+        if (have[c] == want[c]) {
+            ++c;
+            continue;
+        }
+        least += static_cast<std::size_t>(std::min(c - pen, 3));
+        int same = 1;
+        while (c + same < cols_ && want[c + same] == want[c]) ++same;
+        const bool blanks = want[c] == Cell{};
+        const bool severalAtOnce = (blanks && c + same == cols_) ||
+                                   (blanks && abilities_.eraseChars && same >= minRepeat && c + same > last) ||
+                                   (abilities_.repeatChar && same >= minRepeat);
+        least += severalAtOnce ? 3 : glyphs_.of(want[c].character).bytes.size();
+        c += severalAtOnce ? same : 1;
+        pen = c;
+    }
+    return least < budget;
+}
+
+// Writes a row the shortest of several ways: cell by cell, or after letting the
+// terminal shift it sideways by a few characters from its first change on.
+// Each way works on a copy of the row alone, and a shift that cannot beat the
+// best so far is not tried.
 void ScreenOutput::drawRow(int row, const Cell* want, std::string& out) {
-    const Cell* have = &shown_[static_cast<std::size_t>(row * cols_)];
+    Cell* have = &shown_[static_cast<std::size_t>(row * cols_)];
     int first = 0;
     while (first < cols_ && have[first] == want[first]) ++first;
     if (first == cols_) return;
     Pen bestPen = pen_;
-    std::vector<Cell> bestShown = shown_;
-    std::string best;
-    writeRow(bestPen, row, bestShown, want, best);
-    // The row shifted sideways by a few characters from its first change on:
-    // let the terminal shift it, then mend what still differs.
+    bestRow_.assign(have, have + cols_);
+    bestBytes_.clear();
+    writeRow(bestPen, row, bestRow_.data(), want, bestBytes_);
     for (int shift = -maxShift; shift <= maxShift; ++shift) {
         if (shift == 0 || std::abs(shift) >= cols_ - first) continue;
         if ((shift > 0 && !abilities_.insertChars) || (shift < 0 && !abilities_.deleteChars)) continue;
-        Pen pen = pen_;
-        std::vector<Cell> shown = shown_;
-        std::string bytes;
-        moveTo(pen, row, first, shown, bytes);
-        bytes += csi(std::abs(shift), shift > 0 ? '@' : 'P');
-        Cell* cells = &shown[static_cast<std::size_t>(row * cols_)];
+        tryRow_.assign(have, have + cols_);
+        Cell* cells = tryRow_.data();
         if (shift > 0) {
             std::copy_backward(cells + first, cells + cols_ - shift, cells + cols_);
             std::fill(cells + first, cells + first + shift, Cell{' ', 0x07, true});
@@ -213,22 +240,50 @@ void ScreenOutput::drawRow(int row, const Cell* want, std::string& out) {
             std::copy(cells + first - shift, cells + cols_, cells + first);
             std::fill(cells + cols_ + shift, cells + cols_, Cell{' ', 0x07, true});
         }
-        writeRow(pen, row, shown, want, bytes);
-        if (bytes.size() < best.size()) {
-            best = std::move(bytes);
+        const std::string shiftBytes = csi(std::abs(shift), shift > 0 ? '@' : 'P');
+        if (shiftBytes.size() >= bestBytes_.size() ||
+            !mightWriteRowWithin(cells, want, first, bestBytes_.size() - shiftBytes.size()))
+            continue;
+        Pen pen = pen_;
+        tryBytes_.clear();
+        moveTo(pen, row, first, have, tryBytes_);
+        tryBytes_ += shiftBytes;
+        writeRow(pen, row, cells, want, tryBytes_);
+        if (tryBytes_.size() < bestBytes_.size()) {
+            std::swap(bestBytes_, tryBytes_);
+            std::swap(bestRow_, tryRow_);
             bestPen = pen;
-            bestShown = std::move(shown);
         }
     }
-    out += best;
+    out += bestBytes_;
     pen_ = bestPen;
-    shown_ = std::move(bestShown);
+    std::copy(bestRow_.begin(), bestRow_.end(), have);
+}
+
+// Whether to save the cursor where it is to stand before writing the rows
+// below it, and get back with a restore: that costs four bytes in all, and
+// the move back and the attributes in force there come with it.
+bool ScreenOutput::savesCursorBefore(int row, const Picture& picture) const {
+    if (abilities_.saveCursor.empty() || pen_.row != picture.cursorRow || pen_.col != picture.cursorCol) return false;
+    const auto from = static_cast<std::size_t>(row * cols_);
+    return !std::equal(shown_.begin() + static_cast<std::ptrdiff_t>(from), shown_.end(), picture.cells.begin() + static_cast<std::ptrdiff_t>(from));
 }
 
 void ScreenOutput::draw(const Picture& picture, std::string& out) {
     if (picture.rows != rows_ || picture.cols != cols_) cleared(picture.rows, picture.cols);
-    for (int row = 0; row < rows_; ++row) drawRow(row, &picture.cells[static_cast<std::size_t>(row * cols_)], out);
-    moveTo(pen_, picture.cursorRow, picture.cursorCol, shown_, out);
+    std::optional<Pen> saved;
+    for (int row = 0; row < rows_; ++row) {
+        if (row == picture.cursorRow + 1 && savesCursorBefore(row, picture)) {
+            saved = pen_;
+            out += abilities_.saveCursor;
+        }
+        drawRow(row, &picture.cells[static_cast<std::size_t>(row * cols_)], out);
+    }
+    if (saved) {
+        out += abilities_.restoreCursor;
+        pen_ = *saved;
+    }
+    moveTo(pen_, picture.cursorRow, picture.cursorCol, &shown_[static_cast<std::size_t>(picture.cursorRow * cols_)], out);
     const bool hide = picture.cursorStyle == 0;
     if (hide != cursorHidden_) out += hide ? abilities_.hideCursor : abilities_.showCursor;
     cursorHidden_ = hide;

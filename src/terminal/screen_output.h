@@ -17,7 +17,11 @@ struct Cell {
     std::uint8_t character = ' ';
     std::uint8_t attribute = 0x07;
     bool unknown = false;  // what the terminal shows there is not known: it is always rewritten
-    bool operator==(const Cell&) const = default;
+    // Always inlined: the row loops compare cells by the thousand, and a
+    // size-optimised build would otherwise call out for each.
+    [[gnu::always_inline]] bool operator==(const Cell& other) const {
+        return character == other.character && attribute == other.attribute && unknown == other.unknown;
+    }
 };
 
 struct Picture {
@@ -46,9 +50,11 @@ private:
         std::uint8_t attribute = 0x07;
         bool lineDrawing = false;
     };
+    bool savesCursorBefore(int row, const Picture& picture) const;
     void drawRow(int row, const Cell* want, std::string& out);
-    void writeRow(Pen& pen, int row, std::vector<Cell>& shown, const Cell* want, std::string& out) const;
-    void moveTo(Pen& pen, int row, int col, const std::vector<Cell>& shown, std::string& out) const;
+    void writeRow(Pen& pen, int row, Cell* have, const Cell* want, std::string& out) const;
+    bool mightWriteRowWithin(const Cell* have, const Cell* want, int from, std::size_t budget) const;
+    void moveTo(Pen& pen, int row, int col, const Cell* rowShown, std::string& out) const;
     void put(Pen& pen, const Cell& cell, std::string& out) const;
     void setAttribute(Pen& pen, std::uint8_t attribute, std::string& out) const;
     const TerminalAbilities& abilities_;
@@ -58,6 +64,8 @@ private:
     Pen pen_;
     int cursorStyle_ = -1;  // not known at first: the first picture sets it
     bool cursorHidden_ = false;
+    std::vector<Cell> bestRow_, tryRow_;  // a row as the ways of writing it leave it
+    std::string bestBytes_, tryBytes_;
 };
 
 }  // namespace app

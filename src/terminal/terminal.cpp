@@ -158,12 +158,11 @@ void Terminal::followSize() {
 void Terminal::composeScreen(Picture& picture) const {
     const int shownRows = status_.shownRows, shownCols = status_.shownCols;
     const int top = (rows_ - shownRows) / 2, left = (cols_ - shownCols) / 2;
-    for (int row = 0; row < shownRows; ++row)
-        for (int col = 0; col < shownCols; ++col) {
-            const std::uint16_t cell = machine_->video.cellAt(row, col);
-            picture.cells[static_cast<std::size_t>((top + row) * cols_ + left + col)] = {
-                static_cast<std::uint8_t>(cell & 0xFF), static_cast<std::uint8_t>(cell >> 8)};
-        }
+    for (int row = 0; row < shownRows; ++row) {
+        const std::uint8_t* video = machine_->video.rowBytes(row);
+        Cell* cells = &picture.cells[static_cast<std::size_t>((top + row) * cols_ + left)];
+        for (int col = 0; col < shownCols; ++col) cells[col] = {video[2 * col], video[2 * col + 1]};
+    }
     std::string title = " " + status_.fileName;
     if (status_.changed) title += "  [changed]";
     if (status_.readOnly) title += "  [read-only: F9 keeps the text in " + status_.readOnlyRescue + "]";

@@ -15,6 +15,8 @@ struct TerminalAbilities {
     bool repeatChar = false;    // REP: the last character again, n times
     bool eraseChars = false;    // ECH: blank n cells where the cursor stands, which stays
     std::string hideCursor, showCursor;
+    std::string saveCursor, restoreCursor;  // with its attributes and character set; empty when not so
+
     std::string cursorStyle;      // DECSCUSR-like, one parameter (2 block, 4 underline); empty when unknown
     std::string cursorStyleReset;
     std::string enterScreen, leaveScreen;  // the alternate screen
