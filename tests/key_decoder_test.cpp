@@ -120,6 +120,16 @@ TEST(KeyStream, PastesAreTextBetweenTheirMarks) {
     unended.feed("\x1b[201~");
     ASSERT_EQ(keysOf(unended), std::vector<std::uint16_t>{app::pasteKeyWord});
     EXPECT_EQ(unended.takePaste(), "ab\x1b[2");
+
+    app::KeyStream endless;  // a paste longer than any text the editor holds is not kept whole in memory
+    endless.feed("\x1b[200~");
+    const std::string megabyte(1 << 20, 'x');
+    for (int i = 0; i < 8; ++i) endless.feed(megabyte);
+    endless.feed("\x1b[201~z");
+    ASSERT_EQ(keysOf(endless), (std::vector<std::uint16_t>{app::pasteKeyWord, 0x2C7A}));
+    const std::string kept = endless.takePaste();
+    EXPECT_GT(kept.size(), 60000u);
+    EXPECT_LT(kept.size(), megabyte.size());
 }
 
 TEST(KeyStream, EscFloodIsDecodedOneByOne) {

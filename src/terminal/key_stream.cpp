@@ -9,6 +9,9 @@ namespace app {
 namespace {
 constexpr char esc = 0x1B;
 constexpr std::string_view pasteStart = "\x1b[200~", pasteEnd = "\x1b[201~";
+// More than the editor's whole text holds: a paste this long is refused whatever
+// follows, so no more of it is kept.
+constexpr std::size_t pasteKept = 0x10000;
 }  // namespace
 
 void KeyStream::feed(std::string_view bytes) {
@@ -51,10 +54,10 @@ std::size_t KeyStream::takePasted(std::size_t at) {
     const std::size_t end = pending_.find(pasteEnd, at);
     if (end == std::string::npos) {
         const std::size_t keep = std::min(pending_.size() - at, pasteEnd.size() - 1);
-        paste_.append(pending_, at, pending_.size() - at - keep);
+        addToPaste(std::string_view(pending_).substr(at, pending_.size() - at - keep));
         return pending_.size() - keep;
     }
-    paste_.append(pending_, at, end - at);
+    addToPaste(std::string_view(pending_).substr(at, end - at));
     pastes_.push_back(std::move(paste_));
     paste_.clear();
     keys_.push_back(pasteKeyWord);
@@ -62,9 +65,13 @@ std::size_t KeyStream::takePasted(std::size_t at) {
     return end + pasteEnd.size();
 }
 
+void KeyStream::addToPaste(std::string_view bytes) {
+    paste_.append(bytes.substr(0, pasteKept - std::min(pasteKept, paste_.size())));
+}
+
 void KeyStream::timeOut() {
     if (pasting_) {  // the held bytes are not the end mark after all
-        paste_ += pending_;
+        addToPaste(pending_);
         pending_.clear();
         return;
     }

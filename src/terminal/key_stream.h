@@ -35,6 +35,7 @@ public:
 private:
     void decode();
     std::size_t takePasted(std::size_t at);
+    void addToPaste(std::string_view bytes);
 
     std::string pending_;             // bytes not yet decoded
     std::deque<std::uint16_t> keys_;  // decoded keys not yet taken
