@@ -46,6 +46,7 @@ TEST(Settings, OptionsAreTakenAndBadLinesNamed) {
         {"window = \"1,1,3,10\"\n", "1: window: --window 1,1,3,10 is not a window"},
         {"eol = \"cr\"\n", "1: eol: --eol must be lf or crlf"},
         {"esc-delay = \"fast\"\n", "1: esc-delay: wants a whole number"},
+        {"flow = 2.5e0\n", "1: flow: wants a whole number"},
         {"[start]\ninsert = 1\n", "2: start.insert: wants true or false"},
         {"[start]\n\nkeys = \"F99\"\n", "3: start.keys: "},
         {"flow = 2\nflow = [\n", "2: "},  // not TOML: nothing is taken
@@ -58,6 +59,13 @@ TEST(Settings, OptionsAreTakenAndBadLinesNamed) {
         EXPECT_EQ(bad.options.start.insert, std::nullopt) << c.toml;
     }
     EXPECT_EQ(load("").problems, std::vector<std::string>{});
+
+    test::TempDir dir;  // a settings file that cannot be read is named, not fatal
+    std::filesystem::create_directory(dir.path() / "settings.toml");
+    app::EditOptions options;
+    const std::vector<std::string> unread = app::loadSettings(dir.path() / "settings.toml", options);
+    ASSERT_EQ(unread.size(), 1u);
+    EXPECT_NE(unread[0].find("cannot be read"), std::string::npos) << unread[0];
 }
 
 struct Modes {

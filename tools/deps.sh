@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing ched need, when missing.
 set -euo pipefail
-packages=(cmake g++ ninja-build libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+packages=(cmake g++ ninja-build libgtest-dev libgmock-dev libbenchmark-dev
           nlohmann-json3-dev libtomlplusplus-dev libncurses-dev zlib1g-dev tmux man-db groff-base clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do

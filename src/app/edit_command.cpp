@@ -6,12 +6,11 @@
 #include <clocale>
 #include <ctime>
 #include <cstring>
-#include <iostream>
-#include <sstream>
 #include <stdexcept>
 
 #include "app/option_numbers.h"
 #include "app/recovery.h"
+#include "app/say.h"
 #include "editor/text_image.h"
 #include "files/journal_writer.h"
 #include "files/line_position.h"
@@ -41,8 +40,10 @@ struct Window {
 
 Window parseWindow(const std::string& text) {
     std::vector<int> v;
-    std::stringstream in(text);
-    for (std::string part; std::getline(in, part, ',');) v.push_back(static_cast<int>(parseNumber(part, 99, "--window")));
+    for (std::size_t start = 0, comma = 0; comma != std::string::npos; start = comma + 1) {
+        comma = text.find(',', start);
+        v.push_back(static_cast<int>(parseNumber(text.substr(start, comma - start), 99, "--window")));
+    }
     if (v.size() != 4) throw std::invalid_argument("--window wants TOP,LEFT,BOTTOM,RIGHT, got: " + text);
     const host::WindowRect w = host::decodeCorners(static_cast<std::uint16_t>(v[0] * 100 + v[1]),
                                                    static_cast<std::uint16_t>(v[2] * 100 + v[3]));
@@ -182,9 +183,9 @@ std::string tooManyLines(const StagedText& staged, const EditPlan& p, const Open
 fs::path tellOfEarlierRescues(const fs::path& name) {
     const std::vector<fs::path> rescues = rescuesOf(name);
     if (rescues.empty()) return {};
-    std::cerr << "ched: " << name.string() << ": text kept from an earlier session is in";
-    for (const fs::path& rescue : rescues) std::cerr << ' ' << rescue.string();
-    std::cerr << '\n';
+    std::string where = name.string() + ": text kept from an earlier session is in";
+    for (const fs::path& rescue : rescues) where += " " + rescue.string();
+    complain(where);
     return rescues.back();
 }
 
@@ -274,14 +275,13 @@ int saveAndReport(const OpenedFile& opened, const std::string& text, int stopped
     const std::string shown = opened.name.string();
     if (stoppedBy != 0) {
         const fs::path kept = rescueText(opened.name, text, systemIo());
-        std::cerr << "ched: " << shown << ": stopped by signal " << stoppedBy << "; the text as it stood is in "
-                  << kept.string() << '\n';
+        complain(shown + ": stopped by signal " + std::to_string(stoppedBy) + "; the text as it stood is in " +
+                 kept.string());
         return 1;
     }
     const SaveOutcome outcome = saveText(opened, text, systemIo());
     if (outcome.saved) return 0;
-    std::cerr << "ched: " << shown << ": not saved: " << outcome.reason << "; your text is in " << outcome.keptIn.string()
-              << '\n';
+    complain(shown + ": not saved: " + outcome.reason + "; your text is in " + outcome.keptIn.string());
     return 1;
 }
 
@@ -311,7 +311,7 @@ int edit(const EditOptions& given, int& stoppedBy) {
     OriginShadow shadow(staged);
     const EditorRun run = runInTerminal(o, p, opened, staged, start.history, journal ? &*journal : nullptr, shadow);
     stoppedBy = SignalGuard::stopSignal();
-    if (journal && !journal->trouble().empty()) std::cerr << "ched: no journal was kept: " << journal->trouble() << '\n';
+    if (journal && !journal->trouble().empty()) complain("no journal was kept: " + journal->trouble());
     if (!run.result) throw HostFileError{p.file.string() + ": the editor gave no result"};
     const std::uint16_t status = run.result->status;
     if (quit(status)) {
@@ -356,21 +356,22 @@ std::optional<int> takeLineArgument(std::vector<std::string>& args) {
     return std::nullopt;
 }
 
-void addEditOptions(CLI::App& cli, EditOptions& o) {
-    cli.add_option("file", o.file, "the file to edit (created when it does not exist)");
-    cli.add_option("--colour", o.colour, "text colour, a PC attribute byte such as 0x17 (default 0x07)");
-    cli.add_flag("--reverse", o.reverse, "reverse the colour");
-    cli.add_flag("--no-border", o.noBorder, "draw no border around the window");
-    cli.add_flag("--bios", o.bios, "paint rows through the BIOS instead of video memory");
-    cli.add_option("--flow", o.flow, "flow option 0-31: 0 keep lines, 2 keep lines but wrap while typing, else flow paragraphs")
-        ->check(CLI::Range(0, 31));
-    cli.add_option("--window", o.window, "TOP,LEFT,BOTTOM,RIGHT, 1-based and inclusive (default: the largest the "
-                                         "terminal shows, up to 1,1,25,80; at least 20 x 6)");
-    cli.add_flag("--mono", o.mono, "monochrome adapter");
-    cli.add_option("--eol", o.eol, "line ends to save with: lf or crlf (default: as the file has them; lf for a new file)");
-    cli.add_option("--encoding", o.encoding, "cp437, utf8 or auto (default auto)");
-    cli.add_option("--esc-delay", o.escDelay, "milliseconds to wait after Esc for the rest of a key sequence (default 25)")
-        ->check(CLI::Range(0, 5000));
+std::vector<Option> editOptionTable(EditOptions& o) {
+    return {
+        {"--colour", "ATTR", "text colour, a PC attribute byte such as 0x17 (default 0x07)", into(o.colour)},
+        {"--reverse", "", "reverse the colour", into(o.reverse)},
+        {"--no-border", "", "draw no border around the window", into(o.noBorder)},
+        {"--bios", "", "paint rows through the BIOS instead of video memory", into(o.bios)},
+        {"--flow", "0-31", "flow option: 0 keep lines, 2 keep lines but wrap while typing, else flow paragraphs",
+         into(o.flow, "--flow")},
+        {"--window", "T,L,B,R", "TOP,LEFT,BOTTOM,RIGHT, 1-based and inclusive (default: the largest the terminal "
+                                "shows, up to 1,1,25,80; at least 20 x 6)", into(o.window)},
+        {"--mono", "", "monochrome adapter", into(o.mono)},
+        {"--eol", "lf|crlf", "line ends to save with (default: as the file has them; lf for a new file)", into(o.eol)},
+        {"--encoding", "NAME", "cp437, utf8 or auto (default auto)", into(o.encoding)},
+        {"--esc-delay", "MS", "milliseconds to wait after Esc for the rest of a key sequence, 0-5000 (default 25)",
+         into(o.escDelay, "--esc-delay")},
+    };
 }
 
 std::string statusMessage(std::uint16_t status) {
@@ -393,9 +394,9 @@ int editFile(const EditOptions& o) {
     try {
         code = edit(o, stoppedBy);
     } catch (const HostFileError& e) {
-        std::cerr << "ched: " << e.message << '\n';
+        complain(e.message);
     } catch (const std::runtime_error& e) {
-        std::cerr << "ched: " << e.what() << '\n';
+        complain(e.what());
     }
     if (stoppedBy == 0 && SignalGuard::stopSignal() != 0) SignalGuard::obeyStop();  // held while saving
     return code;

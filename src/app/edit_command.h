@@ -1,11 +1,11 @@
 #pragma once
 // `ched FILE`: edits a real file in the terminal, with ched as the editor's host.
-#include <CLI/CLI.hpp>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/option_table.h"
 #include "launch/start_modes.h"
 
 namespace app {
@@ -39,7 +39,8 @@ inline constexpr int leastWindowRows = 6, leastWindowCols = 20;
 // up to the whole screen and no smaller than the least window.
 std::string windowForTerminal(int rows, int cols, bool readOnly);
 
-void addEditOptions(CLI::App& cli, EditOptions& options);
+// The options of `ched FILE`, each writing into options.
+std::vector<Option> editOptionTable(EditOptions& options);
 
 // Returns the exit code; throws std::invalid_argument on a bad option value,
 // before anything else happens.

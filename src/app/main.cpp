@@ -1,50 +1,80 @@
 // ched: a full-screen text editor for the PC text screen, run inside an emulated PC.
-#include <CLI/CLI.hpp>
-#include <iostream>
+#include <unistd.h>
+
 #include <stdexcept>
 
 #include "app/edit_command.h"
 #include "app/run_command.h"
+#include "app/say.h"
 #include "app/settings.h"
 
-int main(int argc, char** argv) {
-    CLI::App cli{"ched: a full-screen text editor for the PC text screen.\n"
-                 "  ched [options] [+LINE] FILE [+LINE]\n"
-                 "                         edit FILE in this terminal: F9 saves, F4 quits (asking when the\n"
-                 "                         text was changed), F1 help; Ctrl-C asks as F4 does, and\n"
-                 "                         Ctrl-\\ is Ctrl-Break (quits at once, changes thrown away);\n"
-                 "                         +LINE starts on that line of the file (the last one when it\n"
-                 "                         has fewer). Esc switches between the command row and the\n"
-                 "                         text; settings: ~/.config/ched/settings.toml (man ched)\n"
-                 "  ched run [options]     one headless run with a key script, reported as JSON"};
-    cli.set_version_flag("--version", "ched 0.1.0");
-    app::EditOptions editOptions;
-    app::addEditOptions(cli, editOptions);
-    app::RunOptions runOptions;
-    CLI::App* run = app::addRunCommand(cli, runOptions);
+namespace {
+
+constexpr const char* about =
+    "ched: a full-screen text editor for the PC text screen.\n"
+    "  ched [options] [+LINE] FILE [+LINE]\n"
+    "                         edit FILE in this terminal: F9 saves, F4 quits (asking when the\n"
+    "                         text was changed), F1 help; Ctrl-C asks as F4 does, and\n"
+    "                         Ctrl-\\ is Ctrl-Break (quits at once, changes thrown away);\n"
+    "                         +LINE starts on that line of the file (the last one when it\n"
+    "                         has fewer). Esc switches between the command row and the\n"
+    "                         text; settings: ~/.config/ched/settings.toml (man ched)\n"
+    "  ched run [options]     one headless run with a key script, reported as JSON\n";
+
+const app::Option helpOption{"--help", "", "print this help and exit", nullptr};
+
+int editCommand(std::vector<std::string> args) {
+    app::EditOptions options;
+    options.line = app::takeLineArgument(args);
+    options.notices = app::loadSettings(app::settingsFile(), options);
+    bool version = false;
+    std::vector<app::Option> table = app::editOptionTable(options);
+    const app::Option versionOption{"--version", "", "print the version and exit", app::into(version)};
+    table.insert(table.begin(), {helpOption, versionOption});
     try {
-        std::vector<std::string> args(argv, argv + argc);
-        editOptions.line = app::takeLineArgument(args);
-        editOptions.notices = app::loadSettings(app::settingsFile(), editOptions);
-        cli.name(args.front());
-        cli.parse(std::vector<std::string>(args.rbegin(), args.rend() - 1));  // CLI11 takes them last first
-        if (run->parsed() && editOptions.line) throw std::invalid_argument("+LINE goes with ched FILE, not ched run");
-        if (run->parsed()) {
-            app::runHeadless(runOptions, std::cout);
-            return 0;
-        }
-        if (editOptions.file.empty()) throw CLI::RequiredError("FILE");
-        for (const std::string& notice : editOptions.notices) std::cerr << "ched: " << notice << '\n';
-        return app::editFile(editOptions);
-    } catch (const CLI::CallForHelp& e) {
-        return cli.exit(e);
-    } catch (const CLI::CallForVersion& e) {
-        return cli.exit(e);
-    } catch (const CLI::ParseError& e) {
-        std::cerr << "ched: " << e.what() << '\n';
-        return 2;
+        app::parseOptions({args.begin() + 1, args.end()}, table, [&](const std::string& file) {
+            if (!options.file.empty()) throw std::invalid_argument("one FILE only, and " + options.file + " came first");
+            options.file = file;
+        });
+    } catch (const app::HelpAsked&) {
+        app::say(std::string(about) + "\nOptions of ched FILE:\n" + app::optionsHelp(table), STDOUT_FILENO);
+        return 0;
+    }
+    if (version) {
+        app::say("ched 0.1.0\n", STDOUT_FILENO);
+        return 0;
+    }
+    if (options.file.empty()) throw std::invalid_argument("FILE is required (ched --help tells more)");
+    for (const std::string& notice : options.notices) app::complain(notice);
+    return app::editFile(options);
+}
+
+int runCommand(const std::vector<std::string>& args) {
+    app::RunOptions options;
+    std::vector<app::Option> table = app::runOptionTable(options);
+    table.insert(table.begin(), helpOption);
+    try {
+        app::parseOptions({args.begin() + 2, args.end()}, table, [](const std::string& argument) {
+            throw std::invalid_argument(argument.starts_with("+") ? "+LINE goes with ched FILE, not ched run"
+                                                                  : "ched run takes no " + argument);
+        });
+    } catch (const app::HelpAsked&) {
+        app::say("ched run [options]: run the editor headless with a key script and print a JSON report\n\n"
+                 "Options of ched run:\n" + app::optionsHelp(table), STDOUT_FILENO);
+        return 0;
+    }
+    app::say(app::runHeadless(options), STDOUT_FILENO);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv, argv + argc);
+    try {
+        return args.size() > 1 && args[1] == "run" ? runCommand(args) : editCommand(args);
     } catch (const std::invalid_argument& e) {
-        std::cerr << "ched: " << e.what() << '\n';
+        app::complain(e.what());
         return 2;
     }
 }

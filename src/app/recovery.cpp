@@ -2,11 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <ctime>
-#include <iostream>
 #include <map>
-#include <sstream>
 
+#include "app/say.h"
 #include "files/host_io.h"
 #include "files/journal_writer.h"
 
@@ -33,12 +34,25 @@ std::string withCommas(std::size_t n) {
     return digits;
 }
 
+// A line of standard input, read a byte at a time so that nothing after it is
+// taken from the terminal; false at the end of input with nothing read.
+bool readLine(std::string& line) {
+    char c = 0;
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, &c, 1);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return !line.empty();
+        if (c == '\n') return true;
+        line += c;
+    }
+}
+
 // Asks until the answer is r or d; anything else at the end of input leaves.
 char ask(const std::string& question) {
     for (;;) {
-        std::cout << question << std::flush;
+        say(question, STDOUT_FILENO);
         std::string answer;
-        if (!std::getline(std::cin, answer)) return 'q';
+        if (!readLine(answer)) return 'q';
         const char c = answer.empty() ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(answer[0])));
         if (c == 'r' || c == 'd' || c == 'q') return c;
     }
@@ -68,19 +82,20 @@ UndoHistory recoveredHistory(std::vector<JournalEvent> events) {
 }
 
 std::string sessionSettings(const EditOptions& o, bool utf8Locale) {
-    std::ostringstream out;
-    out << "colour=" << o.colour << "\nreverse=" << o.reverse << "\nno-border=" << o.noBorder << "\nbios=" << o.bios
-        << "\nmono=" << o.mono << "\nflow=" << o.flow << "\nwindow=" << o.window.value_or("") << "\neol=" << o.eol
-        << "\nencoding=" << o.encoding << "\nutf8-locale=" << utf8Locale << '\n';
-    return out.str();
+    const auto digit = [](bool b) { return b ? "1" : "0"; };
+    return "colour=" + o.colour + "\nreverse=" + digit(o.reverse) + "\nno-border=" + digit(o.noBorder) +
+           "\nbios=" + digit(o.bios) + "\nmono=" + digit(o.mono) + "\nflow=" + std::to_string(o.flow) +
+           "\nwindow=" + o.window.value_or("") + "\neol=" + o.eol + "\nencoding=" + o.encoding +
+           "\nutf8-locale=" + digit(utf8Locale) + "\n";
 }
 
 void takeUpJournal(const JournalHeader& header, EditOptions& o, OpenedFile& opened, bool& utf8Locale) {
     opened.bytes = header.original;
     opened.identity = header.identity;
     std::map<std::string, std::string> value;
-    std::istringstream in(header.settings);
-    for (std::string line; std::getline(in, line);) {
+    for (std::size_t start = 0, end = 0; start < header.settings.size(); start = end + 1) {
+        end = std::min(header.settings.find('\n', start), header.settings.size());
+        const std::string line = header.settings.substr(start, end - start);
         const std::size_t equals = line.find('=');
         if (equals != std::string::npos) value[line.substr(0, equals)] = line.substr(equals + 1);
     }
@@ -110,7 +125,7 @@ SessionStart startSession(const OpenedFile& opened) {
     std::error_code ec;
     if (start.journalPath.empty() || !fs::exists(start.journalPath, ec)) return start;
     if (journalInUse(start.journalPath)) {
-        std::cerr << "ched: " << opened.name.string() << " is open in another ched; this one keeps no journal\n";
+        complain(opened.name.string() + " is open in another ched; this one keeps no journal");
         start.journalPath.clear();
         return start;
     }
@@ -121,8 +136,8 @@ SessionStart startSession(const OpenedFile& opened) {
         return start;
     }
     if (!reading.contents) {
-        std::cerr << "ched: " << opened.name.string() << ": the journal of an earlier session cannot be used ("
-                  << reading.damage << "); it is kept as " << keepAside(start.journalPath).string() << '\n';
+        complain(opened.name.string() + ": the journal of an earlier session cannot be used (" + reading.damage +
+                 "); it is kept as " + keepAside(start.journalPath).string());
         return start;
     }
     switch (ask(question(opened.name, *reading.contents, modifiedSeconds(start.journalPath)))) {

@@ -1,11 +1,10 @@
 #include "app/run_command.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "app/option_numbers.h"
+#include "files/host_io.h"
 #include "headless/report.h"
 #include "headless/screenshot.h"
 #include "launch/host_program.h"
@@ -66,34 +65,37 @@ void setUpDos(pc::Dos& dos, const RunOptions& o) {
 
 std::string keyScript(const RunOptions& o) {
     if (o.keysFile.empty()) return o.keys;
-    std::ifstream in(o.keysFile);
-    if (!in) throw std::invalid_argument("cannot read --keys-file " + o.keysFile);
-    std::stringstream text;
-    text << in.rdbuf();
-    return o.keys + " " + text.str();
+    try {
+        return o.keys + " " + readFile(systemIo(), o.keysFile);
+    } catch (const HostFileError& e) {
+        throw std::invalid_argument("--keys-file: " + e.message);
+    }
 }
 
 }  // namespace
 
-CLI::App* addRunCommand(CLI::App& cli, RunOptions& o) {
-    CLI::App* run = cli.add_subcommand("run", "Run the editor headless with a key script and print a JSON report");
-    run->add_option("--name", o.name, "file-name bytes of the command tail");
-    run->add_option("--option-word", o.optionWord, "option word, decimal or 0x hex (default 0x0700)");
-    run->add_option("--corners", o.corners, "window corners as row*100+col, 1-based (default 101,2580)");
-    run->add_option("--tail-hex", o.tailHex, "the whole raw command tail in hex, instead of the three above");
-    run->add_option("--drive", o.drives, "map drive L to host directory DIR: L=DIR (default C=.)");
-    run->add_option("--current-drive", o.currentDrive, "current drive letter (default C)");
-    run->add_flag("--mono", o.mono, "monochrome adapter");
-    run->add_option("--memory", o.memory, "bytes available from the data segment to the end of the memory block");
-    run->add_option("--fault", o.faults, "make a DOS call fail: CALL=CODE, CALL one of open, read, create, find, attr, freespace");
-    run->add_option("--keys", o.keys, "the key script");
-    run->add_option("--keys-file", o.keysFile, "read the key script from a file");
-    run->add_option("--screenshot", o.screenshot, "also write the final screen to this file as a picture: .svg, .html or .txt");
-    run->add_flag("--check", o.check, "check the editor's invariants before every key; the first violation goes in the report");
-    return run;
+std::vector<Option> runOptionTable(RunOptions& o) {
+    return {
+        {"--name", "NAME", "file-name bytes of the command tail", into(o.name)},
+        {"--option-word", "WORD", "option word, decimal or 0x hex (default 0x0700)", into(o.optionWord)},
+        {"--corners", "TL,BR", "window corners as row*100+col, 1-based (default 101,2580)", into(o.corners)},
+        {"--tail-hex", "HEX", "the whole raw command tail in hex, instead of the three above", into(o.tailHex)},
+        {"--drive", "L=DIR", "map drive L to host directory DIR (default C=.); may be given again", into(o.drives)},
+        {"--current-drive", "L", "current drive letter (default C)", into(o.currentDrive)},
+        {"--mono", "", "monochrome adapter", into(o.mono)},
+        {"--memory", "BYTES", "bytes available from the data segment to the end of the memory block", into(o.memory)},
+        {"--fault", "CALL=CODE", "make a DOS call fail, CALL one of open, read, create, find, attr, freespace; "
+                                 "may be given again", into(o.faults)},
+        {"--keys", "SCRIPT", "the key script", into(o.keys)},
+        {"--keys-file", "FILE", "read the key script from a file", into(o.keysFile)},
+        {"--screenshot", "FILE", "also write the final screen to this file as a picture: .svg, .html or .txt",
+         into(o.screenshot)},
+        {"--check", "", "check the editor's invariants before every key; the first violation goes in the report",
+         into(o.check)},
+    };
 }
 
-void runHeadless(const RunOptions& o, std::ostream& out) {
+std::string runHeadless(const RunOptions& o) {
     const std::vector<std::uint8_t> tail = tailFrom(o);
     const auto memory = o.memory.empty() ? defaultMemory
                                          : static_cast<std::uint32_t>(parseNumber(o.memory, defaultMemory, "--memory"));
@@ -111,7 +113,7 @@ void runHeadless(const RunOptions& o, std::ostream& out) {
         const auto& violation = watch.violation();
         report["invariants"] = violation ? nlohmann::json{{"key", violation->keyWait}, {"fault", violation->fault}} : nlohmann::json();
     }
-    out << reportLine(report, run.text);
+    return reportLine(report, run.text);
 }
 
 }  // namespace app

@@ -1,9 +1,9 @@
 #pragma once
 // `ched run`: one editor run in a fresh emulated PC, driven by a key script, reported as JSON.
-#include <CLI/CLI.hpp>
-#include <ostream>
 #include <string>
 #include <vector>
+
+#include "app/option_table.h"
 
 namespace app {
 
@@ -23,9 +23,10 @@ struct RunOptions {
     bool check = false;      // the editor's invariants checked before every key
 };
 
-CLI::App* addRunCommand(CLI::App& cli, RunOptions& options);
+// The options of `ched run`, each writing into options.
+std::vector<Option> runOptionTable(RunOptions& options);
 
-// Prints the report; throws std::invalid_argument on a bad option value.
-void runHeadless(const RunOptions& options, std::ostream& out);
+// The report, one line of JSON; throws std::invalid_argument on a bad option value.
+std::string runHeadless(const RunOptions& options);
 
 }  // namespace app

@@ -1,5 +1,8 @@
 #include "app/settings.h"
 
+// Numbers in the file are read with from_chars rather than through a string
+// stream, which would bring the stream and locale library into the program.
+#define TOML_FLOAT_CHARCONV 1
 #include <toml++/toml.h>
 
 #include <cstdlib>
@@ -7,6 +10,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "files/host_io.h"
 #include "launch/key_script.h"
 
 namespace app {
@@ -111,10 +115,13 @@ std::vector<std::string> loadSettings(const std::filesystem::path& file, EditOpt
     if (!std::filesystem::exists(file, error)) return problems;
     Reader reader(file, problems);
     try {
-        const toml::table table = toml::parse_file(file.string());
+        const std::string text = readFile(systemIo(), file);
+        const toml::table table = toml::parse(text, file.string());
         reader.read(table, optionSetters(), "", options);
     } catch (const toml::parse_error& e) {
         reader.problem(e.source().begin.line, std::string(e.description()) + "; no settings taken");
+    } catch (const HostFileError& e) {
+        reader.problem(0, e.message + "; no settings taken");
     }
     return problems;
 }

@@ -1,6 +1,6 @@
 #include "headless/screenshot.h"
 
-#include <fstream>
+#include <cstdio>
 #include <functional>
 #include <stdexcept>
 
@@ -154,8 +154,9 @@ void writeScreenshot(const pc::Pc& machine, const std::filesystem::path& path) {
                                 : kind == ".html" ? screenHtml(machine)
                                 : kind == ".txt"  ? screenText(machine)
                                                   : throw std::invalid_argument("--screenshot: name a .svg, .html or .txt file");
-    std::ofstream out(path, std::ios::binary);
-    if (!(out << picture) || !out.flush()) throw std::invalid_argument("--screenshot: cannot write " + path.string());
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    const bool written = out && std::fwrite(picture.data(), 1, picture.size(), out) == picture.size();
+    if (!(out && std::fclose(out) == 0 && written)) throw std::invalid_argument("--screenshot: cannot write " + path.string());
 }
 
 }  // namespace app
