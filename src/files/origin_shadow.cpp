@@ -49,15 +49,18 @@ void OriginShadow::loaded(const std::uint8_t* segment, std::uint16_t first, std:
     }
 }
 
+// Copied in the direction that reads each source byte before the copy overwrites it.
 void OriginShadow::copying(const std::uint8_t* segment, std::uint16_t to, std::uint16_t from, std::uint16_t count) {
     touched(to, count);
-    std::vector<std::int32_t> origins(count);
-    for (std::uint16_t i = 0; i < count; ++i) origins[i] = originAt(segment, static_cast<std::uint16_t>(from + i));
-    for (std::uint16_t i = 0; i < count; ++i) {
-        const auto at = static_cast<std::uint16_t>(to + i);
-        origin_[at] = origins[i];
-        value_[at] = segment[static_cast<std::uint16_t>(from + i)];
-    }
+    auto copyOne = [&](std::uint16_t i) {
+        const auto source = static_cast<std::uint16_t>(from + i), at = static_cast<std::uint16_t>(to + i);
+        origin_[at] = originAt(segment, source);
+        value_[at] = segment[source];
+    };
+    if (static_cast<std::uint16_t>(to - from) >= count)
+        for (std::uint16_t i = 0; i < count; ++i) copyOne(i);
+    else
+        for (std::uint16_t i = count; i-- > 0;) copyOne(i);
 }
 
 void OriginShadow::cleared(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count) {
@@ -100,6 +103,7 @@ Image OriginShadow::snapshot(const editor::Session& s) const {
     for (std::uint16_t record = s.textBase + s.lineWidth; record < endRecord; record += s.lineWidth) {
         ImageRecord r{host::preparedRecord(s, record), {}, RecordKind::line};
         r.kind = kindOf(r.bytes);
+        r.pieces.reserve(s.lineWidth);
         for (int i = 0; i < s.lineWidth; ++i) {
             const std::int32_t origin = origin_[static_cast<std::uint16_t>(record + i)];
             const bool prepared = static_cast<std::uint8_t>(r.bytes[i]) != s.at(record + i);

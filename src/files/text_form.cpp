@@ -58,42 +58,57 @@ bool decideUtf8(const std::string& name, const std::string& fileBytes, bool exis
     return encoding == Encoding::automatic && (ascii || !exists) && utf8Locale;
 }
 
-// Cuts the file into pieces and builds the editor's bytes from them.
-void cutPieces(const std::string& file, StagedText& staged) {
-    const Converter toCp437("CP437", "UTF-8");
-    auto add = [&](std::size_t begin, std::size_t end, const std::string& shown, bool lineEnd) {
-        const auto index = static_cast<std::uint32_t>(staged.pieces.size());
-        staged.pieces.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end),
-                                 lineEnd || shown[0] == tab ? blank : static_cast<std::uint8_t>(shown[0]), lineEnd});
-        staged.bytes += shown;
-        staged.pieceOf.insert(staged.pieceOf.end(), shown.size(), index);
+// Cuts the file into pieces and builds the editor's bytes from them in one
+// pass, into buffers sized for the input (a line end may grow to two bytes);
+// returns how many line ends of each kind it met.
+std::array<int, 3> cutPieces(const std::string& file, StagedText& staged) {
+    const auto most = file.size() + static_cast<std::size_t>(std::count_if(file.begin(), file.end(), [](char c) {
+                          return c == '\r' || c == '\n';
+                      }));
+    staged.pieces.resize(file.size());
+    staged.bytes.resize(most);
+    staged.pieceOf.resize(most);
+    std::uint32_t pieces = 0;
+    std::size_t bytes = 0;
+    std::optional<Converter> toCp437;  // opened at the first character beyond ASCII
+    std::array<int, 3> lineEnds{};
+    auto add = [&](std::size_t begin, std::size_t end, std::uint8_t shown, bool lineEnd) {
+        staged.pieces[pieces] = {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end),
+                                 lineEnd || shown == tab ? blank : shown, lineEnd};
+        staged.bytes[bytes] = static_cast<char>(lineEnd ? '\r' : shown);
+        staged.pieceOf[bytes++] = pieces;
+        if (lineEnd) {
+            staged.bytes[bytes] = '\n';
+            staged.pieceOf[bytes++] = pieces;
+        }
+        ++pieces;
     };
     for (std::size_t i = 0; i < file.size();) {
         const auto c = static_cast<unsigned char>(file[i]);
         if (c == '\r' || c == '\n') {
-            const std::size_t n = c == '\r' && i + 1 < file.size() && file[i + 1] == '\n' ? 2 : 1;
-            add(i, i + n, "\r\n", true);
-            i += n;
+            const bool crlf = c == '\r' && i + 1 < file.size() && file[i + 1] == '\n';
+            ++lineEnds[static_cast<std::size_t>(crlf ? LineEnds::crlf : c == '\r' ? LineEnds::cr : LineEnds::lf)];
+            add(i, i + 1 + crlf, c, true);
+            i += 1 + crlf;
         } else if (staged.utf8 && c >= 0x80) {
             const std::size_t n = std::min(utf8Length(c), file.size() - i);
-            const std::optional<std::string> shown = toCp437(file.substr(i, n));
-            add(i, i + n, shown && shown->size() == 1 ? *shown : std::string(1, static_cast<char>(placeholder)), false);
+            if (!toCp437) toCp437.emplace("CP437", "UTF-8");
+            const std::optional<std::string> shown = (*toCp437)(file.substr(i, n));
+            add(i, i + n, shown && shown->size() == 1 ? static_cast<std::uint8_t>((*shown)[0]) : placeholder, false);
             i += n;
         } else {
-            add(i, i + 1, std::string(1, static_cast<char>(c)), false);
+            add(i, i + 1, c, false);
             ++i;
         }
     }
+    staged.pieces.resize(pieces);
+    staged.bytes.resize(bytes);
+    staged.pieceOf.resize(bytes);
+    return lineEnds;
 }
 
 // The most common line end; LF when there is none.
-LineEnds commonLineEnd(const std::string& file, const std::vector<Piece>& pieces) {
-    std::array<int, 3> count{};
-    for (const Piece& p : pieces) {
-        if (!p.lineEnd) continue;
-        const LineEnds kind = p.end - p.begin == 2 ? LineEnds::crlf : file[p.begin] == '\r' ? LineEnds::cr : LineEnds::lf;
-        ++count[static_cast<std::size_t>(kind)];
-    }
+LineEnds commonLineEnd(const std::array<int, 3>& count) {
     return static_cast<LineEnds>(std::max_element(count.begin(), count.end()) - count.begin());
 }
 
@@ -118,8 +133,8 @@ StagedText stageText(const std::string& name, const std::string& fileBytes, bool
         throw HostFileError{name + ": binary file: NUL at byte " + std::to_string(nul)};
     StagedText staged;
     staged.utf8 = decideUtf8(name, fileBytes, exists, encoding, utf8Locale);
-    cutPieces(fileBytes, staged);
-    staged.lineEnds = eol ? *eol : commonLineEnd(fileBytes, staged.pieces);
+    const std::array<int, 3> lineEnds = cutPieces(fileBytes, staged);
+    staged.lineEnds = eol ? *eol : commonLineEnd(lineEnds);
     staged.tabIndented = indentedWithTabs(fileBytes);
     return staged;
 }
