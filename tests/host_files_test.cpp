@@ -12,6 +12,7 @@
 
 #include "files/line_position.h"
 #include "files/opened_file.h"
+#include "files/own_names.h"
 #include "files/saving.h"
 #include "files/signal_guard.h"
 #include "files/text_form.h"
@@ -95,6 +96,22 @@ TEST(TextForm, Refusals) {
     } catch (const app::HostFileError& e) {
         EXPECT_EQ(e.message, "f: binary file: NUL at byte 3");
     }
+}
+
+// Rescues are known by their names alone: look-alikes are not rescues, a gap
+// is the first free name, and a directory that can be searched but not listed
+// gives the same answers.
+TEST(OwnNames, RescuesBesideAFileAndTheFirstFreeName) {
+    test::TempDir dir;
+    for (const char* name : {"f.txt.save", "f.txt.save.2", "f.txt.save.02", "f.txt.save.x", "f.txt.saved", "f.txt.save.1000", "g.txt.save.1"})
+        dir.write(name, "");
+    const fs::path file = dir.path() / "f.txt";
+    for (const fs::perms mode : {fs::perms::owner_all, fs::perms::owner_write | fs::perms::owner_exec}) {
+        fs::permissions(dir.path(), mode);
+        EXPECT_EQ(app::rescuesOf(file), (std::vector<fs::path>{dir.path() / "f.txt.save", dir.path() / "f.txt.save.2"}));
+        EXPECT_EQ(app::freeRescueName(file), dir.path() / "f.txt.save.1");
+    }
+    fs::permissions(dir.path(), fs::perms::owner_all);
 }
 
 TEST(LinePosition, FileLinesCountedAsTheEditorShowsThem) {

@@ -54,15 +54,13 @@ void OriginShadow::loaded(const std::uint8_t* segment, std::uint16_t first, std:
 // Copied in the direction that reads each source byte before the copy overwrites it.
 void OriginShadow::copying(const std::uint8_t* segment, std::uint16_t to, std::uint16_t from, std::uint16_t count) {
     touched(to, count);
-    auto copyOne = [&](std::uint16_t i) {
+    const bool forward = static_cast<std::uint16_t>(to - from) >= count;
+    for (std::uint16_t k = 0; k < count; ++k) {
+        const std::uint16_t i = forward ? k : static_cast<std::uint16_t>(count - 1 - k);
         const auto source = static_cast<std::uint16_t>(from + i), at = static_cast<std::uint16_t>(to + i);
         origin_[at] = originAt(segment, source);
         value_[at] = segment[source];
-    };
-    if (static_cast<std::uint16_t>(to - from) >= count)
-        for (std::uint16_t i = 0; i < count; ++i) copyOne(i);
-    else
-        for (std::uint16_t i = count; i-- > 0;) copyOne(i);
+    }
 }
 
 void OriginShadow::cleared(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count) {
