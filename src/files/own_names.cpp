@@ -24,7 +24,8 @@ std::string rescueFileName(const fs::path& name, int n) {
 int rescueCount(const fs::path& name) {
     const std::size_t base = rescueFileName(name, 0).size();
     int n = 0;
-    while (n < maxRescues && base + (n == 0 ? 0 : 1 + std::to_string(n).size()) <= NAME_MAX) ++n;
+    const auto digits = [](int n) { return n < 10 ? 1U : n < 100 ? 2U : 3U; };
+    while (n < maxRescues && base + (n == 0 ? 0 : 1 + digits(n)) <= NAME_MAX) ++n;
     return n;
 }
 
