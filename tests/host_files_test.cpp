@@ -12,6 +12,7 @@
 
 #include "files/line_position.h"
 #include "files/opened_file.h"
+#include "files/own_names.h"
 #include "files/saving.h"
 #include "files/signal_guard.h"
 #include "files/text_form.h"
@@ -41,6 +42,36 @@ TEST(TextForm, RoundTripsKeepLineEndsAndCharacters) {
     }
 }
 
+// The pieces tile the file in order, each editor byte names its own piece (a
+// line end's CR and LF the same one), and edited lines take the commonest line end.
+TEST(TextForm, PiecesTileTheFileAndTheCommonestLineEndWins) {
+    struct Case {
+        std::string content, staged;
+        LineEnds lineEnds;
+    };
+    for (const Case& c : {Case{"", "", LineEnds::lf},
+                          {"a\rb\r\nc\r", "a\r\nb\r\nc\r\n", LineEnds::cr},
+                          {"\r\r\n\n\r", "\r\n\r\n\r\n\r\n", LineEnds::cr},
+                          {"x\r\ny\nz\r\n\tw", "x\r\ny\r\nz\r\n\tw", LineEnds::crlf},
+                          {"a\nb\r\n", "a\r\nb\r\n", LineEnds::lf},
+                          {"\xC3\xA9\xE2\x94\x80\r\xF0\x9F\x98\x80", "\x82\xC4\r\n\xFE", LineEnds::cr}}) {
+        SCOPED_TRACE(c.content);
+        const app::StagedText staged = app::stageText("f", c.content, true, Encoding::automatic, std::nullopt, true);
+        EXPECT_EQ(staged.bytes, c.staged);
+        EXPECT_EQ(staged.lineEnds, c.lineEnds);
+        ASSERT_EQ(staged.pieceOf.size(), staged.bytes.size());
+        std::string tiled;
+        for (std::size_t i = 0; i < staged.bytes.size(); ++i) {
+            const app::Piece& piece = staged.pieces.at(staged.pieceOf[i]);
+            const bool secondOfLineEnd = piece.lineEnd && staged.bytes[i] == '\n';
+            EXPECT_EQ(staged.pieceOf[i], i == 0 ? 0 : staged.pieceOf[i - 1] + !secondOfLineEnd) << i;
+            if (!secondOfLineEnd) tiled += c.content.substr(piece.begin, piece.end - piece.begin);
+        }
+        EXPECT_EQ(tiled, c.content);
+        EXPECT_EQ(staged.pieces.size(), staged.bytes.empty() ? 0 : staged.pieceOf.back() + 1);
+    }
+}
+
 TEST(TextForm, NewAndAsciiTextsFollowTheUsersLocale) {
     const app::StagedText fresh = app::stageText("f", "", false, Encoding::automatic, std::nullopt, true);
     EXPECT_EQ(app::fileForm("a\x82\r\n", fresh), "a\xC3\xA9\n");  // typed é saved as UTF-8
@@ -65,6 +96,22 @@ TEST(TextForm, Refusals) {
     } catch (const app::HostFileError& e) {
         EXPECT_EQ(e.message, "f: binary file: NUL at byte 3");
     }
+}
+
+// Rescues are known by their names alone: look-alikes are not rescues, a gap
+// is the first free name, and a directory that can be searched but not listed
+// gives the same answers.
+TEST(OwnNames, RescuesBesideAFileAndTheFirstFreeName) {
+    test::TempDir dir;
+    for (const char* name : {"f.txt.save", "f.txt.save.2", "f.txt.save.02", "f.txt.save.x", "f.txt.saved", "f.txt.save.1000", "g.txt.save.1"})
+        dir.write(name, "");
+    const fs::path file = dir.path() / "f.txt";
+    for (const fs::perms mode : {fs::perms::owner_all, fs::perms::owner_write | fs::perms::owner_exec}) {
+        fs::permissions(dir.path(), mode);
+        EXPECT_EQ(app::rescuesOf(file), (std::vector<fs::path>{dir.path() / "f.txt.save", dir.path() / "f.txt.save.2"}));
+        EXPECT_EQ(app::freeRescueName(file), dir.path() / "f.txt.save.1");
+    }
+    fs::permissions(dir.path(), fs::perms::owner_all);
 }
 
 TEST(LinePosition, FileLinesCountedAsTheEditorShowsThem) {

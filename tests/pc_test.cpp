@@ -14,6 +14,12 @@ TEST(Memory, SegmentOffsetWrapsAtOneMegabyte) {
     m->write16(0xFFFF, 0x0010, 0xBEEF);  // linear 0x100000 wraps to 0
     EXPECT_EQ(m->read16(0x0000, 0x0000), 0xBEEF);
     EXPECT_EQ(m->read8(0x0001, 0x0000), m->read8(0x0000, 0x0010));
+    // A block written across the end of its segment wraps to the segment's start.
+    const std::uint8_t block[] = {1, 2, 3, 4};
+    m->writeBytes(0x2000, 0xFFFE, block, 4);
+    EXPECT_EQ(m->read16(0x2000, 0xFFFE), 0x0201);
+    EXPECT_EQ(m->read16(0x2000, 0x0000), 0x0403);
+    EXPECT_EQ(m->read8(0x3000, 0x0000), 0);
 }
 
 TEST(VideoBios, WriteCharAttrRepeatsFromCursorAndLeavesIt) {

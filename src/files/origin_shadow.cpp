@@ -1,6 +1,7 @@
 #include "files/origin_shadow.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "text/text_conversion.h"
 
@@ -22,11 +23,12 @@ RecordKind kindOf(const std::string& prepared) {
 OriginShadow::OriginShadow(const StagedText& staged)
     : staged_(staged), origin_(segmentSize, typedOrigin), value_(segmentSize, 0) {}
 
-std::int32_t OriginShadow::originAt(const std::uint8_t* segment, std::uint16_t at) const {
+// The two helpers below run for every byte the editor loads; kept inline.
+[[gnu::always_inline]] inline std::int32_t OriginShadow::originAt(const std::uint8_t* segment, std::uint16_t at) const {
     return segment[at] == value_[at] ? origin_[at] : typedOrigin;
 }
 
-void OriginShadow::touched(std::uint16_t at, std::uint16_t count) {
+[[gnu::always_inline]] inline void OriginShadow::touched(std::uint16_t at, std::uint16_t count) {
     if (count > 0 && at <= roomLast_ && at + count - 1 >= roomFirst_) changed_ = true;
 }
 
@@ -49,14 +51,15 @@ void OriginShadow::loaded(const std::uint8_t* segment, std::uint16_t first, std:
     }
 }
 
+// Copied in the direction that reads each source byte before the copy overwrites it.
 void OriginShadow::copying(const std::uint8_t* segment, std::uint16_t to, std::uint16_t from, std::uint16_t count) {
     touched(to, count);
-    std::vector<std::int32_t> origins(count);
-    for (std::uint16_t i = 0; i < count; ++i) origins[i] = originAt(segment, static_cast<std::uint16_t>(from + i));
-    for (std::uint16_t i = 0; i < count; ++i) {
-        const auto at = static_cast<std::uint16_t>(to + i);
-        origin_[at] = origins[i];
-        value_[at] = segment[static_cast<std::uint16_t>(from + i)];
+    const bool forward = static_cast<std::uint16_t>(to - from) >= count;
+    for (std::uint16_t k = 0; k < count; ++k) {
+        const std::uint16_t i = forward ? k : static_cast<std::uint16_t>(count - 1 - k);
+        const auto source = static_cast<std::uint16_t>(from + i), at = static_cast<std::uint16_t>(to + i);
+        origin_[at] = originAt(segment, source);
+        value_[at] = segment[source];
     }
 }
 
@@ -81,17 +84,27 @@ void OriginShadow::standFor(const std::uint8_t* segment, std::uint16_t at, std::
 
 void OriginShadow::beforeKey(const editor::Session& s, editor::Cursor) {
     if (!followed_) return;
-    for (int at = s.textBase; at <= s.textEnd; ++at) {
-        if (s.at(at) == value_[at]) continue;
-        origin_[at] = typedOrigin;
-        value_[at] = s.at(at);
-        changed_ = true;
-    }
+    markChangedAsTyped(s.ds.bytes, s.textBase, s.textEnd);
     if (changed_) last_ = snapshot(s);
     if (first_.empty()) first_ = last_;
     roomFirst_ = s.textBase;
     roomLast_ = s.scratchBase;
     changed_ = false;
+}
+
+// Compared a block at a time, as most of the text is as the shadow left it.
+void OriginShadow::markChangedAsTyped(const std::uint8_t* segment, int first, int last) {
+    constexpr int block = 256;
+    for (int from = first; from <= last; from += block) {
+        const int to = std::min(from + block - 1, last);
+        if (std::memcmp(segment + from, value_.data() + from, static_cast<std::size_t>(to - from + 1)) == 0) continue;
+        for (int at = from; at <= to; ++at) {
+            if (segment[at] == value_[at]) continue;
+            origin_[at] = typedOrigin;
+            value_[at] = segment[at];
+            changed_ = true;
+        }
+    }
 }
 
 Image OriginShadow::snapshot(const editor::Session& s) const {
@@ -100,10 +113,11 @@ Image OriginShadow::snapshot(const editor::Session& s) const {
     for (std::uint16_t record = s.textBase + s.lineWidth; record < endRecord; record += s.lineWidth) {
         ImageRecord r{host::preparedRecord(s, record), {}, RecordKind::line};
         r.kind = kindOf(r.bytes);
+        r.pieces.resize(s.lineWidth);
         for (int i = 0; i < s.lineWidth; ++i) {
             const std::int32_t origin = origin_[static_cast<std::uint16_t>(record + i)];
             const bool prepared = static_cast<std::uint8_t>(r.bytes[i]) != s.at(record + i);
-            r.pieces.push_back(origin == typedOrigin || prepared ? typedOrigin : static_cast<std::int32_t>(staged_.pieceOf[origin]));
+            r.pieces[i] = origin == typedOrigin || prepared ? typedOrigin : static_cast<std::int32_t>(staged_.pieceOf[origin]);
         }
         image.push_back(std::move(r));
     }

@@ -50,6 +50,7 @@ public:
 private:
     std::int32_t originAt(const std::uint8_t* segment, std::uint16_t at) const;
     void touched(std::uint16_t at, std::uint16_t count);
+    void markChangedAsTyped(const std::uint8_t* segment, int first, int last);
     Image snapshot(const editor::Session& s) const;
 
     const StagedText& staged_;

@@ -1,5 +1,7 @@
 #include "files/own_names.h"
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 
 namespace app {
@@ -11,6 +13,49 @@ namespace {
 constexpr int maxRescues = 1000;
 
 bool continuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The file name of a rescue of name: NAME.save for n = 0, NAME.save.n after.
+std::string rescueFileName(const fs::path& name, int n) {
+    const std::string base = name.filename().string() + ".save";
+    return n == 0 ? base : base + "." + std::to_string(n);
+}
+
+// How many rescue names name may take: as many as fit in a file name.
+int rescueCount(const fs::path& name) {
+    const std::size_t base = rescueFileName(name, 0).size();
+    int n = 0;
+    const auto digits = [](int n) { return n < 10 ? 1U : n < 100 ? 2U : 3U; };
+    while (n < maxRescues && base + (n == 0 ? 0 : 1 + digits(n)) <= NAME_MAX) ++n;
+    return n;
+}
+
+// The number of a rescue of name this file name is, or -1.
+int rescueNumber(const std::string& base, const std::string& file) {
+    if (file.compare(0, base.size(), base) != 0) return -1;
+    if (file.size() == base.size()) return 0;
+    const std::string digits = file.substr(base.size());
+    if (digits.size() < 2 || digits.size() > 4 || digits[0] != '.' || digits[1] == '0' ||
+        !std::all_of(digits.begin() + 1, digits.end(), ::isdigit))
+        return -1;
+    return std::stoi(digits.substr(1));
+}
+
+// For each rescue name of name, whether something has it. The directory is
+// read once where it can be: that costs less than a look-up for every name.
+std::vector<bool> rescuesTaken(const fs::path& name) {
+    std::vector<bool> taken(static_cast<std::size_t>(rescueCount(name)), false);
+    std::error_code ec;
+    fs::directory_iterator entry(name.parent_path().empty() ? fs::path(".") : name.parent_path(), ec);
+    const std::string base = rescueFileName(name, 0);
+    for (; !ec && entry != fs::directory_iterator(); entry.increment(ec)) {
+        const int n = rescueNumber(base, entry->path().filename().string());
+        if (n >= 0 && n < static_cast<int>(taken.size())) taken[static_cast<std::size_t>(n)] = true;
+    }
+    if (!ec) return taken;
+    for (std::size_t n = 0; n < taken.size(); ++n)
+        taken[n] = fs::exists(fs::symlink_status(name.parent_path() / rescueFileName(name, static_cast<int>(n)), ec));
+    return taken;
+}
 
 }  // namespace
 
@@ -25,28 +70,23 @@ fs::path tempPatternBeside(const fs::path& file) {
 }
 
 std::vector<fs::path> rescueNames(const fs::path& name) {
-    const std::string base = name.filename().string() + ".save";
     std::vector<fs::path> names;
-    for (int n = 0; n < maxRescues; ++n) {
-        const std::string rescue = n == 0 ? base : base + "." + std::to_string(n);
-        if (rescue.size() > NAME_MAX) break;
-        names.push_back(name.parent_path() / rescue);
-    }
+    for (int n = 0; n < rescueCount(name); ++n) names.push_back(name.parent_path() / rescueFileName(name, n));
     return names;
 }
 
 std::optional<fs::path> freeRescueName(const fs::path& name) {
-    std::error_code ec;
-    for (const fs::path& rescue : rescueNames(name))
-        if (!fs::exists(fs::symlink_status(rescue, ec))) return rescue;
-    return std::nullopt;
+    const std::vector<bool> taken = rescuesTaken(name);
+    const auto free = std::find(taken.begin(), taken.end(), false);
+    if (free == taken.end()) return std::nullopt;
+    return name.parent_path() / rescueFileName(name, static_cast<int>(free - taken.begin()));
 }
 
 std::vector<fs::path> rescuesOf(const fs::path& name) {
+    const std::vector<bool> taken = rescuesTaken(name);
     std::vector<fs::path> found;
-    std::error_code ec;
-    for (const fs::path& rescue : rescueNames(name))
-        if (fs::exists(fs::symlink_status(rescue, ec))) found.push_back(rescue);
+    for (std::size_t n = 0; n < taken.size(); ++n)
+        if (taken[n]) found.push_back(name.parent_path() / rescueFileName(name, static_cast<int>(n)));
     return found;
 }
 

@@ -58,42 +58,93 @@ bool decideUtf8(const std::string& name, const std::string& fileBytes, bool exis
     return encoding == Encoding::automatic && (ascii || !exists) && utf8Locale;
 }
 
-// Cuts the file into pieces and builds the editor's bytes from them.
-void cutPieces(const std::string& file, StagedText& staged) {
-    const Converter toCp437("CP437", "UTF-8");
-    auto add = [&](std::size_t begin, std::size_t end, const std::string& shown, bool lineEnd) {
-        const auto index = static_cast<std::uint32_t>(staged.pieces.size());
-        staged.pieces.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end),
-                                 lineEnd || shown[0] == tab ? blank : static_cast<std::uint8_t>(shown[0]), lineEnd});
-        staged.bytes += shown;
-        staged.pieceOf.insert(staged.pieceOf.end(), shown.size(), index);
-    };
+// Writes pieces and the editor's bytes into buffers sized for the file (a
+// line end may grow to two bytes) and cut to what was written at the end.
+class PieceWriter {
+public:
+    PieceWriter(const std::string& file, StagedText& staged) : file_(file), staged_(staged) {
+        const auto most = file.size() + static_cast<std::size_t>(std::count_if(file.begin(), file.end(), [](char c) {
+                              return c == '\r' || c == '\n';
+                          }));
+        staged.pieces.resize(file.size());
+        staged.bytes.resize(most);
+        staged.pieceOf.resize(most);
+        piece_ = staged.pieces.data();
+        byte_ = staged.bytes.data();
+        pieceOf_ = staged.pieceOf.data();
+    }
+    ~PieceWriter() {
+        staged_.pieces.resize(index_);
+        staged_.bytes.resize(static_cast<std::size_t>(byte_ - staged_.bytes.data()));
+        staged_.pieceOf.resize(staged_.bytes.size());
+    }
+    PieceWriter(const PieceWriter&) = delete;
+    PieceWriter& operator=(const PieceWriter&) = delete;
+
+    void add(std::size_t begin, std::size_t end, std::uint8_t shown, bool lineEnd) {
+        *piece_++ = {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end), lineEnd || shown == tab ? blank : shown,
+                     lineEnd};
+        *byte_++ = static_cast<char>(lineEnd ? '\r' : shown);
+        *pieceOf_++ = index_;
+        if (lineEnd) {
+            *byte_++ = '\n';
+            *pieceOf_++ = index_;
+        }
+        ++index_;
+    }
+
+    // The file bytes from begin on that each stand for themselves, a piece
+    // each, up to a line end (or in UTF-8 a character beyond ASCII); returns where it stopped.
+    std::size_t addAsTheyStand(std::size_t begin) {
+        const bool utf8 = staged_.utf8;
+        std::size_t at = begin;
+        for (; at < file_.size(); ++at) {
+            const auto c = static_cast<std::uint8_t>(file_[at]);
+            if (c == '\r' || c == '\n' || (utf8 && c >= 0x80)) break;
+            *piece_++ = {static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(at + 1), c == tab ? blank : c, false};
+            *byte_++ = static_cast<char>(c);
+            *pieceOf_++ = index_++;
+        }
+        return at;
+    }
+
+private:
+    const std::string& file_;
+    StagedText& staged_;
+    Piece* piece_;
+    char* byte_;
+    std::uint32_t* pieceOf_;
+    std::uint32_t index_ = 0;
+};
+
+// Cuts the file into pieces and builds the editor's bytes from them in one
+// pass; returns how many line ends of each kind it met.
+std::array<int, 3> cutPieces(const std::string& file, StagedText& staged) {
+    PieceWriter out(file, staged);
+    std::optional<Converter> toCp437;  // opened at the first character beyond ASCII
+    std::array<int, 3> lineEnds{};
     for (std::size_t i = 0; i < file.size();) {
+        i = out.addAsTheyStand(i);
+        if (i == file.size()) break;
         const auto c = static_cast<unsigned char>(file[i]);
         if (c == '\r' || c == '\n') {
-            const std::size_t n = c == '\r' && i + 1 < file.size() && file[i + 1] == '\n' ? 2 : 1;
-            add(i, i + n, "\r\n", true);
-            i += n;
-        } else if (staged.utf8 && c >= 0x80) {
+            const bool crlf = c == '\r' && i + 1 < file.size() && file[i + 1] == '\n';
+            ++lineEnds[static_cast<std::size_t>(crlf ? LineEnds::crlf : c == '\r' ? LineEnds::cr : LineEnds::lf)];
+            out.add(i, i + 1 + crlf, c, true);
+            i += 1 + crlf;
+        } else {  // a UTF-8 character beyond ASCII
             const std::size_t n = std::min(utf8Length(c), file.size() - i);
-            const std::optional<std::string> shown = toCp437(file.substr(i, n));
-            add(i, i + n, shown && shown->size() == 1 ? *shown : std::string(1, static_cast<char>(placeholder)), false);
+            if (!toCp437) toCp437.emplace("CP437", "UTF-8");
+            const std::optional<std::string> shown = (*toCp437)(file.substr(i, n));
+            out.add(i, i + n, shown && shown->size() == 1 ? static_cast<std::uint8_t>((*shown)[0]) : placeholder, false);
             i += n;
-        } else {
-            add(i, i + 1, std::string(1, static_cast<char>(c)), false);
-            ++i;
         }
     }
+    return lineEnds;
 }
 
 // The most common line end; LF when there is none.
-LineEnds commonLineEnd(const std::string& file, const std::vector<Piece>& pieces) {
-    std::array<int, 3> count{};
-    for (const Piece& p : pieces) {
-        if (!p.lineEnd) continue;
-        const LineEnds kind = p.end - p.begin == 2 ? LineEnds::crlf : file[p.begin] == '\r' ? LineEnds::cr : LineEnds::lf;
-        ++count[static_cast<std::size_t>(kind)];
-    }
+LineEnds commonLineEnd(const std::array<int, 3>& count) {
     return static_cast<LineEnds>(std::max_element(count.begin(), count.end()) - count.begin());
 }
 
@@ -118,8 +169,8 @@ StagedText stageText(const std::string& name, const std::string& fileBytes, bool
         throw HostFileError{name + ": binary file: NUL at byte " + std::to_string(nul)};
     StagedText staged;
     staged.utf8 = decideUtf8(name, fileBytes, exists, encoding, utf8Locale);
-    cutPieces(fileBytes, staged);
-    staged.lineEnds = eol ? *eol : commonLineEnd(fileBytes, staged.pieces);
+    const std::array<int, 3> lineEnds = cutPieces(fileBytes, staged);
+    staged.lineEnds = eol ? *eol : commonLineEnd(lineEnds);
     staged.tabIndented = indentedWithTabs(fileBytes);
     return staged;
 }

@@ -312,8 +312,7 @@ void Dos::readFile(Registers& r) {
         if (!got) return fail(r, dosError::accessDenied);
         bytes = std::string_view(reinterpret_cast<const char*>(fromHost.data()), *got);
     }
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        memory_.write8(r.ds, static_cast<std::uint16_t>(r.dx + i), static_cast<std::uint8_t>(bytes[i]));
+    memory_.writeBytes(r.ds, r.dx, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     r.ax = static_cast<std::uint16_t>(bytes.size());
 }
 

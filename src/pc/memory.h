@@ -5,6 +5,7 @@
 #include <new>
 #include <cstdint>
 #include <cstddef>
+#include <cstring>
 
 namespace pc {
 
@@ -25,6 +26,17 @@ public:
     void write16(std::uint16_t seg, std::uint16_t off, std::uint16_t v) {
         write8(seg, off, v & 0xFF);
         write8(seg, static_cast<std::uint16_t>(off + 1), v >> 8);
+    }
+
+    // Copies n bytes in from segment:offset on, the offset wrapping at 64 KiB;
+    // in one move where nothing wraps.
+    void writeBytes(std::uint16_t seg, std::uint16_t off, const std::uint8_t* from, std::size_t n) {
+        if (n == 0) return;  // memcpy wants a real source even for no bytes
+        if (off + n <= 0x10000 && linear(seg, off) + n <= memorySize) {
+            std::memcpy(bytes_.get() + linear(seg, off), from, n);
+            return;
+        }
+        for (std::size_t i = 0; i < n; ++i) write8(seg, static_cast<std::uint16_t>(off + i), from[i]);
     }
 
     // The 64 KiB window of one segment, for code that works on 16-bit offsets

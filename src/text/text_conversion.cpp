@@ -81,9 +81,14 @@ bool isAutoMarkRecord(const Session& s, std::uint16_t record) {
 }
 
 std::string preparedRecord(const Session& s, std::uint16_t record) {
-    std::string bytes(reinterpret_cast<const char*>(&s.at(record)), s.lineWidth);
-    for (int at = 0; at < s.lineWidth; ++at) {
-        if (s.at(record + at) != formFeed || !isPageMark(s, record + at)) continue;
+    const std::uint8_t* first = &s.at(record);
+    const std::uint8_t* end = first + s.lineWidth;
+    std::string bytes(reinterpret_cast<const char*>(first), s.lineWidth);
+    // A page mark starts with a form feed: only those are looked at.
+    auto nextFeed = [&](const std::uint8_t* from) { return static_cast<const std::uint8_t*>(std::memchr(from, formFeed, static_cast<std::size_t>(end - from))); };
+    for (const std::uint8_t* feed = nextFeed(first); feed != nullptr; feed = nextFeed(feed + 1)) {
+        const auto at = static_cast<int>(feed - first);
+        if (!isPageMark(s, record + at)) continue;
         const bool automatic = isAutomaticMark(s, record + at);
         for (int i = 1; i <= markTextLength && at + i < s.lineWidth; ++i)
             bytes[static_cast<std::size_t>(at + i)] = static_cast<char>((i == 1 && !automatic) ? bell : blank);
