@@ -249,8 +249,7 @@ EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFil
                             keepAside(journal->path()).string()};
     HostStatus status{p.file.filename().string(), !opened.readOnly.empty(), false,
                       host::sessionArgsFor(p.optionWord, windowOf(p, opened)).windowBottom,
-                      tellOfEarlierRescues(opened.name).filename().string()};
-    status.readOnlyRescue = readOnlyRescueOf(opened);
+                      tellOfEarlierRescues(opened.name).filename().string(), readOnlyRescueOf(opened)};
     if (!p.window) {  // the window fitted to the terminal: only the rows and columns it uses are shown
         status.shownRows = w.bottom;
         status.shownCols = w.right;

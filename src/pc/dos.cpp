@@ -263,7 +263,7 @@ void Dos::createFile(Registers& r, bool mustBeNew) {
     const mode_t mode = (r.cx & dosAttr::readOnly) ? 0444 : 0666;
     const int fd = ::open(file.path.c_str(), flags, mode);
     if (fd < 0) return fail(r, errno == EEXIST ? dosError::fileExists : dosError::accessDenied);
-    r.ax = static_cast<std::uint16_t>(newHandle({fd}));
+    r.ax = static_cast<std::uint16_t>(newHandle(OpenFile{fd, nullptr, {}, 0}));
 }
 
 // AL = access: 0 read, 1 write, 2 both.
@@ -283,7 +283,7 @@ void Dos::openFile(Registers& r) {
     }
     const int fd = ::open(file.path.c_str(), access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR);
     if (fd < 0) return fail(r, dosError::accessDenied);
-    r.ax = static_cast<std::uint16_t>(newHandle({fd}));
+    r.ax = static_cast<std::uint16_t>(newHandle(OpenFile{fd, nullptr, {}, 0}));
 }
 
 void Dos::closeFile(Registers& r) {
