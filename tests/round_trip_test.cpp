@@ -23,10 +23,10 @@ struct Edit {
 Edit edit(const std::string& file, const std::string& keys, std::uint16_t optionWord = 0x0700) {
     const app::StagedText staged = app::stageText("f", file, true, app::Encoding::automatic, std::nullopt, true);
     app::OriginShadow shadow(staged);
-    test::RunSpec spec{staged.bytes, keys + " F9", optionWord};
-    spec.beforeKey = [&](const editor::Session& s, editor::Cursor c) { shadow.beforeKey(s, c); };
-    spec.dataWatch = &shadow;
-    const test::Run run = test::runEditor(spec);
+    test::RunSpec setup{staged.bytes, keys + " F9", optionWord};
+    setup.beforeKey = [&](const editor::Session& s, editor::Cursor c) { shadow.beforeKey(s, c); };
+    setup.dataWatch = &shadow;
+    const test::Run run = test::runEditor(setup);
     EXPECT_EQ(run.status() % 100, 1) << keys;
     EXPECT_TRUE(shadow.followed());
     const std::optional<std::string> rebuilt =
