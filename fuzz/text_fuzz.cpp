@@ -32,7 +32,7 @@ bool crlfOnly(const std::string& text) {
 bool uniformLineEnds(const std::string& file, const app::StagedText& staged) {
     std::set<std::string> kinds;
     for (const app::Piece& p : staged.pieces)
-        if (p.lineEnd) kinds.insert(file.substr(p.begin, p.end - p.begin));
+        if (p.lineEnd) kinds.insert(file.substr(p.begin, p.length));
     return kinds.size() <= 1;
 }
 

@@ -65,7 +65,7 @@ TEST(TextForm, PiecesTileTheFileAndTheCommonestLineEndWins) {
             const app::Piece& piece = staged.pieces.at(staged.pieceOf[i]);
             const bool secondOfLineEnd = piece.lineEnd && staged.bytes[i] == '\n';
             EXPECT_EQ(staged.pieceOf[i], i == 0 ? 0 : staged.pieceOf[i - 1] + !secondOfLineEnd) << i;
-            if (!secondOfLineEnd) tiled += c.content.substr(piece.begin, piece.end - piece.begin);
+            if (!secondOfLineEnd) tiled += c.content.substr(piece.begin, piece.length);
         }
         EXPECT_EQ(tiled, c.content);
         EXPECT_EQ(staged.pieces.size(), staged.bytes.empty() ? 0 : staged.pieceOf.back() + 1);

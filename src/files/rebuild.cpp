@@ -106,7 +106,7 @@ std::vector<Item> Rebuilder::itemsOf(const ImageRecord& r) const {
 
 void Rebuilder::emitPiece(std::int32_t p) {
     const Piece& piece = staged_.pieces[p];
-    out_.append(file_, piece.begin, piece.end - piece.begin);
+    out_.append(file_, piece.begin, piece.length);
     lastWritten_ = std::max(lastWritten_, p);
 }
 

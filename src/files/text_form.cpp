@@ -82,7 +82,7 @@ public:
     PieceWriter& operator=(const PieceWriter&) = delete;
 
     void add(std::size_t begin, std::size_t end, std::uint8_t shown, bool lineEnd) {
-        *piece_++ = {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end), lineEnd || shown == tab ? blank : shown,
+        *piece_++ = {static_cast<std::uint32_t>(begin), static_cast<std::uint8_t>(end - begin), lineEnd || shown == tab ? blank : shown,
                      lineEnd};
         *byte_++ = static_cast<char>(lineEnd ? '\r' : shown);
         *pieceOf_++ = index_;
@@ -101,7 +101,7 @@ public:
         for (; at < file_.size(); ++at) {
             const auto c = static_cast<std::uint8_t>(file_[at]);
             if (c == '\r' || c == '\n' || (utf8 && c >= 0x80)) break;
-            *piece_++ = {static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(at + 1), c == tab ? blank : c, false};
+            *piece_++ = {static_cast<std::uint32_t>(at), 1, c == tab ? blank : c, false};
             *byte_++ = static_cast<char>(c);
             *pieceOf_++ = index_++;
         }

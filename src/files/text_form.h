@@ -18,9 +18,11 @@ inline constexpr std::uint8_t placeholder = 0xFE;
 
 // A run of file bytes that is one thing to the editor: a character, a tab, a line end.
 struct Piece {
-    std::uint32_t begin, end;  // the file bytes
-    std::uint8_t shown;        // the editor byte that may stand for it: blanks for tabs and line ends
+    std::uint32_t begin;   // the file bytes from begin on
+    std::uint8_t length;   // one to four: a UTF-8 character at most
+    std::uint8_t shown;    // the editor byte that may stand for it: blanks for tabs and line ends
     bool lineEnd;
+    std::uint32_t end() const { return begin + length; }
 };
 
 struct StagedText {

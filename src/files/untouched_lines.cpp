@@ -58,7 +58,7 @@ std::vector<std::string> untouchedLines(const std::string& fileBytes, const Stag
         if (at == last.size()) continue;
         std::int32_t end = firstPiece[line];
         while (end + 1 < tail && lineOf[end + 1] == line) ++end;
-        const std::uint32_t from = staged.pieces[firstPiece[line]].begin, to = staged.pieces[end].end;
+        const std::uint32_t from = staged.pieces[firstPiece[line]].begin, to = staged.pieces[end].end();
         found.emplace(at, fileBytes.substr(from, to - from));
     }
     std::vector<std::string> lines;
