@@ -28,8 +28,13 @@ OriginShadow::OriginShadow(const StagedText& staged)
     return segment[at] == value_[at] ? origin_[at] : typedOrigin;
 }
 
+[[gnu::always_inline]] inline void OriginShadow::changedAt(int first, int last) {
+    changedFirst_ = std::min(changedFirst_, first);
+    changedLast_ = std::max(changedLast_, last);
+}
+
 [[gnu::always_inline]] inline void OriginShadow::touched(std::uint16_t at, std::uint16_t count) {
-    if (count > 0 && at <= roomLast_ && at + count - 1 >= roomFirst_) changed_ = true;
+    if (count > 0 && at <= roomLast_ && at + count - 1 >= roomFirst_) changedAt(at, at + count - 1);
 }
 
 // A load starts the shadow afresh: a run of the editor in a fresh machine (an
@@ -40,7 +45,7 @@ void OriginShadow::loaded(const std::uint8_t* segment, std::uint16_t first, std:
     std::fill(value_.begin(), value_.end(), 0);
     roomFirst_ = 0;
     roomLast_ = 0xFFFF;
-    changed_ = true;
+    imageBase_ = -1;
     // The editor drops ^Z at the text's end; anything else means it holds another text.
     followed_ = count <= text.size() && text.compare(0, count, reinterpret_cast<const char*>(segment + first), count) == 0 &&
                 std::all_of(text.begin() + count, text.end(), [](char c) { return c == '\x1A'; });
@@ -85,11 +90,12 @@ void OriginShadow::standFor(const std::uint8_t* segment, std::uint16_t at, std::
 void OriginShadow::beforeKey(const editor::Session& s, editor::Cursor) {
     if (!followed_) return;
     markChangedAsTyped(s.ds.bytes, s.textBase, s.textEnd);
-    if (changed_) last_ = snapshot(s);
+    refreshImage(s);
     if (first_.empty()) first_ = last_;
     roomFirst_ = s.textBase;
     roomLast_ = s.scratchBase;
-    changed_ = false;
+    changedFirst_ = 0x10000;
+    changedLast_ = -1;
 }
 
 // Compared a block at a time, as most of the text is as the shadow left it.
@@ -102,26 +108,40 @@ void OriginShadow::markChangedAsTyped(const std::uint8_t* segment, int first, in
             if (segment[at] == value_[at]) continue;
             origin_[at] = typedOrigin;
             value_[at] = segment[at];
-            changed_ = true;
+            changedAt(at, at);
         }
     }
 }
 
-Image OriginShadow::snapshot(const editor::Session& s) const {
-    Image image;
-    const std::uint16_t endRecord = s.textEnd - s.lineLast;
-    for (std::uint16_t record = s.textBase + s.lineWidth; record < endRecord; record += s.lineWidth) {
-        ImageRecord r{host::preparedRecord(s, record), {}, RecordKind::line};
-        r.kind = kindOf(r.bytes);
-        r.pieces.resize(s.lineWidth);
-        for (int i = 0; i < s.lineWidth; ++i) {
-            const std::int32_t origin = origin_[static_cast<std::uint16_t>(record + i)];
-            const bool prepared = static_cast<std::uint8_t>(r.bytes[i]) != s.at(record + i);
-            r.pieces[i] = origin == typedOrigin || prepared ? typedOrigin : static_cast<std::int32_t>(staged_.pieceOf[origin]);
-        }
-        image.push_back(std::move(r));
+// Takes again the records of the image that the changes since the last wait
+// reach: from the first of them to the text's end when the text grew or
+// shrank (its records moved), else to the last of them.
+void OriginShadow::refreshImage(const editor::Session& s) {
+    const int base = s.textBase + s.lineWidth, endRecord = s.textEnd - s.lineLast;
+    const auto count = static_cast<std::size_t>(std::max(0, (endRecord - base + s.lineWidth - 1) / s.lineWidth));
+    const auto recordOf = [&](int at) { return static_cast<std::size_t>(std::max(0, at - base) / s.lineWidth); };
+    std::size_t first = 0, last = count;
+    if (imageBase_ == base) {
+        first = recordOf(changedFirst_);
+        if (count == last_.size()) last = changedLast_ < base ? 0 : std::min(count, recordOf(changedLast_) + 1);
+        else first = std::min(first, last_.size());  // records the text grew by are new in any case
     }
-    return image;
+    last_.resize(count);
+    for (std::size_t i = first; i < last; ++i)
+        last_[i] = recordAt(s, static_cast<std::uint16_t>(base + static_cast<int>(i) * s.lineWidth));
+    imageBase_ = base;
+}
+
+ImageRecord OriginShadow::recordAt(const editor::Session& s, std::uint16_t record) const {
+    ImageRecord r{host::preparedRecord(s, record), {}, RecordKind::line};
+    r.kind = kindOf(r.bytes);
+    r.pieces.resize(s.lineWidth);
+    for (int i = 0; i < s.lineWidth; ++i) {
+        const std::int32_t origin = origin_[static_cast<std::uint16_t>(record + i)];
+        const bool prepared = static_cast<std::uint8_t>(r.bytes[i]) != s.at(record + i);
+        r.pieces[i] = origin == typedOrigin || prepared ? typedOrigin : static_cast<std::int32_t>(staged_.pieceOf[origin]);
+    }
+    return r;
 }
 
 }  // namespace app

@@ -51,16 +51,20 @@ private:
     std::int32_t originAt(const std::uint8_t* segment, std::uint16_t at) const;
     void touched(std::uint16_t at, std::uint16_t count);
     void markChangedAsTyped(const std::uint8_t* segment, int first, int last);
-    Image snapshot(const editor::Session& s) const;
+    void changedAt(int first, int last);
+    void refreshImage(const editor::Session& s);
+    ImageRecord recordAt(const editor::Session& s, std::uint16_t record) const;
 
     const StagedText& staged_;
     std::vector<std::int32_t> origin_;  // per data segment offset: a byte of the staged text, or typedOrigin
     std::vector<std::uint8_t> value_;   // the value the byte had when its origin was last set
     bool followed_ = false;
-    // The text's room at the last key wait, and whether anything in it changed
-    // since: the image is taken again only then, so keys that change no text cost little.
+    // The text's room at the last key wait, and the part of it that changed
+    // since: only the records it reaches are taken again, so a key costs what
+    // it changed, not the size of the text.
     std::uint16_t roomFirst_ = 0, roomLast_ = 0xFFFF;
-    bool changed_ = true;
+    int changedFirst_ = 0, changedLast_ = 0xFFFF;  // empty when first > last
+    int imageBase_ = -1;                           // where last_'s first record stands; -1: take it whole
     Image first_, last_;
 };
 
