@@ -75,6 +75,7 @@ TEST(RoundTrip, OnlyWhatTheUserChangedChanges) {
     const std::string licence = "\xC2\xA9 \xE2\x80\x9C" "Acme\xE2\x80\x9D \xC4\x8C" "esk\xC3\xBD\n";
     struct Case {
         std::string name, file, keys, result;
+        std::uint16_t optionWord = 0x0700;
     };
     for (const Case& c : {
              Case{"a kept recipe keeps its tab", "    cc x.c\n\tcc x.c\n", "Esc F5", "\tcc x.c\n"},
@@ -97,10 +98,13 @@ TEST(RoundTrip, OnlyWhatTheUserChangedChanges) {
              {"reformat beside untouched lines", "\tkeep\none\ntwo\n\tkeep2\n", "Esc Down Alt-L Down Alt-L Alt-R", "\tkeep\n    one two\n\tkeep2\n"},
              {"typed in insert mode, a line keeps its own line end", "foo bar\r\nbar\n", "Esc Ins End \"Z\"", "foo barZ\r\nbar\n"},
              {"F7 makes a line end, the rest keeps its bytes", "\tabcdef  \r\nx\n\n", "Esc End Left*3 F7", "\tabc\n       def  \r\nx\n\n"},
+             {"a form feed ending the last line stays when a line follows", "f\f", "Esc Alt-I \"x\"", "f\f\n    x"},
+             {"flowed, a page mark keeps its line end before a typed line", "a\n\f\a\nafter\n", "Esc Down Alt-I \"X\"",
+              "a\n\f\a\n    X\nafter\n", 0x0708},
              {"automatic paging", lines(60, "\tline "), "Esc Ctrl-P Enter", lines(55, "\tline ") + "\f" + lines(60, "\tline ").substr(lines(55, "\tline ").size())},
          }) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(edited(c.file, c.keys), c.result);
+        EXPECT_EQ(edited(c.file, c.keys, c.optionWord), c.result);
     }
 }
 

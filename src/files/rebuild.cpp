@@ -34,6 +34,12 @@ private:
         while (tail > 0 && file_[staged_.pieces[tail - 1].begin] == ctrlZ) --tail;
         return tail;
     }
+    // The first line end after piece a, or pieceCount().
+    std::int32_t lineEndAfter(std::int32_t a) const {
+        std::int32_t q = a + 1;
+        while (q < pieceCount() && !staged_.pieces[q].lineEnd) ++q;
+        return q;
+    }
     std::vector<Item> itemsOf(const ImageRecord& r) const;
     std::int32_t firstPiece(const std::vector<Item>& items) const {
         return items.empty() ? none : items.front().piece;
@@ -47,6 +53,7 @@ private:
     void emitItems(const std::vector<Item>& items, bool lineStart);
     void emitItem(const std::vector<Item>& items, std::size_t i);
     void emitIndent(int from, int to);
+    void keepMarkLineEnd(const std::vector<Item>& mark);
     int lineBreak(const std::vector<std::vector<Item>>& records, const Image& image, std::size_t r);
     void finish(std::int32_t a);
 
@@ -156,9 +163,21 @@ void Rebuilder::emitItems(const std::vector<Item>& items, bool lineStart) {
     for (; i < items.size(); ++i) emitItem(items, i);
 }
 
+// A page mark the file had on a line of its own keeps that line's end, also
+// where typed text follows it.
+void Rebuilder::keepMarkLineEnd(const std::vector<Item>& mark) {
+    const std::int32_t a = mark.empty() ? none : mark.back().piece;
+    if (a < 0 || a != prev_) return;
+    const std::int32_t q = lineEndAfter(a);
+    if (q == pieceCount() || !allHidden(a, q + 1)) return;
+    emitGap(a, q + 1);
+    prev_ = q;
+}
+
 // Writes what ends record r: nothing when the record gave its own line end or
 // continues a long line, the file's bytes when the next text follows in the
-// file, else the file's line end. Returns how many empty records that covered.
+// file, else the hidden rest of its line and the file's line end. Returns how
+// many empty records that covered.
 int Rebuilder::lineBreak(const std::vector<std::vector<Item>>& records, const Image& image, std::size_t r) {
     const std::int32_t a = records[r].empty() ? none : records[r].back().piece;
     lineStart_ = true;
@@ -177,12 +196,15 @@ int Rebuilder::lineBreak(const std::vector<std::vector<Item>>& records, const Im
             prev_ = none;
             return empties;
         }
-        std::int32_t q = a + 1;
-        while (q < pieceCount() && !staged_.pieces[q].lineEnd) ++q;
-        if (q < pieceCount() && allHidden(a, q + 1)) {
-            emitGap(a, q + 1);
+        // The rest of the record's line nobody saw: through its line end, or
+        // to the file's end on a last line that had none (a form feed the load dropped).
+        const std::int32_t q = lineEndAfter(a);
+        const bool ownLineEnd = q < pieceCount();
+        const std::int32_t end = ownLineEnd ? q + 1 : ctrlZTail();
+        if (allHidden(a, end)) {
+            emitGap(a, end);
             prev_ = none;
-            return 0;
+            if (ownLineEnd) return 0;
         }
     }
     prev_ = none;
@@ -206,7 +228,10 @@ std::string Rebuilder::run(const Image& image) {
     if (emptyText) records.clear();
     for (std::size_t r = 0; r < records.size(); ++r) {
         emitItems(records[r], lineStart_);
-        if (image[r].kind != RecordKind::line) continue;
+        if (image[r].kind != RecordKind::line) {
+            keepMarkLineEnd(records[r]);
+            continue;
+        }
         r += static_cast<std::size_t>(lineBreak(records, image, r));
     }
     // ^Z at the file's end stays.
