@@ -102,6 +102,27 @@ TEST(Journal, ASecondSessionOnTheSameFileKeepsNone) {
     EXPECT_EQ(reading.contents->events.size(), 1u);
 }
 
+// A journal's name fits whatever the file's, and one left by another file
+// under the same name is neither offered nor written over.
+TEST(Journal, BelongsToItsOwnFileAlone) {
+    test::TempDir dir, state;
+    ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);
+    EXPECT_LE(app::journalPathFor(dir.path() / std::string(255, 'n')).filename().string().size(), 255u);
+    const fs::path file = dir.write("notes.txt", "old\n");
+    const fs::path journal = app::journalPathFor(file);
+    {
+        app::JournalWriter other(journal, header);  // header names /home/someone/notes.txt
+        other.record(app::KeyEvent::loopKey, 0x1E61);
+    }
+    const std::string before = test::TempDir::readPath(journal);
+    const app::SessionStart start = app::startSession(app::openForEditing(file, app::systemIo()));
+    ::unsetenv("XDG_STATE_HOME");
+    EXPECT_FALSE(start.recovering);
+    EXPECT_FALSE(start.leave);
+    EXPECT_TRUE(start.journalPath.empty());
+    EXPECT_EQ(test::TempDir::readPath(journal), before);
+}
+
 TEST(Journal, ARecoveredSessionTakesTheJournalsOptionsAndText) {
     app::EditOptions recorded;
     recorded.colour = "0x17";

@@ -140,6 +140,10 @@ SessionStart startSession(const OpenedFile& opened) {
                  "); it is kept as " + keepAside(start.journalPath).string());
         return start;
     }
+    if (reading.contents->header.target != opened.target.string()) {
+        start.journalPath.clear();  // another file's, under the same name: left alone, and this session keeps none
+        return start;
+    }
     switch (ask(question(opened.name, *reading.contents, modifiedSeconds(start.journalPath)))) {
     case 'r':
         start.recovering = true;

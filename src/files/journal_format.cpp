@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "files/own_names.h"
 #include "files/saving.h"
 
 namespace app {
@@ -149,7 +150,7 @@ std::filesystem::path journalPathFor(const std::filesystem::path& target) {
     if (state.empty()) return {};
     char crc[9];
     std::snprintf(crc, sizeof crc, "%08x", crcOf(target.string()));
-    return state / (target.filename().string() + "-" + crc + ".journal");
+    return state / fittingName(target.filename().string(), std::string("-") + crc + ".journal");
 }
 
 }  // namespace app
