@@ -115,15 +115,17 @@ void paintHostScreen(pc::Pc& machine, const Window& w, const std::string& title)
     }
 }
 
-// Where F9 keeps the text of a read-only file: the first free rescue name beside it.
+// Where F9 keeps the text of a read-only file: the first free rescue name
+// beside it; nothing for a file F9 saves.
 std::string readOnlyRescueOf(const OpenedFile& opened) {
+    if (opened.readOnly.empty()) return {};
     const std::optional<fs::path> rescue = freeRescueName(opened.name);
     return rescue ? rescue->filename().string() : "the state directory";
 }
 
-std::string titleOf(const OpenedFile& opened) {
+std::string titleOf(const OpenedFile& opened, const std::string& readOnlyRescue) {
     const std::string name = opened.name.filename().string();
-    if (!opened.readOnly.empty()) return " ched: " + name + "  [read-only: F9 keeps the text in " + readOnlyRescueOf(opened) + "]";
+    if (!opened.readOnly.empty()) return " ched: " + name + "  [read-only: F9 keeps the text in " + readOnlyRescue + "]";
     return " ched: " + name + "    F1 help   F9 save   F4 quit";
 }
 
@@ -236,12 +238,13 @@ EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFil
     const std::vector<std::uint8_t> tail = buildTail(
         {editorName(p.file), p.optionWord, static_cast<std::uint16_t>(w.top * 100 + w.left),
          static_cast<std::uint16_t>(w.bottom * 100 + w.right)});
+    const std::string readOnlyRescue = readOnlyRescueOf(opened), title = titleOf(opened, readOnlyRescue);
     auto machine = std::make_unique<pc::Pc>(o.mono);
     auto headlessMachine = [&]() -> pc::Pc& {
         machine = std::make_unique<pc::Pc>(o.mono);
         machine->dataWatch = &shadow;
         machine->dos.mapDrive('C', drive);
-        paintHostScreen(*machine, w, titleOf(opened));
+        paintHostScreen(*machine, w, title);
         return *machine;
     };
     if (journal && !history.keys().empty() && !replayFits(headlessMachine, tail, history))
@@ -249,7 +252,7 @@ EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFil
                             keepAside(journal->path()).string()};
     HostStatus status{p.file.filename().string(), !opened.readOnly.empty(), false,
                       host::sessionArgsFor(p.optionWord, windowOf(p, opened)).windowBottom,
-                      tellOfEarlierRescues(opened.name).filename().string(), readOnlyRescueOf(opened)};
+                      tellOfEarlierRescues(opened.name).filename().string(), readOnlyRescue};
     if (!p.window) {  // the window fitted to the terminal: only the rows and columns it uses are shown
         status.shownRows = w.bottom;
         status.shownCols = w.right;

@@ -68,23 +68,22 @@ void OriginShadow::copying(const std::uint8_t* segment, std::uint16_t to, std::u
     }
 }
 
-void OriginShadow::cleared(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count) {
+// The count bytes at `at`, as they now are, all stand for one origin.
+void OriginShadow::setOrigin(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count, std::int32_t origin) {
     touched(at, count);
-    for (std::uint16_t i = 0; i < count; ++i) {
-        const auto p = static_cast<std::uint16_t>(at + i);
-        origin_[p] = typedOrigin;
-        value_[p] = segment[p];
-    }
-}
-
-void OriginShadow::standFor(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count, std::uint16_t source) {
-    touched(at, count);
-    const std::int32_t origin = originAt(segment, source);
     for (std::uint16_t i = 0; i < count; ++i) {
         const auto p = static_cast<std::uint16_t>(at + i);
         origin_[p] = origin;
         value_[p] = segment[p];
     }
+}
+
+void OriginShadow::cleared(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count) {
+    setOrigin(segment, at, count, typedOrigin);
+}
+
+void OriginShadow::standFor(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count, std::uint16_t source) {
+    setOrigin(segment, at, count, originAt(segment, source));
 }
 
 void OriginShadow::beforeKey(const editor::Session& s, editor::Cursor) {

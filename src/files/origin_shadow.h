@@ -50,6 +50,7 @@ public:
 private:
     std::int32_t originAt(const std::uint8_t* segment, std::uint16_t at) const;
     void touched(std::uint16_t at, std::uint16_t count);
+    void setOrigin(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count, std::int32_t origin);
     void markChangedAsTyped(const std::uint8_t* segment, int first, int last);
     void changedAt(int first, int last);
     void refreshImage(const editor::Session& s);
