@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/terminal_links.h"
 #include "launch/key_script.h"
 #include "support.h"
 #include "terminal/paste_keys.h"
@@ -29,7 +30,7 @@ Pasted paste(const std::string& file, const std::string& script, const std::stri
     terminal::PastePlan plan;
     Modes before{};
     test::runEditor({file, script, 0x0700, 101, bottomRight, [&](const editor::Session& s, editor::Cursor c) {
-                         plan = terminal::pasteKeys(s, c, pasted);
+                         plan = terminal::pasteKeys(app::editorViewOf(s, c), pasted);
                          before = modesOf(s);
                      }});
     if (!plan.refusal.empty()) return {"", plan.refusal};

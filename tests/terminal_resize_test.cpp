@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <tuple>
 
+#include "app/terminal_links.h"
 #include "pc/pc.h"
 #include "support.h"
 #include "terminal/terminal.h"
@@ -60,10 +61,38 @@ TEST(TerminalResize, KeysTypedAfterEnlargingAreKept) {
     EXPECT_EQ(terminal.readKey(), 0x2D78);
 }
 
+// Once the program lent the terminal says ched is asked to stop, every wait is
+// answered, F9 and Esc in turn, so that the editor files the text wherever it waits.
+TEST(TerminalHooks, AStopIsAnsweredWithF9AndEscInTurn) {
+    OwnTerminal tty(30, 100);
+    const pc::Pc machine;
+    const terminal::HostStatus status;
+    terminal::Terminal terminal(machine, 25, status, {[] { return true; }, nullptr});
+    tty.type("x");  // typed, but the stop comes first
+    ASSERT_TRUE(terminal.keyWaiting());
+    EXPECT_EQ(terminal.readKey(), 0x4300);
+    EXPECT_EQ(terminal.readKey(), 0x011B);
+    EXPECT_EQ(terminal.readKey(), 0x4300);
+}
+
+void (*crashRestore)() = nullptr;
+
+// What gives the terminal back on a crash is lent while the terminal is raw, and withdrawn when it is given back.
+TEST(TerminalHooks, TheCrashRestoreIsLeftOnlyWhileTheTerminalLives) {
+    OwnTerminal tty(30, 100);
+    const pc::Pc machine;
+    const terminal::HostStatus status;
+    {
+        terminal::Terminal terminal(machine, 25, status, {nullptr, [](void (*restore)()) { crashRestore = restore; }});
+        EXPECT_NE(crashRestore, nullptr);
+    }
+    EXPECT_EQ(crashRestore, nullptr);
+}
+
 // The terminal on its own pseudo-terminal, reading keys for an editor session
 // on a one-line text.
 struct KeysForTheEditor {
-    KeysForTheEditor() { status.session = &bench.s; }
+    KeysForTheEditor() { status.editor = app::editorViewOf(bench.s, {0, 0}); }
     OwnTerminal tty{30, 100};
     test::SessionBench bench{"x\r\n"};
     terminal::HostStatus status;

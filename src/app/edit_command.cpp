@@ -11,6 +11,7 @@
 #include "app/option_numbers.h"
 #include "app/recovery.h"
 #include "app/say.h"
+#include "app/terminal_links.h"
 #include "disk/opened_file.h"
 #include "disk/own_names.h"
 #include "disk/saving.h"
@@ -135,13 +136,16 @@ public:
     explicit ChangeWatch(terminal::HostStatus& status) : status_(status) {}
     void beforeKey(const editor::Session& s, editor::Cursor cursor) override {
         status_.changed = s.modifiedFlag != 0;
-        status_.session = &s;
-        status_.cursor = cursor;
+        status_.editor = editorViewOf(s, cursor);
+        session_ = &s;
         ++status_.loopWaits;
     }
+    // The editor's state at its latest key wait, once it has waited.
+    const editor::Session* session() const { return session_; }
 
 private:
     terminal::HostStatus& status_;
+    const editor::Session* session_ = nullptr;
 };
 
 // A paste is one step to undo.
@@ -213,14 +217,14 @@ std::string tooBig(const disk::OpenedFile& opened, const origins::StagedText& st
 // settings ask for, the settings' own keys, and for +LINE Ctrl-Home (which
 // leaves the command row) to the first text row, then Down to the line.
 terminal::Terminal::StartKeys startKeys(const EditOptions& o, const EditPlan& p, const disk::OpenedFile& opened,
-                                        const origins::StagedText& staged) {
+                                        const origins::StagedText& staged, const ChangeWatch& watch) {
     int editorLine = 1;
     if (o.line) {
         origins::UneditedFiling unedited(host::sessionArgsFor(p.optionWord, windowOf(p, opened)));
         editorLine = origins::editorLineOf(opened.bytes, staged, *o.line, unedited);
     }
-    return [&o, editorLine](const editor::Session& s) {
-        std::vector<std::uint16_t> keys = launch::startModeKeys(s, o.start);
+    return [&o, editorLine, &watch] {
+        std::vector<std::uint16_t> keys = launch::startModeKeys(*watch.session(), o.start);
         keys.insert(keys.end(), o.startKeys.begin(), o.startKeys.end());
         if (!o.line) return keys;
         keys.push_back(*launch::namedKey("ctrl-home"));
@@ -263,8 +267,8 @@ launch::EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const d
     ChangeWatch watch(status);
     // A recovered session had its start keys already: they are among the history's.
     terminal::Terminal terminal(
-        *machine, o.escDelay, status,
-        history.keys().empty() ? startKeys(o, p, opened, staged) : terminal::Terminal::StartKeys{});
+        *machine, o.escDelay, status, terminalHooks(),
+        history.keys().empty() ? startKeys(o, p, opened, staged, watch) : terminal::Terminal::StartKeys{});
     if (!o.notices.empty()) terminal.say(o.notices.front());
     auto freshMachine = [&]() -> pc::Pc& {
         terminal.show(headlessMachine());

@@ -63,14 +63,14 @@ void applyRuler(std::vector<std::uint16_t>& keys, const std::string& ruler) {
 
 // Pasted lines go in above the cursor's line, each typed from the window's
 // left edge; the margins are moved there for the while through the ruler.
-PastePlan linesAbove(const editor::Session& s, const std::vector<std::string>& lines) {
+PastePlan linesAbove(const EditorView& s, const std::vector<std::string>& lines) {
     const std::vector<std::string> pieces = editorLines(lines, s.lineWidth);
-    if (static_cast<long>(pieces.size()) * s.lineWidth > s.textLimit - s.textEnd)
+    if (static_cast<long>(pieces.size()) * s.lineWidth > s.roomForLines)
         return {{}, "The paste does not fit: " + std::to_string(pieces.size()) + " lines, room for " +
-                        std::to_string((s.textLimit - s.textEnd) / s.lineWidth)};
+                        std::to_string(s.roomForLines / s.lineWidth)};
     PastePlan plan;
     std::vector<std::uint16_t>& keys = plan.keys;
-    const std::string ruler(s.rulerText.begin(), s.rulerText.begin() + s.lineWidth);
+    const std::string& ruler = s.ruler;
     const bool moveMargins = s.leftMargin != s.windowLeft;
     Toggles overwrite, literal;  // overwrite mode for the ruler and the lines; no wrap, every character typed
     overwrite.need(s.insertMode, false, insKey);
@@ -99,10 +99,10 @@ PastePlan linesAbove(const editor::Session& s, const std::vector<std::string>& l
 }
 
 // Text without a line end, inserted at the cursor when its line has room for it.
-PastePlan insertedAtCursor(const editor::Session& s, editor::Cursor cursor, const std::string& text) {
-    const auto blankAt = [&s](int col) { return s.at(s.lineStart + col - s.windowLeft) == editor::blank; };
+PastePlan insertedAtCursor(const EditorView& s, const std::string& text) {
+    const auto blankAt = [&s](int col) { return s.cursorLine[static_cast<std::size_t>(col - s.windowLeft)] == ' '; };
     int room = 0;
-    for (int col = s.rightMargin; col > cursor.col && blankAt(col); --col) ++room;
+    for (int col = s.rightMargin; col > s.cursorCol && blankAt(col); --col) ++room;
     for (int col = s.rightMargin + 1; col <= s.windowRight; ++col)
         if (!blankAt(col)) room = 0;
     if (static_cast<int>(text.size()) > room)
@@ -120,9 +120,9 @@ PastePlan insertedAtCursor(const editor::Session& s, editor::Cursor cursor, cons
 
 }  // namespace
 
-PastePlan pasteKeys(const editor::Session& s, editor::Cursor cursor, const std::string& pasted) {
+PastePlan pasteKeys(const EditorView& s, const std::string& pasted) {
     const std::vector<std::string> lines = pastedLines(pasted);
-    if (pasted.find_first_of("\r\n") == std::string::npos) return insertedAtCursor(s, cursor, lines.front());
+    if (pasted.find_first_of("\r\n") == std::string::npos) return insertedAtCursor(s, lines.front());
     if (s.commandMode || s.tabsMode) return {{}, "A paste of several lines goes into the text: press Esc first"};
     return linesAbove(s, lines);
 }

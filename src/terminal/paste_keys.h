@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/session_state.h"
+#include "terminal/editor_view.h"
 
 namespace terminal {
 
@@ -17,6 +17,6 @@ struct PastePlan {
 };
 
 // pasted: code page 437 text, its lines ended by CR LF, LF or CR.
-PastePlan pasteKeys(const editor::Session& s, editor::Cursor cursor, const std::string& pasted);
+PastePlan pasteKeys(const EditorView& s, const std::string& pasted);
 
 }  // namespace terminal

@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "disk/signal_guard.h"
 #include "origins/text_form.h"
 #include "terminal/paste_keys.h"
 
@@ -107,8 +106,10 @@ TerminalSize sizeOrScreen() { return terminalSize().value_or(TerminalSize{pc::sc
 
 }  // namespace
 
-Terminal::Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& status, StartKeys startKeys)
-    : machine_(&machine), escDelayMs_(escDelayMs), status_(status), abilities_(knownTerminal()), glyphs_(abilities_),
+Terminal::Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& status, ProgramHooks hooks,
+                   StartKeys startKeys)
+    : machine_(&machine), escDelayMs_(escDelayMs), status_(status), hooks_(hooks), abilities_(knownTerminal()),
+      glyphs_(abilities_),
       output_(abilities_, glyphs_), startKeys_(std::move(startKeys)) {
     ::tcgetattr(STDIN_FILENO, &originalMode);
     std::string restore;
@@ -116,7 +117,7 @@ Terminal::Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& stat
     restore += std::string(extendedKeysOff) + pasteMarksOff + abilities_.leaveScreen;
     restoreLength = std::min(restore.size(), sizeof restoreBytes);
     std::memcpy(restoreBytes, restore.data(), restoreLength);
-    disk::crashCleanup::setTerminalRestore(restoreTerminal);
+    if (hooks_.setCrashRestore) hooks_.setCrashRestore(restoreTerminal);
     termios raw = originalMode;
     ::cfmakeraw(&raw);
     ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
@@ -135,7 +136,7 @@ Terminal::~Terminal() {
     restore += std::string(extendedKeysOff) + pasteMarksOff + abilities_.leaveScreen;
     writeAll(restore.data(), restore.size());
     ::tcsetattr(STDIN_FILENO, TCSANOW, &originalMode);
-    disk::crashCleanup::setTerminalRestore(nullptr);
+    if (hooks_.setCrashRestore) hooks_.setCrashRestore(nullptr);
     std::signal(SIGWINCH, SIG_DFL);
 }
 
@@ -170,8 +171,8 @@ void Terminal::composeScreen(Picture& picture) const {
     title.resize(static_cast<std::size_t>(shownCols), ' ');
     putText(picture, top - 1, left, title, reversed);
     putText(picture, top + shownRows, left, keyReminder, normal);
-    if (!message_.empty() && status_.session)
-        putText(picture, top + status_.messageRow, left + status_.session->windowLeft, message_, bright);
+    if (!message_.empty() && status_.editor)
+        putText(picture, top + status_.messageRow, left + status_.editor->windowLeft, message_, bright);
     picture.cursorRow = top + std::min(machine_->video.cursorRow(), shownRows - 1);
     picture.cursorCol = left + std::min(machine_->video.cursorCol(), shownCols - 1);
     picture.cursorStyle = cursorStyleOf(machine_->video.cursorShape());
@@ -234,9 +235,9 @@ void Terminal::dropKeysATooSmallScreenRefuses() {
 void Terminal::typePaste(const std::string& bytes) {
     const std::optional<std::string> text = origins::cp437FromUtf8(bytes);
     PastePlan plan;
-    if (!status_.session) plan.refusal = "The paste came before the editor was ready";
+    if (!status_.editor) plan.refusal = "The paste came before the editor was ready";
     else if (!text) plan.refusal = "The paste holds characters code page 437 has not";
-    else plan = pasteKeys(*status_.session, status_.cursor, *text);
+    else plan = pasteKeys(*status_.editor, *text);
     message_ = plan.refusal;
     if (!message_.empty()) writeAll("\a", 1);
     queued_.insert(queued_.end(), plan.keys.begin(), plan.keys.end());
@@ -249,13 +250,13 @@ void Terminal::beep() const { writeAll("\a", 1); }
 // Keys are refused for a small screen only while the terminal really is too
 // small: its size is looked at again first, as the resize signal may come late.
 bool Terminal::keyWaiting() {
-    if (startKeys_ && status_.session) {
-        const std::vector<std::uint16_t> keys = startKeys_(*status_.session);
+    if (startKeys_ && status_.editor) {
+        const std::vector<std::uint16_t> keys = startKeys_();
         queued_.insert(queued_.begin(), keys.begin(), keys.end());
         startKeys_ = nullptr;
     }
     for (;;) {
-        if (disk::SignalGuard::stopSignal() != 0 || !queued_.empty()) return true;
+        if (stopAsked() || !queued_.empty()) return true;
         if (resized.exchange(false) || (!fits() && input_.hasKey() && sizeOrScreen() != TerminalSize{rows_, cols_})) followSize();
         if (!fits()) dropKeysATooSmallScreenRefuses();
         if (input_.hasKey() && input_.peekKey() == pasteKeyWord) {
@@ -278,7 +279,7 @@ std::uint16_t Terminal::readKey() {
     const bool atKeyLoop = status_.loopWaits != loopWaitsAtRead_;
     loopWaitsAtRead_ = status_.loopWaits;
     pastePart_ = PastePart::none;
-    if (disk::SignalGuard::stopSignal() != 0) return stopAnswer();
+    if (stopAsked()) return stopAnswer();
     if (!queued_.empty() && queued_.size() <= pasteKeys_) {
         pastePart_ = pasteBegun_ ? PastePart::rest : PastePart::first;
         pasteBegun_ = true;
@@ -291,7 +292,7 @@ std::uint16_t Terminal::readKey() {
     }
     const std::uint16_t key = input_.takeKey();
     message_.clear();
-    if (atKeyLoop && onlyTypedInGraphicMode(key) && !(status_.session && status_.session->graphicMode)) {
+    if (atKeyLoop && onlyTypedInGraphicMode(key) && !(status_.editor && status_.editor->graphicMode)) {
         queued_ = {key, graphicModeKey};
         return graphicModeKey;
     }

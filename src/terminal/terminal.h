@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "editor/session_state.h"
 #include "pc/keyboard_bios.h"
 #include "pc/pc.h"
+#include "terminal/editor_view.h"
 #include "terminal/key_stream.h"
 #include "terminal/screen_output.h"
 #include "terminal/terminal_abilities.h"
@@ -30,9 +30,8 @@ struct HostStatus {
     int messageRow = 24;   // the editor's message row on the emulated screen
     std::string earlierRescue;  // a rescue of the file from an earlier session, if any
     std::string readOnlyRescue;  // for a read-only file: where F9 keeps the text
-    // The editor's state and cursor at its latest key wait, once it has waited.
-    const editor::Session* session = nullptr;
-    editor::Cursor cursor{0, 0};
+    // The editor at its latest key wait, once it has waited.
+    std::optional<EditorView> editor{};
     // Waits at the editor's key loop so far; a key read with none since the last
     // one answers a question, a prompt or help.
     unsigned loopWaits = 0;
@@ -48,22 +47,31 @@ struct TerminalSize {
 // The size of the terminal on standard output, if it tells.
 std::optional<TerminalSize> terminalSize();
 
+// What the program running the terminal lends it, so that the terminal needs
+// nothing of ched's disk handling: whether ched was asked to stop, and where to
+// leave what gives the terminal back should the program crash (nullptr withdraws it).
+struct ProgramHooks {
+    bool (*stopAsked)() = nullptr;
+    void (*setCrashRestore)(void (*restore)()) = nullptr;
+};
+
 // Owns the terminal while it lives: raw input, the alternate screen, resizes
 // followed, and all of it given back when it ends, however the program leaves
 // (a crash included).
 class Terminal : public pc::KeySource {
 public:
-    // The keys to type before anything the terminal sends, from the editor's state at its first key wait.
-    using StartKeys = std::function<std::vector<std::uint16_t>(const editor::Session&)>;
+    // The keys to type before anything the terminal sends, asked for at the editor's first key wait.
+    using StartKeys = std::function<std::vector<std::uint16_t>()>;
 
     // Throws std::runtime_error when standard input and output are not a terminal ched knows.
-    Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& status, StartKeys startKeys = nullptr);
+    Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& status, ProgramHooks hooks = {},
+             StartKeys startKeys = nullptr);
     ~Terminal() override;
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
     // Draws what changed, then waits for a key. Once ched is asked to stop
-    // (SignalGuard) it answers F9 and Esc in turn, which end every wait of the
+    // (ProgramHooks) it answers F9 and Esc in turn, which end every wait of the
     // editor and file the text. A
     // terminal too small for the screen takes only F4, F9 and Ctrl-C, and the
     // key that answers F4's question. A character outside printable ASCII is
@@ -86,6 +94,7 @@ public:
 
 private:
     bool fits() const { return rows_ >= status_.shownRows && cols_ >= status_.shownCols; }
+    bool stopAsked() const { return hooks_.stopAsked && hooks_.stopAsked(); }
     void followSize();
     void draw();
     void composeScreen(Picture& picture) const;
@@ -98,6 +107,7 @@ private:
     const pc::Pc* machine_;
     int escDelayMs_;
     const HostStatus& status_;
+    ProgramHooks hooks_;
     TerminalAbilities abilities_;
     TerminalGlyphs glyphs_;
     ScreenOutput output_;

@@ -1,0 +1,20 @@
+#include "app/terminal_links.h"
+
+#include "disk/signal_guard.h"
+
+namespace app {
+
+terminal::EditorView editorViewOf(const editor::Session& s, editor::Cursor cursor) {
+    terminal::EditorView view{s.windowLeft, s.windowRight, s.lineWidth, s.leftMargin, s.rightMargin,
+                              s.insertMode, s.wrapMode, s.graphicMode, s.commandMode, s.tabsMode,
+                              s.textLimit - s.textEnd, {}, {}, cursor.col};
+    view.ruler.assign(s.rulerText.begin(), s.rulerText.begin() + s.lineWidth);
+    for (int i = 0; i < s.lineWidth; ++i) view.cursorLine += static_cast<char>(s.at(s.lineStart + i));
+    return view;
+}
+
+terminal::ProgramHooks terminalHooks() {
+    return {[] { return disk::SignalGuard::stopSignal() != 0; }, disk::crashCleanup::setTerminalRestore};
+}
+
+}  // namespace app

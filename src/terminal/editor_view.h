@@ -1,0 +1,21 @@
+#pragma once
+// What the terminal knows of the editor: a copy made at the editor's latest key
+// wait by the program that runs both, so that the terminal never reads the
+// editor's live state. Columns are the emulated screen's.
+#include <cstdint>
+#include <string>
+
+namespace terminal {
+
+struct EditorView {
+    int windowLeft = 0, windowRight = 0;
+    std::uint16_t lineWidth = 0;
+    std::uint8_t leftMargin = 0, rightMargin = 0;
+    std::uint8_t insertMode = 0, wrapMode = 0, graphicMode = 0, commandMode = 0, tabsMode = 0;
+    int roomForLines = 0;    // bytes the text may still grow by
+    std::string ruler;       // the ruler row, lineWidth characters
+    std::string cursorLine;  // the cursor's line, lineWidth characters
+    int cursorCol = 0;
+};
+
+}  // namespace terminal
