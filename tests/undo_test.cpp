@@ -46,6 +46,49 @@ std::string wordLines(int count) {
     return text;
 }
 
+// Gives its keys, then at the next wait throws what undo throws to start the run again.
+class KeysThenRestart : public pc::KeySource {
+public:
+    explicit KeysThenRestart(std::vector<std::uint16_t> keys) : keys_(std::move(keys)) {}
+    bool keyWaiting() override {
+        if (next_ == keys_.size()) throw launch::UndoRestart{};
+        return true;
+    }
+    std::uint16_t readKey() override { return keys_[next_++]; }
+
+private:
+    std::vector<std::uint16_t> keys_;
+    std::size_t next_ = 0;
+};
+
+// The restart comes out of runEditor whatever wait the editor is in: no room
+// between the keyboard and runEditor (the BIOS keyboard, the console, the key
+// loop, the modes, the questions, help, start-up, the loader) catches it.
+TEST(Undo, TheRestartPassesThroughEveryRoomFromTheKeyboardToRunEditor) {
+    test::TempDir dir;
+    dir.write("FILE.TXT", "some text\r\n");
+    const struct {
+        std::string keys, wait;
+    } cases[] = {
+        {"", "the key loop in command mode"},
+        {"esc", "the key loop in text mode"},
+        {"f8", "TABS mode"},
+        {"esc \"x\" f4", "the F4 question"},
+        {"f1", "a help screen"},
+        {"esc ctrl-p", "the paging prompt"},
+    };
+    for (const auto& c : cases) {
+        auto machine = std::make_unique<pc::Pc>();
+        machine->dos.mapDrive('C', dir.path());
+        KeysThenRestart keys(launch::parseKeyScript(c.keys));
+        machine->keyboard.attach(&keys);
+        EXPECT_THROW(launch::runEditor(*machine, launch::buildTail({"FILE.TXT"}), launch::defaultMemory,
+                                       launch::hostSegment, launch::resultCellOffset, launch::editorSession()),
+                     launch::UndoRestart)
+            << c.wait;
+    }
+}
+
 TEST(Undo, LeavesTheSessionAsIfTheUndoneKeysWereNeverPressed) {
     const std::string lines = test::numberedLines(40, " of text");
     struct Case {

@@ -33,8 +33,7 @@ bool SessionKeys::takeLiveKey() {
             continue;
         }
         if (hooks_.recorded) hooks_.recorded(event, key);
-        restarting_ = true;
-        throw pc::PowerOff{};
+        throw UndoRestart{};  // caught by runUndoable, past every room of the editor
     }
     return true;
 }
@@ -62,8 +61,11 @@ EditorRun runUndoable(const std::function<pc::Pc&()>& freshMachine, const std::v
         pc::Pc& machine = freshMachine();
         SessionKeys keys(history, live, hooks, inner);
         machine.keyboard.attach(&keys);
-        EditorRun run = runEditor(machine, tail, defaultMemory, hostSegment, resultCellOffset, editorSession(&keys));
-        if (!keys.restarting()) return run;
+        try {
+            return runEditor(machine, tail, defaultMemory, hostSegment, resultCellOffset, editorSession(&keys));
+        } catch (const UndoRestart&) {
+            // thrown by keys at the key loop: the history changed, so the run starts again
+        }
     }
 }
 

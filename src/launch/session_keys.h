@@ -2,7 +2,8 @@
 // The keys of an editing session with undo and redo: a fresh run of the editor
 // is given the history's keys first, at full speed and unseen, then the live
 // keys, which the history records. Undo or redo at the key loop's wait changes
-// the history and ends the run, to be started again on the same text.
+// the history and ends the run by throwing UndoRestart, to be started again on
+// the same text.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -14,6 +15,13 @@
 #include "session/session.h"
 
 namespace launch {
+
+// Thrown from the key wait when undo or redo changed the history. It unwinds
+// the editor's run through every room between the keyboard and runEditor (the
+// BIOS keyboard, the console, the key loop or the mode, question or help screen
+// that waited, start-up, the loader), none of which may catch it: runUndoable
+// catches it and runs the editor again, in a fresh PC, on the history's keys.
+struct UndoRestart {};
 
 struct SessionKeyHooks {
     std::function<void(KeyEvent, std::uint16_t)> recorded;  // every live event the history took
@@ -34,8 +42,6 @@ public:
     std::uint16_t readKey() override;
     void beforeKey(const editor::Session& s, editor::Cursor cursor) override;
 
-    // True once an undo or redo ended the run: run the editor again on the history's keys.
-    bool restarting() const { return restarting_; }
     // True while the history's own keys are still being given.
     bool replaying() const { return replayed_ < replayEnd_; }
 
@@ -50,7 +56,6 @@ private:
     std::optional<std::uint16_t> pending_;  // a live key read ahead, not yet given
     KeyEvent pendingAtLoop_ = KeyEvent::loopKey;  // and how it counts at the key loop
     bool atLoop_ = false;                   // the editor waits at its key loop
-    bool restarting_ = false;
 };
 
 // Runs the editor on the tail until it ends, in a fresh machine from

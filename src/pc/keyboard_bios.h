@@ -11,7 +11,8 @@ class KeySource {
 public:
     virtual ~KeySource() = default;
     // True when a key is waiting. A source with no more keys to give ends the run
-    // by throwing PowerOff; an interactive source may wait here for the user.
+    // by throwing PowerOff; an interactive source may wait here for the user. What
+    // it throws passes through the program to whoever started it (runProgram).
     virtual bool keyWaiting() = 0;
     // The next key word (scan code x 256 + character code); only after keyWaiting().
     virtual std::uint16_t readKey() = 0;

@@ -28,7 +28,8 @@ inline constexpr std::uint16_t pspMemoryTopOffset = 0x02;
 // Runs the entry with the tail (at most 127 bytes; longer tails are cut) and
 // memoryBytes bytes available from the start of the data segment. Returns the
 // exit code the program gave DOS function 4Ch, or 0 if its entry just returned.
-// A PowerOff thrown while the program waits for a key passes through.
+// Whatever a key source throws while the program waits for a key (a PowerOff,
+// or a host's own, such as its restart for undo) passes through.
 int runProgram(Pc& pc, const std::vector<std::uint8_t>& tail, std::uint32_t memoryBytes, const ProgramEntry& entry);
 
 }  // namespace pc
