@@ -327,6 +327,26 @@ TEST(Saving, KeepsLinksOwnersAndModes) {
 }
 
 // A file saved in place that fails half-way gets its old bytes back, in every link.
+// A new file gets the mode the user's file-creation mask leaves of 0666, and
+// learning the mask leaves it as it was.
+TEST(Saving, ANewFileFollowsTheFileCreationMask) {
+    const struct {
+        mode_t mask, mode;
+    } cases[] = {{022, 0644}, {027, 0640}, {077, 0600}, {0, 0666}};
+    test::TempDir dir;
+    const mode_t before = ::umask(0);
+    for (const auto& c : cases) {
+        ::umask(c.mask);
+        const fs::path file = dir.path() / ("new-" + std::to_string(c.mask) + ".txt");
+        EXPECT_TRUE(disk::saveText(disk::openForEditing(file, disk::systemIo()), "new\n", disk::systemIo()).saved);
+        struct stat st {};
+        ::stat(file.c_str(), &st);
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << std::oct << c.mask;
+        EXPECT_EQ(::umask(c.mask), c.mask);
+    }
+    ::umask(before);
+}
+
 TEST(Saving, AnInPlaceWriteFailingHalfWayPutsTheOldBytesBack) {
     test::TempDir dir;
     const fs::path file = dir.write("f.txt", "old text\n");

@@ -2,6 +2,7 @@
 // pseudo-terminal recovering what a killed session typed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -62,6 +63,30 @@ TEST(Journal, ReadsBackWhatWasWrittenAndTellsDamage) {
         EXPECT_FALSE(damaged.contents);
         EXPECT_FALSE(damaged.damage.empty());
     }
+}
+
+// The signals blocked in each thread of this process but the main one, from
+// /proc: bit n - 1 stands for signal n.
+std::vector<unsigned long long> otherThreadsBlocked() {
+    std::vector<unsigned long long> masks;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        if (task.path().filename() == std::to_string(::getpid())) continue;
+        const std::string status = test::TempDir::readPath(task.path() / "status");
+        const std::size_t at = status.find("\nSigBlk:");
+        if (at != std::string::npos) masks.push_back(std::stoull(status.substr(at + 8), nullptr, 16));
+    }
+    return masks;
+}
+
+// The journal's thread leaves the stop signals and resizes to the main thread,
+// whose key wait they must wake.
+TEST(Journal, ItsThreadNeverTakesTheStopSignals) {
+    test::TempDir state;
+    journal::JournalWriter writer(state.path() / "j.journal", header);
+    const std::vector<unsigned long long> masks = otherThreadsBlocked();
+    ASSERT_EQ(masks.size(), 1u);
+    for (const int signal : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGWINCH})
+        EXPECT_TRUE(masks.front() >> (signal - 1) & 1) << signal;
 }
 
 TEST(Journal, IsPrivateAndGoesWhenDiscarded) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "disk/own_names.h"
@@ -17,10 +18,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The mode a new file gets: 0666 less the file-creation mask, read from /proc,
+// as setting the mask (the only other way to learn it) would change it for
+// every thread, the journal's among them. Where it cannot be read, the file
+// stays private.
 mode_t newFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    char status[4096];  // the mask is on its second line
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    const ssize_t n = fd < 0 ? -1 : ::read(fd, status, sizeof status - 1);
+    if (fd >= 0) ::close(fd);
+    if (n <= 0) return 0600;
+    status[n] = 0;
+    const char* mask = std::strstr(status, "\nUmask:");
+    return mask ? 0666 & ~static_cast<mode_t>(std::strtoul(mask + 7, nullptr, 8)) : 0600;
 }
 
 bool hasExtendedAttributes(const fs::path& file) {

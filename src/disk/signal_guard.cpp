@@ -1,5 +1,6 @@
 #include "disk/signal_guard.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <array>
@@ -77,6 +78,20 @@ SignalGuard::~SignalGuard() {
 }
 
 int SignalGuard::stopSignal() { return stopReceived.load(); }
+
+std::thread startSignalFreeThread(std::function<void()> work) {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : stopSignals) sigaddset(&held, signal);
+    sigaddset(&held, SIGWINCH);
+    // A new thread starts with the mask of the one that made it; this one's comes back.
+    struct Restore {
+        sigset_t mask;
+        ~Restore() { pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
+    } restore{};
+    pthread_sigmask(SIG_BLOCK, &held, &restore.mask);
+    return std::thread(std::move(work));
+}
 
 void SignalGuard::obeyStop() {
     const int signal = stopReceived.load();

@@ -6,6 +6,8 @@
 // the program dies. SIGXFSZ is ignored, so that a write past the file-size limit
 // fails like any other write.
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 namespace disk {
 
@@ -21,6 +23,11 @@ public:
     // Ends the program as the stop signal asked, now that its work is done.
     [[noreturn]] static void obeyStop();
 };
+
+// Starts work on a thread of its own that never takes a stop signal or a
+// terminal resize (SIGWINCH): they go to the main thread, whose key wait they
+// must wake.
+std::thread startSignalFreeThread(std::function<void()> work);
 
 // Files and directories of ched's own that a crash must not leave behind; a
 // directory is removed once its files are. keepAs names where a file goes

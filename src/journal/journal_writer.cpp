@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "disk/host_io.h"
+#include "disk/signal_guard.h"
 
 namespace journal {
 
@@ -40,7 +41,7 @@ JournalWriter::JournalWriter(fs::path path, JournalHeader header, bool continuin
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;  // not ours: never written, never removed
     }
-    flusher_ = std::thread([this] { flushLater(); });
+    flusher_ = disk::startSignalFreeThread([this] { flushLater(); });
 }
 
 bool journalInUse(const fs::path& path) {
