@@ -123,6 +123,44 @@ TEST(RoundTrip, EditedFilesStillBuild) {
     EXPECT_EQ(check("cc -fsyntax-only x.c"), 0) << source;
 }
 
+// A line end only where the user made one: rows the host cut from one line at
+// the load and rows word wrap opened while typing stay one line, whatever is
+// typed, deleted or moved inside them; lines end where keys that make lines
+// made them, and where the file had them.
+TEST(RoundTrip, ALineEndOnlyWhereTheUserAskedForOne) {
+    const std::string a(50, 'a'), b(60, 'b'), c(88, 'c');
+    const std::string longLine = "x\n" + a + " " + b + " " + c + "\nz\n";
+    const std::string paragraph = "the quick brown fox jumps over the lazy dog and then the quick brown fox jumps over "
+                                  "the lazy dog again and again";
+    struct Case {
+        std::string name, file, keys, result;
+    };
+    for (const Case& k : {
+             Case{"typing past the margin goes on in a row of the same line", "first\nsecond line\n",
+                  "Esc End \"" + std::string(75, '1') + "\"", "first" + std::string(75, '1') + "\nsecond line\n"},
+             {"a paragraph typed with word wrap is one line, single blanks between its words", "a\n",
+              "Esc Alt-I \"" + paragraph + "\"", "a\n    " + paragraph + "\n"},
+             {"a blank that opens a row is the user's", "a\n", "Esc Alt-I \"" + std::string(74, 'w') + " v\"",
+              "a\n    " + std::string(74, 'w') + " v\n"},
+             {"a row deleted from a long line leaves the rest one line", longLine, "Esc Down Down F5",
+              "x\n" + a + " " + b.substr(0, 27) + c.substr(44) + "\nz\n"},
+             {"the last row of a long line deleted: its line end stays", longLine, "Esc Down Down Down F5",
+              "x\n" + a + " " + b + " " + c.substr(0, 44) + "\nz\n"},
+             {"F7 inside a long line makes a line end there", longLine, "Esc Down Down Right*10 F7",
+              "x\n" + a + " " + b.substr(0, 41) + "\n" + std::string(14, ' ') + b.substr(41) + " " + c + "\nz\n"},
+             {"two rows of a long line copied are one line ending its own", longLine,
+              "Esc Down Down Alt-L Down Alt-L Down Down Alt-C",
+              longLine + b.substr(27) + " " + c + "\n"},
+             {"typed and deleted inside rows of a long line", longLine, "Esc Down Down \"Q\" Down Del",
+              "x\n" + a + " " + b.substr(0, 31) + "Q" + b.substr(32) + " " + c.substr(0, 45) + c.substr(46) + "\nz\n"},
+             {"Backspace at the start of a row of a long line joins nothing", longLine, "Esc Down Down Down Backspace",
+              longLine},
+         }) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(edited(k.file, k.keys, 0x0710), k.result);
+    }
+}
+
 std::string randomFile(std::mt19937& rng) {
     static const char* const parts[] = {"\t", "    ", "word ", "x", "\xC2\xA9", "\xE2\x80\x9C", "\f", "  ", "end"};
     static const char* const lineEnds[] = {"\n", "\n", "\r\n", "\r"};

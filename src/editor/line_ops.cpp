@@ -15,12 +15,15 @@ void openGapAfterLine(Session& s, std::uint16_t n) {
     s.textEnd += n;
 }
 
-Cursor insertLineBelow(Session& s, Cursor cursor) {
+Cursor insertLineBelow(Session& s, Cursor cursor) { return openRecordBelow(s, cursor, pc::RecordEnd::lineEnd); }
+
+Cursor openRecordBelow(Session& s, Cursor cursor, pc::RecordEnd before) {
     requireLine(s);
     markModified(s, cursor);
     openGapAfterLine(s, s.lineWidth);
     const std::uint16_t newLine = s.lineEnd + 1;
     blankBytes(s, newLine, s.lineWidth);
+    announceOpened(s, newLine, before);
     adjustBlockForLine(s, s.lineStart, LineChange::insertedAfter);
     ++cursor.row;
     if (cursor.row > s.lastTextRow) {
@@ -88,6 +91,7 @@ Cursor deleteLineRange(Session& s, Cursor cursor, std::uint16_t first, std::uint
     const std::uint16_t oldTextEnd = s.textEnd;
     s.textEnd -= size;
     markModified(s, cursor);
+    announceRemoving(s, first, last);
     if (isBlock && s.screenTop > first)  // a window starting after the block's first line moves up with the text
         s.screenTop = std::max(s.screenTop - size, static_cast<int>(s.textBase));
     moveRange(s, last + s.lineWidth, oldTextEnd, first);

@@ -3,10 +3,14 @@
 #include <cstdint>
 
 #include "editor/session_state.h"
+#include "pc/data_watch.h"
 
 namespace editor {
 
 Cursor insertLineBelow(Session& s, Cursor cursor);
+// insertLineBelow, telling the data watch how the cursor line now meets the
+// new record: a line end (the keys that make lines) or its line going on (word wrap).
+Cursor openRecordBelow(Session& s, Cursor cursor, pc::RecordEnd before);
 Cursor insertLineBelowAtMargin(Session& s, Cursor cursor);  // F2
 Cursor insertLineAbove(Session& s, Cursor cursor);
 Cursor deleteLine(Session& s, Cursor cursor);               // F5

@@ -43,6 +43,18 @@ void announceStandIn(Session& s, std::uint16_t at, std::uint16_t n, std::uint16_
     if (pc::DataWatch* watch = s.ds.pc.dataWatch) watch->standFor(s.ds.bytes, at, n, source);
 }
 
+void announceOpened(Session& s, std::uint16_t record, pc::RecordEnd before) {
+    if (pc::DataWatch* watch = s.ds.pc.dataWatch) watch->opened(record, before);
+}
+
+void announceEnds(Session& s, std::uint16_t record, pc::RecordEnd end) {
+    if (pc::DataWatch* watch = s.ds.pc.dataWatch) watch->ends(record, end);
+}
+
+void announceRemoving(Session& s, std::uint16_t first, std::uint16_t last) {
+    if (pc::DataWatch* watch = s.ds.pc.dataWatch) watch->removing(first, last);
+}
+
 void blankBytes(Session& s, std::uint16_t address, std::uint16_t n) {
     std::memset(&s.at(address), blank, n);
     announceCleared(s, address, n);

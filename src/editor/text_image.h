@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "editor/session_state.h"
+#include "pc/data_watch.h"
 
 namespace editor {
 
@@ -30,6 +31,13 @@ void copyBytes(Session& s, std::uint16_t to, std::uint16_t from, std::uint16_t n
 void announceLoaded(Session& s, std::uint16_t n);
 void announceStandIn(Session& s, std::uint16_t at, std::uint16_t n, std::uint16_t source);
 void announceCleared(Session& s, std::uint16_t at, std::uint16_t n);
+
+// Tells the data watch how records meet: a record opened at `record` after the
+// record before it (which now ends as `before` says), a record's new end, and
+// records first .. last about to be removed.
+void announceOpened(Session& s, std::uint16_t record, pc::RecordEnd before);
+void announceEnds(Session& s, std::uint16_t record, pc::RecordEnd end);
+void announceRemoving(Session& s, std::uint16_t first, std::uint16_t last);
 
 // Fills n bytes from address with blanks.
 void blankBytes(Session& s, std::uint16_t address, std::uint16_t n);

@@ -29,10 +29,10 @@ Wrap wrapLastWord(Session& s, Cursor cursor) {
     for (int n = 0; n < s.marginWidth && s.at(line + b) != blank; ++n) --b;
     if (b < rmPos - s.marginWidth + 1) {  // one word fills the margins
         if (cursor.col <= s.rightMargin) raiseError(s, msg::lineAlreadyFull);
-        return {insertLineBelow(s, cursor).row, s.marginIndent, s.lineWidth};
+        return {openRecordBelow(s, cursor, pc::RecordEnd::joined).row, s.marginIndent, s.lineWidth};
     }
     const int w = b + 1;
-    const Cursor below = insertLineBelow(s, cursor);
+    const Cursor below = openRecordBelow(s, cursor, pc::RecordEnd::joinedByBlank);
     const std::uint16_t newLine = line + s.lineWidth;
     const auto carried = static_cast<std::size_t>(s.lineWidth - w);
     copyBytes(s, newLine + s.marginIndent, line + w, static_cast<std::uint16_t>(carried));
@@ -69,7 +69,8 @@ Cursor overwriteCharacter(Session& s, Cursor cursor, std::uint8_t ch) {
         s.at(p) = ch;
         return cursor;
     }
-    if (ch == blank) return insertLineBelow(s, {cursor.row, s.leftMargin});
+    // The blank opens the row and is not stored; the line goes on after one blank.
+    if (ch == blank) return openRecordBelow(s, {cursor.row, s.leftMargin}, pc::RecordEnd::joinedByBlank);
     const Wrap wrap = wrapLastWord(s, cursor);
     const Cursor moved{wrap.newRow, s.windowLeft + wrap.continueAt};
     locateCursor(s, moved);

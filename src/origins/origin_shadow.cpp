@@ -21,7 +21,11 @@ RecordKind kindOf(const std::string& prepared) {
 }  // namespace
 
 OriginShadow::OriginShadow(const StagedText& staged)
-    : staged_(staged), origin_(segmentSize, typedOrigin), value_(segmentSize, 0) {}
+    : staged_(staged), origin_(segmentSize, typedOrigin), value_(segmentSize, 0), end_(segmentSize, pc::RecordEnd::lineEnd) {
+    lineEndsBefore_.assign(staged.pieces.size() + 1, 0);
+    for (std::size_t p = 0; p < staged.pieces.size(); ++p)
+        lineEndsBefore_[p + 1] = lineEndsBefore_[p] + staged.pieces[p].lineEnd;
+}
 
 // The two helpers below run for every byte the editor loads; kept inline.
 [[gnu::always_inline]] inline std::int32_t OriginShadow::originAt(const std::uint8_t* segment, std::uint16_t at) const {
@@ -46,6 +50,8 @@ void OriginShadow::loaded(const std::uint8_t* segment, std::uint16_t first, std:
     roomFirst_ = 0;
     roomLast_ = 0xFFFF;
     imageBase_ = -1;
+    std::fill(end_.begin(), end_.end(), pc::RecordEnd::lineEnd);
+    lineWidth_ = 0;
     // The editor drops ^Z at the text's end; anything else means it holds another text.
     followed_ = count <= text.size() &&
                 text.compare(0, count, reinterpret_cast<const char*>(segment + first), count) == 0 &&
@@ -61,6 +67,13 @@ void OriginShadow::loaded(const std::uint8_t* segment, std::uint16_t first, std:
 void OriginShadow::copying(const std::uint8_t* segment, std::uint16_t to, std::uint16_t from, std::uint16_t count) {
     touched(to, count);
     const bool forward = static_cast<std::uint16_t>(to - from) >= count;
+    if (movesRecords(to, from, count)) {
+        const int n = count / lineWidth_;
+        for (int k = 0; k < n; ++k) {
+            const int i = (forward ? k : n - 1 - k) * lineWidth_;
+            end_[static_cast<std::uint16_t>(to + i)] = end_[static_cast<std::uint16_t>(from + i)];
+        }
+    }
     for (std::uint16_t k = 0; k < count; ++k) {
         const std::uint16_t i = forward ? k : static_cast<std::uint16_t>(count - 1 - k);
         const auto source = static_cast<std::uint16_t>(from + i), at = static_cast<std::uint16_t>(to + i);
@@ -87,8 +100,64 @@ void OriginShadow::standFor(const std::uint8_t* segment, std::uint16_t at, std::
     setOrigin(segment, at, count, originAt(segment, source));
 }
 
+// Whole records copied to whole records carry what follows them, except the
+// part of a split line that goes into the record just opened for it (it ends
+// as the opening said, whatever the split line ends with).
+bool OriginShadow::movesRecords(std::uint16_t to, std::uint16_t from, std::uint16_t count) const {
+    if (lineWidth_ == 0 || count % lineWidth_ != 0 || to < textBase_ || from < textBase_) return false;
+    if ((to - textBase_) % lineWidth_ != 0 || (from - textBase_) % lineWidth_ != 0) return false;
+    return !(count == lineWidth_ && to == lastOpened_);
+}
+
+void OriginShadow::changedRecords(std::uint16_t first, std::uint16_t last) {
+    if (lineWidth_ > 0) changedAt(first, last + lineWidth_ - 1);
+}
+
+void OriginShadow::opened(std::uint16_t record, pc::RecordEnd before) {
+    if (lineWidth_ == 0) return;
+    const auto previous = static_cast<std::uint16_t>(record - lineWidth_);
+    end_[record] = end_[previous];
+    end_[previous] = before;
+    lastOpened_ = record;
+    changedRecords(previous, record);
+}
+
+void OriginShadow::ends(std::uint16_t record, pc::RecordEnd end) {
+    if (lineWidth_ == 0) return;
+    end_[record] = end;
+    changedRecords(record, record);
+}
+
+void OriginShadow::removing(std::uint16_t first, std::uint16_t last) {
+    if (lineWidth_ == 0) return;
+    const auto previous = static_cast<std::uint16_t>(first - lineWidth_);
+    if (end_[last] == pc::RecordEnd::lineEnd) end_[previous] = pc::RecordEnd::lineEnd;
+    changedRecords(previous, previous);
+}
+
+// A record of the loaded text goes on in the next one when no line end of the
+// file lies between the last piece it shows and the first the next one shows.
+void OriginShadow::loadEnds(const editor::Session& s) {
+    textBase_ = s.textBase;
+    lineWidth_ = s.lineWidth;
+    const auto pieceAt = [&](int at) {
+        const std::int32_t origin = originAt(s.ds.bytes, static_cast<std::uint16_t>(at));
+        return origin == typedOrigin ? typedOrigin : static_cast<std::int32_t>(staged_.pieceOf[origin]);
+    };
+    const int endRecord = s.textEnd - s.lineLast;
+    for (int record = s.textBase + s.lineWidth; record + s.lineWidth < endRecord; record += s.lineWidth) {
+        std::int32_t a = typedOrigin, b = typedOrigin;
+        for (int i = s.lineWidth - 1; i >= 0 && a < 0; --i) a = pieceAt(record + i);
+        for (int i = 0; i < s.lineWidth && b < 0; ++i) b = pieceAt(record + s.lineWidth + i);
+        if (a >= 0 && b > a && lineEndsBefore_[b] == lineEndsBefore_[a])
+            end_[static_cast<std::uint16_t>(record)] = pc::RecordEnd::joined;
+    }
+}
+
 void OriginShadow::beforeKey(const editor::Session& s, editor::Cursor) {
     if (!followed_) return;
+    if (lineWidth_ == 0) loadEnds(s);
+    lastOpened_ = -1;
     markChangedAsTyped(s.ds.bytes, s.textBase, s.textEnd);
     refreshImage(s);
     if (first_.empty()) first_ = last_;
@@ -133,7 +202,7 @@ void OriginShadow::refreshImage(const editor::Session& s) {
 }
 
 ImageRecord OriginShadow::recordAt(const editor::Session& s, std::uint16_t record) const {
-    ImageRecord r{text::preparedRecord(s, record), {}, RecordKind::line};
+    ImageRecord r{text::preparedRecord(s, record), {}, RecordKind::line, end_[record]};
     r.kind = kindOf(r.bytes);
     r.pieces.resize(s.lineWidth);
     for (int i = 0; i < s.lineWidth; ++i) {

@@ -22,11 +22,13 @@ inline constexpr std::int32_t typedOrigin = -1;
 enum class RecordKind { line, userMark, automaticMark };
 
 // One line record of the image as filing leaves it (page marks prepared): its
-// bytes, and for each the piece of the file it stands for, or typedOrigin.
+// bytes, for each the piece of the file it stands for, or typedOrigin, and
+// whether the file has a line end after it.
 struct ImageRecord {
     std::string bytes;
     std::vector<std::int32_t> pieces;
     RecordKind kind = RecordKind::line;
+    pc::RecordEnd end = pc::RecordEnd::lineEnd;
     bool operator==(const ImageRecord&) const = default;
 };
 using Image = std::vector<ImageRecord>;
@@ -39,6 +41,9 @@ public:
     void copying(const std::uint8_t* segment, std::uint16_t to, std::uint16_t from, std::uint16_t count) override;
     void cleared(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count) override;
     void standFor(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count, std::uint16_t source) override;
+    void opened(std::uint16_t record, pc::RecordEnd before) override;
+    void ends(std::uint16_t record, pc::RecordEnd end) override;
+    void removing(std::uint16_t first, std::uint16_t last) override;
     void beforeKey(const editor::Session& s, editor::Cursor cursor) override;
 
     // Whether the loaded text was the staged one, so that origins mean what they say.
@@ -54,12 +59,22 @@ private:
     void markChangedAsTyped(const std::uint8_t* segment, int first, int last);
     void changedAt(int first, int last);
     void refreshImage(const editor::Session& s);
+    void loadEnds(const editor::Session& s);
+    bool movesRecords(std::uint16_t to, std::uint16_t from, std::uint16_t count) const;
+    void changedRecords(std::uint16_t first, std::uint16_t last);
     ImageRecord recordAt(const editor::Session& s, std::uint16_t record) const;
 
     const StagedText& staged_;
     std::vector<std::int32_t> origin_;  // per data segment offset: a byte of the staged text, or typedOrigin
     std::vector<std::uint8_t> value_;   // the value the byte had when its origin was last set
     bool followed_ = false;
+    // What follows each record (by its first byte's offset), carried with the
+    // records the editor moves and copies; learnt from the loaded text at the
+    // first key wait after a load, when the text's place and width are known.
+    std::vector<pc::RecordEnd> end_;
+    std::vector<int> lineEndsBefore_;  // per piece p: the line ends among pieces [0, p)
+    int textBase_ = 0, lineWidth_ = 0;  // 0: not known yet
+    int lastOpened_ = -1;               // the record opened during this key, if any
     // The text's room at the last key wait, and the part of it that changed
     // since: only the records it reaches are taken again, so a key costs what
     // it changed, not the size of the text.

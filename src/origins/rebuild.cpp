@@ -1,6 +1,7 @@
 #include "origins/rebuild.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace origins {
 
@@ -26,8 +27,6 @@ private:
     // Every piece strictly between a and b was out of sight when the text was loaded (a may be -1, b pieceCount()).
     bool allHidden(std::int32_t a, std::int32_t b) const { return b > a && visibleBefore_[b] == visibleBefore_[a + 1]; }
     int lineEndsBetween(std::int32_t a, std::int32_t b) const { return lineEndsBefore_[b] - lineEndsBefore_[a + 1]; }
-    bool sameLine(std::int32_t a, std::int32_t b) const { return lineEndsBefore_[a] == lineEndsBefore_[b]; }
-    bool loadedApart(std::int32_t a, std::int32_t b) const;
     // The first of the ^Z pieces at the file's end (which the editor drops), or pieceCount().
     std::int32_t ctrlZTail() const {
         std::int32_t tail = pieceCount();
@@ -47,8 +46,11 @@ private:
     void emitGap(std::int32_t a, std::int32_t b) {
         for (std::int32_t p = a + 1; p < b; ++p) emitPiece(p);
     }
-    void emitTyped(std::uint8_t c) { out_ += typedForm(c, staged_); }
+    void emitTyped(std::uint8_t c) { write(typedForm(c, staged_)); }
+    void write(std::string_view bytes);
     void emitItems(const std::vector<Item>& items, bool lineStart);
+    bool joined(const Image& image, std::size_t r) const;
+    void joinNext(pc::RecordEnd end);
     void emitItem(const std::vector<Item>& items, std::size_t i);
     void emitIndent(int from, int to);
     void keepMarkLineEnd(const std::vector<Item>& mark);
@@ -58,7 +60,6 @@ private:
     const std::string& file_;
     const StagedText& staged_;
     std::vector<int> visibleBefore_, lineEndsBefore_;  // counts over pieces [0, p)
-    std::vector<std::int32_t> softBreaks_;  // last pieces of records that a long line continued after, at the load
     std::string out_;
     std::int32_t prev_ = -1;  // the file piece just written, -1 at the file's start, or none
     std::int32_t lastWritten_ = -1;
@@ -77,18 +78,6 @@ Rebuilder::Rebuilder(const std::string& file, const StagedText& staged, const Im
         visibleBefore_[p + 1] = visibleBefore_[p] + visible[p];
         lineEndsBefore_[p + 1] = lineEndsBefore_[p] + staged.pieces[p].lineEnd;
     }
-    for (std::size_t r = 0; r + 1 < loaded.size(); ++r) {
-        const std::vector<Item> here = itemsOf(loaded[r]), next = itemsOf(loaded[r + 1]);
-        if (here.empty() || next.empty()) continue;
-        const std::int32_t a = here.back().piece, b = next.front().piece;
-        if (a >= 0 && b > a && sameLine(a, b)) softBreaks_.push_back(a);
-    }
-}
-
-bool Rebuilder::loadedApart(std::int32_t a, std::int32_t b) const {
-    if (a < 0 || b <= a || b >= pieceCount() || !sameLine(a, b)) return false;
-    const auto at = std::lower_bound(softBreaks_.begin(), softBreaks_.end(), a);
-    return at != softBreaks_.end() && *at < b;
 }
 
 std::vector<Item> Rebuilder::itemsOf(const ImageRecord& r) const {
@@ -112,9 +101,13 @@ std::vector<Item> Rebuilder::itemsOf(const ImageRecord& r) const {
     return items;
 }
 
+void Rebuilder::write(std::string_view bytes) {
+    out_ += bytes;
+}
+
 void Rebuilder::emitPiece(std::int32_t p) {
     const Piece& piece = staged_.pieces[p];
-    out_.append(file_, piece.begin, piece.length);
+    write(std::string_view(file_).substr(piece.begin, piece.length));
     lastWritten_ = std::max(lastWritten_, p);
 }
 
@@ -154,6 +147,10 @@ void Rebuilder::emitIndent(int from, int to) {
 
 void Rebuilder::emitItems(const std::vector<Item>& items, bool lineStart) {
     std::size_t i = 0;
+    // A record that continues a line begins with layout: the columns left of
+    // the margin word wrap opened it with.
+    if (!lineStart)
+        while (i < items.size() && items[i].piece < 0 && items[i].byte == blank) ++i;
     if (lineStart && staged_.tabIndented) {
         while (i < items.size() && items[i].piece == typedOrigin && items[i].byte == blank) ++i;
         if (i > 0) {
@@ -182,16 +179,18 @@ void Rebuilder::keepMarkLineEnd(const std::vector<Item>& mark) {
 int Rebuilder::lineBreak(const std::vector<std::vector<Item>>& records, const Image& image, std::size_t r) {
     const std::int32_t a = records[r].empty() ? none : records[r].back().piece;
     lineStart_ = true;
+    if (joined(image, r)) {
+        joinNext(image[r].end);
+        return 0;
+    }
     if (isLineEnd(a) && a == prev_) return 0;
     std::size_t next = r + 1;
-    while (next < records.size() && records[next].empty() && image[next].kind == RecordKind::line) ++next;
+    while (next < records.size() && records[next].empty() && image[next].kind == RecordKind::line &&
+           image[next].end == pc::RecordEnd::lineEnd)
+        ++next;
     const int empties = static_cast<int>(next - r - 1);
     const std::int32_t b = next < records.size() ? firstPiece(records[next]) : pieceCount();
     if (a >= 0 && a == prev_) {
-        if (next < records.size() && loadedApart(a, b)) {
-            lineStart_ = false;
-            return 0;
-        }
         if (allHidden(a, b) && (lineEndsBetween(a, b) == empties + 1 || b == pieceCount())) {
             emitGap(a, b);
             prev_ = none;
@@ -210,20 +209,44 @@ int Rebuilder::lineBreak(const std::vector<std::vector<Item>>& records, const Im
     }
     prev_ = none;
     if (r + 1 == records.size()) finish(a);
-    else out_ += lineEndOf(staged_);
+    else write(lineEndOf(staged_));
     return 0;
+}
+
+// Whether record r's line goes on in the next record.
+bool Rebuilder::joined(const Image& image, std::size_t r) const {
+    return image[r].end != pc::RecordEnd::lineEnd && r + 1 < image.size() && image[r + 1].kind == RecordKind::line;
+}
+
+// Where a line goes on in the next record: no line end, and one blank between
+// the two texts where word wrap broke the line at a blank (a blank the line
+// already ends with serves).
+void Rebuilder::joinNext(pc::RecordEnd end) {
+    lineStart_ = false;
+    const char last = out_.empty() ? '\n' : out_.back();
+    if (end == pc::RecordEnd::joinedByBlank && last != ' ' && last != '\t' && last != '\n' && last != '\r') {
+        emitTyped(blank);
+        prev_ = none;
+    }
 }
 
 // The last line: a file that had no line end at its end still has none.
 void Rebuilder::finish(std::int32_t a) {
     const std::int32_t last = ctrlZTail() - 1;
     const bool endedWithoutLineEnd = last >= 0 && !staged_.pieces[last].lineEnd;
-    if (!(endedWithoutLineEnd && a != none)) out_ += lineEndOf(staged_);
+    if (!(endedWithoutLineEnd && a != none)) write(lineEndOf(staged_));
 }
 
 std::string Rebuilder::run(const Image& image) {
     std::vector<std::vector<Item>> records;
-    for (const ImageRecord& r : image) records.push_back(itemsOf(r));
+    for (std::size_t r = 0; r < image.size(); ++r) {
+        records.push_back(itemsOf(image[r]));
+        // The blank that stood for the line's end when it was loaded ends it no more.
+        std::vector<Item>& items = records.back();
+        if (joined(image, r))
+            while (!items.empty() && items.back().byte == blank && (items.back().piece < 0 || isLineEnd(items.back().piece)))
+                items.pop_back();
+    }
     // The editor shows an empty text as one empty line.
     const bool emptyText = records.size() == 1 && records[0].empty() && image[0].kind == RecordKind::line;
     if (emptyText) records.clear();

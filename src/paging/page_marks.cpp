@@ -24,6 +24,7 @@ std::uint16_t insertPageMark(Session& s, std::uint16_t afterLine, const char* ma
     editor::moveRange(s, line, s.textEnd, s.textEnd + s.lineWidth);
     s.textEnd += s.lineWidth;
     editor::blankBytes(s, line, s.lineWidth);
+    editor::announceOpened(s, line, pc::RecordEnd::lineEnd);
     std::memcpy(&s.at(line), mark, std::min<std::size_t>(std::strlen(mark), s.lineWidth));  // cut in narrow windows
     return line + s.lineWidth;
 }
@@ -37,6 +38,7 @@ void removeAutoMarks(Session& s) {
             line += s.lineWidth;
             continue;
         }
+        editor::announceRemoving(s, line, line);
         editor::moveRange(s, line + s.lineWidth, s.textEnd, line);
         s.textEnd -= s.lineWidth;
         editor::adjustBlockForLine(s, line, editor::LineChange::deleted);

@@ -1,10 +1,16 @@
 #pragma once
 // A host's view of the text a program keeps in its data segment: the program
 // tells it where text came in from the host and where it copies bytes, so the
-// host can follow each byte from where it was loaded to where it ends up.
+// host can follow each byte from where it was loaded to where it ends up; and
+// how its records of text meet, so the host knows where the host's lines end.
 #include <cstdint>
 
 namespace pc {
+
+// What follows a record of text: a line end, or the same line going on in the
+// next record, with one blank between the two records' texts (word wrap at a
+// blank) or straight on (a long line cut at the record's width).
+enum class RecordEnd : std::uint8_t { lineEnd, joinedByBlank, joined };
 
 class DataWatch {
 public:
@@ -17,6 +23,14 @@ public:
     virtual void cleared(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count) = 0;
     // The count bytes just written at `at` stand for the byte at source.
     virtual void standFor(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count, std::uint16_t source) = 0;
+    // A blank record was just opened at `record`: the record before it now
+    // ends as `before` says, and the new one ends as that record did.
+    virtual void opened(std::uint16_t record, RecordEnd before) = 0;
+    // The record at `record` now ends as `end` says.
+    virtual void ends(std::uint16_t record, RecordEnd end) = 0;
+    // The records first .. last are about to be removed: the record before
+    // them gets a line end where the last of them had one.
+    virtual void removing(std::uint16_t first, std::uint16_t last) = 0;
 };
 
 }  // namespace pc

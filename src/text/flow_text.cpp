@@ -16,6 +16,7 @@ enum class Next { newLine, nextByte, stop };
 void startRecord(Session& s) {
     s.flowRecord += s.lineWidth;
     editor::blankBytes(s, s.flowRecord, s.lineWidth);
+    editor::announceEnds(s, s.flowRecord, pc::RecordEnd::lineEnd);  // the lines a reformat makes end where it ends them
 }
 
 // Output must stay one record below the unread stream, or below the caller's limit.
