@@ -8,6 +8,7 @@
 #include <map>
 
 #include "app/say.h"
+#include "console/key_words.h"
 #include "files/host_io.h"
 #include "files/journal_writer.h"
 
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint16_t fileKey = 0x4300;  // F9
+constexpr std::uint16_t fileKey = console::keys::f9;
 
 std::string localTime(std::int64_t seconds) {
     const auto t = static_cast<std::time_t>(seconds);

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "blocks/block_case.h"
+#include "console/key_words.h"
 #include "blocks/line_blocks.h"
 #include "blocks/reformat.h"
 #include "command_line/command_mode.h"
@@ -22,8 +23,7 @@ namespace editor {
 
 namespace {
 
-constexpr std::uint16_t ctrlBreak = 0x0000, f4Key = 0x3E00, f9Key = 0x4300, escKey = 0x011B;
-constexpr std::uint8_t yScanCode = 0x15;
+using namespace console::keys;
 // Entries followed by at least this many others run in command mode only after
 // leaving it (class A); fewer than classCFollowing are text-mode keys (class D).
 constexpr int classAFollowing = 43, classBFollowing = 20, classCFollowing = 16;
@@ -42,53 +42,53 @@ Cursor enterKey(Session& s, Cursor cursor) {
 
 // The position of a key decides in which modes it runs (see the mode check in keyLoop).
 const KeyEntry keyTable[keyTableSize] = {
-    {0x7700, screenTopRow},                       // Ctrl-Home   class A
-    {0x7500, screenLastRow},                      // Ctrl-End
-    {0x4800, cursorUp},                           // Up
-    {0x5000, cursorDown},                         // Down
-    {0x1100, toggleWrap},                         // Alt-W       class B
-    {0x8400, fileTop},                            // Ctrl-PgUp
-    {0x7300, wordLeft},                           // Ctrl-Left
-    {0x5200, toggleInsert},                       // Ins
-    {0x2D00, toggleEnter},                        // Alt-X
-    {0x1200, eraseToLineEnd},                     // Alt-E
-    {0x3B00, help::showHelp},                     // F1
-    {0x3D00, toggleEnter},                        // F3
-    {0x4000, eraseToLineEnd},                     // F6
-    {0x7400, wordRight},                          // Ctrl-Right
-    {0x2200, toggleGraphic},                      // Alt-G
-    {0x4F00, lineEndKey},                         // End
-    {0x4D00, cursorRight},                        // Right
-    {0x4B00, cursorLeft},                         // Left
-    {0x4900, pageUp},                             // PgUp
-    {0x4700, lineHome},                           // Home
-    {0x5100, pageDown},                           // PgDn
-    {0x0E08, deletePreviousCharacter},            // Backspace
-    {0x7600, fileBottom},                         // Ctrl-PgDn
-    {0x5300, deleteCharacter},                    // Del
-    {0x1C0D, enterKey},                           // Enter
-    {0x0F00, ruler::tabLeft},                     // Shift-Tab
-    {0x0F09, ruler::tabRight},                    // Tab
-    {0x4200, ruler::enterTabsMode},               // F8          class C
-    {0x011B, command_line::toggleCommandMode},    // Esc
-    {0x4400, command_line::executeCommandKey},    // F10
-    {0x1910, paging::autoPaging},                 // Ctrl-P
-    {0x3200, blocks::moveBlock},                  // Alt-M       class D
-    {0x2E00, blocks::copyBlockKey},               // Alt-C
-    {0x2600, blocks::markBlockLine},              // Alt-L
-    {0x2000, blocks::deleteBlock},                // Alt-D
-    {0x3C00, insertLineBelowAtMargin},            // F2
-    {0x4100, splitLine},                          // F7
-    {0x3F00, deleteLine},                         // F5
-    {0x1900, paging::userPageMarkKey},            // Alt-P
-    {0x1F00, blocks::smallLetters},               // Alt-S
-    {0x1400, blocks::capitalLetters},             // Alt-T
-    {0x1600, blocks::unmarkBlock},                // Alt-U
-    {0x1300, blocks::reformatKey},                // Alt-R
-    {0x1700, insertLineBelow},                    // Alt-I
-    {0x1E00, insertLineAbove},                    // Alt-A
-    {0x2400, blocks::justifyKey},                 // Alt-J
-    {0x2F00, blocks::centreKey},                  // Alt-V
+    {ctrlHome, screenTopRow, StepKind::move},               // Ctrl-Home   class A
+    {ctrlEnd, screenLastRow, StepKind::move},
+    {up, cursorUp, StepKind::move},
+    {down, cursorDown, StepKind::move},
+    {alt('w'), toggleWrap, StepKind::move},                 // class B
+    {ctrlPgUp, fileTop, StepKind::move},
+    {ctrlLeft, wordLeft, StepKind::move},
+    {ins, toggleInsert, StepKind::move},
+    {alt('x'), toggleEnter, StepKind::move},
+    {alt('e'), eraseToLineEnd, StepKind::edit},
+    {f1, help::showHelp, StepKind::move},
+    {f3, toggleEnter, StepKind::move},
+    {f6, eraseToLineEnd, StepKind::edit},
+    {ctrlRight, wordRight, StepKind::move},
+    {alt('g'), toggleGraphic, StepKind::move},
+    {end, lineEndKey, StepKind::move},
+    {right, cursorRight, StepKind::move},
+    {left, cursorLeft, StepKind::move},
+    {pgUp, pageUp, StepKind::move},
+    {home, lineHome, StepKind::move},
+    {pgDn, pageDown, StepKind::move},
+    {backspace, deletePreviousCharacter, StepKind::typing},
+    {ctrlPgDn, fileBottom, StepKind::move},
+    {del, deleteCharacter, StepKind::typing},
+    {enter, enterKey, StepKind::edit},
+    {shiftTab, ruler::tabLeft, StepKind::move},
+    {tab, ruler::tabRight, StepKind::typing},
+    {f8, ruler::enterTabsMode, StepKind::move},             // class C
+    {esc, command_line::toggleCommandMode, StepKind::move},
+    {f10, command_line::executeCommandKey, StepKind::edit},
+    {ctrl('p'), paging::autoPaging, StepKind::edit},
+    {alt('m'), blocks::moveBlock, StepKind::edit},          // class D
+    {alt('c'), blocks::copyBlockKey, StepKind::edit},
+    {alt('l'), blocks::markBlockLine, StepKind::move},
+    {alt('d'), blocks::deleteBlock, StepKind::edit},
+    {f2, insertLineBelowAtMargin, StepKind::edit},
+    {f7, splitLine, StepKind::edit},
+    {f5, deleteLine, StepKind::edit},
+    {alt('p'), paging::userPageMarkKey, StepKind::edit},
+    {alt('s'), blocks::smallLetters, StepKind::edit},
+    {alt('t'), blocks::capitalLetters, StepKind::edit},
+    {alt('u'), blocks::unmarkBlock, StepKind::move},
+    {alt('r'), blocks::reformatKey, StepKind::edit},
+    {alt('i'), insertLineBelow, StepKind::edit},
+    {alt('a'), insertLineAbove, StepKind::edit},
+    {alt('j'), blocks::justifyKey, StepKind::edit},
+    {alt('v'), blocks::centreKey, StepKind::edit},
 };
 
 namespace {
@@ -119,6 +119,15 @@ KeyClass keyClassAt(int index) {
     return KeyClass::D;
 }
 
+StepKind stepKindOf(std::uint16_t keyWord) {
+    for (const KeyEntry& entry : keyTable) {
+        if (entry.keyWord == keyWord) return entry.step;
+    }
+    if (keyWord == ctrlBreak || keyWord == f4 || keyWord == f9) return StepKind::move;
+    if (keyWord == ctrlBackspace) return StepKind::edit;  // its DEL stands alone, never joining a run of typing
+    return (keyWord & 0xFF) != 0 ? StepKind::typing : StepKind::move;
+}
+
 Cursor dispatchKey(Session& s, Cursor cursor, std::uint16_t keyWord) {
     for (int i = 0; i < keyTableSize; ++i) {
         if (keyTable[i].keyWord == keyWord) return runTableKey(s, cursor, i);
@@ -131,15 +140,15 @@ namespace {
 // Handles one key; tells the loop whether the session ends.
 Outcome handleKey(Session& s, Cursor& cursor, std::uint16_t key) {
     if (key == ctrlBreak) return Outcome::quit;
-    if (key == f4Key) {
+    if (key == f4) {
         if (!s.modifiedFlag) return Outcome::quit;
         showMessage(s, msg::areYouSure);
-        if ((s.con.waitKey() >> 8) == yScanCode) return Outcome::quit;
+        if (scanOf(s.con.waitKey()) == scanOf(alt('y'))) return Outcome::quit;
         s.messageHold = 2;
         return Outcome::keepGoing;
     }
-    if (key == f9Key) return Outcome::file;
-    if (s.tabsMode && key == escKey) {
+    if (key == f9) return Outcome::file;
+    if (s.tabsMode && key == esc) {
         cursor = ruler::leaveTabsMode(s, cursor);
         return Outcome::keepGoing;
     }
