@@ -154,9 +154,6 @@ KeyEvent stepOfPasteKey(Terminal::PastePart part) {
     return KeyEvent::loopKey;
 }
 
-bool filed(std::uint16_t status) { return status % 100 == 1; }
-bool quit(std::uint16_t status) { return status % 100 == 0 && status <= 200; }
-
 bool utf8Locale() {
     std::setlocale(LC_ALL, "");
     return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
@@ -315,14 +312,14 @@ int edit(const EditOptions& given, int& stoppedBy) {
     stoppedBy = SignalGuard::stopSignal();
     if (journal && !journal->trouble().empty()) complain("no journal was kept: " + journal->trouble());
     if (!run.result) throw HostFileError{p.file.string() + ": the editor gave no result"};
-    const std::uint16_t status = run.result->status;
-    if (quit(status)) {
+    const host::ResultStatus status(run.result->status);
+    if (status.quit()) {
         if (journal) journal->discard();
         return 0;
     }
-    if (status % 100 == 6) throw HostFileError{p.file.string() + ": " + tooBig(opened, staged)};
-    if (status % 100 == 7) throw HostFileError{p.file.string() + ": " + tooManyLines(staged, p, opened)};
-    if (!filed(status)) throw HostFileError{p.file.string() + ": " + statusMessage(status)};
+    if (status.fileTooBigForTheBuffer()) throw HostFileError{p.file.string() + ": " + tooBig(opened, staged)};
+    if (status.tooBigForWindow()) throw HostFileError{p.file.string() + ": " + tooManyLines(staged, p, opened)};
+    if (!status.filed()) throw HostFileError{p.file.string() + ": " + statusMessage(status)};
     std::string text(run.text.begin(), run.text.end());
     while (!text.empty() && text.back() == '\x1A') text.pop_back();  // the padding (filed text never ends in ^Z)
     const int code = saveAndReport(opened, savedBytes(opened.bytes, staged, shadow, text), stoppedBy);
@@ -376,17 +373,14 @@ std::vector<Option> editOptionTable(EditOptions& o) {
     };
 }
 
-std::string statusMessage(std::uint16_t status) {
-    switch (status % 100) {
-    case 4: return "the editor had no free file handle";
-    case 5: return "access denied";
-    case 7: return "too big for the editor's buffer in this window";
-    case 20: case 23: return "cannot be created";
-    default: break;
-    }
-    if (status == 999) return "the window is invalid (at least 20 x 6, top row 1-20, left column 1-61)";
-    if (status > 30 && status < 60) return "drive " + std::string(1, static_cast<char>('A' + status - 31)) + ": is not valid";
-    return "the editor ended with status " + std::to_string(status);
+std::string statusMessage(host::ResultStatus status) {
+    if (status.noHandle()) return "the editor had no free file handle";
+    if (status.denied()) return "access denied";
+    if (status.tooBigForWindow()) return "too big for the editor's buffer in this window";
+    if (status.cannotCreate()) return "cannot be created";
+    if (status.windowInvalid()) return "the window is invalid (at least 20 x 6, top row 1-20, left column 1-61)";
+    if (auto drive = status.invalidDriveLetter()) return "drive " + std::string(1, *drive) + ": is not valid";
+    return "the editor ended with status " + std::to_string(status.word());
 }
 
 int editFile(const EditOptions& o) {
