@@ -11,6 +11,7 @@
 #include "app/option_numbers.h"
 #include "app/recovery.h"
 #include "app/say.h"
+#include "app/session_options.h"
 #include "editor/text_image.h"
 #include "files/journal_writer.h"
 #include "files/line_position.h"
@@ -294,6 +295,17 @@ std::optional<JournalWriter> journalFor(const SessionStart& start, const EditOpt
     return std::optional<JournalWriter>(std::in_place, start.journalPath, header, start.recovering);
 }
 
+// A recovered session takes up its journal's options and text; a journal whose
+// options ched does not take is told of as the command line's would be, and kept aside.
+void takeUpRecovered(const SessionStart& start, EditOptions& o, OpenedFile& opened, bool& utf8) {
+    try {
+        takeUpJournal(start.header, o, opened, utf8);
+    } catch (const std::invalid_argument& e) {
+        throw HostFileError{opened.name.string() + ": the journal's options cannot be used (" + e.what() +
+                            "); it is kept as " + keepAside(start.journalPath).string()};
+    }
+}
+
 // Edits the file; a stop signal that arrived while editing has been dealt with
 // (the text kept in FILE.save) when stoppedBy names it.
 int edit(const EditOptions& given, int& stoppedBy) {
@@ -302,7 +314,7 @@ int edit(const EditOptions& given, int& stoppedBy) {
     if (start.leave) return 0;
     EditOptions o = given;
     bool utf8 = utf8Locale();
-    if (start.recovering) takeUpJournal(start.header, o, opened, utf8);
+    if (start.recovering) takeUpRecovered(start, o, opened, utf8);
     const EditPlan p = plan(o);
     const StagedText staged = stageText(p.file.string(), opened.bytes, opened.identity.exists, p.encoding, p.eol, utf8);
     if ((stoppedBy = SignalGuard::stopSignal()) != 0) return 1;  // asked to stop before anything was edited
@@ -356,21 +368,12 @@ std::optional<int> takeLineArgument(std::vector<std::string>& args) {
 }
 
 std::vector<Option> editOptionTable(EditOptions& o) {
-    return {
-        {"--colour", "ATTR", "text colour, a PC attribute byte such as 0x17 (default 0x07)", into(o.colour)},
-        {"--reverse", "", "reverse the colour", into(o.reverse)},
-        {"--no-border", "", "draw no border around the window", into(o.noBorder)},
-        {"--bios", "", "paint rows through the BIOS instead of video memory", into(o.bios)},
-        {"--flow", "0-31", "flow option: 0 keep lines, 2 keep lines but wrap while typing, else flow paragraphs",
-         into(o.flow, "--flow")},
-        {"--window", "T,L,B,R", "TOP,LEFT,BOTTOM,RIGHT, 1-based and inclusive (default: the largest the terminal "
-                                "shows, up to 1,1,25,80; at least 20 x 6)", into(o.window)},
-        {"--mono", "", "monochrome adapter", into(o.mono)},
-        {"--eol", "lf|crlf", "line ends to save with (default: as the file has them; lf for a new file)", into(o.eol)},
-        {"--encoding", "NAME", "cp437, utf8 or auto (default auto)", into(o.encoding)},
-        {"--esc-delay", "MS", "milliseconds to wait after Esc for the rest of a key sequence, 0-5000 (default 25)",
-         into(o.escDelay, "--esc-delay")},
-    };
+    std::vector<Option> table;
+    for (const SessionOption& option : sessionOptions()) {
+        const auto take = [&o, &option](const std::string& text) { option.set(o, option.isFlag() ? "1" : text); };
+        table.push_back({option.name, option.value, option.help, take});
+    }
+    return table;
 }
 
 std::string statusMessage(host::ResultStatus status) {
