@@ -28,9 +28,9 @@ Outcome runWithUndo(const std::string& text, const std::string& keys) {
             machine->dos.mapDrive('C', dir.path());
             return *machine;
         };
-        app::UndoHistory history;
-        app::ScriptedKeys live(app::parseKeyScript(keys + (file ? " F9" : "")));
-        const app::EditorRun run = app::runUndoable(fresh, app::buildTail({"FILE.TXT"}), history, live, {});
+        launch::UndoHistory history;
+        launch::ScriptedKeys live(launch::parseKeyScript(keys + (file ? " F9" : "")));
+        const launch::EditorRun run = launch::runUndoable(fresh, launch::buildTail({"FILE.TXT"}), history, live, {});
         if (file) {
             outcome.filed.assign(run.text.begin(), run.text.end());
             outcome.filed.erase(outcome.filed.find_last_not_of('\x1A') + 1);
@@ -82,36 +82,36 @@ TEST(Undo, LeavesTheSessionAsIfTheUndoneKeysWereNeverPressed) {
 }
 
 TEST(Undo, TheHistoryKeepsOnlyTheKeysOfTheSessionAsItStands) {
-    app::UndoHistory history;
+    launch::UndoHistory history;
     const auto type = [&](const char* keys) {
-        for (const std::uint16_t key : app::parseKeyScript(keys)) history.apply(app::KeyEvent::loopKey, key);
+        for (const std::uint16_t key : launch::parseKeyScript(keys)) history.apply(launch::KeyEvent::loopKey, key);
     };
-    EXPECT_FALSE(history.apply(app::KeyEvent::undo));
+    EXPECT_FALSE(history.apply(launch::KeyEvent::undo));
     type("Down Right");
-    EXPECT_FALSE(history.apply(app::KeyEvent::undo)) << "moves alone are no step";
+    EXPECT_FALSE(history.apply(launch::KeyEvent::undo)) << "moves alone are no step";
     type("\"ab\" F5");
-    history.apply(app::KeyEvent::modalKey, 0x3100);
-    EXPECT_TRUE(history.apply(app::KeyEvent::undo));
-    EXPECT_EQ(history.keys(), app::parseKeyScript("Down Right \"ab\""));
-    EXPECT_TRUE(history.apply(app::KeyEvent::redo));
+    history.apply(launch::KeyEvent::modalKey, 0x3100);
+    EXPECT_TRUE(history.apply(launch::KeyEvent::undo));
+    EXPECT_EQ(history.keys(), launch::parseKeyScript("Down Right \"ab\""));
+    EXPECT_TRUE(history.apply(launch::KeyEvent::redo));
     EXPECT_EQ(history.keys().size(), 6u);
-    EXPECT_FALSE(history.apply(app::KeyEvent::redo));
+    EXPECT_FALSE(history.apply(launch::KeyEvent::redo));
 }
 
 // A paste is one step: its first key starts it whatever the key, the rest join it.
 TEST(Undo, APasteIsOneStep) {
-    app::UndoHistory history;
-    for (const std::uint16_t key : app::parseKeyScript("Esc \"ab\" Down"))
-        history.apply(app::KeyEvent::loopKey, key);
-    const std::vector<std::uint16_t> paste = app::parseKeyScript("Home F7 \"xy\" Enter \"z\"");
-    history.apply(app::KeyEvent::stepKey, paste.front());
-    for (std::size_t i = 1; i < paste.size(); ++i) history.apply(app::KeyEvent::joinedKey, paste[i]);
-    history.apply(app::KeyEvent::loopKey, app::parseKeyScript("\"q\"").front());
-    ASSERT_TRUE(history.apply(app::KeyEvent::undo));
-    ASSERT_TRUE(history.apply(app::KeyEvent::undo));
-    EXPECT_EQ(history.keys(), app::parseKeyScript("Esc \"ab\" Down"));
-    ASSERT_TRUE(history.apply(app::KeyEvent::undo));
-    EXPECT_EQ(history.keys(), app::parseKeyScript("Esc"));
+    launch::UndoHistory history;
+    for (const std::uint16_t key : launch::parseKeyScript("Esc \"ab\" Down"))
+        history.apply(launch::KeyEvent::loopKey, key);
+    const std::vector<std::uint16_t> paste = launch::parseKeyScript("Home F7 \"xy\" Enter \"z\"");
+    history.apply(launch::KeyEvent::stepKey, paste.front());
+    for (std::size_t i = 1; i < paste.size(); ++i) history.apply(launch::KeyEvent::joinedKey, paste[i]);
+    history.apply(launch::KeyEvent::loopKey, launch::parseKeyScript("\"q\"").front());
+    ASSERT_TRUE(history.apply(launch::KeyEvent::undo));
+    ASSERT_TRUE(history.apply(launch::KeyEvent::undo));
+    EXPECT_EQ(history.keys(), launch::parseKeyScript("Esc \"ab\" Down"));
+    ASSERT_TRUE(history.apply(launch::KeyEvent::undo));
+    EXPECT_EQ(history.keys(), launch::parseKeyScript("Esc"));
 }
 
 // After an undo the editor runs again in a fresh machine: the bytes of every
@@ -136,20 +136,20 @@ TEST(Undo, EveryKeyTheTableCallsAMoveLeavesTheTextAlone) {
     const std::vector<std::uint16_t> after = {keys::esc, keys::esc, keys::f9};
     const std::string unchanged = test::runEditor({text, "Esc Down Right Alt-L Down", 0x0700, 101, 2580, nullptr, after}).text();
     int moves = 0;
-    for (const editor::KeyEntry& entry : editor::keyTable) {
-        if (entry.step != editor::StepKind::move) continue;
+    for (const session::KeyEntry& entry : session::keyTable) {
+        if (entry.step != session::StepKind::move) continue;
         ++moves;
         std::vector<std::uint16_t> more = {entry.keyWord};
         more.insert(more.end(), after.begin(), after.end());
         EXPECT_EQ(test::runEditor({text, "Esc Down Right Alt-L Down", 0x0700, 101, 2580, nullptr, more}).text(), unchanged)
             << std::hex << entry.keyWord;
-        EXPECT_EQ(editor::stepKindOf(entry.keyWord), editor::StepKind::move);
+        EXPECT_EQ(session::stepKindOf(entry.keyWord), session::StepKind::move);
     }
     EXPECT_GT(moves, 0);
     // A key outside the table with no character is a move; one the table lists is what its row says.
-    EXPECT_EQ(editor::stepKindOf(keys::alt('b')), editor::StepKind::move);
-    EXPECT_EQ(editor::stepKindOf(keys::f5), editor::StepKind::edit);
-    EXPECT_EQ(editor::stepKindOf(keys::del), editor::StepKind::typing);
+    EXPECT_EQ(session::stepKindOf(keys::alt('b')), session::StepKind::move);
+    EXPECT_EQ(session::stepKindOf(keys::f5), session::StepKind::edit);
+    EXPECT_EQ(session::stepKindOf(keys::del), session::StepKind::typing);
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include "app/say.h"
 #include "app/session_options.h"
 #include "console/key_words.h"
-#include "files/host_io.h"
-#include "files/journal_writer.h"
+#include "disk/host_io.h"
+#include "journal/journal_writer.h"
 
 namespace app {
 
@@ -60,7 +60,7 @@ char ask(const std::string& question) {
     }
 }
 
-std::string question(const fs::path& name, const JournalContents& journal, std::int64_t lastWrite) {
+std::string question(const fs::path& name, const journal::JournalContents& journal, std::int64_t lastWrite) {
     const std::size_t keys = recoveredHistory(journal.events).keys().size();
     return "ched: " + name.string() + " has edits that were never saved: " + withCommas(keys) + " keys typed from " +
            localTime(journal.header.started) + " to " + localTime(lastWrite) +
@@ -72,15 +72,16 @@ std::string question(const fs::path& name, const JournalContents& journal, std::
 }
 
 std::int64_t modifiedSeconds(const fs::path& file) {
-    const FileIdentity identity = identityOf(file);
+    const disk::FileIdentity identity = disk::identityOf(file);
     return identity.modified.tv_sec;
 }
 
 }  // namespace
 
-UndoHistory recoveredHistory(std::vector<JournalEvent> events) {
-    if (!events.empty() && events.back() == JournalEvent{KeyEvent::loopKey, fileKey}) events.pop_back();
-    return UndoHistory::rebuilt(events);
+launch::UndoHistory recoveredHistory(std::vector<journal::JournalEvent> events) {
+    if (!events.empty() && events.back() == journal::JournalEvent{launch::KeyEvent::loopKey, fileKey})
+        events.pop_back();
+    return launch::UndoHistory::rebuilt(events);
 }
 
 std::string sessionSettings(const EditOptions& o, bool utf8Locale) {
@@ -91,7 +92,7 @@ std::string sessionSettings(const EditOptions& o, bool utf8Locale) {
     return settings + utf8LocaleKey + "=" + (utf8Locale ? "1" : "0") + "\n";
 }
 
-void takeUpJournal(const JournalHeader& header, EditOptions& o, OpenedFile& opened, bool& utf8Locale) {
+void takeUpJournal(const journal::JournalHeader& header, EditOptions& o, disk::OpenedFile& opened, bool& utf8Locale) {
     EditOptions recorded = o;
     for (std::size_t start = 0, end = 0; start < header.settings.size(); start = end + 1) {
         end = std::min(header.settings.find('\n', start), header.settings.size());
@@ -117,18 +118,18 @@ fs::path keepAside(const fs::path& journal) {
     return ec ? journal : aside;
 }
 
-SessionStart startSession(const OpenedFile& opened) {
+SessionStart startSession(const disk::OpenedFile& opened) {
     SessionStart start;
-    start.journalPath = journalPathFor(opened.target);
+    start.journalPath = journal::journalPathFor(opened.target);
     std::error_code ec;
     if (start.journalPath.empty() || !fs::exists(start.journalPath, ec)) return start;
-    if (journalInUse(start.journalPath)) {
+    if (journal::journalInUse(start.journalPath)) {
         complain(opened.name.string() + " is open in another ched; this one keeps no journal");
         start.journalPath.clear();
         return start;
     }
-    const std::string bytes = readFile(systemIo(), start.journalPath);
-    const JournalReading reading = decodeJournal(bytes);
+    const std::string bytes = disk::readFile(disk::systemIo(), start.journalPath);
+    const journal::JournalReading reading = journal::decodeJournal(bytes);
     if (bytes.empty() || (reading.contents && reading.contents->events.empty())) {
         fs::remove(start.journalPath, ec);  // a session that ended before its first key was written
         return start;

@@ -57,6 +57,6 @@ private:
 
 // The result length of a session whose text did not fit the window's buffer
 // (the session's -7 as a word): no text comes with it.
-inline constexpr auto tooBigResultLength = static_cast<std::uint16_t>(editor::bufferTooSmallResult);
+inline constexpr auto tooBigResultLength = static_cast<std::uint16_t>(session::bufferTooSmallResult);
 
 }  // namespace host

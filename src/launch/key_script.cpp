@@ -7,7 +7,7 @@
 
 #include "console/key_words.h"
 
-namespace app {
+namespace launch {
 
 namespace {
 
@@ -158,4 +158,4 @@ std::uint16_t ScriptedKeys::readKey() {
     return key;
 }
 
-}  // namespace app
+}  // namespace launch

@@ -6,7 +6,7 @@
 #include "console/key_words.h"
 #include "launch/key_script.h"
 
-namespace app {
+namespace launch {
 
 namespace {
 
@@ -41,4 +41,4 @@ std::vector<std::uint16_t> startModeKeys(const editor::Session& s, const StartMo
     return keys;
 }
 
-}  // namespace app
+}  // namespace launch

@@ -3,7 +3,7 @@
 #include "console/key_words.h"
 #include "session/session.h"
 
-namespace app {
+namespace launch {
 
 bool isUndoKey(std::uint16_t key) { return key == console::keys::ctrl('z') || key == console::keys::alt('z'); }
 bool isRedoKey(std::uint16_t key) { return key == console::keys::ctrl('y') || key == console::keys::alt('y'); }
@@ -30,15 +30,15 @@ bool UndoHistory::apply(KeyEvent event, std::uint16_t key) {
 // and a joined key to the step before it; a step key starts one.
 void UndoHistory::record(std::uint16_t key, KeyEvent event) {
     const bool atLoop = event != KeyEvent::modalKey;
-    const editor::StepKind kind = atLoop ? editor::stepKindOf(key) : editor::StepKind::move;
+    const session::StepKind kind = atLoop ? session::stepKindOf(key) : session::StepKind::move;
     const bool startsStep = event == KeyEvent::stepKey ||
                             (event != KeyEvent::joinedKey &&
-                             (kind == editor::StepKind::edit || (kind == editor::StepKind::typing && !typingRun_)));
+                             (kind == session::StepKind::edit || (kind == session::StepKind::typing && !typingRun_)));
     if (startsStep) {
         stepStarts_.push_back(keys_.size());
         undone_.clear();
     }
-    if (atLoop) typingRun_ = event == KeyEvent::loopKey && kind == editor::StepKind::typing;
+    if (atLoop) typingRun_ = event == KeyEvent::loopKey && kind == session::StepKind::typing;
     keys_.push_back(key);
 }
 
@@ -65,4 +65,4 @@ bool UndoHistory::redo() {
     return true;
 }
 
-}  // namespace app
+}  // namespace launch

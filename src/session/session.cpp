@@ -19,7 +19,7 @@
 #include "tabs_mode/tabs_mode.h"
 #include "text/text_conversion.h"
 
-namespace editor {
+namespace session {
 
 namespace {
 
@@ -31,45 +31,45 @@ constexpr int classAFollowing = 43, classBFollowing = 20, classCFollowing = 16;
 enum class Outcome { keepGoing, quit, file };
 
 // Enter belongs to the mode it is pressed in: the ruler, the command line or the text.
-Cursor enterKey(Session& s, Cursor cursor) {
-    if (s.tabsMode) return ruler::applyEditedRuler(s, cursor);
+editor::Cursor enterKey(editor::Session& s, editor::Cursor cursor) {
+    if (s.tabsMode) return tabs_mode::applyEditedRuler(s, cursor);
     if (s.commandMode) return command_line::enterCommand(s, cursor);
-    if (s.enterMode) return insertLineBelow(s, {cursor.row, s.leftMargin});
-    return cursorDown(s, {cursor.row, s.leftMargin});
+    if (s.enterMode) return editor::insertLineBelow(s, {cursor.row, s.leftMargin});
+    return editor::cursorDown(s, {cursor.row, s.leftMargin});
 }
 
 }  // namespace
 
 // The position of a key decides in which modes it runs (see the mode check in keyLoop).
 const KeyEntry keyTable[keyTableSize] = {
-    {ctrlHome, screenTopRow, StepKind::move},               // Ctrl-Home   class A
-    {ctrlEnd, screenLastRow, StepKind::move},
-    {up, cursorUp, StepKind::move},
-    {down, cursorDown, StepKind::move},
-    {alt('w'), toggleWrap, StepKind::move},                 // class B
-    {ctrlPgUp, fileTop, StepKind::move},
-    {ctrlLeft, wordLeft, StepKind::move},
-    {ins, toggleInsert, StepKind::move},
-    {alt('x'), toggleEnter, StepKind::move},
-    {alt('e'), eraseToLineEnd, StepKind::edit},
+    {ctrlHome, editor::screenTopRow, StepKind::move},               // Ctrl-Home   class A
+    {ctrlEnd, editor::screenLastRow, StepKind::move},
+    {up, editor::cursorUp, StepKind::move},
+    {down, editor::cursorDown, StepKind::move},
+    {alt('w'), editor::toggleWrap, StepKind::move},                 // class B
+    {ctrlPgUp, editor::fileTop, StepKind::move},
+    {ctrlLeft, editor::wordLeft, StepKind::move},
+    {ins, editor::toggleInsert, StepKind::move},
+    {alt('x'), editor::toggleEnter, StepKind::move},
+    {alt('e'), editor::eraseToLineEnd, StepKind::edit},
     {f1, help::showHelp, StepKind::move},
-    {f3, toggleEnter, StepKind::move},
-    {f6, eraseToLineEnd, StepKind::edit},
-    {ctrlRight, wordRight, StepKind::move},
-    {alt('g'), toggleGraphic, StepKind::move},
-    {end, lineEndKey, StepKind::move},
-    {right, cursorRight, StepKind::move},
-    {left, cursorLeft, StepKind::move},
-    {pgUp, pageUp, StepKind::move},
-    {home, lineHome, StepKind::move},
-    {pgDn, pageDown, StepKind::move},
-    {backspace, deletePreviousCharacter, StepKind::typing},
-    {ctrlPgDn, fileBottom, StepKind::move},
-    {del, deleteCharacter, StepKind::typing},
+    {f3, editor::toggleEnter, StepKind::move},
+    {f6, editor::eraseToLineEnd, StepKind::edit},
+    {ctrlRight, editor::wordRight, StepKind::move},
+    {alt('g'), editor::toggleGraphic, StepKind::move},
+    {end, editor::lineEndKey, StepKind::move},
+    {right, editor::cursorRight, StepKind::move},
+    {left, editor::cursorLeft, StepKind::move},
+    {pgUp, editor::pageUp, StepKind::move},
+    {home, editor::lineHome, StepKind::move},
+    {pgDn, editor::pageDown, StepKind::move},
+    {backspace, editor::deletePreviousCharacter, StepKind::typing},
+    {ctrlPgDn, editor::fileBottom, StepKind::move},
+    {del, editor::deleteCharacter, StepKind::typing},
     {enter, enterKey, StepKind::edit},
     {shiftTab, ruler::tabLeft, StepKind::move},
     {tab, ruler::tabRight, StepKind::typing},
-    {f8, ruler::enterTabsMode, StepKind::move},             // class C
+    {f8, tabs_mode::enterTabsMode, StepKind::move},             // class C
     {esc, command_line::toggleCommandMode, StepKind::move},
     {f10, command_line::executeCommandKey, StepKind::edit},
     {ctrl('p'), paging::autoPaging, StepKind::edit},
@@ -77,16 +77,16 @@ const KeyEntry keyTable[keyTableSize] = {
     {alt('c'), blocks::copyBlockKey, StepKind::edit},
     {alt('l'), blocks::markBlockLine, StepKind::move},
     {alt('d'), blocks::deleteBlock, StepKind::edit},
-    {f2, insertLineBelowAtMargin, StepKind::edit},
-    {f7, splitLine, StepKind::edit},
-    {f5, deleteLine, StepKind::edit},
+    {f2, editor::insertLineBelowAtMargin, StepKind::edit},
+    {f7, editor::splitLine, StepKind::edit},
+    {f5, editor::deleteLine, StepKind::edit},
     {alt('p'), paging::userPageMarkKey, StepKind::edit},
     {alt('s'), blocks::smallLetters, StepKind::edit},
     {alt('t'), blocks::capitalLetters, StepKind::edit},
     {alt('u'), blocks::unmarkBlock, StepKind::move},
     {alt('r'), blocks::reformatKey, StepKind::edit},
-    {alt('i'), insertLineBelow, StepKind::edit},
-    {alt('a'), insertLineAbove, StepKind::edit},
+    {alt('i'), editor::insertLineBelow, StepKind::edit},
+    {alt('a'), editor::insertLineAbove, StepKind::edit},
     {alt('j'), blocks::justifyKey, StepKind::edit},
     {alt('v'), blocks::centreKey, StepKind::edit},
 };
@@ -94,11 +94,11 @@ const KeyEntry keyTable[keyTableSize] = {
 namespace {
 
 // Runs a key found in the table at index i, after the mode check.
-Cursor runTableKey(Session& s, Cursor cursor, int i) {
+editor::Cursor runTableKey(editor::Session& s, editor::Cursor cursor, int i) {
     const KeyClass keyClass = keyClassAt(i);
     const bool refused = s.tabsMode ? (keyClass != KeyClass::B) : (s.commandMode && keyClass == KeyClass::D);
     if (refused) {
-        showMessage(s, msg::notAllowedHere);
+        editor::showMessage(s, editor::msg::notAllowedHere);
         return cursor;
     }
     if (s.commandMode && keyClass == KeyClass::A) {
@@ -128,54 +128,54 @@ StepKind stepKindOf(std::uint16_t keyWord) {
     return (keyWord & 0xFF) != 0 ? StepKind::typing : StepKind::move;
 }
 
-Cursor dispatchKey(Session& s, Cursor cursor, std::uint16_t keyWord) {
+editor::Cursor dispatchKey(editor::Session& s, editor::Cursor cursor, std::uint16_t keyWord) {
     for (int i = 0; i < keyTableSize; ++i) {
         if (keyTable[i].keyWord == keyWord) return runTableKey(s, cursor, i);
     }
-    return typeKey(s, cursor, keyWord);
+    return editor::typeKey(s, cursor, keyWord);
 }
 
 namespace {
 
 // Handles one key; tells the loop whether the session ends.
-Outcome handleKey(Session& s, Cursor& cursor, std::uint16_t key) {
+Outcome handleKey(editor::Session& s, editor::Cursor& cursor, std::uint16_t key) {
     if (key == ctrlBreak) return Outcome::quit;
     if (key == f4) {
         if (!s.modifiedFlag) return Outcome::quit;
-        showMessage(s, msg::areYouSure);
+        editor::showMessage(s, editor::msg::areYouSure);
         if (scanOf(s.con.waitKey()) == scanOf(alt('y'))) return Outcome::quit;
         s.messageHold = 2;
         return Outcome::keepGoing;
     }
     if (key == f9) return Outcome::file;
     if (s.tabsMode && key == esc) {
-        cursor = ruler::leaveTabsMode(s, cursor);
+        cursor = tabs_mode::leaveTabsMode(s, cursor);
         return Outcome::keepGoing;
     }
     cursor = dispatchKey(s, cursor, key);
     return Outcome::keepGoing;
 }
 
-std::int16_t keyLoop(Session& s, Cursor cursor, SessionObserver* observer) {
+std::int16_t keyLoop(editor::Session& s, editor::Cursor cursor, SessionObserver* observer) {
     s.messageHold = 2;
     for (;;) {
         try {
-            cursor = refreshMessage(s, cursor);
-            refreshStatus(s, cursor);
+            cursor = editor::refreshMessage(s, cursor);
+            editor::refreshStatus(s, cursor);
             if (observer) observer->beforeKey(s, cursor);
             switch (handleKey(s, cursor, s.con.waitKey())) {
             case Outcome::quit: return 0;
-            case Outcome::file: return static_cast<std::int16_t>(host::exportText(s));
+            case Outcome::file: return static_cast<std::int16_t>(text::exportText(s));
             case Outcome::keepGoing: break;
             }
-        } catch (const RaisedError& e) {
-            if (e.message == msg::bufferTooSmall) return bufferTooSmallResult;
+        } catch (const editor::RaisedError& e) {
+            if (e.message == editor::msg::bufferTooSmall) return bufferTooSmallResult;
         }
     }
 }
 
 // Everything before the first key: geometry, modes, the default ruler, the load and the first paint.
-Cursor startSession(Session& s) {
+editor::Cursor startSession(editor::Session& s) {
     ruler::resetMargins(s);
     ruler::computeMarginValues(s);
     s.con.initVideo();
@@ -183,37 +183,37 @@ Cursor startSession(Session& s) {
     const std::uint8_t flow = s.flowOption & 0xFF;
     s.wrapMode = (flow != 0 && flow != 2) ? 1 : 0;
     s.screenTop = s.textBase;
-    computeBufferLimits(s);
-    blankBytes(s, s.scratchBase + 1, s.lineWidth);  // the command line starts blank, whatever the file left there
+    editor::computeBufferLimits(s);
+    editor::blankBytes(s, s.scratchBase + 1, s.lineWidth);  // the command line starts blank, whatever the file left there
     paging::setPagingDefaults(s);
     ruler::applyRuler(s, reinterpret_cast<const std::uint8_t*>(ruler::defaultRulerText));
     s.rulerError = 0;
     ruler::saveMargins(s);
     ruler::resetMargins(s);
     ruler::computeMarginValues(s);
-    const bool empty = host::importText(s);
-    if (s.textEnd > s.textLimit) raiseError(s, msg::bufferTooSmall);
+    const bool empty = text::importText(s);
+    if (s.textEnd > s.textLimit) editor::raiseError(s, editor::msg::bufferTooSmall);
     s.textLimit -= s.lineWidth;
     s.wrapMode = flow != 0 ? 1 : 0;
     ruler::restoreMargins(s);
-    clearBlock(s);
-    Cursor cursor = fileTop(s, {s.windowTop + 1, s.leftMargin});
+    editor::clearBlock(s);
+    editor::Cursor cursor = editor::fileTop(s, {s.windowTop + 1, s.leftMargin});
     cursor = command_line::toggleCommandMode(s, cursor);
-    cursor = refreshMessage(s, cursor);
-    refreshStatus(s, cursor);
-    cursor = eraseToLineEnd(s, cursor);
+    cursor = editor::refreshMessage(s, cursor);
+    editor::refreshStatus(s, cursor);
+    cursor = editor::eraseToLineEnd(s, cursor);
     if (empty) cursor = command_line::toggleCommandMode(s, cursor);
     return cursor;
 }
 
 // The start; nothing when the text does not fit. Any other raised message
 // resumes at the key loop, as it would after a key.
-std::optional<Cursor> start(Session& s) {
+std::optional<editor::Cursor> start(editor::Session& s) {
     try {
         return startSession(s);
-    } catch (const RaisedError& e) {
-        if (e.message == msg::bufferTooSmall) return std::nullopt;
-        return Cursor{s.windowTop + 1, s.leftMargin};
+    } catch (const editor::RaisedError& e) {
+        if (e.message == editor::msg::bufferTooSmall) return std::nullopt;
+        return editor::Cursor{s.windowTop + 1, s.leftMargin};
     }
 }
 
@@ -221,12 +221,12 @@ std::optional<Cursor> start(Session& s) {
 
 std::int16_t KBDT(const pc::DataSegment& ds, console::Console& con, const editor::SessionArgs& args,
                   SessionObserver* observer) {
-    Session s(ds, con, args);
+    editor::Session s(ds, con, args);
     help::buildHelpIndex(s);
-    const std::optional<Cursor> cursor = start(s);
+    const std::optional<editor::Cursor> cursor = start(s);
     const std::int16_t result = cursor ? keyLoop(s, *cursor, observer) : bufferTooSmallResult;
     con.normalCursor();
     return result;
 }
 
-}  // namespace editor
+}  // namespace session

@@ -3,7 +3,7 @@
 #include "console/key_words.h"
 #include "launch/key_script.h"
 
-namespace app {
+namespace terminal {
 
 namespace {
 
@@ -42,7 +42,7 @@ std::vector<std::string> editorLines(const std::vector<std::string>& lines, std:
 }
 
 void type(std::vector<std::uint16_t>& keys, const std::string& text) {
-    for (const char c : text) keys.push_back(typedKey(static_cast<std::uint8_t>(c)));
+    for (const char c : text) keys.push_back(launch::typedKey(static_cast<std::uint8_t>(c)));
 }
 
 // The toggle keys that bring modes to what the paste needs; pressed again
@@ -128,4 +128,4 @@ PastePlan pasteKeys(const editor::Session& s, editor::Cursor cursor, const std::
     return linesAbove(s, lines);
 }
 
-}  // namespace app
+}  // namespace terminal
