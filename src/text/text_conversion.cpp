@@ -63,16 +63,25 @@ void preparePageMarks(Session& s) {
     }
 }
 
-bool isPreparedMarkRecord(const Session& s, std::uint16_t record) {
-    if (s.at(record) != formFeed) return false;
-    for (int i = 1; i < s.lineWidth; ++i) {
-        const std::uint8_t c = s.at(record + i);
-        if (c != blank && !(i == 1 && c == bell)) return false;
-    }
-    return true;
+std::string_view recordBytes(const Session& s, std::uint16_t record) {
+    return {reinterpret_cast<const char*>(&s.at(record)), static_cast<std::size_t>(s.lineWidth)};
 }
 
 }  // namespace
+
+RecordFiling filingOf(std::string_view prepared) {
+    const bool markShape = !prepared.empty() && prepared[0] == formFeed &&
+                           (prepared.size() < 3 || prepared.find_first_not_of(blank, 2) == std::string_view::npos);
+    if (markShape && prepared.size() > 1 && prepared[1] == bell) return {RecordKind::userMark, 0, "\f\a"};
+    if (markShape && (prepared.size() == 1 || prepared[1] == blank)) return {RecordKind::automaticMark, 0, "\f"};
+    const std::size_t last = prepared.find_last_not_of(blank);
+    return {RecordKind::line, last == std::string_view::npos ? 0 : last + 1, "\r\n"};
+}
+
+std::string filedRecord(std::string_view prepared) {
+    const RecordFiling filing = filingOf(prepared);
+    return std::string(prepared.substr(0, filing.kept)) + std::string(filing.after);
+}
 
 bool isAutoMarkRecord(const Session& s, std::uint16_t record) {
     if (s.at(record) != formFeed) return false;
@@ -153,17 +162,10 @@ std::uint16_t exportText(Session& s) {
     std::uint16_t record = editor::moveRange(s, firstLine, lastByte, s.scratchBase) + 1;
     std::uint16_t out = s.textBase;
     for (; record < s.scratchBase; record += s.lineWidth) {
-        if (isPreparedMarkRecord(s, record)) {
-            s.at(out++) = formFeed;
-            if (s.at(record + 1) == bell) s.at(out++) = bell;
-        } else {
-            int last = s.lineWidth - 1;
-            while (last >= 0 && s.at(record + last) == blank) --last;
-            std::memmove(&s.at(out), &s.at(record), static_cast<std::size_t>(last + 1));
-            out += last + 1;
-            s.at(out++) = carriageReturn;
-            s.at(out++) = lineFeed;
-        }
+        const RecordFiling filing = filingOf(recordBytes(s, record));
+        std::memmove(&s.at(out), &s.at(record), filing.kept);
+        out += filing.kept;
+        for (const char c : filing.after) s.at(out++) = static_cast<std::uint8_t>(c);
         if (out > record + s.lineWidth) editor::raiseError(s, editor::msg::bufferTooSmall);
     }
     return out - s.textBase;
