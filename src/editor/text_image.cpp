@@ -43,6 +43,11 @@ void announceStandIn(Session& s, std::uint16_t at, std::uint16_t n, std::uint16_
     if (pc::DataWatch* watch = s.ds.pc.dataWatch) watch->standFor(s.ds.bytes, at, n, source);
 }
 
+void writeBytes(Session& s, std::uint16_t at, const void* bytes, std::uint16_t n) {
+    std::memcpy(&s.at(at), bytes, n);
+    announceCleared(s, at, n);
+}
+
 void blankBytes(Session& s, std::uint16_t address, std::uint16_t n) {
     std::memset(&s.at(address), blank, n);
     announceCleared(s, address, n);

@@ -28,7 +28,8 @@ enum class Answer { cancel, lines, removeMarks };
 void showPrompt(Session& s) {
     editor::showMessage(s, editor::msg::pagingKeys);
     s.lineStart = s.scratchBase + 1;
-    std::memcpy(&s.at(s.lineStart), s.pagingPrompt.data(), std::min<std::size_t>(s.pagingPrompt.size(), s.lineWidth));
+    editor::writeBytes(s, s.lineStart, s.pagingPrompt.data(),
+                       static_cast<std::uint16_t>(std::min<std::size_t>(s.pagingPrompt.size(), s.lineWidth)));
     editor::paintRows(s, s.commandRow, 1);
 }
 

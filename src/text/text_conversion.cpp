@@ -21,7 +21,7 @@ constexpr int kindOffset = 6;       // "A" there marks an automatic mark
 
 void writeMarker(Session& s, std::uint16_t record, const char* marker, int length) {
     editor::blankBytes(s, record, s.lineWidth);
-    std::memcpy(&s.at(record), marker, static_cast<std::size_t>(std::min(length, 19)));
+    editor::writeBytes(s, record, marker, static_cast<std::uint16_t>(std::min(length, 19)));
 }
 
 // Letters in either case: Alt-S and Alt-T change the letters of mark lines too.
@@ -59,7 +59,9 @@ bool isAutomaticMark(const Session& s, std::uint16_t p) {
 void preparePageMarks(Session& s) {
     for (std::uint16_t record = s.textBase; record < s.textEnd; record += s.lineWidth) {
         const std::string prepared = preparedRecord(s, record);
-        std::memcpy(&s.at(record), prepared.data(), prepared.size());
+        for (int i = 0; i < s.lineWidth; ++i) {
+            if (static_cast<std::uint8_t>(prepared[i]) != s.at(record + i)) editor::writeBytes(s, record + i, &prepared[i], 1);
+        }
     }
 }
 
@@ -113,7 +115,7 @@ std::uint16_t expandPageMarks(Session& s, std::uint16_t end) {
         } else if (s.at(p + 1) == bell) {
             if (end + markTextLength > s.scratchBase) editor::raiseError(s, editor::msg::bufferTooSmall);
             editor::moveRange(s, p + 2, end, end + markTextLength);
-            std::memcpy(&s.at(p + 1), userPageMarkText + 1, markTextLength);
+            editor::writeBytes(s, p + 1, userPageMarkText + 1, markTextLength);
             s.at(p + 1 + markTextLength) = lineFeed;
             end += markTextLength;
             p += 2 + markTextLength;
@@ -163,7 +165,7 @@ std::uint16_t exportText(Session& s) {
     std::uint16_t out = s.textBase;
     for (; record < s.scratchBase; record += s.lineWidth) {
         const RecordFiling filing = filingOf(recordBytes(s, record));
-        std::memmove(&s.at(out), &s.at(record), filing.kept);
+        editor::copyBytes(s, out, record, static_cast<std::uint16_t>(filing.kept));
         out += filing.kept;
         for (const char c : filing.after) s.at(out++) = static_cast<std::uint8_t>(c);
         if (out > record + s.lineWidth) editor::raiseError(s, editor::msg::bufferTooSmall);
