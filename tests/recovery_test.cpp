@@ -171,6 +171,37 @@ TEST(Journal, ARecoveredSessionTakesTheJournalsOptionsAndText) {
     EXPECT_TRUE(opened.identity == header.identity);
 }
 
+// The journal's options are read as the command line's are: a value ched does
+// not take is named, and nothing is taken from the journal.
+TEST(Journal, AnOptionTheJournalHoldsIsCheckedAsGivenOnTheCommandLine) {
+    const struct {
+        const char* settings;
+        const char* message;
+    } cases[] = {
+        {"flow=abc\n", "--flow: bad number: abc"},
+        {"flow=99999999999\n", "--flow: bad number: 99999999999"},
+        {"flow=40\n", "flow must be 0 to 31"},
+        {"colour=0x100\n", "--colour: bad number: 0x100"},
+        {"reverse=yes\n", "--reverse: bad flag: yes (1 or 0)"},
+        {"eol=cr\n", "--eol must be lf or crlf"},
+    };
+    for (const auto& c : cases) {
+        journal::JournalHeader saved = header;
+        saved.settings = c.settings;
+        app::EditOptions options;
+        disk::OpenedFile opened{"f.txt", "/tmp/f.txt", {}, "", "newer text\n"};
+        bool utf8 = false;
+        try {
+            app::takeUpJournal(saved, options, opened, utf8);
+            ADD_FAILURE() << c.settings << " was taken";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        EXPECT_EQ(app::sessionSettings(options, utf8), app::sessionSettings(app::EditOptions{}, false)) << c.settings;
+        EXPECT_EQ(opened.bytes, "newer text\n");
+    }
+}
+
 TEST(Journal, ASessionThatDiedSavingComesBackBeforeItsF9) {
     const std::vector<journal::JournalEvent> typed{{launch::KeyEvent::loopKey, 0x011B},
                                                    {launch::KeyEvent::loopKey, 0x1E61}};
@@ -251,6 +282,16 @@ void makeUnfitting(const fs::path& journal) {
         << journal::encodeEvents({{launch::KeyEvent::loopKey, 0x4300}, {launch::KeyEvent::loopKey, 0x1E61}});
 }
 
+// A journal whose flow option is the text given, its checksums whole.
+std::function<void(const fs::path&)> withFlow(const std::string& flow) {
+    return [flow](const fs::path& journal) {
+        const journal::JournalContents kept = *journal::decodeJournal(test::TempDir::readPath(journal)).contents;
+        journal::JournalHeader changed = kept.header;
+        changed.settings = "flow=" + flow + "\n" + changed.settings;
+        std::ofstream(journal, std::ios::binary | std::ios::trunc) << journal::encodeHeader(changed) << journal::encodeEvents(kept.events);
+    };
+}
+
 TEST(Recovery, AJournalThatWillNotDoIsReportedAndKeptAside) {
     struct Case {
         const char* what;
@@ -261,6 +302,7 @@ TEST(Recovery, AJournalThatWillNotDoIsReportedAndKeptAside) {
     const Case cases[] = {
         {"cut mid-record", [](const fs::path& j) { fs::resize_file(j, fs::file_size(j) - 2); }, false, "cannot be used"},
         {"keys that do not fit", makeUnfitting, true, "do not fit"},
+        {"an option out of range", withFlow("99999999999"), true, "options cannot be used (--flow: bad number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -41,6 +41,28 @@ const Case cases[] = {
     {"CR alone ends a line", "ab\rcd\r", 0, {"ab", "cd"}, "ab\r\ncd\r\n"},
 };
 
+// The one rule of how a prepared record is filed, which the export and the
+// host's rebuild both follow.
+TEST(TextConversion, HowAPreparedRecordIsFiled) {
+    const struct {
+        std::string prepared;
+        text::RecordKind kind;
+        std::string filed;
+    } cases[] = {
+        {"abc   ", text::RecordKind::line, "abc\r\n"},
+        {"      ", text::RecordKind::line, "\r\n"},
+        {"\f\a    ", text::RecordKind::userMark, "\f\a"},
+        {"\f     ", text::RecordKind::automaticMark, "\f"},
+        {"\f\a  x ", text::RecordKind::line, "\f\a  x\r\n"},  // a form feed typed before text
+        {"\fx    ", text::RecordKind::line, "\fx\r\n"},
+        {" \f    ", text::RecordKind::line, " \f\r\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(text::filingOf(c.prepared).kind, c.kind) << c.prepared;
+        EXPECT_EQ(text::filedRecord(c.prepared), c.filed) << c.prepared;
+    }
+}
+
 TEST(TextConversion, ImportAndExport) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

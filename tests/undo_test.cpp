@@ -2,6 +2,7 @@
 // those of a run that never had the undone keys.
 #include <gtest/gtest.h>
 
+#include "console/key_words.h"
 #include "launch/key_script.h"
 #include "launch/session_keys.h"
 #include "pty.h"
@@ -168,6 +169,30 @@ TEST(Undo, TheUndoneTextIsSavedByteForByte) {
     ched.type(test::keys::f9);
     EXPECT_EQ(ched.finish().exitCode, 0);
     EXPECT_EQ(dir.read("f.txt"), text);
+}
+
+// Undo folds a move into the step before it, so a key the table calls a move
+// must leave the text as it was: run each on a text with a block mark at hand.
+TEST(Undo, EveryKeyTheTableCallsAMoveLeavesTheTextAlone) {
+    namespace keys = console::keys;
+    const std::string text = test::numberedLines(6, " of some text");
+    const std::vector<std::uint16_t> after = {keys::esc, keys::esc, keys::f9};
+    const std::string unchanged = test::runEditor({text, "Esc Down Right Alt-L Down", 0x0700, 101, 2580, nullptr, after}).text();
+    int moves = 0;
+    for (const session::KeyEntry& entry : session::keyTable) {
+        if (entry.step != session::StepKind::move) continue;
+        ++moves;
+        std::vector<std::uint16_t> more = {entry.keyWord};
+        more.insert(more.end(), after.begin(), after.end());
+        EXPECT_EQ(test::runEditor({text, "Esc Down Right Alt-L Down", 0x0700, 101, 2580, nullptr, more}).text(), unchanged)
+            << std::hex << entry.keyWord;
+        EXPECT_EQ(session::stepKindOf(entry.keyWord), session::StepKind::move);
+    }
+    EXPECT_GT(moves, 0);
+    // A key outside the table with no character is a move; one the table lists is what its row says.
+    EXPECT_EQ(session::stepKindOf(keys::alt('b')), session::StepKind::move);
+    EXPECT_EQ(session::stepKindOf(keys::f5), session::StepKind::edit);
+    EXPECT_EQ(session::stepKindOf(keys::del), session::StepKind::typing);
 }
 
 }  // namespace

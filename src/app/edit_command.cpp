@@ -11,6 +11,7 @@
 #include "app/option_numbers.h"
 #include "app/recovery.h"
 #include "app/say.h"
+#include "app/session_options.h"
 #include "app/terminal_links.h"
 #include "disk/opened_file.h"
 #include "disk/own_names.h"
@@ -158,9 +159,6 @@ launch::KeyEvent stepOfPasteKey(terminal::Terminal::PastePart part) {
     return launch::KeyEvent::loopKey;
 }
 
-bool filed(std::uint16_t status) { return status % 100 == 1; }
-bool quit(std::uint16_t status) { return status % 100 == 0 && status <= 200; }
-
 bool utf8Locale() {
     std::setlocale(LC_ALL, "");
     return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
@@ -306,6 +304,17 @@ std::optional<journal::JournalWriter> journalFor(const SessionStart& start, cons
     return std::optional<journal::JournalWriter>(std::in_place, start.journalPath, header, start.recovering);
 }
 
+// A recovered session takes up its journal's options and text; a journal whose
+// options ched does not take is told of as the command line's would be, and kept aside.
+void takeUpRecovered(const SessionStart& start, EditOptions& o, disk::OpenedFile& opened, bool& utf8) {
+    try {
+        takeUpJournal(start.header, o, opened, utf8);
+    } catch (const std::invalid_argument& e) {
+        throw disk::HostFileError{opened.name.string() + ": the journal's options cannot be used (" + e.what() +
+                                  "); it is kept as " + keepAside(start.journalPath).string()};
+    }
+}
+
 // Edits the file; a stop signal that arrived while editing has been dealt with
 // (the text kept in FILE.save) when stoppedBy names it.
 int edit(const EditOptions& given, int& stoppedBy) {
@@ -314,7 +323,7 @@ int edit(const EditOptions& given, int& stoppedBy) {
     if (start.leave) return 0;
     EditOptions o = given;
     bool utf8 = utf8Locale();
-    if (start.recovering) takeUpJournal(start.header, o, opened, utf8);
+    if (start.recovering) takeUpRecovered(start, o, opened, utf8);
     const EditPlan p = plan(o);
     const origins::StagedText staged = origins::stageText(p.file.string(), opened.bytes, opened.identity.exists,
                                                           p.encoding, p.eol, utf8);
@@ -326,14 +335,14 @@ int edit(const EditOptions& given, int& stoppedBy) {
     stoppedBy = disk::SignalGuard::stopSignal();
     if (journal && !journal->trouble().empty()) complain("no journal was kept: " + journal->trouble());
     if (!run.result) throw disk::HostFileError{p.file.string() + ": the editor gave no result"};
-    const std::uint16_t status = run.result->status;
-    if (quit(status)) {
+    const host::ResultStatus status(run.result->status);
+    if (status.quit()) {
         if (journal) journal->discard();
         return 0;
     }
-    if (status % 100 == 6) throw disk::HostFileError{p.file.string() + ": " + tooBig(opened, staged)};
-    if (status % 100 == 7) throw disk::HostFileError{p.file.string() + ": " + tooManyLines(staged, p, opened)};
-    if (!filed(status)) throw disk::HostFileError{p.file.string() + ": " + statusMessage(status)};
+    if (status.fileTooBigForTheBuffer()) throw disk::HostFileError{p.file.string() + ": " + tooBig(opened, staged)};
+    if (status.tooBigForWindow()) throw disk::HostFileError{p.file.string() + ": " + tooManyLines(staged, p, opened)};
+    if (!status.filed()) throw disk::HostFileError{p.file.string() + ": " + statusMessage(status)};
     std::string text(run.text.begin(), run.text.end());
     while (!text.empty() && text.back() == '\x1A') text.pop_back();  // the padding (filed text never ends in ^Z)
     const int code = saveAndReport(opened, origins::savedBytes(opened.bytes, staged, shadow, text), stoppedBy);
@@ -370,34 +379,22 @@ std::optional<int> takeLineArgument(std::vector<std::string>& args) {
 }
 
 std::vector<Option> editOptionTable(EditOptions& o) {
-    return {
-        {"--colour", "ATTR", "text colour, a PC attribute byte such as 0x17 (default 0x07)", into(o.colour)},
-        {"--reverse", "", "reverse the colour", into(o.reverse)},
-        {"--no-border", "", "draw no border around the window", into(o.noBorder)},
-        {"--bios", "", "paint rows through the BIOS instead of video memory", into(o.bios)},
-        {"--flow", "0-31", "flow option: 0 keep lines, 2 keep lines but wrap while typing, else flow paragraphs",
-         into(o.flow, "--flow")},
-        {"--window", "T,L,B,R", "TOP,LEFT,BOTTOM,RIGHT, 1-based and inclusive (default: the largest the terminal "
-                                "shows, up to 1,1,25,80; at least 20 x 6)", into(o.window)},
-        {"--mono", "", "monochrome adapter", into(o.mono)},
-        {"--eol", "lf|crlf", "line ends to save with (default: as the file has them; lf for a new file)", into(o.eol)},
-        {"--encoding", "NAME", "cp437, utf8 or auto (default auto)", into(o.encoding)},
-        {"--esc-delay", "MS", "milliseconds to wait after Esc for the rest of a key sequence, 0-5000 (default 25)",
-         into(o.escDelay, "--esc-delay")},
-    };
+    std::vector<Option> table;
+    for (const SessionOption& option : sessionOptions()) {
+        const auto take = [&o, &option](const std::string& text) { option.set(o, option.isFlag() ? "1" : text); };
+        table.push_back({option.name, option.value, option.help, take});
+    }
+    return table;
 }
 
-std::string statusMessage(std::uint16_t status) {
-    switch (status % 100) {
-    case 4: return "the editor had no free file handle";
-    case 5: return "access denied";
-    case 7: return "too big for the editor's buffer in this window";
-    case 20: case 23: return "cannot be created";
-    default: break;
-    }
-    if (status == 999) return "the window is invalid (at least 20 x 6, top row 1-20, left column 1-61)";
-    if (status > 30 && status < 60) return "drive " + std::string(1, static_cast<char>('A' + status - 31)) + ": is not valid";
-    return "the editor ended with status " + std::to_string(status);
+std::string statusMessage(host::ResultStatus status) {
+    if (status.noHandle()) return "the editor had no free file handle";
+    if (status.denied()) return "access denied";
+    if (status.tooBigForWindow()) return "too big for the editor's buffer in this window";
+    if (status.cannotCreate()) return "cannot be created";
+    if (status.windowInvalid()) return "the window is invalid (at least 20 x 6, top row 1-20, left column 1-61)";
+    if (auto drive = status.invalidDriveLetter()) return "drive " + std::string(1, *drive) + ": is not valid";
+    return "the editor ended with status " + std::to_string(status.word());
 }
 
 int editFile(const EditOptions& o) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/option_table.h"
+#include "host/result_status.h"
 #include "launch/start_modes.h"
 
 namespace app {
@@ -47,6 +48,6 @@ std::vector<Option> editOptionTable(EditOptions& options);
 int editFile(const EditOptions& options);
 
 // What an editor status that neither filed nor quit means, for a person.
-std::string statusMessage(std::uint16_t status);
+std::string statusMessage(host::ResultStatus status);
 
 }  // namespace app

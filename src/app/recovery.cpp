@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
-#include <map>
 
 #include "app/say.h"
+#include "app/session_options.h"
+#include "console/key_words.h"
 #include "disk/host_io.h"
 #include "journal/journal_writer.h"
 
@@ -17,7 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint16_t fileKey = 0x4300;  // F9
+constexpr std::uint16_t fileKey = console::keys::f9;
+constexpr const char* utf8LocaleKey = "utf8-locale";
 
 std::string localTime(std::int64_t seconds) {
     const auto t = static_cast<std::time_t>(seconds);
@@ -83,33 +85,29 @@ launch::UndoHistory recoveredHistory(std::vector<journal::JournalEvent> events) 
 }
 
 std::string sessionSettings(const EditOptions& o, bool utf8Locale) {
-    const auto digit = [](bool b) { return b ? "1" : "0"; };
-    return "colour=" + o.colour + "\nreverse=" + digit(o.reverse) + "\nno-border=" + digit(o.noBorder) +
-           "\nbios=" + digit(o.bios) + "\nmono=" + digit(o.mono) + "\nflow=" + std::to_string(o.flow) +
-           "\nwindow=" + o.window.value_or("") + "\neol=" + o.eol + "\nencoding=" + o.encoding +
-           "\nutf8-locale=" + digit(utf8Locale) + "\n";
+    std::string settings;
+    for (const SessionOption& option : sessionOptions()) {
+        if (option.journalled) settings += std::string(option.key()) + "=" + option.get(o) + "\n";
+    }
+    return settings + utf8LocaleKey + "=" + (utf8Locale ? "1" : "0") + "\n";
 }
 
 void takeUpJournal(const journal::JournalHeader& header, EditOptions& o, disk::OpenedFile& opened, bool& utf8Locale) {
-    opened.bytes = header.original;
-    opened.identity = header.identity;
-    std::map<std::string, std::string> value;
+    EditOptions recorded = o;
     for (std::size_t start = 0, end = 0; start < header.settings.size(); start = end + 1) {
         end = std::min(header.settings.find('\n', start), header.settings.size());
         const std::string line = header.settings.substr(start, end - start);
         const std::size_t equals = line.find('=');
-        if (equals != std::string::npos) value[line.substr(0, equals)] = line.substr(equals + 1);
+        if (equals == std::string::npos) continue;
+        const std::string key = line.substr(0, equals), value = line.substr(equals + 1);
+        const SessionOption* option = sessionOption(key);
+        if (key == utf8LocaleKey) utf8Locale = value == "1";
+        else if (option && option->journalled) option->set(recorded, value);
     }
-    o.colour = value["colour"];
-    o.reverse = value["reverse"] == "1";
-    o.noBorder = value["no-border"] == "1";
-    o.bios = value["bios"] == "1";
-    o.mono = value["mono"] == "1";
-    o.flow = value["flow"].empty() ? 0 : std::stoi(value["flow"]);
-    o.window = value["window"].empty() ? std::nullopt : std::optional(value["window"]);
-    o.eol = value["eol"];
-    o.encoding = value["encoding"];
-    utf8Locale = value["utf8-locale"] == "1";
+    checkEditOptions(recorded);
+    o = recorded;
+    opened.bytes = header.original;
+    opened.identity = header.identity;
 }
 
 fs::path keepAside(const fs::path& journal) {

@@ -34,7 +34,9 @@ struct SessionStart {
 SessionStart startSession(const disk::OpenedFile& opened);
 
 // A recovered session runs with the journal's options on its copy of the
-// file, so that a file changed since is never saved over.
+// file, so that a file changed since is never saved over. Throws
+// std::invalid_argument, as the command line does, for an option the journal
+// holds that ched does not take, and then changes nothing.
 void takeUpJournal(const journal::JournalHeader& header, EditOptions& options, disk::OpenedFile& opened,
                    bool& utf8Locale);
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "app/session_options.h"
 #include "disk/host_io.h"
 #include "launch/key_script.h"
 
@@ -31,23 +32,12 @@ bool boolean(const toml::node& n) { return valueOf<bool>(n, "true or false"); }
 int integer(const toml::node& n) { return static_cast<int>(valueOf<std::int64_t>(n, "a whole number")); }
 std::string text(const toml::node& n) { return valueOf<std::string>(n, "text in quotes"); }
 
-// The colour as text ("0x17") or as a number (23).
-std::string colourText(const toml::node& n) { return n.is_integer() ? std::to_string(integer(n)) : text(n); }
-
-const std::map<std::string, Setter>& optionSetters() {
-    static const std::map<std::string, Setter> setters{
-        {"colour", [](EditOptions& o, const toml::node& n) { o.colour = colourText(n); }},
-        {"reverse", [](EditOptions& o, const toml::node& n) { o.reverse = boolean(n); }},
-        {"no-border", [](EditOptions& o, const toml::node& n) { o.noBorder = boolean(n); }},
-        {"bios", [](EditOptions& o, const toml::node& n) { o.bios = boolean(n); }},
-        {"mono", [](EditOptions& o, const toml::node& n) { o.mono = boolean(n); }},
-        {"flow", [](EditOptions& o, const toml::node& n) { o.flow = integer(n); }},
-        {"window", [](EditOptions& o, const toml::node& n) { o.window = text(n); }},
-        {"eol", [](EditOptions& o, const toml::node& n) { o.eol = text(n); }},
-        {"encoding", [](EditOptions& o, const toml::node& n) { o.encoding = text(n); }},
-        {"esc-delay", [](EditOptions& o, const toml::node& n) { o.escDelay = integer(n); }},
-    };
-    return setters;
+// A setting of the option table, in the words its set takes: a flag's true or
+// false, a number, text in quotes (or a number as text, as the colour may be).
+std::string optionText(const SessionOption& option, const toml::node& n) {
+    if (option.isFlag()) return boolean(n) ? "1" : "0";
+    if (option.isNumber() || n.is_integer()) return std::to_string(integer(n));
+    return text(n);
 }
 
 const std::map<std::string, Setter>& startSetters() {
@@ -65,28 +55,36 @@ class Reader {
 public:
     Reader(const std::filesystem::path& file, std::vector<std::string>& problems) : file_(file), problems_(problems) {}
 
-    // Applies the table's settings that are known and sound.
-    void read(const toml::table& table, const std::map<std::string, Setter>& setters, const std::string& prefix,
-              EditOptions& options) {
+    // The start table: how the editor is to begin.
+    void readStart(const toml::table& table, EditOptions& options) {
         for (const auto& [key, node] : table) {
-            const std::string name = prefix + std::string(key.str());
-            if (name == "start" && node.is_table()) {
-                read(*node.as_table(), startSetters(), "start.", options);
-                continue;
-            }
-            const auto setter = setters.find(std::string(key.str()));
-            if (setter == setters.end()) {
-                problem(key.source().begin.line, "unknown setting " + name);
-                continue;
-            }
-            try {
-                EditOptions changed = options;
-                setter->second(changed, node);
-                checkEditOptions(changed);
-                options = changed;
-            } catch (const std::invalid_argument& e) {
-                problem(node.source().begin.line, name + ": " + e.what());
-            }
+            const std::string name = "start." + std::string(key.str());
+            const auto setter = startSetters().find(std::string(key.str()));
+            if (setter == startSetters().end()) problem(key.source().begin.line, "unknown setting " + name);
+            else take(name, node, options, setter->second);
+        }
+    }
+
+    // The options of the option table, and the start table below them.
+    void read(const toml::table& table, EditOptions& options) {
+        for (const auto& [key, node] : table) {
+            const std::string name(key.str());
+            const SessionOption* option = sessionOption(name);
+            if (name == "start" && node.is_table()) readStart(*node.as_table(), options);
+            else if (!option) problem(key.source().begin.line, "unknown setting " + name);
+            else take(name, node, options, [option](EditOptions& o, const toml::node& n) { option->set(o, optionText(*option, n)); });
+        }
+    }
+
+    // Applies one setting when it is sound; names its problem otherwise.
+    void take(const std::string& name, const toml::node& node, EditOptions& options, const Setter& setter) {
+        try {
+            EditOptions changed = options;
+            setter(changed, node);
+            checkEditOptions(changed);
+            options = changed;
+        } catch (const std::invalid_argument& e) {
+            problem(node.source().begin.line, name + ": " + e.what());
         }
     }
 
@@ -117,7 +115,7 @@ std::vector<std::string> loadSettings(const std::filesystem::path& file, EditOpt
     try {
         const std::string text = disk::readFile(disk::systemIo(), file);
         const toml::table table = toml::parse(text, file.string());
-        reader.read(table, optionSetters(), "", options);
+        reader.read(table, options);
     } catch (const toml::parse_error& e) {
         reader.problem(e.source().begin.line, std::string(e.description()) + "; no settings taken");
     } catch (const disk::HostFileError& e) {

@@ -1,6 +1,5 @@
 #include "blocks/line_shapes.h"
 
-#include <cstring>
 #include <optional>
 
 #include "editor/movement.h"
@@ -102,7 +101,7 @@ void centreLine(Session& s, std::uint16_t line, int free) {
     const int shift = free / 2, left = s.marginIndent, x = lastNonBlank(s, line);
     if (shift == 0) return;
     editor::copyBytes(s, line + left + shift, line + left, static_cast<std::uint16_t>(x - left + 1));
-    std::memset(&s.at(line + left), blank, static_cast<std::size_t>(shift));
+    editor::blankBytes(s, line + left, static_cast<std::uint16_t>(shift));
 }
 
 }  // namespace blocks

@@ -55,6 +55,11 @@ void announceRemoving(Session& s, std::uint16_t first, std::uint16_t last) {
     if (pc::DataWatch* watch = s.ds.pc.dataWatch) watch->removing(first, last);
 }
 
+void writeBytes(Session& s, std::uint16_t at, const void* bytes, std::uint16_t n) {
+    std::memcpy(&s.at(at), bytes, n);
+    announceCleared(s, at, n);
+}
+
 void blankBytes(Session& s, std::uint16_t address, std::uint16_t n) {
     std::memset(&s.at(address), blank, n);
     announceCleared(s, address, n);

@@ -1,5 +1,7 @@
 #pragma once
 // The line image: address arithmetic, the one byte mover, the free-space rule and the block bounds.
+// Every copy, fill or write of many bytes into the editor's data goes through
+// the operations here, so the data watch hears of each (the copy_contract test checks).
 #include <cstdint>
 
 #include "editor/session_state.h"
@@ -38,6 +40,9 @@ void announceCleared(Session& s, std::uint16_t at, std::uint16_t n);
 void announceOpened(Session& s, std::uint16_t record, pc::RecordEnd before);
 void announceEnds(Session& s, std::uint16_t record, pc::RecordEnd end);
 void announceRemoving(Session& s, std::uint16_t first, std::uint16_t last);
+// Writes n bytes the editor makes itself (a marker, a prompt, a page mark's
+// text) at `at`, telling the data watch they stand for nothing loaded.
+void writeBytes(Session& s, std::uint16_t at, const void* bytes, std::uint16_t n);
 
 // Fills n bytes from address with blanks.
 void blankBytes(Session& s, std::uint16_t address, std::uint16_t n);

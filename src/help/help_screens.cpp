@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "console/key_words.h"
 #include "editor/messages.h"
 #include "editor/screen.h"
 #include "help/help_text.h"
@@ -11,8 +12,8 @@ using editor::Session;
 
 namespace {
 
-constexpr std::uint8_t upScan = 0x48, downScan = 0x50;
-constexpr std::uint16_t escKey = 0x011B;
+constexpr std::uint8_t upScan = console::keys::scanOf(console::keys::up), downScan = console::keys::scanOf(console::keys::down);
+constexpr std::uint16_t escKey = console::keys::esc;
 constexpr int rowsUp = 0, rowsDown = 1;  // scrollText over all text rows; a count of 0 blanks them
 
 // Writes help line i on the row, cell by cell; nothing past the window's edge.

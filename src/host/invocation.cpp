@@ -1,6 +1,7 @@
 #include "host/invocation.h"
 
 #include "host/file_loading.h"
+#include "host/result_status.h"
 
 namespace host {
 
@@ -11,26 +12,15 @@ namespace {
 constexpr int tailWordBytes = 10;
 constexpr std::uint8_t clearedAttribute = 0x07;
 
-// The outcome of the run sequence: fileState 0 existing, 1 no name, 2 new;
-// a failure before the session sets status and leaves the screen alone.
+// The outcome of the run sequence; a failure before the session leaves the screen alone.
 struct RunOutcome {
-    std::uint16_t status = 0;
+    ResultStatus status = ResultStatus::invalidWindow();
     std::int16_t resultLength = 0;
 };
 
-std::uint16_t statusFor(int fileState, std::int16_t result) {
-    std::uint16_t status = static_cast<std::uint16_t>(fileState * 100 + 1);
-    if (result == 0) --status;
-    if (result == bufferTooSmallResult) status += 6;
-    return status;
-}
-
-// 30 + the drive number. A drive character past the letters can make that 100,
-// 101 or 107, which a host takes for a run without a name (101 for a filed
-// text); such a drive reports 23 instead: no file of that name can be created.
-std::uint16_t invalidDriveStatus(std::uint8_t drive) {
-    const auto status = static_cast<std::uint16_t>(30 + drive);
-    return status == 100 || status == 101 || status == 107 ? 23 : status;
+SessionEnd sessionEnd(std::int16_t result) {
+    if (result == 0) return SessionEnd::quit;
+    return result == bufferTooSmallResult ? SessionEnd::tooBigForWindow : SessionEnd::filed;
 }
 
 void printNotEnoughMemory(const DataSegment& ds) {
@@ -44,21 +34,21 @@ void printNotEnoughMemory(const DataSegment& ds) {
 
 RunOutcome runSequence(const DataSegment& ds, console::Console& con, const Tail& tail, const WindowRect& w,
                        const SessionEntry& session) {
-    int fileState = 0;
+    FileState fileState = FileState::existing;
     const std::uint16_t name = nameFieldOffset;
-    if (tail.nameLength > maxNameLength) return {23, 0};  // cannot be a name the editor can keep
+    if (tail.nameLength > maxNameLength) return {ResultStatus::notCreatable(false), 0};  // not a name the editor can keep
     if (tail.nameLength == 0) {
-        fileState = 1;
+        fileState = FileState::noName;
     } else {
         const std::uint8_t drive = driveOf(ds, name);
-        if (!driveIsValid(ds, drive)) return {invalidDriveStatus(drive), 0};
+        if (!driveIsValid(ds, drive)) return {ResultStatus::invalidDrive(drive), 0};
         if (!nameExists(ds, name)) {
-            if (probeCreate(ds, name) != 0) return {static_cast<std::uint16_t>(pathCheck(ds, name) == 3 ? 20 : 23), 0};
-            fileState = 2;
+            if (probeCreate(ds, name) != 0) return {ResultStatus::notCreatable(pathCheck(ds, name) == 3), 0};
+            fileState = FileState::created;
         }
     }
     const std::int16_t loaded = FILII(ds, name, textBufferOffset, textCapacity);
-    if (fileState == 0 && loaded >= -6 && loaded <= -4) return {static_cast<std::uint16_t>(-loaded), 0};
+    if (fileState == FileState::existing && loaded >= -6 && loaded <= -4) return {ResultStatus(static_cast<std::uint16_t>(-loaded)), 0};
 
     const SessionArgs args = sessionArgsFor(tail.optionWord, w);
     if (!(tail.optionWord & 0x01)) console::BRDR(con, w.top, w.left, w.bottom, w.right, args.windowAttr);
@@ -66,7 +56,7 @@ RunOutcome runSequence(const DataSegment& ds, console::Console& con, const Tail&
     if (r != 0 && r != bufferTooSmallResult)
         r = static_cast<std::int16_t>(padText(ds, textBufferOffset, static_cast<std::uint16_t>(r)));
     con.clearRect(w.top, w.left, w.bottom, w.right, clearedAttribute);
-    return {statusFor(fileState, r), r};
+    return {ResultStatus::ofSession(fileState, sessionEnd(r)), r};
 }
 
 }  // namespace
@@ -133,14 +123,14 @@ void editorProgram(pc::Pc& machine, const pc::ProgramStart& start, const Session
     const std::optional<Tail> tail = decodeTail(ds, start.pspSegment);
     if (!tail) exitProgram(ds, 1);  // no result cell can be known
     console::Console con(machine);
-    RunOutcome outcome{999, 0};
+    RunOutcome outcome;
     const WindowRect window = decodeCorners(tail->topLeft, tail->bottomRight);
     if (windowIsValid(window)) outcome = runSequence(ds, con, *tail, window, session);
 
     pc::Memory& m = machine.memory;
     m.write16(ds.segment, resultRecordOffset, textBufferOffset);
     m.write16(ds.segment, resultRecordOffset + 2, static_cast<std::uint16_t>(outcome.resultLength));
-    m.write16(ds.segment, resultRecordOffset + 4, outcome.status);
+    m.write16(ds.segment, resultRecordOffset + 4, outcome.status.word());
     m.write16(tail->resultSegment, tail->resultOffset, ds.segment);
     m.write16(tail->resultSegment, static_cast<std::uint16_t>(tail->resultOffset + 2), resultRecordOffset);
     exitProgram(ds, 0);

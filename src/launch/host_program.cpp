@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/result_status.h"
 #include "pc/loader.h"
 #include "session/session.h"
 
@@ -49,7 +50,7 @@ EditorRun runEditor(pc::Pc& machine, const std::vector<std::uint8_t>& tail, std:
     const ResultRecord result{m.read16(segment, record), m.read16(segment, static_cast<std::uint16_t>(record + 2)),
                               m.read16(segment, static_cast<std::uint16_t>(record + 4))};
     run.result = result;
-    if (result.length != 0 && result.length != 0xFFF9) {
+    if (result.length != 0 && result.length != host::tooBigResultLength) {
         run.text.resize(result.length);
         for (std::uint16_t i = 0; i < result.length; ++i)
             run.text[i] = m.read8(segment, static_cast<std::uint16_t>(result.textOffset + i));

@@ -5,6 +5,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "console/key_words.h"
+
 namespace launch {
 
 namespace {
@@ -14,19 +16,16 @@ std::string lower(std::string s) {
     return s;
 }
 
-// Scan codes of the letter keys on a US keyboard, A to Z.
-constexpr std::uint8_t letterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                         0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                         0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+using namespace console::keys;
 
 const std::map<std::string, std::uint16_t>& specialKeys() {
     static const std::map<std::string, std::uint16_t> keys{
-        {"esc", 0x011B},       {"enter", 0x1C0D},      {"tab", 0x0F09},        {"shift-tab", 0x0F00},
-        {"backspace", 0x0E08}, {"ctrl-backspace", 0x0E7F}, {"ins", 0x5200},    {"del", 0x5300},
-        {"home", 0x4700},      {"end", 0x4F00},        {"pgup", 0x4900},       {"pgdn", 0x5100},
-        {"up", 0x4800},        {"down", 0x5000},       {"left", 0x4B00},       {"right", 0x4D00},
-        {"ctrl-left", 0x7300}, {"ctrl-right", 0x7400}, {"ctrl-home", 0x7700},  {"ctrl-end", 0x7500},
-        {"ctrl-pgup", 0x8400}, {"ctrl-pgdn", 0x7600},  {"ctrl-break", 0x0000}, {"space", 0x3920}};
+        {"esc", esc},             {"enter", enter},           {"tab", tab},             {"shift-tab", shiftTab},
+        {"backspace", backspace}, {"ctrl-backspace", ctrlBackspace}, {"ins", ins},     {"del", del},
+        {"home", home},           {"end", end},               {"pgup", pgUp},           {"pgdn", pgDn},
+        {"up", up},               {"down", down},             {"left", left},           {"right", right},
+        {"ctrl-left", ctrlLeft},  {"ctrl-right", ctrlRight},  {"ctrl-home", ctrlHome},  {"ctrl-end", ctrlEnd},
+        {"ctrl-pgup", ctrlPgUp},  {"ctrl-pgdn", ctrlPgDn},    {"ctrl-break", ctrlBreak}, {"space", space}};
     return keys;
 }
 
@@ -84,16 +83,14 @@ std::optional<std::uint16_t> namedKey(const std::string& name) {
     const std::string key = lower(name);
     if (auto it = specialKeys().find(key); it != specialKeys().end()) return it->second;
     if (key.size() == 5 && key.starts_with("alt-") && std::isalpha(static_cast<unsigned char>(key[4]))) {
-        const int letter = key[4] - 'a';
-        return static_cast<std::uint16_t>(letterScan[letter] << 8);
+        return alt(key[4]);
     }
     if (key.size() == 6 && key.starts_with("ctrl-") && std::isalpha(static_cast<unsigned char>(key[5]))) {
-        const int letter = key[5] - 'a';
-        return static_cast<std::uint16_t>((letterScan[letter] << 8) | (letter + 1));
+        return ctrl(key[5]);
     }
     if (key.size() >= 2 && key[0] == 'f' && std::all_of(key.begin() + 1, key.end(), ::isdigit) && key.size() <= 3) {
         const int n = std::stoi(key.substr(1));
-        if (n >= 1 && n <= 10) return static_cast<std::uint16_t>((0x3A + n) << 8);
+        if (n >= 1 && n <= 10) return function(n);
     }
     return std::nullopt;
 }

@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <string>
 
+#include "console/key_words.h"
 #include "launch/key_script.h"
 
 namespace launch {
 
 namespace {
 
-constexpr std::uint16_t escKey = 0x011B, insKey = 0x5200, enterKey = 0x1C0D, tabsKey = 0x4200, enterModeKey = 0x2D00,
-                         homeKey = 0x4700;
+constexpr std::uint16_t escKey = console::keys::esc, insKey = console::keys::ins, enterKey = console::keys::enter, tabsKey = console::keys::f8,
+                         enterModeKey = console::keys::alt('x'), homeKey = console::keys::home;
 
 // F8, the ruler with its L moved to the column, Enter (TABS mode ends on the
 // text), and Home to the new margin.

@@ -11,13 +11,6 @@ namespace {
 
 constexpr std::size_t segmentSize = 0x10000;
 
-// A record of a form feed, then BEL or a blank, then blanks is a page mark.
-RecordKind kindOf(const std::string& prepared) {
-    if (prepared[0] != '\f' || prepared.find_first_not_of(' ', 2) != std::string::npos) return RecordKind::line;
-    if (prepared.size() > 1 && prepared[1] == '\a') return RecordKind::userMark;
-    return prepared.size() == 1 || prepared[1] == ' ' ? RecordKind::automaticMark : RecordKind::line;
-}
-
 }  // namespace
 
 OriginShadow::OriginShadow(const StagedText& staged)
@@ -203,7 +196,7 @@ void OriginShadow::refreshImage(const editor::Session& s) {
 
 ImageRecord OriginShadow::recordAt(const editor::Session& s, std::uint16_t record) const {
     ImageRecord r{text::preparedRecord(s, record), {}, RecordKind::line, end_[record]};
-    r.kind = kindOf(r.bytes);
+    r.kind = text::filingOf(r.bytes).kind;
     r.pieces.resize(s.lineWidth);
     for (int i = 0; i < s.lineWidth; ++i) {
         const std::int32_t origin = origin_[static_cast<std::uint16_t>(record + i)];

@@ -12,14 +12,13 @@
 #include "origins/text_form.h"
 #include "pc/data_watch.h"
 #include "session/session.h"
+#include "text/text_conversion.h"
 
 namespace origins {
 
 inline constexpr std::int32_t typedOrigin = -1;
 
-// What a record files as: a line, or a page mark (a user one as form feed + BEL,
-// an automatic one as the form feed alone) with no line end.
-enum class RecordKind { line, userMark, automaticMark };
+using text::RecordKind;
 
 // One line record of the image as filing leaves it (page marks prepared): its
 // bytes, for each the piece of the file it stands for, or typedOrigin, and

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "text/text_conversion.h"
+
 namespace origins {
 
 namespace {
@@ -269,14 +271,7 @@ std::string Rebuilder::run(const Image& image) {
 
 std::string filedForm(const Image& image) {
     std::string filed;
-    for (const ImageRecord& r : image) {
-        if (r.kind != RecordKind::line) {
-            filed += r.kind == RecordKind::userMark ? "\f\a" : "\f";
-            continue;
-        }
-        const std::size_t last = r.bytes.find_last_not_of(' ');
-        filed += (last == std::string::npos ? std::string() : r.bytes.substr(0, last + 1)) + "\r\n";
-    }
+    for (const ImageRecord& r : image) filed += text::filedRecord(r.bytes);
     return filed;
 }
 

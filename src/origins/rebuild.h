@@ -22,8 +22,7 @@ std::optional<std::string> rebuildFile(const std::string& fileBytes, const Stage
 std::string savedBytes(const std::string& fileBytes, const StagedText& staged, const OriginShadow& shadow,
                        const std::string& filed);
 
-// What the editor files for an image: each record without trailing blanks and
-// with CR LF, a user page mark as form feed + BEL, an automatic one as a form feed.
+// What the editor files for an image: each record as text::filedRecord files it.
 std::string filedForm(const Image& image);
 
 }  // namespace origins

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "console/key_words.h"
 #include "host/file_loading.h"
 #include "launch/key_script.h"
 #include "pc/loader.h"
@@ -11,7 +12,7 @@
 namespace origins {
 
 namespace {
-constexpr std::uint16_t fileKey = 0x4300;  // F9
+constexpr std::uint16_t fileKey = console::keys::f9;
 }
 
 UneditedFiling::UneditedFiling(const editor::SessionArgs& args) : args_(args), machine_(std::make_unique<pc::Pc>()) {}

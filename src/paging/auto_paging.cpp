@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/key_words.h"
 #include "editor/guards.h"
 #include "editor/line_ops.h"
 #include "editor/messages.h"
@@ -17,7 +18,7 @@ using editor::Session;
 
 namespace {
 
-constexpr std::uint16_t escKey = 0x011B, leftKey = 0x4B00, rightKey = 0x4D00;
+constexpr std::uint16_t escKey = console::keys::esc, leftKey = console::keys::left, rightKey = console::keys::right;
 constexpr std::uint8_t enterCode = 13, ctrlD = 4;
 
 enum class Answer { cancel, lines, removeMarks };
@@ -27,7 +28,8 @@ enum class Answer { cancel, lines, removeMarks };
 void showPrompt(Session& s) {
     editor::showMessage(s, editor::msg::pagingKeys);
     s.lineStart = s.scratchBase + 1;
-    std::memcpy(&s.at(s.lineStart), s.pagingPrompt.data(), std::min<std::size_t>(s.pagingPrompt.size(), s.lineWidth));
+    editor::writeBytes(s, s.lineStart, s.pagingPrompt.data(),
+                       static_cast<std::uint16_t>(std::min<std::size_t>(s.pagingPrompt.size(), s.lineWidth)));
     editor::paintRows(s, s.commandRow, 1);
 }
 

@@ -15,7 +15,7 @@ using editor::Session;
 
 void setPagingDefaults(Session& s) {
     s.linesPerPage = defaultLinesPerPage;
-    std::memcpy(s.pagingPrompt.data(), "55 Print Lines/Page", 20);
+    std::copy_n("55 Print Lines/Page", s.pagingPrompt.size(), s.pagingPrompt.begin());
 }
 
 std::uint16_t insertPageMark(Session& s, std::uint16_t afterLine, const char* mark) {
@@ -25,7 +25,8 @@ std::uint16_t insertPageMark(Session& s, std::uint16_t afterLine, const char* ma
     s.textEnd += s.lineWidth;
     editor::blankBytes(s, line, s.lineWidth);
     editor::announceOpened(s, line, pc::RecordEnd::lineEnd);
-    std::memcpy(&s.at(line), mark, std::min<std::size_t>(std::strlen(mark), s.lineWidth));  // cut in narrow windows
+    const auto length = static_cast<std::uint16_t>(std::min<std::size_t>(std::strlen(mark), s.lineWidth));
+    editor::writeBytes(s, line, mark, length);  // cut in narrow windows
     return line + s.lineWidth;
 }
 

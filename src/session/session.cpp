@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "blocks/block_case.h"
+#include "console/key_words.h"
 #include "blocks/line_blocks.h"
 #include "blocks/reformat.h"
 #include "command_line/command_mode.h"
@@ -22,8 +23,7 @@ namespace session {
 
 namespace {
 
-constexpr std::uint16_t ctrlBreak = 0x0000, f4Key = 0x3E00, f9Key = 0x4300, escKey = 0x011B;
-constexpr std::uint8_t yScanCode = 0x15;
+using namespace console::keys;
 // Entries followed by at least this many others run in command mode only after
 // leaving it (class A); fewer than classCFollowing are text-mode keys (class D).
 constexpr int classAFollowing = 43, classBFollowing = 20, classCFollowing = 16;
@@ -42,53 +42,53 @@ editor::Cursor enterKey(editor::Session& s, editor::Cursor cursor) {
 
 // The position of a key decides in which modes it runs (see the mode check in keyLoop).
 const KeyEntry keyTable[keyTableSize] = {
-    {0x7700, editor::screenTopRow},             // Ctrl-Home   class A
-    {0x7500, editor::screenLastRow},            // Ctrl-End
-    {0x4800, editor::cursorUp},                 // Up
-    {0x5000, editor::cursorDown},               // Down
-    {0x1100, editor::toggleWrap},               // Alt-W       class B
-    {0x8400, editor::fileTop},                  // Ctrl-PgUp
-    {0x7300, editor::wordLeft},                 // Ctrl-Left
-    {0x5200, editor::toggleInsert},             // Ins
-    {0x2D00, editor::toggleEnter},              // Alt-X
-    {0x1200, editor::eraseToLineEnd},           // Alt-E
-    {0x3B00, help::showHelp},                   // F1
-    {0x3D00, editor::toggleEnter},              // F3
-    {0x4000, editor::eraseToLineEnd},           // F6
-    {0x7400, editor::wordRight},                // Ctrl-Right
-    {0x2200, editor::toggleGraphic},            // Alt-G
-    {0x4F00, editor::lineEndKey},               // End
-    {0x4D00, editor::cursorRight},              // Right
-    {0x4B00, editor::cursorLeft},               // Left
-    {0x4900, editor::pageUp},                   // PgUp
-    {0x4700, editor::lineHome},                 // Home
-    {0x5100, editor::pageDown},                 // PgDn
-    {0x0E08, editor::deletePreviousCharacter},  // Backspace
-    {0x7600, editor::fileBottom},               // Ctrl-PgDn
-    {0x5300, editor::deleteCharacter},          // Del
-    {0x1C0D, enterKey},                         // Enter
-    {0x0F00, ruler::tabLeft},                   // Shift-Tab
-    {0x0F09, ruler::tabRight},                  // Tab
-    {0x4200, tabs_mode::enterTabsMode},         // F8          class C
-    {0x011B, command_line::toggleCommandMode},  // Esc
-    {0x4400, command_line::executeCommandKey},  // F10
-    {0x1910, paging::autoPaging},               // Ctrl-P
-    {0x3200, blocks::moveBlock},                // Alt-M       class D
-    {0x2E00, blocks::copyBlockKey},             // Alt-C
-    {0x2600, blocks::markBlockLine},            // Alt-L
-    {0x2000, blocks::deleteBlock},              // Alt-D
-    {0x3C00, editor::insertLineBelowAtMargin},  // F2
-    {0x4100, editor::splitLine},                // F7
-    {0x3F00, editor::deleteLine},               // F5
-    {0x1900, paging::userPageMarkKey},          // Alt-P
-    {0x1F00, blocks::smallLetters},             // Alt-S
-    {0x1400, blocks::capitalLetters},           // Alt-T
-    {0x1600, blocks::unmarkBlock},              // Alt-U
-    {0x1300, blocks::reformatKey},              // Alt-R
-    {0x1700, editor::insertLineBelow},          // Alt-I
-    {0x1E00, editor::insertLineAbove},          // Alt-A
-    {0x2400, blocks::justifyKey},               // Alt-J
-    {0x2F00, blocks::centreKey},                // Alt-V
+    {ctrlHome, editor::screenTopRow, StepKind::move},               // Ctrl-Home   class A
+    {ctrlEnd, editor::screenLastRow, StepKind::move},
+    {up, editor::cursorUp, StepKind::move},
+    {down, editor::cursorDown, StepKind::move},
+    {alt('w'), editor::toggleWrap, StepKind::move},                 // class B
+    {ctrlPgUp, editor::fileTop, StepKind::move},
+    {ctrlLeft, editor::wordLeft, StepKind::move},
+    {ins, editor::toggleInsert, StepKind::move},
+    {alt('x'), editor::toggleEnter, StepKind::move},
+    {alt('e'), editor::eraseToLineEnd, StepKind::edit},
+    {f1, help::showHelp, StepKind::move},
+    {f3, editor::toggleEnter, StepKind::move},
+    {f6, editor::eraseToLineEnd, StepKind::edit},
+    {ctrlRight, editor::wordRight, StepKind::move},
+    {alt('g'), editor::toggleGraphic, StepKind::move},
+    {end, editor::lineEndKey, StepKind::move},
+    {right, editor::cursorRight, StepKind::move},
+    {left, editor::cursorLeft, StepKind::move},
+    {pgUp, editor::pageUp, StepKind::move},
+    {home, editor::lineHome, StepKind::move},
+    {pgDn, editor::pageDown, StepKind::move},
+    {backspace, editor::deletePreviousCharacter, StepKind::typing},
+    {ctrlPgDn, editor::fileBottom, StepKind::move},
+    {del, editor::deleteCharacter, StepKind::typing},
+    {enter, enterKey, StepKind::edit},
+    {shiftTab, ruler::tabLeft, StepKind::move},
+    {tab, ruler::tabRight, StepKind::typing},
+    {f8, tabs_mode::enterTabsMode, StepKind::move},             // class C
+    {esc, command_line::toggleCommandMode, StepKind::move},
+    {f10, command_line::executeCommandKey, StepKind::edit},
+    {ctrl('p'), paging::autoPaging, StepKind::edit},
+    {alt('m'), blocks::moveBlock, StepKind::edit},          // class D
+    {alt('c'), blocks::copyBlockKey, StepKind::edit},
+    {alt('l'), blocks::markBlockLine, StepKind::move},
+    {alt('d'), blocks::deleteBlock, StepKind::edit},
+    {f2, editor::insertLineBelowAtMargin, StepKind::edit},
+    {f7, editor::splitLine, StepKind::edit},
+    {f5, editor::deleteLine, StepKind::edit},
+    {alt('p'), paging::userPageMarkKey, StepKind::edit},
+    {alt('s'), blocks::smallLetters, StepKind::edit},
+    {alt('t'), blocks::capitalLetters, StepKind::edit},
+    {alt('u'), blocks::unmarkBlock, StepKind::move},
+    {alt('r'), blocks::reformatKey, StepKind::edit},
+    {alt('i'), editor::insertLineBelow, StepKind::edit},
+    {alt('a'), editor::insertLineAbove, StepKind::edit},
+    {alt('j'), blocks::justifyKey, StepKind::edit},
+    {alt('v'), blocks::centreKey, StepKind::edit},
 };
 
 namespace {
@@ -119,6 +119,15 @@ KeyClass keyClassAt(int index) {
     return KeyClass::D;
 }
 
+StepKind stepKindOf(std::uint16_t keyWord) {
+    for (const KeyEntry& entry : keyTable) {
+        if (entry.keyWord == keyWord) return entry.step;
+    }
+    if (keyWord == ctrlBreak || keyWord == f4 || keyWord == f9) return StepKind::move;
+    if (keyWord == ctrlBackspace) return StepKind::edit;  // its DEL stands alone, never joining a run of typing
+    return (keyWord & 0xFF) != 0 ? StepKind::typing : StepKind::move;
+}
+
 editor::Cursor dispatchKey(editor::Session& s, editor::Cursor cursor, std::uint16_t keyWord) {
     for (int i = 0; i < keyTableSize; ++i) {
         if (keyTable[i].keyWord == keyWord) return runTableKey(s, cursor, i);
@@ -131,15 +140,15 @@ namespace {
 // Handles one key; tells the loop whether the session ends.
 Outcome handleKey(editor::Session& s, editor::Cursor& cursor, std::uint16_t key) {
     if (key == ctrlBreak) return Outcome::quit;
-    if (key == f4Key) {
+    if (key == f4) {
         if (!s.modifiedFlag) return Outcome::quit;
         editor::showMessage(s, editor::msg::areYouSure);
-        if ((s.con.waitKey() >> 8) == yScanCode) return Outcome::quit;
+        if (scanOf(s.con.waitKey()) == scanOf(alt('y'))) return Outcome::quit;
         s.messageHold = 2;
         return Outcome::keepGoing;
     }
-    if (key == f9Key) return Outcome::file;
-    if (s.tabsMode && key == escKey) {
+    if (key == f9) return Outcome::file;
+    if (s.tabsMode && key == esc) {
         cursor = tabs_mode::leaveTabsMode(s, cursor);
         return Outcome::keepGoing;
     }

@@ -9,9 +9,15 @@ namespace session {
 
 using Handler = editor::Cursor (*)(editor::Session&, editor::Cursor);
 
+// What a key is to undo: a move changes only the cursor, the view, the block
+// marks or the modes and goes with the step before it; typing runs on as one
+// step; an edit is a step of its own.
+enum class StepKind { move, typing, edit };
+
 struct KeyEntry {
     std::uint16_t keyWord;
     Handler handler;
+    StepKind step;
 };
 
 inline constexpr int keyTableSize = 47;
@@ -22,6 +28,10 @@ extern const KeyEntry keyTable[keyTableSize];
 // C outside TABS mode, D in text mode only.
 enum class KeyClass { A, B, C, D };
 KeyClass keyClassAt(int index);
+
+// The step kind of a key read at the key loop: the table's, the loop's own
+// keys (Ctrl-Break, F4, F9) are moves, and any other key types its character.
+StepKind stepKindOf(std::uint16_t keyWord);
 
 // Looks a key up in the table and runs it if the mode allows, or types its character.
 editor::Cursor dispatchKey(editor::Session& s, editor::Cursor cursor, std::uint16_t keyWord);

@@ -1,11 +1,10 @@
 #include "tabs_mode/tabs_mode.h"
 
-#include <cstring>
-
 #include "command_line/command_mode.h"
 #include "editor/line_ops.h"
 #include "editor/messages.h"
 #include "editor/screen.h"
+#include "editor/text_image.h"
 #include "ruler/ruler.h"
 
 namespace tabs_mode {
@@ -20,7 +19,7 @@ Cursor enterTabsMode(Session& s, Cursor cursor) {
     s.tabsMode = 1;
     s.messageHold = 2;
     cursor = editor::refreshMessage(s, {s.commandRow, s.windowLeft});
-    std::memcpy(&s.at(s.lineStart), s.rulerText.data(), s.lineWidth);
+    editor::writeBytes(s, s.lineStart, s.rulerText.data(), static_cast<std::uint16_t>(s.lineWidth));
     editor::paintRows(s, s.commandRow, 1);
     return cursor;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/key_words.h"
 #include "launch/key_script.h"
 #include "pc/cp437.h"
 
@@ -14,10 +15,11 @@ namespace terminal {
 
 namespace {
 
+namespace keys = console::keys;
 using Kind = DecodedKey::Kind;
 
 constexpr char esc = 0x1B;
-constexpr std::uint16_t quitKeyWord = 0x3E00;  // F4
+constexpr std::uint16_t quitKeyWord = keys::f4;
 constexpr int maxParameters = 16;
 constexpr int parameterCeiling = 100000;  // larger numbers saturate here, and name no key
 constexpr int maxModifier = 256;
@@ -33,16 +35,20 @@ enum class Base { up, down, right, left, home, end, ins, del, pgUp, pgDn, f1, f2
 // some terminals keep Ctrl with these keys to themselves or cannot send it.
 ModifiedKey keyWords(Base base) {
     static const std::map<Base, ModifiedKey> table{
-        {Base::up, {0x4800, 0x4800, 0x8D00, 0x9800}},    {Base::down, {0x5000, 0x5000, 0x9100, 0xA000}},
-        {Base::right, {0x4D00, 0x4D00, 0x7400, 0x7400}}, {Base::left, {0x4B00, 0x4B00, 0x7300, 0x7300}},
-        {Base::home, {0x4700, 0x4700, 0x7700, 0x7700}},  {Base::end, {0x4F00, 0x4F00, 0x7500, 0x7500}},
-        {Base::ins, {0x5200, 0x5200, 0x9200, 0xA200}},   {Base::del, {0x5300, 0x5300, 0x9300, 0xA300}},
-        {Base::pgUp, {0x4900, 0x4900, 0x8400, 0x8400}},  {Base::pgDn, {0x5100, 0x5100, 0x7600, 0x7600}},
+        {Base::up, {keys::up, keys::up, keys::ctrlUp, keys::altUp}},
+        {Base::down, {keys::down, keys::down, keys::ctrlDown, keys::altDown}},
+        {Base::right, {keys::right, keys::right, keys::ctrlRight, keys::ctrlRight}},
+        {Base::left, {keys::left, keys::left, keys::ctrlLeft, keys::ctrlLeft}},
+        {Base::home, {keys::home, keys::home, keys::ctrlHome, keys::ctrlHome}},
+        {Base::end, {keys::end, keys::end, keys::ctrlEnd, keys::ctrlEnd}},
+        {Base::ins, {keys::ins, keys::ins, keys::ctrlIns, keys::altIns}},
+        {Base::del, {keys::del, keys::del, keys::ctrlDel, keys::altDel}},
+        {Base::pgUp, {keys::pgUp, keys::pgUp, keys::ctrlPgUp, keys::ctrlPgUp}},
+        {Base::pgDn, {keys::pgDn, keys::pgDn, keys::ctrlPgDn, keys::ctrlPgDn}},
     };
     if (base >= Base::f1) {
-        const int n = static_cast<int>(base) - static_cast<int>(Base::f1);
-        return {static_cast<std::uint16_t>((0x3B + n) << 8), static_cast<std::uint16_t>((0x54 + n) << 8),
-                static_cast<std::uint16_t>((0x5E + n) << 8), static_cast<std::uint16_t>((0x68 + n) << 8)};
+        const int n = static_cast<int>(base) - static_cast<int>(Base::f1) + 1;
+        return {keys::function(n), keys::shiftFunction(n), keys::ctrlFunction(n), keys::altFunction(n)};
     }
     return table.at(base);
 }
@@ -60,9 +66,9 @@ std::uint16_t withModifiers(Base base, int m) {
 // The key word for a character typed with modifiers (modifyOtherKeys and kitty forms).
 std::optional<std::uint16_t> modifiedCharacter(int c, int m) {
     const int bits = m > 0 ? m - 1 : 0;
-    if (c == 9) return (bits & 1) ? std::uint16_t{0x0F00} : std::uint16_t{0x0F09};
-    if (c == 127 || c == 8) return (bits & 4) ? std::uint16_t{0x0E7F} : std::uint16_t{0x0E08};
-    if (c == 13) return std::uint16_t{0x1C0D};
+    if (c == 9) return (bits & 1) ? keys::shiftTab : keys::tab;
+    if (c == 127 || c == 8) return (bits & 4) ? keys::ctrlBackspace : keys::backspace;
+    if (c == 13) return keys::enter;
     if (c == 27) return escKeyWord;
     if (c > 0x7E || c < 0x20) return std::nullopt;
     if (std::isalpha(c) && (bits & 2)) return launch::namedKey(std::string("alt-") + static_cast<char>(c));
@@ -74,10 +80,10 @@ std::optional<std::uint16_t> modifiedCharacter(int c, int m) {
 std::uint16_t plainByte(std::uint8_t c) {
     switch (c) {
     case 0x03: return quitKeyWord;  // Ctrl-C asks before it throws changes away, as F4 does
-    case 0x1C: return 0x0000;       // Ctrl-\ stands for Ctrl-Break, which no terminal sends
-    case 0x08: case 0x7F: return 0x0E08;
-    case 0x09: return 0x0F09;
-    case 0x0A: case 0x0D: return 0x1C0D;  // some terminals send Enter as LF
+    case 0x1C: return keys::ctrlBreak;  // Ctrl-\ stands for Ctrl-Break, which no terminal sends
+    case 0x08: case 0x7F: return keys::backspace;
+    case 0x09: return keys::tab;
+    case 0x0A: case 0x0D: return keys::enter;  // some terminals send Enter as LF
     default: break;
     }
     if (c >= 0x01 && c <= 0x1A) return *launch::namedKey(std::string("ctrl-") + static_cast<char>('a' + c - 1));
@@ -152,7 +158,7 @@ std::optional<std::uint16_t> csiKey(const std::vector<int>& p, char final) {
     if (final == '~') return tildeKey(p[0], m);
     if (final == '^') return tildeKey(p[0], 5);  // rxvt: Ctrl with the tilde keys
     if (final == 'u') return modifiedCharacter(p[0], m);
-    if (final == 'Z') return std::uint16_t{0x0F00};
+    if (final == 'Z') return keys::shiftTab;
     return letterKey(final, m);
 }
 
@@ -219,7 +225,7 @@ DecodedKey decodeKey(std::string_view bytes) {
     if (second == 'O') return ss3Sequence(bytes);
     if (std::isalpha(static_cast<unsigned char>(second)))
         return {Kind::complete, 2, launch::namedKey(std::string("alt-") + second)};
-    if (second == 0x7F || second == 0x08) return {Kind::complete, 2, std::uint16_t{0x0E7F}};  // Alt-Backspace
+    if (second == 0x7F || second == 0x08) return {Kind::complete, 2, keys::ctrlBackspace};  // Alt-Backspace
     if (second == esc) return escapedKey(bytes);
     return {Kind::complete, 1, escKeyWord};  // Esc, then whatever follows on its own
 }

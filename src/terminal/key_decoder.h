@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include "console/key_words.h"
+
 namespace terminal {
 
 struct DecodedKey {
@@ -29,6 +31,6 @@ inline constexpr bool isFinalByte(char c) { return c >= 0x40 && c <= 0x7E; }
 DecodedKey decodeKey(std::string_view bytes);
 
 // The Esc key, for the caller's timeout.
-inline constexpr std::uint16_t escKeyWord = 0x011B;
+inline constexpr std::uint16_t escKeyWord = console::keys::esc;
 
 }  // namespace terminal

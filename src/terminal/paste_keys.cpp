@@ -1,14 +1,15 @@
 #include "terminal/paste_keys.h"
 
+#include "console/key_words.h"
 #include "launch/key_script.h"
 
 namespace terminal {
 
 namespace {
 
-constexpr std::uint16_t insKey = 0x5200, homeKey = 0x4700, tabKey = 0x0F09, downKey = 0x5000, enterKey = 0x1C0D;
-constexpr std::uint16_t tabsKey = 0x4200;  // F8
-constexpr std::uint16_t graphicKey = 0x2200, wrapKey = 0x1100, lineAboveKey = 0x1E00;  // Alt-G, Alt-W, Alt-A
+constexpr std::uint16_t insKey = console::keys::ins, homeKey = console::keys::home, tabKey = console::keys::tab, downKey = console::keys::down, enterKey = console::keys::enter;
+constexpr std::uint16_t tabsKey = console::keys::f8;
+constexpr std::uint16_t graphicKey = console::keys::alt('g'), wrapKey = console::keys::alt('w'), lineAboveKey = console::keys::alt('a');
 constexpr int tabWidth = 8;
 
 // The lines of the paste, tabs turned into the blanks that reach the next

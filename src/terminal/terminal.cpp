@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/key_words.h"
 #include "origins/text_form.h"
 #include "terminal/paste_keys.h"
 
@@ -22,7 +23,7 @@ namespace {
 
 std::atomic<bool> resized{false};
 
-constexpr std::uint16_t quitKey = 0x3E00, fileKey = 0x4300, escKey = 0x011B, graphicModeKey = 0x2200;  // F4, F9, Esc, Alt-G
+constexpr std::uint16_t quitKey = console::keys::f4, fileKey = console::keys::f9, escKey = console::keys::esc, graphicModeKey = console::keys::alt('g');
 constexpr char keyReminder[] = "F1 help   F4 quit   F9 save   Esc command/text   Ctrl-C asks, Ctrl-\\ quits at once";
 constexpr char clearScreen[] = "\x1b[H\x1b[2J";
 // xterm's modifyOtherKeys, so that more Ctrl and Alt combinations arrive told apart.

@@ -21,7 +21,7 @@ constexpr int kindOffset = 6;       // "A" there marks an automatic mark
 
 void writeMarker(Session& s, std::uint16_t record, const char* marker, int length) {
     editor::blankBytes(s, record, s.lineWidth);
-    std::memcpy(&s.at(record), marker, static_cast<std::size_t>(std::min(length, 19)));
+    editor::writeBytes(s, record, marker, static_cast<std::uint16_t>(std::min(length, 19)));
 }
 
 // Letters in either case: Alt-S and Alt-T change the letters of mark lines too.
@@ -59,20 +59,31 @@ bool isAutomaticMark(const Session& s, std::uint16_t p) {
 void preparePageMarks(Session& s) {
     for (std::uint16_t record = s.textBase; record < s.textEnd; record += s.lineWidth) {
         const std::string prepared = preparedRecord(s, record);
-        std::memcpy(&s.at(record), prepared.data(), prepared.size());
+        for (int i = 0; i < s.lineWidth; ++i) {
+            if (static_cast<std::uint8_t>(prepared[i]) != s.at(record + i)) editor::writeBytes(s, record + i, &prepared[i], 1);
+        }
     }
 }
 
-bool isPreparedMarkRecord(const Session& s, std::uint16_t record) {
-    if (s.at(record) != formFeed) return false;
-    for (int i = 1; i < s.lineWidth; ++i) {
-        const std::uint8_t c = s.at(record + i);
-        if (c != blank && !(i == 1 && c == bell)) return false;
-    }
-    return true;
+std::string_view recordBytes(const Session& s, std::uint16_t record) {
+    return {reinterpret_cast<const char*>(&s.at(record)), static_cast<std::size_t>(s.lineWidth)};
 }
 
 }  // namespace
+
+RecordFiling filingOf(std::string_view prepared) {
+    const bool markShape = !prepared.empty() && prepared[0] == formFeed &&
+                           (prepared.size() < 3 || prepared.find_first_not_of(blank, 2) == std::string_view::npos);
+    if (markShape && prepared.size() > 1 && prepared[1] == bell) return {RecordKind::userMark, 0, "\f\a"};
+    if (markShape && (prepared.size() == 1 || prepared[1] == blank)) return {RecordKind::automaticMark, 0, "\f"};
+    const std::size_t last = prepared.find_last_not_of(blank);
+    return {RecordKind::line, last == std::string_view::npos ? 0 : last + 1, "\r\n"};
+}
+
+std::string filedRecord(std::string_view prepared) {
+    const RecordFiling filing = filingOf(prepared);
+    return std::string(prepared.substr(0, filing.kept)) + std::string(filing.after);
+}
 
 bool isAutoMarkRecord(const Session& s, std::uint16_t record) {
     if (s.at(record) != formFeed) return false;
@@ -104,7 +115,7 @@ std::uint16_t expandPageMarks(Session& s, std::uint16_t end) {
         } else if (s.at(p + 1) == bell) {
             if (end + markTextLength > s.scratchBase) editor::raiseError(s, editor::msg::bufferTooSmall);
             editor::moveRange(s, p + 2, end, end + markTextLength);
-            std::memcpy(&s.at(p + 1), userPageMarkText + 1, markTextLength);
+            editor::writeBytes(s, p + 1, userPageMarkText + 1, markTextLength);
             s.at(p + 1 + markTextLength) = lineFeed;
             end += markTextLength;
             p += 2 + markTextLength;
@@ -153,17 +164,10 @@ std::uint16_t exportText(Session& s) {
     std::uint16_t record = editor::moveRange(s, firstLine, lastByte, s.scratchBase) + 1;
     std::uint16_t out = s.textBase;
     for (; record < s.scratchBase; record += s.lineWidth) {
-        if (isPreparedMarkRecord(s, record)) {
-            s.at(out++) = formFeed;
-            if (s.at(record + 1) == bell) s.at(out++) = bell;
-        } else {
-            int last = s.lineWidth - 1;
-            while (last >= 0 && s.at(record + last) == blank) --last;
-            std::memmove(&s.at(out), &s.at(record), static_cast<std::size_t>(last + 1));
-            out += last + 1;
-            s.at(out++) = carriageReturn;
-            s.at(out++) = lineFeed;
-        }
+        const RecordFiling filing = filingOf(recordBytes(s, record));
+        editor::copyBytes(s, out, record, static_cast<std::uint16_t>(filing.kept));
+        out += filing.kept;
+        for (const char c : filing.after) s.at(out++) = static_cast<std::uint8_t>(c);
         if (out > record + s.lineWidth) editor::raiseError(s, editor::msg::bufferTooSmall);
     }
     return out - s.textBase;

@@ -2,6 +2,7 @@
 // Conversion between host text (CR LF lines, tabs, form-feed page marks) and the line image.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "editor/session_state.h"
 
@@ -18,6 +19,21 @@ bool isAutoMarkRecord(const editor::Session& s, std::uint16_t record);
 // turned into BEL (a user mark) or a blank (an automatic one), then blanks. A
 // record holding nothing but such a mark is filed as its form feed (and BEL).
 std::string preparedRecord(const editor::Session& s, std::uint16_t record);
+
+// How filing writes a record, decided from its prepared bytes alone (one owner
+// for the export and for the host's rebuild): a form feed, then BEL (a user
+// mark) or a blank (an automatic one), then blanks is a page mark, filed as its
+// form feed (and BEL); any other record is a line, filed as its bytes up to the
+// last that is not a blank, then CR LF.
+enum class RecordKind { line, userMark, automaticMark };
+struct RecordFiling {
+    RecordKind kind;
+    std::size_t kept;        // the record's bytes filed from its start: none for a mark
+    std::string_view after;  // what follows them: CR LF, or the mark's form feed (and BEL)
+};
+RecordFiling filingOf(std::string_view prepared);
+// The bytes filed for a prepared record.
+std::string filedRecord(std::string_view prepared);
 
 // Builds START, the text lines and END from the NUL-ended host text at textBase.
 // Returns true when the text was empty.

@@ -1,0 +1,62 @@
+#pragma once
+// The status word of the result record, built and read in one place. A session
+// that ran leaves 100 x the file's state plus how it ended (0 quit, 1 filed,
+// 7 too big for the window); a run stopped before the session leaves why.
+#include <cstdint>
+#include <optional>
+
+#include "session/session.h"
+
+namespace host {
+
+// What the name in the tail stood for when the session began.
+enum class FileState : std::uint16_t { existing = 0, noName = 1, created = 2 };
+
+// How a session that ran ended.
+enum class SessionEnd : std::uint16_t { quit = 0, filed = 1, tooBigForWindow = 7 };
+
+class ResultStatus {
+public:
+    constexpr explicit ResultStatus(std::uint16_t word) : word_(word) {}
+    static constexpr ResultStatus ofSession(FileState state, SessionEnd end) {
+        return ResultStatus(static_cast<std::uint16_t>(static_cast<std::uint16_t>(state) * 100 +
+                                                       static_cast<std::uint16_t>(end)));
+    }
+    // The reasons a session never ran.
+    static constexpr ResultStatus noFreeHandle() { return ResultStatus(4); }
+    static constexpr ResultStatus accessDenied() { return ResultStatus(5); }
+    static constexpr ResultStatus fileTooBig() { return ResultStatus(6); }
+    static constexpr ResultStatus notCreatable(bool pathMissing) { return ResultStatus(pathMissing ? 20 : 23); }
+    static constexpr ResultStatus invalidWindow() { return ResultStatus(999); }
+    // 30 + the drive number. A drive character past the letters can make that
+    // 100, 101 or 107, which reads as a run without a name; such a drive
+    // reports 23 instead: no file of that name can be created.
+    static constexpr ResultStatus invalidDrive(std::uint8_t drive) {
+        const auto word = static_cast<std::uint16_t>(30 + drive);
+        return word == 100 || word == 101 || word == 107 ? notCreatable(false) : ResultStatus(word);
+    }
+
+    constexpr std::uint16_t word() const { return word_; }
+    constexpr bool filed() const { return word_ % 100 == 1; }
+    constexpr bool quit() const { return word_ % 100 == 0 && word_ <= 200; }
+    constexpr bool fileTooBigForTheBuffer() const { return word_ % 100 == 6; }
+    constexpr bool tooBigForWindow() const { return word_ % 100 == 7; }
+    constexpr bool noHandle() const { return word_ % 100 == 4; }
+    constexpr bool denied() const { return word_ % 100 == 5; }
+    constexpr bool cannotCreate() const { return word_ % 100 == 20 || word_ % 100 == 23; }
+    constexpr bool windowInvalid() const { return word_ == 999; }
+    // The letter of the invalid drive the status names, if it names one.
+    constexpr std::optional<char> invalidDriveLetter() const {
+        if (word_ > 30 && word_ < 60) return static_cast<char>('A' + word_ - 31);
+        return std::nullopt;
+    }
+
+private:
+    std::uint16_t word_;
+};
+
+// The result length of a session whose text did not fit the window's buffer
+// (the session's -7 as a word): no text comes with it.
+inline constexpr auto tooBigResultLength = static_cast<std::uint16_t>(session::bufferTooSmallResult);
+
+}  // namespace host
