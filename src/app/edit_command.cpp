@@ -8,6 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "app/filing.h"
 #include "app/option_numbers.h"
 #include "app/recovery.h"
 #include "app/say.h"
@@ -18,7 +19,6 @@
 #include "files/origin_shadow.h"
 #include "files/own_names.h"
 #include "files/rebuild.h"
-#include "files/saving.h"
 #include "files/signal_guard.h"
 #include "files/text_form.h"
 #include "files/unedited_filing.h"
@@ -272,28 +272,13 @@ EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFil
     return runUndoable(freshMachine, tail, history, terminal, hooks, &watches);
 }
 
-// Saves, or keeps the text elsewhere, and says so; returns the exit code.
-int saveAndReport(const OpenedFile& opened, const std::string& text, int stoppedBy) {
-    const std::string shown = opened.name.string();
-    if (stoppedBy != 0) {
-        const fs::path kept = rescueText(opened.name, text, systemIo());
-        complain(shown + ": stopped by signal " + std::to_string(stoppedBy) + "; the text as it stood is in " +
-                 kept.string());
-        return 1;
-    }
-    const SaveOutcome outcome = saveText(opened, text, systemIo());
-    if (outcome.saved) return 0;
-    complain(shown + ": not saved: " + outcome.reason + "; your text is in " + outcome.keptIn.string());
-    return 1;
-}
-
 // The journal of this session, continuing the recovered one; none where no
 // state directory can be told.
 std::optional<JournalWriter> journalFor(const SessionStart& start, const EditOptions& o, const OpenedFile& opened,
                                         bool utf8) {
     if (start.journalPath.empty()) return std::nullopt;
     const JournalHeader header{static_cast<std::int64_t>(std::time(nullptr)), opened.target.string(), opened.identity,
-                               sessionSettings(o, utf8), opened.bytes};
+                               sessionSettings(o, utf8), opened.bytes, journalName(opened.name).string()};
     return std::optional<JournalWriter>(std::in_place, start.journalPath, header, start.recovering);
 }
 
@@ -325,9 +310,8 @@ int edit(const EditOptions& given, int& stoppedBy) {
     if (!filed(status)) throw HostFileError{p.file.string() + ": " + statusMessage(status)};
     std::string text(run.text.begin(), run.text.end());
     while (!text.empty() && text.back() == '\x1A') text.pop_back();  // the padding (filed text never ends in ^Z)
-    const int code = saveAndReport(opened, savedBytes(opened.bytes, staged, shadow, text), stoppedBy);
-    if (journal) journal->discard();  // the text is in the file or in the place named
-    return code;
+    return keepFiledText(opened, savedBytes(opened.bytes, staged, shadow, text), stoppedBy, journal ? &*journal : nullptr,
+                         systemIo());
 }
 
 }  // namespace
