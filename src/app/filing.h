@@ -2,9 +2,9 @@
 // What `ched FILE` does with the text the editor filed.
 #include <string>
 
-#include "files/host_io.h"
-#include "files/journal_writer.h"
-#include "files/opened_file.h"
+#include "disk/host_io.h"
+#include "journal/journal_writer.h"
+#include "disk/opened_file.h"
 
 namespace app {
 
@@ -14,6 +14,6 @@ namespace app {
 // is one, is marked with the text before a byte of it is written and goes once
 // the text is kept: a session killed between any two steps leaves either a
 // journal whose keys are offered again, or the text in place.
-int keepFiledText(const OpenedFile& opened, const std::string& text, int stoppedBy, JournalWriter* journal, HostIo& io);
+int keepFiledText(const disk::OpenedFile& opened, const std::string& text, int stoppedBy, journal::JournalWriter* journal, disk::HostIo& io);
 
 }  // namespace app

@@ -8,9 +8,9 @@
 #include <map>
 
 #include "app/say.h"
-#include "files/host_io.h"
-#include "files/journal_writer.h"
-#include "files/own_names.h"
+#include "disk/host_io.h"
+#include "journal/journal_writer.h"
+#include "disk/own_names.h"
 
 namespace app {
 
@@ -59,7 +59,7 @@ char ask(const std::string& question) {
     }
 }
 
-std::string question(const fs::path& name, const JournalContents& journal, std::int64_t lastWrite) {
+std::string question(const fs::path& name, const journal::JournalContents& journal, std::int64_t lastWrite) {
     const std::size_t keys = recoveredHistory(journal.events).keys().size();
     return "ched: " + name.string() + " has edits that were never saved: " + withCommas(keys) + " keys typed from " +
            localTime(journal.header.started) + " to " + localTime(lastWrite) +
@@ -71,15 +71,16 @@ std::string question(const fs::path& name, const JournalContents& journal, std::
 }
 
 std::int64_t modifiedSeconds(const fs::path& file) {
-    const FileIdentity identity = identityOf(file);
+    const disk::FileIdentity identity = disk::identityOf(file);
     return identity.modified.tv_sec;
 }
 
 }  // namespace
 
-UndoHistory recoveredHistory(std::vector<JournalEvent> events) {
-    if (!events.empty() && events.back() == JournalEvent{KeyEvent::loopKey, fileKey}) events.pop_back();
-    return UndoHistory::rebuilt(events);
+launch::UndoHistory recoveredHistory(std::vector<journal::JournalEvent> events) {
+    if (!events.empty() && events.back() == journal::JournalEvent{launch::KeyEvent::loopKey, fileKey})
+        events.pop_back();
+    return launch::UndoHistory::rebuilt(events);
 }
 
 std::string sessionSettings(const EditOptions& o, bool utf8Locale) {
@@ -90,7 +91,7 @@ std::string sessionSettings(const EditOptions& o, bool utf8Locale) {
            "\nutf8-locale=" + digit(utf8Locale) + "\n";
 }
 
-void takeUpJournal(const JournalHeader& header, EditOptions& o, OpenedFile& opened, bool& utf8Locale) {
+void takeUpJournal(const journal::JournalHeader& header, EditOptions& o, disk::OpenedFile& opened, bool& utf8Locale) {
     opened.bytes = header.original;
     opened.identity = header.identity;
     std::map<std::string, std::string> value;
@@ -124,14 +125,14 @@ namespace {
 
 // Whether the text a session marked before saving is in the file or in one of
 // its rescues: then its keys are saved.
-bool textIsKept(const SavingMark& mark, const OpenedFile& opened) {
-    if (opened.identity.exists && savingMarkOf(opened.bytes) == mark) return true;
-    for (const fs::path& rescue : rescuesOf(opened.name)) {
+bool textIsKept(const journal::SavingMark& mark, const disk::OpenedFile& opened) {
+    if (opened.identity.exists && journal::savingMarkOf(opened.bytes) == mark) return true;
+    for (const fs::path& rescue : disk::rescuesOf(opened.name)) {
         std::error_code ec;
         if (fs::file_size(rescue, ec) != mark.size || ec) continue;
         try {
-            if (savingMarkOf(readFile(systemIo(), rescue)) == mark) return true;
-        } catch (const HostFileError&) {
+            if (journal::savingMarkOf(disk::readFile(disk::systemIo(), rescue)) == mark) return true;
+        } catch (const disk::HostFileError&) {
         }
     }
     return false;
@@ -139,31 +140,31 @@ bool textIsKept(const SavingMark& mark, const OpenedFile& opened) {
 
 // The journal kept under the name the user gave, whatever the name points to
 // now; else one kept under the file it is, as an earlier session named it.
-fs::path existingJournal(const OpenedFile& opened) {
+fs::path existingJournal(const disk::OpenedFile& opened) {
     std::error_code ec;
-    for (const fs::path& name : {journalName(opened.name), opened.target})
-        if (const fs::path path = journalPathFor(name); !path.empty() && fs::exists(path, ec)) return path;
+    for (const fs::path& name : {journal::journalName(opened.name), opened.target})
+        if (const fs::path path = journal::journalPathFor(name); !path.empty() && fs::exists(path, ec)) return path;
     return {};
 }
 
-bool journalOfThisFile(const JournalHeader& header, const OpenedFile& opened) {
-    return header.name == journalName(opened.name).string() || header.target == opened.target.string();
+bool journalOfThisFile(const journal::JournalHeader& header, const disk::OpenedFile& opened) {
+    return header.name == journal::journalName(opened.name).string() || header.target == opened.target.string();
 }
 
 }  // namespace
 
-LeftJournal lookForJournal(const OpenedFile& opened) {
-    LeftJournal left{journalPathFor(journalName(opened.name)), std::nullopt};
+LeftJournal lookForJournal(const disk::OpenedFile& opened) {
+    LeftJournal left{journal::journalPathFor(journal::journalName(opened.name)), std::nullopt};
     const fs::path found = existingJournal(opened);
     if (left.path.empty() || found.empty()) return left;
     left.path = found;
     std::error_code ec;
-    if (journalInUse(found)) {
+    if (journal::journalInUse(found)) {
         complain(opened.name.string() + " is open in another ched; this one keeps no journal");
         return {};
     }
-    const std::string bytes = readFile(systemIo(), found);
-    JournalReading reading = decodeJournal(bytes);
+    const std::string bytes = disk::readFile(disk::systemIo(), found);
+    journal::JournalReading reading = journal::decodeJournal(bytes);
     if (bytes.empty()) {
         fs::remove(found, ec);  // a session that ended before its first key was written
         return left;
@@ -183,7 +184,7 @@ LeftJournal lookForJournal(const OpenedFile& opened) {
     return left;
 }
 
-SessionStart startSession(const OpenedFile& opened) {
+SessionStart startSession(const disk::OpenedFile& opened) {
     LeftJournal left = lookForJournal(opened);
     SessionStart start;
     start.journalPath = left.path;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/edit_command.h"
-#include "files/journal_format.h"
-#include "files/opened_file.h"
+#include "disk/opened_file.h"
+#include "journal/journal_format.h"
 #include "launch/undo_history.h"
 
 namespace app {
@@ -20,35 +20,36 @@ std::string sessionSettings(const EditOptions& options, bool utf8Locale);
 // The session a journal's events leave. F9 at the key loop always ends the
 // editor, so a journal that ends with it is a session that died saving: its
 // text comes back unsaved, the editor waiting for F9 again.
-UndoHistory recoveredHistory(std::vector<JournalEvent> events);
+launch::UndoHistory recoveredHistory(std::vector<journal::JournalEvent> events);
 
 // How an edit begins: afresh, or where the journal at journalPath left off.
 struct SessionStart {
     std::filesystem::path journalPath;  // empty: no journal can be kept
     bool recovering = false;
     bool leave = false;        // the user chose to leave ched and the journal as they are
-    UndoHistory history;       // the recovered session's keys
-    JournalHeader header;      // the journal's, when recovering
+    launch::UndoHistory history;    // the recovered session's keys
+    journal::JournalHeader header;  // the journal's, when recovering
 };
 
 // What an earlier session left for the file.
 struct LeftJournal {
     std::filesystem::path path;               // where this session keeps its journal; empty: none can be kept
-    std::optional<JournalContents> offered;   // keys never saved, to offer for recovery
+    std::optional<journal::JournalContents> offered;   // keys never saved, to offer for recovery
 };
 
 // Looks for the file's journal, under the name given and under the file it
 // is. One that is damaged is reported and kept aside; one that another ched
 // writes, or of another file, is left alone; one whose keys are saved (its
 // marked text is in the file or a rescue), or without keys, goes.
-LeftJournal lookForJournal(const OpenedFile& opened);
+LeftJournal lookForJournal(const disk::OpenedFile& opened);
 
 // Looks for the file's journal and, when one is offered, asks about it on the terminal.
-SessionStart startSession(const OpenedFile& opened);
+SessionStart startSession(const disk::OpenedFile& opened);
 
 // A recovered session runs with the journal's options on its copy of the
 // file, so that a file changed since is never saved over.
-void takeUpJournal(const JournalHeader& header, EditOptions& options, OpenedFile& opened, bool& utf8Locale);
+void takeUpJournal(const journal::JournalHeader& header, EditOptions& options, disk::OpenedFile& opened,
+                   bool& utf8Locale);
 
 // Moves a journal that will not do out of the way; returns where it went.
 std::filesystem::path keepAside(const std::filesystem::path& journal);

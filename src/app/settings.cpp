@@ -16,7 +16,7 @@
 #include <stdexcept>
 
 #include "app/toml_nesting.h"
-#include "files/host_io.h"
+#include "disk/host_io.h"
 #include "launch/key_script.h"
 
 namespace app {
@@ -67,7 +67,7 @@ const std::map<std::string, Setter>& startSetters() {
         {"enter", [](EditOptions& o, const toml::node& n) { o.start.enter = boolean(n); }},
         {"on-text", [](EditOptions& o, const toml::node& n) { o.start.onText = boolean(n); }},
         {"left-margin", [](EditOptions& o, const toml::node& n) { o.start.leftMargin = integer(n); }},
-        {"keys", [](EditOptions& o, const toml::node& n) { o.startKeys = parseKeyScript(text(n)); }},
+        {"keys", [](EditOptions& o, const toml::node& n) { o.startKeys = launch::parseKeyScript(text(n)); }},
     };
     return setters;
 }
@@ -117,7 +117,7 @@ private:
 std::optional<std::string> settingsText(const std::filesystem::path& file) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) return std::nullopt;
-    if (fd < 0) throw HostFileError{"cannot be read (" + systemReason() + ")"};
+    if (fd < 0) throw disk::HostFileError{"cannot be read (" + disk::systemReason() + ")"};
     struct stat st {};
     std::string problem = ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ? "cannot be read (not a regular file)" : "";
     std::string text(maxSettingsBytes + 1, '\0');  // one byte more tells a file larger than the cap
@@ -125,13 +125,13 @@ std::optional<std::string> settingsText(const std::filesystem::path& file) {
     while (problem.empty() && got < text.size()) {
         const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) problem = "cannot be read (" + systemReason() + ")";
+        if (n < 0) problem = "cannot be read (" + disk::systemReason() + ")";
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
     }
     ::close(fd);
     if (problem.empty() && got > maxSettingsBytes) problem = "larger than 64 KiB";
-    if (!problem.empty()) throw HostFileError{problem};
+    if (!problem.empty()) throw disk::HostFileError{problem};
     text.resize(got);
     return text;
 }
@@ -160,7 +160,7 @@ std::vector<std::string> loadSettings(const std::filesystem::path& file, EditOpt
         reader.read(table, optionSetters(), "", options);
     } catch (const toml::parse_error& e) {
         reader.problem(e.source().begin.line, std::string(e.description()) + "; no settings taken");
-    } catch (const HostFileError& e) {
+    } catch (const disk::HostFileError& e) {
         reader.problem(0, e.message + "; no settings taken");
     }
     return problems;

@@ -20,7 +20,7 @@
 #include "terminal/terminal_abilities.h"
 #include "terminal/terminal_glyphs.h"
 
-namespace app {
+namespace terminal {
 
 // What the host shows around the emulated screen, where the terminal has room.
 struct HostStatus {
@@ -114,4 +114,4 @@ private:
     PastePart pastePart_ = PastePart::none;
 };
 
-}  // namespace app
+}  // namespace terminal

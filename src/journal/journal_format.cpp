@@ -1,13 +1,13 @@
-#include "files/journal_format.h"
+#include "journal/journal_format.h"
 
 #include <zlib.h>
 
 #include <cstdio>
 
-#include "files/own_names.h"
-#include "files/saving.h"
+#include "disk/own_names.h"
+#include "disk/saving.h"
 
-namespace app {
+namespace journal {
 
 namespace {
 
@@ -92,9 +92,9 @@ bool decodeHeader(const std::string& block, JournalHeader& h) {
 bool decodeEvents(const std::string& block, std::vector<JournalEvent>& events) {
     if ((block.size() - 1) % eventBytes != 0) return false;
     for (std::size_t i = 1; i < block.size(); i += eventBytes) {
-        const auto event = static_cast<KeyEvent>(block[i]);
-        if (event != KeyEvent::loopKey && event != KeyEvent::modalKey && event != KeyEvent::stepKey &&
-            event != KeyEvent::joinedKey && event != KeyEvent::undo && event != KeyEvent::redo)
+        const auto event = static_cast<launch::KeyEvent>(block[i]);
+        if (event != launch::KeyEvent::loopKey && event != launch::KeyEvent::modalKey && event != launch::KeyEvent::stepKey &&
+            event != launch::KeyEvent::joinedKey && event != launch::KeyEvent::undo && event != launch::KeyEvent::redo)
             return false;
         events.emplace_back(event, static_cast<std::uint16_t>(static_cast<std::uint8_t>(block[i + 1]) |
                                                               static_cast<std::uint8_t>(block[i + 2]) << 8));
@@ -172,11 +172,11 @@ JournalReading decodeJournal(const std::string& bytes) {
 }
 
 std::filesystem::path journalPathFor(const std::filesystem::path& name) {
-    const std::filesystem::path state = stateDirectory();
+    const std::filesystem::path state = disk::stateDirectory();
     if (state.empty()) return {};
     char crc[9];
     std::snprintf(crc, sizeof crc, "%08x", crcOf(name.string()));
-    return state / fittingName(name.filename().string(), std::string("-") + crc + ".journal");
+    return state / disk::fittingName(name.filename().string(), std::string("-") + crc + ".journal");
 }
 
 std::filesystem::path journalName(const std::filesystem::path& given) {
@@ -185,4 +185,4 @@ std::filesystem::path journalName(const std::filesystem::path& given) {
     return (ec ? given : absolute).lexically_normal();
 }
 
-}  // namespace app
+}  // namespace journal

@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "files/journal_format.h"
+#include "journal/journal_format.h"
 
-namespace app {
+namespace journal {
 
 class JournalWriter {
 public:
@@ -23,7 +23,7 @@ public:
     JournalWriter(const JournalWriter&) = delete;
     JournalWriter& operator=(const JournalWriter&) = delete;
 
-    void record(KeyEvent event, std::uint16_t key);
+    void record(launch::KeyEvent event, std::uint16_t key);
     // Syncs what has been recorded to the disk, now.
     void flush();
     // Marks the text about to be saved or kept, synced before it returns.
@@ -55,4 +55,4 @@ private:
 // True while another ched writes the journal at path.
 bool journalInUse(const std::filesystem::path& path);
 
-}  // namespace app
+}  // namespace journal

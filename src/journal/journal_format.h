@@ -9,15 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "files/opened_file.h"
+#include "disk/opened_file.h"
 #include "launch/undo_history.h"
 
-namespace app {
+namespace journal {
 
 struct JournalHeader {
     std::int64_t started = 0;  // seconds since the epoch
     std::string target;        // the file, its links followed
-    FileIdentity identity;     // the file when it was read
+    disk::FileIdentity identity;     // the file when it was read
     std::string settings;      // the options that shaped the session, as the caller wrote them
     std::string original;      // the file's bytes when it was read
     std::string name;          // the name the user gave, made absolute: what the journal is kept under
@@ -34,7 +34,7 @@ struct SavingMark {
 
 SavingMark savingMarkOf(const std::string& text);
 
-using JournalEvent = KeyRecord;
+using JournalEvent = launch::KeyRecord;
 
 struct JournalContents {
     JournalHeader header;
@@ -65,4 +65,4 @@ std::filesystem::path journalPathFor(const std::filesystem::path& name);
 // is found by it whatever the name points to now.
 std::filesystem::path journalName(const std::filesystem::path& given);
 
-}  // namespace app
+}  // namespace journal

@@ -1,4 +1,4 @@
-#include "files/journal_writer.h"
+#include "journal/journal_writer.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -6,9 +6,9 @@
 
 #include <chrono>
 
-#include "files/host_io.h"
+#include "disk/host_io.h"
 
-namespace app {
+namespace journal {
 
 namespace fs = std::filesystem;
 
@@ -21,7 +21,7 @@ void makePrivateDirectory(const fs::path& dir) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     fs::permissions(dir, fs::perms::owner_all, ec);
-    if (!fs::is_directory(dir, ec)) throw HostFileError{"cannot make " + dir.string()};
+    if (!fs::is_directory(dir, ec)) throw disk::HostFileError{"cannot make " + dir.string()};
 }
 
 }  // namespace
@@ -31,10 +31,10 @@ JournalWriter::JournalWriter(fs::path path, JournalHeader header, bool continuin
     try {
         makePrivateDirectory(path_.parent_path());
         fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0) throw HostFileError{"cannot write " + path_.string() + " (" + systemReason() + ")"};
-        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) throw HostFileError{path_.string() + " is in use by another ched"};
-        if (!continuing && ::ftruncate(fd_, 0) != 0) throw HostFileError{"cannot empty " + path_.string()};
-    } catch (const HostFileError& e) {
+        if (fd_ < 0) throw disk::HostFileError{"cannot write " + path_.string() + " (" + disk::systemReason() + ")"};
+        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) throw disk::HostFileError{path_.string() + " is in use by another ched"};
+        if (!continuing && ::ftruncate(fd_, 0) != 0) throw disk::HostFileError{"cannot empty " + path_.string()};
+    } catch (const disk::HostFileError& e) {
         trouble_ = e.message;
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;  // not ours: never written, never removed
@@ -63,7 +63,7 @@ JournalWriter::~JournalWriter() {
     if (!header_.empty()) fs::remove(path_, ec);  // no key came (a file the editor refused): nothing to keep
 }
 
-void JournalWriter::record(KeyEvent event, std::uint16_t key) {
+void JournalWriter::record(launch::KeyEvent event, std::uint16_t key) {
     {
         const std::lock_guard lock(mutex_);
         append(header_ + encodeEvents({{event, key}}));
@@ -111,9 +111,9 @@ void JournalWriter::syncLater() {
 void JournalWriter::append(const std::string& bytes) {
     if (fd_ < 0 || discarded_ || !trouble_.empty()) return;
     try {
-        writeAll(systemIo(), fd_, bytes, path_);
+        disk::writeAll(disk::systemIo(), fd_, bytes, path_);
         unsynced_ = true;
-    } catch (const HostFileError& e) {
+    } catch (const disk::HostFileError& e) {
         trouble_ = e.message;
     }
 }
@@ -125,7 +125,7 @@ void JournalWriter::sync(std::unique_lock<std::mutex>& lock) {
     const int fd = fd_;
     lock.unlock();
     const bool synced = ::fdatasync(fd) == 0;
-    const std::string reason = synced ? std::string() : systemReason();
+    const std::string reason = synced ? std::string() : disk::systemReason();
     lock.lock();
     if (!synced && trouble_.empty()) trouble_ = "cannot sync " + path_.string() + " (" + reason + ")";
 }
@@ -135,7 +135,7 @@ void JournalWriter::sync(std::unique_lock<std::mutex>& lock) {
 void JournalWriter::syncNow() {
     if (fd_ < 0 || discarded_ || !trouble_.empty()) return;
     unsynced_ = false;
-    if (::fdatasync(fd_) != 0) trouble_ = "cannot sync " + path_.string() + " (" + systemReason() + ")";
+    if (::fdatasync(fd_) != 0) trouble_ = "cannot sync " + path_.string() + " (" + disk::systemReason() + ")";
 }
 
-}  // namespace app
+}  // namespace journal
