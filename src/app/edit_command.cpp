@@ -16,6 +16,7 @@
 #include "disk/own_names.h"
 #include "disk/saving.h"
 #include "disk/signal_guard.h"
+#include "disk/stale_temporaries.h"
 #include "editor/text_image.h"
 #include "host/file_loading.h"
 #include "journal/journal_writer.h"
@@ -293,6 +294,9 @@ std::optional<journal::JournalWriter> journalFor(const SessionStart& start, cons
 // (the text kept in FILE.save) when stoppedBy names it.
 int edit(const EditOptions& given, int& stoppedBy) {
     disk::OpenedFile opened = disk::openForEditing(given.file, disk::systemIo());
+    for (const fs::path& rescue : disk::clearStaleTemporaries(opened, disk::systemIo()))
+        complain(opened.name.string() + ": a save that was cut short left text found nowhere else; it is kept in " +
+                 rescue.string());
     SessionStart start = startSession(opened);
     if (start.leave) return 0;
     EditOptions o = given;
