@@ -140,6 +140,26 @@ TEST(Blocks, ReformatWithoutRoomPutsTheTextBack) {
     EXPECT_EQ(o.modified, 1);
 }
 
+// The estimate counts a tab in the block as one column; the tab jumps further,
+// and the flowed block with the text after it would pass the text's limit: the
+// text comes back as it was, with "Try smaller block  ".
+TEST(Blocks, AReformatGrownPastTheLimitByATabPutsTheTextBack) {
+    std::string file;
+    for (int i = 0; i < 734; ++i) file += "abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd\r\n";
+    for (const char* reformat : {"Alt-R", "Alt-V"}) {
+        SCOPED_TRACE(reformat);
+        std::string message;
+        const std::string keys = "Esc Alt-L F8 Space*5 Enter Alt-G \"\\x09\" ";  // no left margin; a tab typed in line 1
+        test::RunSpec setup{file, keys + reformat + " F9", 0x3401, 301, 1280};
+        setup.beforeKey = [&](const editor::Session& s, editor::Cursor) {
+            message = test::screenRow(s.ds.pc, s.windowBottom).substr(0, 19);
+        };
+        const std::string text = test::runEditor(setup).text();
+        EXPECT_EQ(message, "Try smaller block  ");
+        EXPECT_TRUE(text == test::runEditor({file, keys + "F9", 0x3401, 301, 1280}).text());
+    }
+}
+
 TEST(Blocks, AfterAReformatNearTheEndTheWindowShowsTheEnd) {
     const Outcome o = run(test::numberedLines(40, " a b"), "Ctrl-PgDn Alt-L Up Alt-L Alt-R");
     EXPECT_EQ(o.cursor.row, 20);  // the last text line, END on the last text row

@@ -119,4 +119,39 @@ TEST(ChedRun, ScreenshotsAndTheInvariantCheck) {
     EXPECT_EQ(runChed("run --drive C=" + dir.path().string() + " --name A.TXT --screenshot x.png").exitCode, 2);
 }
 
+// Two sessions that broke the editor's invariants under the literal rules: an
+// automatic mark that was the only line left, removed; a reformat that a typed
+// tab grew past the text's limit.
+TEST(ChedRun, SessionsThatOnceBrokeTheInvariantsHoldThem) {
+    test::TempDir dir;
+    dir.write("A.TXT", "a\r\n");
+    std::string big;
+    for (int i = 0; i < 734; ++i) big += "abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd\r\n";
+    dir.write("B.TXT", big);
+    const std::string tabbed = "Esc Alt-L F8 Space*5 Enter Alt-G \"\\x09\" ";
+    struct Case {
+        std::string args;
+        std::string filed;  // as hex; empty: as before the reformat
+    } cases[] = {
+        {"--name A.TXT --keys 'Esc Ctrl-P \"01\" Enter F5 Ctrl-P Ctrl-D F9'", "0d0a"},
+        {"--name A.TXT --keys 'Esc Ctrl-P \"01\" Enter F5 Ctrl-P Enter F9'", "0d0a"},
+        {"--name B.TXT --corners 301,1280 --option-word 0x3401 --keys '" + tabbed + "Alt-R F9'", ""},
+        {"--name B.TXT --corners 301,1280 --option-word 0x3401 --keys '" + tabbed + "Alt-V F9'", ""},
+    };
+    const std::string unreformatted =
+        report(dir, "--name B.TXT --corners 301,1280 --option-word 0x3401 --keys '" + tabbed + "F9'")["text_hex"];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const nlohmann::json r = report(dir, c.args + " --check");
+        EXPECT_TRUE(r["invariants"].is_null()) << r["invariants"];
+        EXPECT_EQ(r["result"]["status"], 1);
+        const std::string filed = r["text_hex"];
+        if (c.filed.empty()) {
+            EXPECT_TRUE(filed == unreformatted);
+        } else {
+            EXPECT_EQ(filed.substr(0, c.filed.size() + 2), c.filed + "1a");  // then the padding
+        }
+    }
+}
+
 }  // namespace

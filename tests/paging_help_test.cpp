@@ -117,6 +117,26 @@ TEST(Paging, MarksAreNotChangesButAreProtected) {
     EXPECT_EQ(paged(lines(3), "Esc Alt-P Down F5").text, lines(3));  // F5 deletes a mark line
 }
 
+// When an automatic mark is the only line left, removing the marks leaves what
+// deleting the last line leaves: one blank line, ENTER mode on, a typed letter
+// on that line, and F9 files it.
+TEST(Paging, RemovingTheOnlyLineLeftLeavesOneBlankLine) {
+    for (const char* removal : {"Ctrl-P Ctrl-D", "Ctrl-P Enter"}) {
+        SCOPED_TRACE(removal);
+        std::uint8_t enterMode = 0;
+        test::RunSpec setup{"a\r\n", "Esc Ctrl-P \"01\" Enter F5 " + std::string(removal)};
+        setup.beforeKey = [&](const editor::Session& s, editor::Cursor) { enterMode = s.enterMode; };
+        const test::Run left = test::runEditor(setup);
+        EXPECT_EQ(enterMode, 1);
+        setup.keys += " F9";
+        const test::Run filed = test::runEditor(setup);
+        EXPECT_EQ(filed.status(), 1);
+        EXPECT_EQ(filed.text(), "\r\n");
+        setup.keys.insert(setup.keys.size() - 3, " \"x\"");
+        EXPECT_EQ(test::runEditor(setup).text(), "x\r\n");
+    }
+}
+
 TEST(Paging, NoRoomForTheMarks) {
     const Paged p = paged(lines(751), "Ctrl-P \"10\" Enter");
     EXPECT_EQ(p.message, "BUFFER is full.....");

@@ -26,7 +26,8 @@ const journal::JournalHeader header{1765600000,
                                     "/home/someone/notes.txt",
                                     {true, 3, 77, 4, {1765500000, 5}, {1765500100, 6}, 0100644, 1000, 100},
                                     "flow=2\n",
-                                    "old\n"};
+                                    "old\n",
+                                    "/home/someone/notes.txt"};
 const std::vector<journal::JournalEvent> events{
     {launch::KeyEvent::loopKey, 0x1E61}, {launch::KeyEvent::modalKey, 0x3100}, {launch::KeyEvent::undo, 0x2C1A}};
 
@@ -49,7 +50,7 @@ TEST(Journal, ReadsBackWhatWasWrittenAndTellsDamage) {
     std::string flipped = whole;
     flipped[flipped.size() - 6] ^= 0x40;
     std::string otherVersion = whole;
-    otherVersion[13] = '2';
+    otherVersion[13] = '9';
     const Damage damages[] = {
         {"cut mid-record", whole.substr(0, whole.size() - 5)},
         {"cut in the header", whole.substr(0, 30)},
@@ -111,6 +112,20 @@ TEST(Journal, IsPrivateAndGoesWhenDiscarded) {
         continued.discard();
     }
     EXPECT_FALSE(fs::exists(path));
+}
+
+// Each key is in the file (the system's cache, which a killed process cannot
+// lose) as soon as it is recorded, long before the sync a moment later.
+TEST(Journal, EveryKeyIsWrittenBeforeTheNextIsRead) {
+    test::TempDir state;
+    const fs::path path = state.path() / "ched" / "j.journal";
+    journal::JournalWriter writer(path, header);
+    for (std::size_t n = 1; n <= events.size(); ++n) {
+        writer.record(events[n - 1].first, events[n - 1].second);
+        const journal::JournalReading reading = journal::decodeJournal(state.read("ched/j.journal"));
+        ASSERT_TRUE(reading.contents) << reading.damage;
+        EXPECT_EQ(reading.contents->events.size(), n);
+    }
 }
 
 TEST(Journal, ASecondSessionOnTheSameFileKeepsNone) {
@@ -252,6 +267,16 @@ std::string savedNormally(const std::string& text) {
     return dir.read("f.txt");
 }
 
+// The next `ched FILE`: recover (r), then F9.
+test::PtyOutcome recoverAndSave(const fs::path& file, const fs::path& state) {
+    PtyChed ched({file}, 25, 80, {"XDG_STATE_HOME=" + state.string()});
+    EXPECT_TRUE(ched.waitFor("Recover, discard or quit?"));
+    ched.type("r\n");
+    EXPECT_TRUE(ched.waitFor());
+    ched.type(keys::f9);
+    return ched.finish();
+}
+
 TEST(Recovery, AKilledSessionIsRecoveredKeyForKey) {
     const std::string expected = savedNormally("old\nline\n");
     for (const bool changedMeanwhile : {false, true}) {
@@ -260,18 +285,46 @@ TEST(Recovery, AKilledSessionIsRecoveredKeyForKey) {
         const fs::path file = dir.write("f.txt", "old\nline\n");
         typeAndDie(file, state.path());
         if (changedMeanwhile) std::ofstream(file, std::ios::app) << "theirs\n";
-        PtyChed ched({file}, 25, 80, {"XDG_STATE_HOME=" + state.path().string()});
-        ASSERT_TRUE(ched.waitFor("Recover, discard or quit?"));
-        ched.type("r\n");
-        ASSERT_TRUE(ched.waitFor());
-        ched.type(keys::f9);
-        const test::PtyOutcome outcome = ched.finish();
+        const test::PtyOutcome outcome = recoverAndSave(file, state.path());
         EXPECT_EQ(dir.read(changedMeanwhile ? "f.txt.save" : "f.txt"), expected) << outcome.errors;
         if (changedMeanwhile) {
             EXPECT_EQ(dir.read("f.txt"), "old\nline\ntheirs\n");
         }
         EXPECT_TRUE(fs::is_empty(state.path() / "ched")) << "the journal goes once the text is kept";
     }
+}
+
+// Keys killed a moment after they are shown are all in the journal.
+TEST(Recovery, AKillJustAfterTheKeysLosesNone) {
+    const std::string expected = savedNormally("old\n");
+    test::TempDir dir, state;
+    const fs::path file = dir.write("f.txt", "old\n");
+    {
+        PtyChed killed({file}, 25, 80, {"XDG_STATE_HOME=" + state.path().string()});
+        ASSERT_TRUE(killed.typeInText(typed));
+        ASSERT_TRUE(killed.waitFor(typed));
+        ::kill(killed.pid(), SIGKILL);
+        EXPECT_EQ(killed.finish().signal, SIGKILL);
+    }
+    EXPECT_EQ(recoverAndSave(file, state.path()).exitCode, 0);
+    EXPECT_EQ(dir.read("f.txt"), expected);
+}
+
+// The journal is found by the name given, whatever the name points to now;
+// the recovered text then goes to the rescue, as for any outside change.
+TEST(Recovery, AJournalIsFoundByTheNameGivenWhereverItPointsNow) {
+    const std::string expected = savedNormally("old\nline\n");
+    test::TempDir dir, state;
+    const fs::path file = dir.write("f.txt", "old\nline\n");
+    const fs::path other = dir.write("other.txt", "other\n");
+    typeAndDie(file, state.path());
+    fs::remove(file);
+    fs::create_symlink(other, file);
+    const test::PtyOutcome outcome = recoverAndSave(file, state.path());
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.errors;
+    EXPECT_EQ(dir.read("f.txt.save"), expected);
+    EXPECT_EQ(dir.read("other.txt"), "other\n");
+    EXPECT_TRUE(fs::is_empty(state.path() / "ched"));
 }
 
 // A journal whose keys end the editor before the last of them: F9 in the middle.

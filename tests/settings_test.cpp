@@ -1,5 +1,9 @@
 // The settings file, and the modes it asks for reached with the editor's own keys.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <functional>
 
 #include "app/settings.h"
 #include "launch/start_modes.h"
@@ -66,6 +70,60 @@ TEST(Settings, OptionsAreTakenAndBadLinesNamed) {
     const std::vector<std::string> unread = app::loadSettings(dir.path() / "settings.toml", options);
     ASSERT_EQ(unread.size(), 1u);
     EXPECT_NE(unread[0].find("cannot be read"), std::string::npos) << unread[0];
+}
+
+std::string repeated(const std::string& piece, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += piece;
+    return out;
+}
+
+// A file no settings file would be is left out whole with one line, at once:
+// too deep for the parser's recursion, too large, or no regular file at all
+// (a device that never ends, a FIFO no one writes).
+TEST(Settings, AHostileFileIsLeftOutAtOnce) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+        std::string problem;  // after "settings.toml"
+    };
+    const auto text = [](std::string toml) {
+        return [toml](const std::filesystem::path& file) { std::ofstream(file) << toml; };
+    };
+    const auto linkTo = [](const char* device) {
+        return [device](const std::filesystem::path& file) { std::filesystem::create_symlink(device, file); };
+    };
+    const auto fifo = [](const std::filesystem::path& file) { ::mkfifo(file.c_str(), 0600); };
+    const std::string notRegular = ": cannot be read (not a regular file); no settings taken";
+    const Case cases[] = {
+        {"a dotted key 300,000 deep", text("a" + repeated(".a", 300000) + " = 1\n"), ": larger than 64 KiB"},
+        {"a table header as deep", text("[a" + repeated(".a", 300000) + "]\n"), ": larger than 64 KiB"},
+        {"a dotted key 20,000 deep", text("a" + repeated(".a", 20000) + " = 1\n"), ":1: nested deeper than 32"},
+        {"a table header as deep", text("flow = 2\n[a" + repeated(".a", 20000) + "]\n"), ":2: nested deeper than 32"},
+        {"nested arrays", text("flow = " + repeated("[", 20000) + repeated("]", 20000) + "\n"), ":1: nested deeper"},
+        {"nested inline tables", text("flow = " + repeated("{a=", 10000) + "1" + repeated("}", 10000) + "\n"),
+         ":1: nested deeper"},
+        {"more than 64 KiB", text("flow = 2\n" + repeated("# a comment of some length\n", 3000)),
+         ": larger than 64 KiB; no settings taken"},
+        {"a link to /dev/zero", linkTo("/dev/zero"), notRegular},
+        {"a link to /dev/urandom", linkTo("/dev/urandom"), notRegular},
+        {"a FIFO without a writer", fifo, notRegular},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const std::filesystem::path file = dir.path() / "settings.toml";
+        c.make(file);
+        app::EditOptions options;
+        const std::vector<std::string> problems = app::loadSettings(file, options);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_TRUE(problems[0].starts_with("settings.toml" + c.problem)) << problems[0];
+        EXPECT_EQ(options.flow, 0);
+    }
+    // Dots and brackets in comments and strings are no nesting.
+    const Loaded fine = load("flow = 2 # [[[[.....\nwindow = \"[[[.....]]]\"\n[start]\nkeys = '''{{{{{....'''\n");
+    EXPECT_EQ(fine.options.flow, 2);
+    ASSERT_EQ(fine.problems.size(), 2u) << "the window and the keys are read, and are no good";
 }
 
 struct Modes {

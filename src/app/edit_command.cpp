@@ -8,6 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "app/filing.h"
 #include "app/option_numbers.h"
 #include "app/recovery.h"
 #include "app/say.h"
@@ -17,6 +18,7 @@
 #include "disk/own_names.h"
 #include "disk/saving.h"
 #include "disk/signal_guard.h"
+#include "disk/stale_temporaries.h"
 #include "editor/text_image.h"
 #include "host/file_loading.h"
 #include "journal/journal_writer.h"
@@ -279,28 +281,14 @@ launch::EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const d
     return launch::runUndoable(freshMachine, tail, history, terminal, hooks, &watches);
 }
 
-// Saves, or keeps the text elsewhere, and says so; returns the exit code.
-int saveAndReport(const disk::OpenedFile& opened, const std::string& text, int stoppedBy) {
-    const std::string shown = opened.name.string();
-    if (stoppedBy != 0) {
-        const fs::path kept = disk::rescueText(opened.name, text, disk::systemIo());
-        complain(shown + ": stopped by signal " + std::to_string(stoppedBy) + "; the text as it stood is in " +
-                 kept.string());
-        return 1;
-    }
-    const disk::SaveOutcome outcome = disk::saveText(opened, text, disk::systemIo());
-    if (outcome.saved) return 0;
-    complain(shown + ": not saved: " + outcome.reason + "; your text is in " + outcome.keptIn.string());
-    return 1;
-}
-
 // The journal of this session, continuing the recovered one; none where no
 // state directory can be told.
 std::optional<journal::JournalWriter> journalFor(const SessionStart& start, const EditOptions& o,
                                                  const disk::OpenedFile& opened, bool utf8) {
     if (start.journalPath.empty()) return std::nullopt;
     const journal::JournalHeader header{static_cast<std::int64_t>(std::time(nullptr)), opened.target.string(),
-                                        opened.identity, sessionSettings(o, utf8), opened.bytes};
+                                        opened.identity, sessionSettings(o, utf8), opened.bytes,
+                                        journal::journalName(opened.name).string()};
     return std::optional<journal::JournalWriter>(std::in_place, start.journalPath, header, start.recovering);
 }
 
@@ -319,6 +307,9 @@ void takeUpRecovered(const SessionStart& start, EditOptions& o, disk::OpenedFile
 // (the text kept in FILE.save) when stoppedBy names it.
 int edit(const EditOptions& given, int& stoppedBy) {
     disk::OpenedFile opened = disk::openForEditing(given.file, disk::systemIo());
+    for (const fs::path& rescue : disk::clearStaleTemporaries(opened, disk::systemIo()))
+        complain(opened.name.string() + ": a save that was cut short left text found nowhere else; it is kept in " +
+                 rescue.string());
     SessionStart start = startSession(opened);
     if (start.leave) return 0;
     EditOptions o = given;
@@ -345,9 +336,8 @@ int edit(const EditOptions& given, int& stoppedBy) {
     if (!status.filed()) throw disk::HostFileError{p.file.string() + ": " + statusMessage(status)};
     std::string text(run.text.begin(), run.text.end());
     while (!text.empty() && text.back() == '\x1A') text.pop_back();  // the padding (filed text never ends in ^Z)
-    const int code = saveAndReport(opened, origins::savedBytes(opened.bytes, staged, shadow, text), stoppedBy);
-    if (journal) journal->discard();  // the text is in the file or in the place named
-    return code;
+    return keepFiledText(opened, origins::savedBytes(opened.bytes, staged, shadow, text), stoppedBy,
+                         journal ? &*journal : nullptr, disk::systemIo());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "console/key_words.h"
 #include "disk/host_io.h"
 #include "journal/journal_writer.h"
+#include "disk/own_names.h"
 
 namespace app {
 
@@ -118,36 +119,80 @@ fs::path keepAside(const fs::path& journal) {
     return ec ? journal : aside;
 }
 
-SessionStart startSession(const disk::OpenedFile& opened) {
-    SessionStart start;
-    start.journalPath = journal::journalPathFor(opened.target);
-    std::error_code ec;
-    if (start.journalPath.empty() || !fs::exists(start.journalPath, ec)) return start;
-    if (journal::journalInUse(start.journalPath)) {
-        complain(opened.name.string() + " is open in another ched; this one keeps no journal");
-        start.journalPath.clear();
-        return start;
+namespace {
+
+// Whether the text a session marked before saving is in the file or in one of
+// its rescues: then its keys are saved.
+bool textIsKept(const journal::SavingMark& mark, const disk::OpenedFile& opened) {
+    if (opened.identity.exists && journal::savingMarkOf(opened.bytes) == mark) return true;
+    for (const fs::path& rescue : disk::rescuesOf(opened.name)) {
+        std::error_code ec;
+        if (fs::file_size(rescue, ec) != mark.size || ec) continue;
+        try {
+            if (journal::savingMarkOf(disk::readFile(disk::systemIo(), rescue)) == mark) return true;
+        } catch (const disk::HostFileError&) {
+        }
     }
-    const std::string bytes = disk::readFile(disk::systemIo(), start.journalPath);
-    const journal::JournalReading reading = journal::decodeJournal(bytes);
-    if (bytes.empty() || (reading.contents && reading.contents->events.empty())) {
-        fs::remove(start.journalPath, ec);  // a session that ended before its first key was written
-        return start;
+    return false;
+}
+
+// The journal kept under the name the user gave, whatever the name points to
+// now; else one kept under the file it is, as an earlier session named it.
+fs::path existingJournal(const disk::OpenedFile& opened) {
+    std::error_code ec;
+    for (const fs::path& name : {journal::journalName(opened.name), opened.target})
+        if (const fs::path path = journal::journalPathFor(name); !path.empty() && fs::exists(path, ec)) return path;
+    return {};
+}
+
+bool journalOfThisFile(const journal::JournalHeader& header, const disk::OpenedFile& opened) {
+    return header.name == journal::journalName(opened.name).string() || header.target == opened.target.string();
+}
+
+}  // namespace
+
+LeftJournal lookForJournal(const disk::OpenedFile& opened) {
+    LeftJournal left{journal::journalPathFor(journal::journalName(opened.name)), std::nullopt};
+    const fs::path found = existingJournal(opened);
+    if (left.path.empty() || found.empty()) return left;
+    left.path = found;
+    std::error_code ec;
+    if (journal::journalInUse(found)) {
+        complain(opened.name.string() + " is open in another ched; this one keeps no journal");
+        return {};
+    }
+    const std::string bytes = disk::readFile(disk::systemIo(), found);
+    journal::JournalReading reading = journal::decodeJournal(bytes);
+    if (bytes.empty()) {
+        fs::remove(found, ec);  // a session that ended before its first key was written
+        return left;
     }
     if (!reading.contents) {
         complain(opened.name.string() + ": the journal of an earlier session cannot be used (" + reading.damage +
-                 "); it is kept as " + keepAside(start.journalPath).string());
-        return start;
+                 "); it is kept as " + keepAside(found).string());
+        return left;
     }
-    if (reading.contents->header.target != opened.target.string()) {
-        start.journalPath.clear();  // another file's, under the same name: left alone, and this session keeps none
-        return start;
+    if (!journalOfThisFile(reading.contents->header, opened)) return {};  // another file's: left alone, none kept
+    const bool saved = reading.contents->saving && textIsKept(*reading.contents->saving, opened);
+    if (reading.contents->events.empty() || saved) {
+        fs::remove(found, ec);  // no key in it, or its keys are saved
+        return left;
     }
-    switch (ask(question(opened.name, *reading.contents, modifiedSeconds(start.journalPath)))) {
+    left.offered = std::move(reading.contents);
+    return left;
+}
+
+SessionStart startSession(const disk::OpenedFile& opened) {
+    LeftJournal left = lookForJournal(opened);
+    SessionStart start;
+    start.journalPath = left.path;
+    if (!left.offered) return start;
+    std::error_code ec;
+    switch (ask(question(opened.name, *left.offered, modifiedSeconds(start.journalPath)))) {
     case 'r':
         start.recovering = true;
-        start.history = recoveredHistory(reading.contents->events);
-        start.header = reading.contents->header;
+        start.history = recoveredHistory(left.offered->events);
+        start.header = left.offered->header;
         break;
     case 'd': fs::remove(start.journalPath, ec); break;
     default: start.leave = true; break;

@@ -3,6 +3,7 @@
 // words, whether to recover its keys or discard them; a journal that cannot be
 // read is reported and kept aside.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,19 @@ struct SessionStart {
     journal::JournalHeader header;  // the journal's, when recovering
 };
 
-// Looks for the file's journal and, when there is one, asks about it on the terminal.
+// What an earlier session left for the file.
+struct LeftJournal {
+    std::filesystem::path path;               // where this session keeps its journal; empty: none can be kept
+    std::optional<journal::JournalContents> offered;   // keys never saved, to offer for recovery
+};
+
+// Looks for the file's journal, under the name given and under the file it
+// is. One that is damaged is reported and kept aside; one that another ched
+// writes, or of another file, is left alone; one whose keys are saved (its
+// marked text is in the file or a rescue), or without keys, goes.
+LeftJournal lookForJournal(const disk::OpenedFile& opened);
+
+// Looks for the file's journal and, when one is offered, asks about it on the terminal.
 SessionStart startSession(const disk::OpenedFile& opened);
 
 // A recovered session runs with the journal's options on its copy of the

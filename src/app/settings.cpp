@@ -5,18 +5,29 @@
 #define TOML_FLOAT_CHARCONV 1
 #include <toml++/toml.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <stdexcept>
 
 #include "app/session_options.h"
+#include "app/toml_nesting.h"
 #include "disk/host_io.h"
 #include "launch/key_script.h"
 
 namespace app {
 
 namespace {
+
+// A settings file is a few lines: anything larger, or nested deeper, is no
+// settings file, and is refused before the parser builds anything from it.
+constexpr std::size_t maxSettingsBytes = 64 * 1024;
+constexpr std::size_t maxSettingsNesting = 32;
 
 // Each setter takes the value from its node, or throws std::invalid_argument.
 using Setter = std::function<void(EditOptions&, const toml::node&)>;
@@ -88,14 +99,40 @@ public:
         }
     }
 
+    // A problem of one line, or of the whole file for line 0.
     void problem(std::uint32_t line, const std::string& what) {
-        problems_.push_back(file_.filename().string() + ":" + std::to_string(line) + ": " + what);
+        problems_.push_back(file_.filename().string() + (line > 0 ? ":" + std::to_string(line) : "") + ": " + what);
     }
 
 private:
     const std::filesystem::path& file_;
     std::vector<std::string>& problems_;
 };
+
+// The file's text, its links followed; nothing when there is no such file.
+// Opened without waiting, so that a FIFO or a device is refused rather than
+// read from; only a regular file of at most maxSettingsBytes is read.
+std::optional<std::string> settingsText(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) return std::nullopt;
+    if (fd < 0) throw disk::HostFileError{"cannot be read (" + disk::systemReason() + ")"};
+    struct stat st {};
+    std::string problem = ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ? "cannot be read (not a regular file)" : "";
+    std::string text(maxSettingsBytes + 1, '\0');  // one byte more tells a file larger than the cap
+    std::size_t got = 0;
+    while (problem.empty() && got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) problem = "cannot be read (" + disk::systemReason() + ")";
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (problem.empty() && got > maxSettingsBytes) problem = "larger than 64 KiB";
+    if (!problem.empty()) throw disk::HostFileError{problem};
+    text.resize(got);
+    return text;
+}
 
 }  // namespace
 
@@ -109,12 +146,15 @@ std::filesystem::path settingsFile() {
 
 std::vector<std::string> loadSettings(const std::filesystem::path& file, EditOptions& options) {
     std::vector<std::string> problems;
-    std::error_code error;
-    if (!std::filesystem::exists(file, error)) return problems;
     Reader reader(file, problems);
     try {
-        const std::string text = disk::readFile(disk::systemIo(), file);
-        const toml::table table = toml::parse(text, file.string());
+        const std::optional<std::string> text = settingsText(file);
+        if (!text) return problems;
+        if (const auto line = lineNestedDeeperThan(*text, maxSettingsNesting)) {
+            reader.problem(*line, "nested deeper than " + std::to_string(maxSettingsNesting) + " levels; no settings taken");
+            return problems;
+        }
+        const toml::table table = toml::parse(*text, file.string());
         reader.read(table, options);
     } catch (const toml::parse_error& e) {
         reader.problem(e.source().begin.line, std::string(e.description()) + "; no settings taken");

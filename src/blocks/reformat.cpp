@@ -108,7 +108,9 @@ Reformatted reformatBlock(Session& s, Cursor cursor) {
     s.wrapMode = wrapMode;
     editor::clearBlock(s);
 
-    const bool fits = s.flowRestore != 0xFFFF;
+    // The estimate counts a tab as one column, so the flowed lines may still
+    // pass the text's limit once the rest of the text follows them.
+    const bool fits = s.flowRestore != 0xFFFF && s.flowRecord + s.lineWidth + (s.scratchBase - rest) <= s.textLimit;
     const std::uint16_t after = fits ? s.flowRecord + s.lineWidth : p + n * s.lineWidth;
     if (!fits) splitStream(s, stream, n, p);
     s.textEnd = editor::moveRange(s, rest, s.scratchBase, after) - 1;

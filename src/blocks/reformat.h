@@ -18,8 +18,8 @@ struct Reformatted {
 
 // Flows the block's lines into one paragraph with the flow engine; the block is
 // cleared. Refuses a block with a page-mark line and one that will not fit;
-// when the flowed lines run out of room the text is put back exactly and
-// "Try smaller block  " is raised.
+// when the flowed lines run out of room, or with the rest of the text would
+// pass its limit, the text is put back exactly and "Try smaller block  " is raised.
 Reformatted reformatBlock(editor::Session& s, editor::Cursor cursor);
 
 }  // namespace blocks

@@ -1,6 +1,7 @@
 #include "disk/host_io.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -78,11 +79,15 @@ TempFile::TempFile(HostIo& io, const fs::path& pattern) : io_(io) {
     if (fd_ < 0) throw HostFileError{pattern.parent_path().string() + ": cannot write there (" + systemReason() + ")"};
     path_ = name;
     cleanupSlot_ = crashCleanup::add(path_);
+    // Held until the file is done with (a copy of the descriptor outlives
+    // finish), so that the next ched on the file leaves this one alone.
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) lockFd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
 }
 
 TempFile::~TempFile() {
     if (fd_ >= 0) io_.close(fd_);
     if (!placed_) ::unlink(path_.c_str());
+    if (lockFd_ >= 0) ::close(lockFd_);
     crashCleanup::remove(cleanupSlot_);
 }
 

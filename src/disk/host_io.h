@@ -38,7 +38,9 @@ HostIo& systemIo();
 std::string readFile(HostIo& io, const std::filesystem::path& file);
 
 // A file of ours under construction: created beside its final name (or where
-// the pattern says), removed again unless it is renamed into place.
+// the pattern says), removed again unless it is renamed into place. It is
+// locked (flock) while this object lives: a file of ours not locked was left
+// by a session that is gone.
 class TempFile {
 public:
     // Creates the file from a mkstemp pattern ("...XXXXXX"), mode 0600.
@@ -68,6 +70,7 @@ private:
     int fd_ = -1;
     bool placed_ = false;
     int cleanupSlot_ = -1;  // removed by a crash too
+    int lockFd_ = -1;       // holds the lock after the file is closed
 };
 
 // Writes all of bytes through fd, going on after interruptions and short writes.

@@ -49,9 +49,8 @@ Cursor insertLineAbove(Session& s, Cursor cursor) {
     return insertLineBelow(s, {cursor.row - 1, cursor.col});
 }
 
-namespace {
+bool holdsNoTextLine(const Session& s) { return s.textEnd < s.textBase + 2 * s.lineWidth; }
 
-// Deleting the last text line leaves one blank line, with ENTER mode on.
 Cursor restoreEmptyText(Session& s) {
     s.enterMode = 1;
     s.screenTop = s.textBase;
@@ -63,6 +62,8 @@ Cursor restoreEmptyText(Session& s) {
     viewFrom(s, s.screenTop);
     return cursor;
 }
+
+namespace {
 
 // F5's screen: scroll the rows below up, or, with END on screen below a scrolled
 // window, pull the rows above down so that END keeps its row.
@@ -95,7 +96,7 @@ Cursor deleteLineRange(Session& s, Cursor cursor, std::uint16_t first, std::uint
     if (isBlock && s.screenTop > first)  // a window starting after the block's first line moves up with the text
         s.screenTop = std::max(s.screenTop - size, static_cast<int>(s.textBase));
     moveRange(s, last + s.lineWidth, oldTextEnd, first);
-    if (s.textEnd < s.textBase + 2 * s.lineWidth) return restoreEmptyText(s);
+    if (holdsNoTextLine(s)) return restoreEmptyText(s);
     if (isBlock) {
         clearBlock(s);
         viewFrom(s, s.screenTop);

@@ -19,6 +19,12 @@ Cursor eraseToLineEnd(Session& s, Cursor cursor);
 void blankToLineEnd(Session& s, Cursor cursor);
 Cursor splitLine(Session& s, Cursor cursor);
 
+// True when only the START and END lines are left.
+bool holdsNoTextLine(const Session& s);
+// What every deletion of the last text line leaves: one blank line after
+// START, the cursor on it, with ENTER mode on.
+Cursor restoreEmptyText(Session& s);
+
 // Moves everything after the cursor line up by n bytes; the caller fills the gap.
 void openGapAfterLine(Session& s, std::uint16_t n);
 // Removes the records first .. last and closes the gap.

@@ -11,7 +11,9 @@ namespace journal {
 
 namespace {
 
-constexpr char magic[] = "ched journal 1\n";
+constexpr char magic[] = "ched journal 2\n";
+// Each chunk after the header begins with its kind.
+constexpr char eventsChunk = 'k', savingChunk = 's';
 constexpr std::size_t magicLength = sizeof magic - 1;
 constexpr std::size_t eventBytes = 3;
 
@@ -73,7 +75,7 @@ bool decodeHeader(const std::string& block, JournalHeader& h) {
                        in.number(inode, 8) && in.number(size, 8) && in.number(seconds, 8) &&
                        in.number(nanoseconds, 8) && in.number(changedSeconds, 8) && in.number(changedNanoseconds, 8) &&
                        in.number(mode, 4) && in.number(owner, 4) && in.number(group, 4) && in.string(h.settings) &&
-                       in.string(h.original) && in.atEnd();
+                       in.string(h.original) && in.string(h.name) && in.atEnd();
     h.started = static_cast<std::int64_t>(started);
     h.identity = {exists != 0,
                   static_cast<dev_t>(device),
@@ -88,12 +90,11 @@ bool decodeHeader(const std::string& block, JournalHeader& h) {
 }
 
 bool decodeEvents(const std::string& block, std::vector<JournalEvent>& events) {
-    if (block.size() % eventBytes != 0) return false;
-    for (std::size_t i = 0; i < block.size(); i += eventBytes) {
+    if ((block.size() - 1) % eventBytes != 0) return false;
+    for (std::size_t i = 1; i < block.size(); i += eventBytes) {
         const auto event = static_cast<launch::KeyEvent>(block[i]);
-        if (event != launch::KeyEvent::loopKey && event != launch::KeyEvent::modalKey &&
-            event != launch::KeyEvent::stepKey && event != launch::KeyEvent::joinedKey &&
-            event != launch::KeyEvent::undo && event != launch::KeyEvent::redo)
+        if (event != launch::KeyEvent::loopKey && event != launch::KeyEvent::modalKey && event != launch::KeyEvent::stepKey &&
+            event != launch::KeyEvent::joinedKey && event != launch::KeyEvent::undo && event != launch::KeyEvent::redo)
             return false;
         events.emplace_back(event, static_cast<std::uint16_t>(static_cast<std::uint8_t>(block[i + 1]) |
                                                               static_cast<std::uint8_t>(block[i + 2]) << 8));
@@ -101,7 +102,23 @@ bool decodeEvents(const std::string& block, std::vector<JournalEvent>& events) {
     return true;
 }
 
+bool decodeSaving(const std::string& block, std::optional<SavingMark>& saving) {
+    Reader in(block, 1);
+    std::uint64_t size = 0, crc = 0;
+    if (!in.number(size, 8) || !in.number(crc, 4) || !in.atEnd()) return false;
+    saving = SavingMark{size, static_cast<std::uint32_t>(crc)};
+    return true;
+}
+
+bool decodeChunk(const std::string& block, JournalContents& contents) {
+    if (block.empty()) return false;
+    if (block[0] == eventsChunk) return decodeEvents(block, contents.events);
+    return block[0] == savingChunk && decodeSaving(block, contents.saving);
+}
+
 }  // namespace
+
+SavingMark savingMarkOf(const std::string& text) { return {text.size(), crcOf(text)}; }
 
 std::string encodeHeader(const JournalHeader& h) {
     std::string block;
@@ -120,15 +137,23 @@ std::string encodeHeader(const JournalHeader& h) {
     putNumber(block, h.identity.group, 4);
     putString(block, h.settings);
     putString(block, h.original);
+    putString(block, h.name);
     return magic + checkedBlock(block);
 }
 
 std::string encodeEvents(const std::vector<JournalEvent>& events) {
-    std::string block;
+    std::string block(1, eventsChunk);
     for (const auto& [event, key] : events) {
         block.push_back(static_cast<char>(event));
         putNumber(block, key, 2);
     }
+    return checkedBlock(block);
+}
+
+std::string encodeSaving(const SavingMark& mark) {
+    std::string block(1, savingChunk);
+    putNumber(block, mark.size, 8);
+    putNumber(block, mark.crc, 4);
     return checkedBlock(block);
 }
 
@@ -140,19 +165,24 @@ JournalReading decodeJournal(const std::string& bytes) {
     if (!in.checkedBlock(block) || !decodeHeader(block, contents.header))
         return {std::nullopt, "its header is damaged"};
     while (!in.atEnd()) {
-        if (!in.checkedBlock(block) || !decodeEvents(block, contents.events))
-            return {std::nullopt,
-                    "it is damaged or cut short after " + std::to_string(contents.events.size()) + " keys"};
+        if (!in.checkedBlock(block) || !decodeChunk(block, contents))
+            return {std::nullopt, "it is damaged or cut short after " + std::to_string(contents.events.size()) + " keys"};
     }
     return {std::move(contents), {}};
 }
 
-std::filesystem::path journalPathFor(const std::filesystem::path& target) {
+std::filesystem::path journalPathFor(const std::filesystem::path& name) {
     const std::filesystem::path state = disk::stateDirectory();
     if (state.empty()) return {};
     char crc[9];
-    std::snprintf(crc, sizeof crc, "%08x", crcOf(target.string()));
-    return state / disk::fittingName(target.filename().string(), std::string("-") + crc + ".journal");
+    std::snprintf(crc, sizeof crc, "%08x", crcOf(name.string()));
+    return state / disk::fittingName(name.filename().string(), std::string("-") + crc + ".journal");
+}
+
+std::filesystem::path journalName(const std::filesystem::path& given) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(given, ec);
+    return (ec ? given : absolute).lexically_normal();
 }
 
 }  // namespace journal

@@ -15,24 +15,39 @@
 namespace journal {
 
 struct JournalHeader {
-    std::int64_t started = 0;     // seconds since the epoch
-    std::string target;           // the file, its links followed
-    disk::FileIdentity identity;  // the file when it was read
-    std::string settings;         // the options that shaped the session, as the caller wrote them
-    std::string original;         // the file's bytes when it was read
+    std::int64_t started = 0;  // seconds since the epoch
+    std::string target;        // the file, its links followed
+    disk::FileIdentity identity;     // the file when it was read
+    std::string settings;      // the options that shaped the session, as the caller wrote them
+    std::string original;      // the file's bytes when it was read
+    std::string name;          // the name the user gave, made absolute: what the journal is kept under
 };
+
+// The text a session was about to save (or keep in a rescue), told by its
+// size and CRC: marked before the first byte is written, so that a journal
+// left by a session killed afterwards is known for saved once the text is found.
+struct SavingMark {
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
+    bool operator==(const SavingMark&) const = default;
+};
+
+SavingMark savingMarkOf(const std::string& text);
 
 using JournalEvent = launch::KeyRecord;
 
 struct JournalContents {
     JournalHeader header;
     std::vector<JournalEvent> events;
+    std::optional<SavingMark> saving;
 };
 
 // The bytes that begin a journal.
 std::string encodeHeader(const JournalHeader& header);
-// One chunk of events, as a flush appends it.
+// One chunk of events, as the writer appends it.
 std::string encodeEvents(const std::vector<JournalEvent>& events);
+// The chunk that marks the text about to be saved.
+std::string encodeSaving(const SavingMark& mark);
 
 struct JournalReading {
     std::optional<JournalContents> contents;
@@ -42,8 +57,12 @@ struct JournalReading {
 // Reads a whole journal; any damage, a cut, or another version leaves contents empty.
 JournalReading decodeJournal(const std::string& bytes);
 
-// Where the journal of a file lives: the state directory, named after the file
-// and a CRC of its full path.
-std::filesystem::path journalPathFor(const std::filesystem::path& target);
+// Where the journal kept under a name lives: the state directory, named after
+// the file and a CRC of its full path.
+std::filesystem::path journalPathFor(const std::filesystem::path& name);
+
+// The name the user gave, made absolute without following a link: a journal
+// is found by it whatever the name points to now.
+std::filesystem::path journalName(const std::filesystem::path& given);
 
 }  // namespace journal

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Keys typed together go to the disk together: a write at most this long after a key.
+// Keys typed together go to the disk together: a sync at most this long after a key.
 constexpr auto gatherTime = std::chrono::milliseconds(300);
 
 void makePrivateDirectory(const fs::path& dir) {
@@ -33,15 +33,14 @@ JournalWriter::JournalWriter(fs::path path, JournalHeader header, bool continuin
         makePrivateDirectory(path_.parent_path());
         fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
         if (fd_ < 0) throw disk::HostFileError{"cannot write " + path_.string() + " (" + disk::systemReason() + ")"};
-        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0)
-            throw disk::HostFileError{path_.string() + " is in use by another ched"};
+        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) throw disk::HostFileError{path_.string() + " is in use by another ched"};
         if (!continuing && ::ftruncate(fd_, 0) != 0) throw disk::HostFileError{"cannot empty " + path_.string()};
     } catch (const disk::HostFileError& e) {
         trouble_ = e.message;
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;  // not ours: never written, never removed
     }
-    flusher_ = disk::startSignalFreeThread([this] { flushLater(); });
+    syncer_ = disk::startSignalFreeThread([this] { syncLater(); });
 }
 
 bool journalInUse(const fs::path& path) {
@@ -58,7 +57,7 @@ JournalWriter::~JournalWriter() {
         stopping_ = true;
     }
     wake_.notify_one();
-    flusher_.join();
+    syncer_.join();
     if (fd_ < 0) return;
     ::close(fd_);
     std::error_code ec;
@@ -68,21 +67,26 @@ JournalWriter::~JournalWriter() {
 void JournalWriter::record(launch::KeyEvent event, std::uint16_t key) {
     {
         const std::lock_guard lock(mutex_);
-        pending_.emplace_back(event, key);
-        if (pending_.size() > 1) return;
+        append(header_ + encodeEvents({{event, key}}));
+        header_.clear();
     }
     wake_.notify_one();
 }
 
 void JournalWriter::flush() {
-    std::unique_lock lock(mutex_);
-    write(lock);
+    const std::lock_guard lock(mutex_);
+    syncNow();
+}
+
+void JournalWriter::markSaving(const std::string& text) {
+    const std::lock_guard lock(mutex_);
+    if (!header_.empty()) return;  // no key, no journal to mark
+    append(encodeSaving(savingMarkOf(text)));
+    syncNow();
 }
 
 void JournalWriter::discard() {
-    const std::lock_guard writing(writeMutex_);
     const std::lock_guard lock(mutex_);
-    pending_.clear();
     discarded_ = true;
     std::error_code ec;
     if (fd_ >= 0) fs::remove(path_, ec);
@@ -93,41 +97,46 @@ std::string JournalWriter::trouble() const {
     return trouble_;
 }
 
-// The flusher thread: waits for keys, gathers those that follow, writes them.
-void JournalWriter::flushLater() {
+// The sync thread: waits for written keys, gathers those that follow, syncs them.
+void JournalWriter::syncLater() {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-        wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+        wake_.wait(lock, [this] { return stopping_ || unsynced_; });
         wake_.wait_for(lock, gatherTime, [this] { return stopping_; });
-        write(lock);
+        sync(lock);
     }
-    write(lock);
+    sync(lock);
 }
 
-// Writes the pending events, the lock let go meanwhile so that keys go on arriving.
-void JournalWriter::write(std::unique_lock<std::mutex>& lock) {
-    lock.unlock();
-    const std::lock_guard writing(writeMutex_);  // one write at a time, in the order the keys came
-    lock.lock();
-    if (pending_.empty() || discarded_ || !trouble_.empty()) return;
-    std::string bytes = header_ + encodeEvents(pending_);
-    pending_.clear();
-    header_.clear();
-    lock.unlock();
-    std::string failure;
-    try {
-        append(bytes);
-    } catch (const disk::HostFileError& e) {
-        failure = e.message;
-    }
-    lock.lock();
-    if (!failure.empty() && trouble_.empty()) trouble_ = failure;
-}
-
+// Writes bytes into the file, the mutex held; a failure is kept as the trouble.
 void JournalWriter::append(const std::string& bytes) {
-    disk::writeAll(disk::systemIo(), fd_, bytes, path_);
-    if (::fdatasync(fd_) != 0)
-        throw disk::HostFileError{"cannot sync " + path_.string() + " (" + disk::systemReason() + ")"};
+    if (fd_ < 0 || discarded_ || !trouble_.empty()) return;
+    try {
+        disk::writeAll(disk::systemIo(), fd_, bytes, path_);
+        unsynced_ = true;
+    } catch (const disk::HostFileError& e) {
+        trouble_ = e.message;
+    }
+}
+
+// Syncs what was written, the lock let go meanwhile so that keys go on arriving.
+void JournalWriter::sync(std::unique_lock<std::mutex>& lock) {
+    if (!unsynced_ || discarded_ || !trouble_.empty()) return;
+    unsynced_ = false;
+    const int fd = fd_;
+    lock.unlock();
+    const bool synced = ::fdatasync(fd) == 0;
+    const std::string reason = synced ? std::string() : disk::systemReason();
+    lock.lock();
+    if (!synced && trouble_.empty()) trouble_ = "cannot sync " + path_.string() + " (" + reason + ")";
+}
+
+// Syncs everything written so far before it returns, the mutex held: also what
+// a sync of the thread's, begun earlier, may not have reached.
+void JournalWriter::syncNow() {
+    if (fd_ < 0 || discarded_ || !trouble_.empty()) return;
+    unsynced_ = false;
+    if (::fdatasync(fd_) != 0) trouble_ = "cannot sync " + path_.string() + " (" + disk::systemReason() + ")";
 }
 
 }  // namespace journal

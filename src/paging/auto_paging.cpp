@@ -106,7 +106,8 @@ void pageText(Session& s) {
 
 Cursor autoPaging(Session& s, Cursor cursor) {
     showPrompt(s);
-    switch (readAnswer(s)) {
+    const Answer answer = readAnswer(s);
+    switch (answer) {
     case Answer::cancel: break;
     case Answer::removeMarks:
         removeAutoMarks(s);
@@ -121,6 +122,9 @@ Cursor autoPaging(Session& s, Cursor cursor) {
         }
         break;
     }
+    // An automatic mark may have been the only line left: removing the marks
+    // then leaves what deleting the last line does.
+    if (answer != Answer::cancel && editor::holdsNoTextLine(s)) cursor = editor::restoreEmptyText(s);
     leavePrompt(s);
     return cursor;
 }

@@ -1,0 +1,33 @@
+#include "app/filing.h"
+
+#include "app/say.h"
+#include "disk/saving.h"
+
+namespace app {
+
+namespace {
+
+int saveAndReport(const disk::OpenedFile& opened, const std::string& text, int stoppedBy, disk::HostIo& io) {
+    const std::string shown = opened.name.string();
+    if (stoppedBy != 0) {
+        const std::filesystem::path kept = disk::rescueText(opened.name, text, io);
+        complain(shown + ": stopped by signal " + std::to_string(stoppedBy) + "; the text as it stood is in " +
+                 kept.string());
+        return 1;
+    }
+    const disk::SaveOutcome outcome = disk::saveText(opened, text, io);
+    if (outcome.saved) return 0;
+    complain(shown + ": not saved: " + outcome.reason + "; your text is in " + outcome.keptIn.string());
+    return 1;
+}
+
+}  // namespace
+
+int keepFiledText(const disk::OpenedFile& opened, const std::string& text, int stoppedBy, journal::JournalWriter* journal, disk::HostIo& io) {
+    if (journal) journal->markSaving(text);
+    const int code = saveAndReport(opened, text, stoppedBy, io);
+    if (journal) journal->discard();  // the text is in the file or in the place named
+    return code;
+}
+
+}  // namespace app
