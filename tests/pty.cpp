@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +74,11 @@ void PtyChed::send(const std::string& bytes) {
         done += static_cast<std::size_t>(n);
         drain(0);
     }
+}
+
+void PtyChed::resize(int rows, int cols) {
+    const winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(cols), 0, 0};
+    ::ioctl(master_, TIOCSWINSZ, &size);
 }
 
 void PtyChed::type(const std::string& bytes) {

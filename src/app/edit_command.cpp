@@ -166,6 +166,17 @@ Window windowFor(const EditPlan& p, const OpenedFile& opened) {
     return parseWindow(p.window.value_or(windowForTerminal(p.terminal.rows, p.terminal.cols, !opened.readOnly.empty())));
 }
 
+// A terminal too small for the least window is refused before the screen
+// changes; one that shrinks later shows the part of the window that holds the cursor.
+void refuseATooSmallTerminal(const EditPlan& p, const OpenedFile& opened) {
+    const int leastRows = leastWindowRows + (opened.readOnly.empty() ? 0 : 1);  // and the read-only title row
+    if (p.window || (p.terminal.rows >= leastRows && p.terminal.cols >= leastWindowCols)) return;
+    throw std::runtime_error("ched needs a terminal of at least " + std::to_string(leastWindowCols) + " x " +
+                             std::to_string(leastRows) + " (columns x rows); this one is " +
+                             std::to_string(p.terminal.cols) + " x " + std::to_string(p.terminal.rows) +
+                             ": make it larger and start again");
+}
+
 host::WindowRect windowOf(const EditPlan& p, const OpenedFile& opened) {
     const Window w = windowFor(p, opened);
     return {w.top - 1, w.left - 1, w.bottom - 1, w.right - 1};
@@ -307,6 +318,7 @@ int edit(const EditOptions& given, int& stoppedBy) {
     bool utf8 = utf8Locale();
     if (start.recovering) takeUpJournal(start.header, o, opened, utf8);
     const EditPlan p = plan(o);
+    refuseATooSmallTerminal(p, opened);
     const StagedText staged = stageText(p.file.string(), opened.bytes, opened.identity.exists, p.encoding, p.eol, utf8);
     if ((stoppedBy = SignalGuard::stopSignal()) != 0) return 1;  // asked to stop before anything was edited
     std::optional<JournalWriter> journal = journalFor(start, o, opened, utf8);
