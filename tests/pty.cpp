@@ -10,6 +10,10 @@
 #include <chrono>
 #include <thread>
 
+#include <gtest/gtest.h>
+
+#include "support.h"
+
 namespace test {
 
 PtyChed::PtyChed(const std::vector<std::string>& args, int rows, int cols, const std::vector<std::string>& env,
@@ -114,6 +118,18 @@ PtyOutcome PtyChed::finish(int timeoutMs) {
     for (ssize_t n; (n = ::read(errors_, buffer, sizeof buffer)) > 0;) outcome.errors.append(buffer, static_cast<std::size_t>(n));
     outcome.output = output_;
     return outcome;
+}
+
+std::string savedAfterTyping(const std::string& text, const std::string& typed) {
+    TempDir dir, state;
+    const std::filesystem::path file = dir.write("f.txt", text);
+    PtyChed ched({file}, 25, 80, {"XDG_STATE_HOME=" + state.path().string()});
+    EXPECT_TRUE(ched.waitFor());
+    ched.type(keys::esc);
+    ched.type(typed);
+    ched.type(keys::f9);
+    EXPECT_EQ(ched.finish().exitCode, 0);
+    return dir.read("f.txt");
 }
 
 }  // namespace test

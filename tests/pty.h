@@ -59,4 +59,8 @@ private:
     bool ended_ = false;  // the terminal was closed
 };
 
+// What `ched FILE` saves for a file that holds text, after Esc, the bytes
+// typed and F9, with a state directory of its own.
+std::string savedAfterTyping(const std::string& text, const std::string& typed);
+
 }  // namespace test

@@ -178,21 +178,8 @@ void typeAndDie(const fs::path& file, const fs::path& state) {
     EXPECT_EQ(ched.finish().signal, SIGKILL);
 }
 
-// What a session that saved gives for the same keys.
-std::string savedNormally(const std::string& text) {
-    test::TempDir dir, state;
-    const fs::path file = dir.write("f.txt", text);
-    PtyChed ched({file}, 25, 80, {"XDG_STATE_HOME=" + state.path().string()});
-    EXPECT_TRUE(ched.waitFor());
-    ched.type(keys::esc);
-    ched.type(typed);
-    ched.type(keys::f9);
-    EXPECT_EQ(ched.finish().exitCode, 0);
-    return dir.read("f.txt");
-}
-
 TEST(Recovery, AKilledSessionIsRecoveredKeyForKey) {
-    const std::string expected = savedNormally("old\nline\n");
+    const std::string expected = test::savedAfterTyping("old\nline\n", typed);
     for (const bool changedMeanwhile : {false, true}) {
         SCOPED_TRACE(changedMeanwhile ? "the file changed meanwhile" : "the file as it was");
         test::TempDir dir, state;

@@ -10,6 +10,7 @@
 
 #include "app/option_numbers.h"
 #include "app/recovery.h"
+#include "app/save_while_editing.h"
 #include "app/say.h"
 #include "editor/text_image.h"
 #include "files/journal_writer.h"
@@ -241,8 +242,10 @@ Terminal::StartKeys startKeys(const EditOptions& o, const EditPlan& p, const Ope
 // Runs the editor on the staged text in the terminal, its drive C a directory
 // in memory that holds the text alone (nothing when the file is new); the
 // history's keys first, and the journal, when there is one, takes every key.
-EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFile& opened, const StagedText& staged,
-                        UndoHistory& history, JournalWriter* journal, OriginShadow& shadow) {
+// Ctrl-S saves meanwhile, and savedMeanwhile is told.
+EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, OpenedFile& opened, const StagedText& staged,
+                        UndoHistory& history, JournalWriter* journal, OriginShadow& shadow,
+                        const std::function<void()>& savedMeanwhile) {
     pc::MemoryDirectory drive;
     if (opened.identity.exists) drive[editorName(p.file)] = staged.bytes;
     const Window w = windowFor(p, opened);
@@ -250,12 +253,16 @@ EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFil
         {editorName(p.file), p.optionWord, static_cast<std::uint16_t>(w.top * 100 + w.left),
          static_cast<std::uint16_t>(w.bottom * 100 + w.right)});
     const std::string readOnlyRescue = readOnlyRescueOf(opened), title = titleOf(opened, readOnlyRescue);
+    auto machineFor = [&](OriginShadow& watch) {
+        auto fresh = std::make_unique<pc::Pc>(o.mono);
+        fresh->dataWatch = &watch;
+        fresh->dos.mapDrive('C', drive);
+        paintHostScreen(*fresh, w, title);
+        return fresh;
+    };
     auto machine = std::make_unique<pc::Pc>(o.mono);
     auto headlessMachine = [&]() -> pc::Pc& {
-        machine = std::make_unique<pc::Pc>(o.mono);
-        machine->dataWatch = &shadow;
-        machine->dos.mapDrive('C', drive);
-        paintHostScreen(*machine, w, title);
+        machine = machineFor(shadow);
         return *machine;
     };
     if (journal && !history.keys().empty() && !replayFits(headlessMachine, tail, history))
@@ -279,7 +286,10 @@ EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFil
     };
     SessionKeyHooks hooks{{}, [&terminal] { terminal.beep(); }, [&terminal] { return stepOfPasteKey(terminal.pastePart()); }};
     if (journal) hooks.recorded = [journal](KeyEvent event, std::uint16_t key) { journal->record(event, key); };
-    editor::ObserverPair watches(watch, shadow);
+    SaveWhileEditing saver({tail, history, machineFor, staged, opened, shadow, status, terminal, savedMeanwhile});
+    hooks.hostKey = [&saver](std::uint16_t key, bool atLoop) { return saver.hostKey(key, atLoop); };
+    // The saver last: it sees the shadow's image of this key wait.
+    editor::ObserverPair changeAndOrigins(watch, shadow), watches(changeAndOrigins, saver);
     return runUndoable(freshMachine, tail, history, terminal, hooks, &watches);
 }
 
@@ -298,14 +308,19 @@ int saveAndReport(const OpenedFile& opened, const std::string& text, int stopped
     return 1;
 }
 
+// What a journal of this session begins with: the file as it stands and the text its keys start from.
+JournalHeader journalHeaderFor(const EditOptions& o, const OpenedFile& opened, bool utf8) {
+    return {static_cast<std::int64_t>(std::time(nullptr)), opened.target.string(), opened.identity,
+            sessionSettings(o, utf8), opened.bytes};
+}
+
 // The journal of this session, continuing the recovered one; none where no
 // state directory can be told.
 std::optional<JournalWriter> journalFor(const SessionStart& start, const EditOptions& o, const OpenedFile& opened,
                                         bool utf8) {
     if (start.journalPath.empty()) return std::nullopt;
-    const JournalHeader header{static_cast<std::int64_t>(std::time(nullptr)), opened.target.string(), opened.identity,
-                               sessionSettings(o, utf8), opened.bytes};
-    return std::optional<JournalWriter>(std::in_place, start.journalPath, header, start.recovering);
+    return std::optional<JournalWriter>(std::in_place, start.journalPath, journalHeaderFor(o, opened, utf8),
+                                        start.recovering);
 }
 
 // Edits the file; a stop signal that arrived while editing has been dealt with
@@ -323,7 +338,12 @@ int edit(const EditOptions& given, int& stoppedBy) {
     if ((stoppedBy = SignalGuard::stopSignal()) != 0) return 1;  // asked to stop before anything was edited
     std::optional<JournalWriter> journal = journalFor(start, o, opened, utf8);
     OriginShadow shadow(staged);
-    const EditorRun run = runInTerminal(o, p, opened, staged, start.history, journal ? &*journal : nullptr, shadow);
+    // A save while editing leaves the file as saved: the journal starts again from there.
+    auto savedMeanwhile = [&] {
+        if (journal) journal->startAgain(journalHeaderFor(o, opened, utf8));
+    };
+    const EditorRun run =
+        runInTerminal(o, p, opened, staged, start.history, journal ? &*journal : nullptr, shadow, savedMeanwhile);
     stoppedBy = SignalGuard::stopSignal();
     if (journal && !journal->trouble().empty()) complain("no journal was kept: " + journal->trouble());
     if (!run.result) throw HostFileError{p.file.string() + ": the editor gave no result"};

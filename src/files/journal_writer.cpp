@@ -86,6 +86,45 @@ void JournalWriter::discard() {
     if (fd_ >= 0) fs::remove(path_, ec);
 }
 
+void JournalWriter::startAgain(const JournalHeader& header) {
+    const std::lock_guard writing(writeMutex_);
+    const std::lock_guard lock(mutex_);
+    if (fd_ < 0 || discarded_ || !trouble_.empty()) return;
+    std::vector<JournalEvent> events;
+    if (header_.empty()) {  // the events written so far come first
+        const JournalReading written = decodeJournal(readFile(systemIo(), path_));
+        if (written.contents) events = written.contents->events;
+    }
+    events.insert(events.end(), pending_.begin(), pending_.end());
+    pending_.clear();
+    header_.clear();
+    try {
+        replaceFile(encodeHeader(header) + encodeEvents(events));
+    } catch (const HostFileError& e) {
+        trouble_ = e.message;
+    }
+}
+
+// Writes a whole new journal beside this one, locked and synced, and renames it over this one.
+void JournalWriter::replaceFile(const std::string& bytes) {
+    const fs::path next = path_.string() + ".new";
+    const int fd = ::open(next.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) throw HostFileError{"cannot write " + next.string() + " (" + systemReason() + ")"};
+    try {
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) throw HostFileError{next.string() + " is in use"};
+        writeAll(systemIo(), fd, bytes, next);
+        if (::fdatasync(fd) != 0 || ::rename(next.c_str(), path_.c_str()) != 0)
+            throw HostFileError{"cannot replace " + path_.string() + " (" + systemReason() + ")"};
+    } catch (const HostFileError&) {
+        ::close(fd);
+        std::error_code ec;
+        fs::remove(next, ec);
+        throw;
+    }
+    ::close(fd_);
+    fd_ = fd;
+}
+
 std::string JournalWriter::trouble() const {
     const std::lock_guard lock(mutex_);
     return trouble_;

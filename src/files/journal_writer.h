@@ -26,6 +26,10 @@ public:
     void record(KeyEvent event, std::uint16_t key);
     // Writes and syncs what has been recorded, now.
     void flush();
+    // The text was saved: the journal starts again under a new header (the
+    // saved file's identity), with every event so far, so that a recovery
+    // replays them all and saves over the file as saved.
+    void startAgain(const JournalHeader& header);
     // The session ended as the user asked: the journal goes.
     void discard();
     // Why the journal could not be written, or empty.
@@ -36,6 +40,7 @@ private:
     void flushLater();
     void write(std::unique_lock<std::mutex>& lock);
     void append(const std::string& bytes);
+    void replaceFile(const std::string& bytes);
 
     std::filesystem::path path_;
     std::string header_;  // still to write, for a new journal

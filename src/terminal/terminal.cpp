@@ -118,6 +118,7 @@ Terminal::Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& stat
     crashCleanup::setTerminalRestore(restoreTerminal);
     termios raw = originalMode;
     ::cfmakeraw(&raw);
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);  // Ctrl-S and Ctrl-Q are keys, never flow control
     ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     struct sigaction resize {};
     resize.sa_handler = onResize;
@@ -201,6 +202,7 @@ void Terminal::composeScreen(Picture& picture) const {
     markHiddenEdges(picture);
     std::string title = " " + status_.fileName;
     if (status_.changed) title += "  [changed]";
+    if (!status_.saved.empty()) title += "  [" + status_.saved + "]";
     if (status_.readOnly) title += "  [read-only: F9 keeps the text in " + status_.readOnlyRescue + "]";
     if (!status_.earlierRescue.empty()) title += "  [earlier text in " + status_.earlierRescue + "]";
     title.resize(static_cast<std::size_t>(colsShown_.length), ' ');

@@ -31,6 +31,7 @@ struct HostStatus {
     int messageRow = 24;   // the editor's message row on the emulated screen
     std::string earlierRescue;  // a rescue of the file from an earlier session, if any
     std::string readOnlyRescue;  // for a read-only file: where F9 keeps the text
+    std::string saved;           // what the latest save while editing did, for the title
     // The editor's state and cursor at its latest key wait, once it has waited.
     const editor::Session* session = nullptr;
     editor::Cursor cursor{0, 0};
