@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "app/save_while_editing.h"
-#include "files/host_io.h"
-#include "files/opened_file.h"
-#include "files/saving.h"
+#include "disk/host_io.h"
+#include "disk/opened_file.h"
+#include "disk/saving.h"
 #include "launch/host_program.h"
 #include "launch/key_script.h"
 
@@ -26,11 +26,11 @@ std::string fiftyThousandBytes() {
 }
 
 // 300 keys: runs of typing in overwrite mode, each followed by a move down.
-app::UndoHistory typedKeys() {
-    app::UndoHistory history;
-    const std::vector<std::uint16_t> run = app::parseKeyScript("Esc \"typed it\" Down");
+launch::UndoHistory typedKeys() {
+    launch::UndoHistory history;
+    const std::vector<std::uint16_t> run = launch::parseKeyScript("Esc \"typed it\" Down");
     while (history.keys().size() < 300)
-        for (const std::uint16_t key : run) history.apply(app::KeyEvent::loopKey, key);
+        for (const std::uint16_t key : run) history.apply(launch::KeyEvent::loopKey, key);
     return history;
 }
 
@@ -38,24 +38,24 @@ void BM_CtrlSFiftyThousandBytes(benchmark::State& state) {
     std::string pattern = (fs::temp_directory_path() / "ched-save-bench-XXXXXX").string();
     const fs::path dir(::mkdtemp(pattern.data()));
     std::ofstream(dir / "f.txt", std::ios::binary) << fiftyThousandBytes();
-    app::OpenedFile opened = app::openForEditing(dir / "f.txt", app::systemIo());
-    const app::StagedText staged = app::stageText("f.txt", opened.bytes, true, app::Encoding::automatic, {}, false);
+    disk::OpenedFile opened = disk::openForEditing(dir / "f.txt", disk::systemIo());
+    const origins::StagedText staged = origins::stageText("f.txt", opened.bytes, true, origins::Encoding::automatic, {}, false);
     pc::MemoryDirectory drive{{"F.TXT", staged.bytes}};
-    const app::MachineFor machineFor = [&drive](app::OriginShadow& shadow) {
+    const app::MachineFor machineFor = [&drive](origins::OriginShadow& shadow) {
         auto machine = std::make_unique<pc::Pc>();
         machine->dataWatch = &shadow;
         machine->dos.mapDrive('C', drive);
         return machine;
     };
-    const std::vector<std::uint8_t> tail = app::buildTail({"F.TXT", 0x0700, 101, 2580});
-    const app::UndoHistory history = typedKeys();
+    const std::vector<std::uint8_t> tail = launch::buildTail({"F.TXT", 0x0700, 101, 2580});
+    const launch::UndoHistory history = typedKeys();
     for (auto _ : state) {
         const std::optional<std::string> bytes = app::savedByF9Now(tail, history, machineFor, staged, opened.bytes);
-        if (!bytes || !app::saveText(opened, *bytes, app::systemIo()).saved) {
+        if (!bytes || !disk::saveText(opened, *bytes, disk::systemIo()).saved) {
             state.SkipWithError("not saved");
             break;
         }
-        opened.identity = app::identityOf(opened.target);
+        opened.identity = disk::identityOf(opened.target);
     }
     fs::remove_all(dir);
 }

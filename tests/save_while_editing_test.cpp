@@ -8,7 +8,7 @@
 #include <fstream>
 #include <thread>
 
-#include "files/journal_format.h"
+#include "journal/journal_format.h"
 #include "pty.h"
 #include "support.h"
 
@@ -35,10 +35,10 @@ bool journalComesToHold(const fs::path& state, std::uint16_t key) {
     for (int tries = 0; tries < 200; ++tries) {
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(state / "ched", ec)) {
-            const app::JournalReading reading = app::decodeJournal(test::TempDir::readPath(entry.path()));
+            const journal::JournalReading reading = journal::decodeJournal(test::TempDir::readPath(entry.path()));
             if (!reading.contents) continue;
             const auto& events = reading.contents->events;
-            if (std::find(events.begin(), events.end(), app::JournalEvent{app::KeyEvent::loopKey, key}) != events.end())
+            if (std::find(events.begin(), events.end(), journal::JournalEvent{launch::KeyEvent::loopKey, key}) != events.end())
                 return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "files/rebuild.h"
-#include "files/saving.h"
+#include "origins/rebuild.h"
+#include "disk/saving.h"
 #include "launch/key_script.h"
 #include "launch/session_keys.h"
 
@@ -15,21 +15,21 @@ constexpr std::uint16_t ctrlS = 0x1F13, fileKey = 0x4300, quitKey = 0x3E00, ctrl
 constexpr char savedNote[] = "saved";
 
 // The same text line for line, wherever its bytes came from.
-bool sameText(const Image& a, const Image& b) {
+bool sameText(const origins::Image& a, const origins::Image& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const ImageRecord& x, const ImageRecord& y) { return x.kind == y.kind && x.bytes == y.bytes; });
+                      [](const origins::ImageRecord& x, const origins::ImageRecord& y) { return x.kind == y.kind && x.bytes == y.bytes; });
 }
 
 }  // namespace
 
-std::optional<std::string> savedByF9Now(const std::vector<std::uint8_t>& tail, const UndoHistory& history,
-                                        const MachineFor& machineFor, const StagedText& staged,
+std::optional<std::string> savedByF9Now(const std::vector<std::uint8_t>& tail, const launch::UndoHistory& history,
+                                        const MachineFor& machineFor, const origins::StagedText& staged,
                                         const std::string& fileBytes) {
-    OriginShadow shadow(staged);
+    origins::OriginShadow shadow(staged);
     std::unique_ptr<pc::Pc> machine;
-    UndoHistory keys = history;
-    ScriptedKeys f9({fileKey});
-    const EditorRun run = runUndoable(
+    launch::UndoHistory keys = history;
+    launch::ScriptedKeys f9({fileKey});
+    const launch::EditorRun run = launch::runUndoable(
         [&]() -> pc::Pc& {
             machine = machineFor(shadow);
             return *machine;
@@ -38,7 +38,7 @@ std::optional<std::string> savedByF9Now(const std::vector<std::uint8_t>& tail, c
     if (!run.result || run.result->status % 100 != 1) return std::nullopt;
     std::string text(run.text.begin(), run.text.end());
     while (!text.empty() && text.back() == '\x1A') text.pop_back();  // the padding
-    return savedBytes(fileBytes, staged, shadow, text);
+    return origins::savedBytes(fileBytes, staged, shadow, text);
 }
 
 std::optional<std::uint16_t> SaveWhileEditing::hostKey(std::uint16_t key, bool atLoop) {
@@ -65,14 +65,14 @@ void SaveWhileEditing::save() {
         parts_.terminal.say("Not saved: the editor did not file the text");
         return;
     }
-    const SaveOutcome outcome = saveText(parts_.opened, *bytes, systemIo());
+    const disk::SaveOutcome outcome = disk::saveText(parts_.opened, *bytes, disk::systemIo());
     if (!outcome.saved) {
         parts_.terminal.beep();
         parts_.status.saved = "not saved: text in " + outcome.keptIn.filename().string();
         parts_.terminal.say("Not saved (" + outcome.reason + "); the text is in " + outcome.keptIn.string());
         return;
     }
-    parts_.opened.identity = identityOf(parts_.opened.target);
+    parts_.opened.identity = disk::identityOf(parts_.opened.target);
     savedImage_ = parts_.shadow.lastImage();
     parts_.status.changed = false;
     parts_.status.saved = savedNote;

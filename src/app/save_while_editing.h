@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "files/opened_file.h"
-#include "files/origin_shadow.h"
-#include "files/text_form.h"
+#include "disk/opened_file.h"
+#include "origins/origin_shadow.h"
+#include "origins/text_form.h"
 #include "launch/undo_history.h"
 #include "pc/pc.h"
 #include "session/session.h"
@@ -22,26 +22,26 @@
 namespace app {
 
 // A machine as the live run starts in, its data watched by the shadow given.
-using MachineFor = std::function<std::unique_ptr<pc::Pc>(OriginShadow&)>;
+using MachineFor = std::function<std::unique_ptr<pc::Pc>(origins::OriginShadow&)>;
 
 // The bytes F9 would save now: a run of the editor of its own given the
 // history's keys and then F9, its filed text rebuilt on the file's bytes;
 // nothing when the editor did not file.
-std::optional<std::string> savedByF9Now(const std::vector<std::uint8_t>& tail, const UndoHistory& history,
-                                        const MachineFor& machineFor, const StagedText& staged,
+std::optional<std::string> savedByF9Now(const std::vector<std::uint8_t>& tail, const launch::UndoHistory& history,
+                                        const MachineFor& machineFor, const origins::StagedText& staged,
                                         const std::string& fileBytes);
 
-class SaveWhileEditing : public editor::SessionObserver {
+class SaveWhileEditing : public session::SessionObserver {
 public:
     struct Parts {
         const std::vector<std::uint8_t>& tail;
-        const UndoHistory& history;
+        const launch::UndoHistory& history;
         MachineFor machineFor;
-        const StagedText& staged;
-        OpenedFile& opened;          // its identity follows each save
-        const OriginShadow& shadow;  // the live run's
-        HostStatus& status;
-        Terminal& terminal;
+        const origins::StagedText& staged;
+        disk::OpenedFile& opened;          // its identity follows each save
+        const origins::OriginShadow& shadow;  // the live run's
+        terminal::HostStatus& status;
+        terminal::Terminal& terminal;
         std::function<void()> saved;  // told after the text went into the file
     };
     explicit SaveWhileEditing(Parts parts) : parts_(std::move(parts)) {}
@@ -57,7 +57,7 @@ private:
     void save();
 
     Parts parts_;
-    std::optional<Image> savedImage_;  // the live image at the latest save
+    std::optional<origins::Image> savedImage_;  // the live image at the latest save
 };
 
 }  // namespace app

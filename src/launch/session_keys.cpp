@@ -2,10 +2,10 @@
 
 #include "launch/key_script.h"
 
-namespace app {
+namespace launch {
 
 SessionKeys::SessionKeys(UndoHistory& history, pc::KeySource& live, SessionKeyHooks hooks,
-                         editor::SessionObserver* inner)
+                         session::SessionObserver* inner)
     : history_(history), live_(live), hooks_(std::move(hooks)), inner_(inner), replayEnd_(history.keys().size()) {}
 
 // The inner observer sees the live waits and the first of every run, where the
@@ -60,7 +60,7 @@ std::uint16_t SessionKeys::readKey() {
 
 EditorRun runUndoable(const std::function<pc::Pc&()>& freshMachine, const std::vector<std::uint8_t>& tail,
                       UndoHistory& history, pc::KeySource& live, const SessionKeyHooks& hooks,
-                      editor::SessionObserver* inner) {
+                      session::SessionObserver* inner) {
     for (;;) {
         pc::Pc& machine = freshMachine();
         SessionKeys keys(history, live, hooks, inner);
@@ -76,4 +76,4 @@ bool replayFits(const std::function<pc::Pc&()>& freshMachine, const std::vector<
     return !runUndoable(freshMachine, tail, history, none, {}).ended;
 }
 
-}  // namespace app
+}  // namespace launch

@@ -13,7 +13,7 @@
 #include "pc/keyboard_bios.h"
 #include "session/session.h"
 
-namespace app {
+namespace launch {
 
 struct SessionKeyHooks {
     std::function<void(KeyEvent, std::uint16_t)> recorded;  // every live event the history took
@@ -26,12 +26,12 @@ struct SessionKeyHooks {
     std::function<std::optional<std::uint16_t>(std::uint16_t key, bool atLoop)> hostKey;
 };
 
-class SessionKeys : public pc::KeySource, public editor::SessionObserver {
+class SessionKeys : public pc::KeySource, public session::SessionObserver {
 public:
     // inner, when given, sees the session at the first key wait and at every
     // live one (not at those the history's keys answer).
     SessionKeys(UndoHistory& history, pc::KeySource& live, SessionKeyHooks hooks,
-                editor::SessionObserver* inner = nullptr);
+                session::SessionObserver* inner = nullptr);
 
     bool keyWaiting() override;
     std::uint16_t readKey() override;
@@ -48,7 +48,7 @@ private:
     UndoHistory& history_;
     pc::KeySource& live_;
     SessionKeyHooks hooks_;
-    editor::SessionObserver* inner_;
+    session::SessionObserver* inner_;
     std::size_t replayed_ = 0, replayEnd_;
     std::optional<std::uint16_t> pending_;  // a live key read ahead, not yet given
     KeyEvent pendingAtLoop_ = KeyEvent::loopKey;  // and how it counts at the key loop
@@ -60,11 +60,11 @@ private:
 // freshMachine (which also shows it) at the start and after every undo and redo.
 EditorRun runUndoable(const std::function<pc::Pc&()>& freshMachine, const std::vector<std::uint8_t>& tail,
                       UndoHistory& history, pc::KeySource& live, const SessionKeyHooks& hooks,
-                      editor::SessionObserver* inner = nullptr);
+                      session::SessionObserver* inner = nullptr);
 
 // True when the editor takes every key of the history and then waits for more,
 // as the session it was recorded from did.
 bool replayFits(const std::function<pc::Pc&()>& freshMachine, const std::vector<std::uint8_t>& tail,
                 UndoHistory& history);
 
-}  // namespace app
+}  // namespace launch

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-namespace app {
+namespace terminal {
 
 namespace {
 
@@ -299,4 +299,4 @@ void ScreenOutput::finish(std::string& out) {
     out += abilities_.cursorStyleReset + abilities_.showCursor;
 }
 
-}  // namespace app
+}  // namespace terminal

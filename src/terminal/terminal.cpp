@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "files/signal_guard.h"
-#include "files/text_form.h"
+#include "disk/signal_guard.h"
+#include "origins/text_form.h"
 #include "terminal/paste_keys.h"
 
-namespace app {
+namespace terminal {
 
 namespace {
 
@@ -115,7 +115,7 @@ Terminal::Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& stat
     restore += std::string(extendedKeysOff) + pasteMarksOff + abilities_.leaveScreen;
     restoreLength = std::min(restore.size(), sizeof restoreBytes);
     std::memcpy(restoreBytes, restore.data(), restoreLength);
-    crashCleanup::setTerminalRestore(restoreTerminal);
+    disk::crashCleanup::setTerminalRestore(restoreTerminal);
     termios raw = originalMode;
     ::cfmakeraw(&raw);
     raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);  // Ctrl-S and Ctrl-Q are keys, never flow control
@@ -135,7 +135,7 @@ Terminal::~Terminal() {
     restore += std::string(extendedKeysOff) + pasteMarksOff + abilities_.leaveScreen;
     writeAll(restore.data(), restore.size());
     ::tcsetattr(STDIN_FILENO, TCSANOW, &originalMode);
-    crashCleanup::setTerminalRestore(nullptr);
+    disk::crashCleanup::setTerminalRestore(nullptr);
     std::signal(SIGWINCH, SIG_DFL);
 }
 
@@ -246,7 +246,7 @@ bool Terminal::waitForBytes(int timeoutMs) {
 
 // Queues the keys that type the paste, or shows why it is refused.
 void Terminal::typePaste(const std::string& bytes) {
-    const std::optional<std::string> text = cp437FromUtf8(bytes);
+    const std::optional<std::string> text = origins::cp437FromUtf8(bytes);
     PastePlan plan;
     if (!status_.session) plan.refusal = "The paste came before the editor was ready";
     else if (!text) plan.refusal = "The paste holds characters code page 437 has not";
@@ -267,7 +267,7 @@ bool Terminal::keyWaiting() {
         startKeys_ = nullptr;
     }
     for (;;) {
-        if (SignalGuard::stopSignal() != 0 || !queued_.empty()) return true;
+        if (disk::SignalGuard::stopSignal() != 0 || !queued_.empty()) return true;
         if (resized.exchange(false)) followSize();
         if (input_.hasKey() && input_.peekKey() == pasteKeyWord) {
             input_.takeKey();
@@ -289,7 +289,7 @@ std::uint16_t Terminal::readKey() {
     const bool atKeyLoop = status_.loopWaits != loopWaitsAtRead_;
     loopWaitsAtRead_ = status_.loopWaits;
     pastePart_ = PastePart::none;
-    if (SignalGuard::stopSignal() != 0) return stopAnswer();
+    if (disk::SignalGuard::stopSignal() != 0) return stopAnswer();
     if (!queued_.empty() && queued_.size() <= pasteKeys_) {
         pastePart_ = pasteBegun_ ? PastePart::rest : PastePart::first;
         pasteBegun_ = true;
@@ -309,4 +309,4 @@ std::uint16_t Terminal::readKey() {
     return key;
 }
 
-}  // namespace app
+}  // namespace terminal

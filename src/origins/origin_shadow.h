@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "files/text_form.h"
+#include "origins/text_form.h"
 #include "pc/data_watch.h"
 #include "session/session.h"
 
-namespace app {
+namespace origins {
 
 inline constexpr std::int32_t typedOrigin = -1;
 
@@ -31,7 +31,7 @@ struct ImageRecord {
 };
 using Image = std::vector<ImageRecord>;
 
-class OriginShadow : public pc::DataWatch, public editor::SessionObserver {
+class OriginShadow : public pc::DataWatch, public session::SessionObserver {
 public:
     explicit OriginShadow(const StagedText& staged);
 
@@ -69,4 +69,4 @@ private:
     Image first_, last_;
 };
 
-}  // namespace app
+}  // namespace origins

@@ -1,4 +1,4 @@
-#include "files/journal_writer.h"
+#include "journal/journal_writer.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -6,9 +6,9 @@
 
 #include <chrono>
 
-#include "files/host_io.h"
+#include "disk/host_io.h"
 
-namespace app {
+namespace journal {
 
 namespace fs = std::filesystem;
 
@@ -21,7 +21,7 @@ void makePrivateDirectory(const fs::path& dir) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     fs::permissions(dir, fs::perms::owner_all, ec);
-    if (!fs::is_directory(dir, ec)) throw HostFileError{"cannot make " + dir.string()};
+    if (!fs::is_directory(dir, ec)) throw disk::HostFileError{"cannot make " + dir.string()};
 }
 
 }  // namespace
@@ -31,10 +31,11 @@ JournalWriter::JournalWriter(fs::path path, JournalHeader header, bool continuin
     try {
         makePrivateDirectory(path_.parent_path());
         fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0) throw HostFileError{"cannot write " + path_.string() + " (" + systemReason() + ")"};
-        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) throw HostFileError{path_.string() + " is in use by another ched"};
-        if (!continuing && ::ftruncate(fd_, 0) != 0) throw HostFileError{"cannot empty " + path_.string()};
-    } catch (const HostFileError& e) {
+        if (fd_ < 0) throw disk::HostFileError{"cannot write " + path_.string() + " (" + disk::systemReason() + ")"};
+        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0)
+            throw disk::HostFileError{path_.string() + " is in use by another ched"};
+        if (!continuing && ::ftruncate(fd_, 0) != 0) throw disk::HostFileError{"cannot empty " + path_.string()};
+    } catch (const disk::HostFileError& e) {
         trouble_ = e.message;
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;  // not ours: never written, never removed
@@ -63,7 +64,7 @@ JournalWriter::~JournalWriter() {
     if (!header_.empty()) fs::remove(path_, ec);  // no key came (a file the editor refused): nothing to keep
 }
 
-void JournalWriter::record(KeyEvent event, std::uint16_t key) {
+void JournalWriter::record(launch::KeyEvent event, std::uint16_t key) {
     {
         const std::lock_guard lock(mutex_);
         pending_.emplace_back(event, key);
@@ -92,7 +93,7 @@ void JournalWriter::startAgain(const JournalHeader& header) {
     if (fd_ < 0 || discarded_ || !trouble_.empty()) return;
     std::vector<JournalEvent> events;
     if (header_.empty()) {  // the events written so far come first
-        const JournalReading written = decodeJournal(readFile(systemIo(), path_));
+        const JournalReading written = decodeJournal(disk::readFile(disk::systemIo(), path_));
         if (written.contents) events = written.contents->events;
     }
     events.insert(events.end(), pending_.begin(), pending_.end());
@@ -100,7 +101,7 @@ void JournalWriter::startAgain(const JournalHeader& header) {
     header_.clear();
     try {
         replaceFile(encodeHeader(header) + encodeEvents(events));
-    } catch (const HostFileError& e) {
+    } catch (const disk::HostFileError& e) {
         trouble_ = e.message;
     }
 }
@@ -109,13 +110,13 @@ void JournalWriter::startAgain(const JournalHeader& header) {
 void JournalWriter::replaceFile(const std::string& bytes) {
     const fs::path next = path_.string() + ".new";
     const int fd = ::open(next.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) throw HostFileError{"cannot write " + next.string() + " (" + systemReason() + ")"};
+    if (fd < 0) throw disk::HostFileError{"cannot write " + next.string() + " (" + disk::systemReason() + ")"};
     try {
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) throw HostFileError{next.string() + " is in use"};
-        writeAll(systemIo(), fd, bytes, next);
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) throw disk::HostFileError{next.string() + " is in use"};
+        disk::writeAll(disk::systemIo(), fd, bytes, next);
         if (::fdatasync(fd) != 0 || ::rename(next.c_str(), path_.c_str()) != 0)
-            throw HostFileError{"cannot replace " + path_.string() + " (" + systemReason() + ")"};
-    } catch (const HostFileError&) {
+            throw disk::HostFileError{"cannot replace " + path_.string() + " (" + disk::systemReason() + ")"};
+    } catch (const disk::HostFileError&) {
         ::close(fd);
         std::error_code ec;
         fs::remove(next, ec);
@@ -154,7 +155,7 @@ void JournalWriter::write(std::unique_lock<std::mutex>& lock) {
     std::string failure;
     try {
         append(bytes);
-    } catch (const HostFileError& e) {
+    } catch (const disk::HostFileError& e) {
         failure = e.message;
     }
     lock.lock();
@@ -162,8 +163,9 @@ void JournalWriter::write(std::unique_lock<std::mutex>& lock) {
 }
 
 void JournalWriter::append(const std::string& bytes) {
-    writeAll(systemIo(), fd_, bytes, path_);
-    if (::fdatasync(fd_) != 0) throw HostFileError{"cannot sync " + path_.string() + " (" + systemReason() + ")"};
+    disk::writeAll(disk::systemIo(), fd_, bytes, path_);
+    if (::fdatasync(fd_) != 0)
+        throw disk::HostFileError{"cannot sync " + path_.string() + " (" + disk::systemReason() + ")"};
 }
 
-}  // namespace app
+}  // namespace journal

@@ -1,11 +1,11 @@
-#include "files/origin_shadow.h"
+#include "origins/origin_shadow.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "text/text_conversion.h"
 
-namespace app {
+namespace origins {
 
 namespace {
 
@@ -47,7 +47,8 @@ void OriginShadow::loaded(const std::uint8_t* segment, std::uint16_t first, std:
     roomLast_ = 0xFFFF;
     imageBase_ = -1;
     // The editor drops ^Z at the text's end; anything else means it holds another text.
-    followed_ = count <= text.size() && text.compare(0, count, reinterpret_cast<const char*>(segment + first), count) == 0 &&
+    followed_ = count <= text.size() &&
+                text.compare(0, count, reinterpret_cast<const char*>(segment + first), count) == 0 &&
                 std::all_of(text.begin() + count, text.end(), [](char c) { return c == '\x1A'; });
     for (std::uint16_t i = 0; i < count; ++i) {
         const auto at = static_cast<std::uint16_t>(first + i);
@@ -132,15 +133,16 @@ void OriginShadow::refreshImage(const editor::Session& s) {
 }
 
 ImageRecord OriginShadow::recordAt(const editor::Session& s, std::uint16_t record) const {
-    ImageRecord r{host::preparedRecord(s, record), {}, RecordKind::line};
+    ImageRecord r{text::preparedRecord(s, record), {}, RecordKind::line};
     r.kind = kindOf(r.bytes);
     r.pieces.resize(s.lineWidth);
     for (int i = 0; i < s.lineWidth; ++i) {
         const std::int32_t origin = origin_[static_cast<std::uint16_t>(record + i)];
         const bool prepared = static_cast<std::uint8_t>(r.bytes[i]) != s.at(record + i);
-        r.pieces[i] = origin == typedOrigin || prepared ? typedOrigin : static_cast<std::int32_t>(staged_.pieceOf[origin]);
+        r.pieces[i] = origin == typedOrigin || prepared ? typedOrigin
+                                                        : static_cast<std::int32_t>(staged_.pieceOf[origin]);
     }
     return r;
 }
 
-}  // namespace app
+}  // namespace origins
