@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "origins/rebuild.h"
 #include "disk/saving.h"
 #include "launch/key_script.h"
 #include "launch/session_keys.h"
+#include "origins/rebuild.h"
 
 namespace app {
 
@@ -16,8 +16,9 @@ constexpr char savedNote[] = "saved";
 
 // The same text line for line, wherever its bytes came from.
 bool sameText(const origins::Image& a, const origins::Image& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const origins::ImageRecord& x, const origins::ImageRecord& y) { return x.kind == y.kind && x.bytes == y.bytes; });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const origins::ImageRecord& x, const origins::ImageRecord& y) {
+        return x.kind == y.kind && x.bytes == y.bytes;
+    });
 }
 
 }  // namespace

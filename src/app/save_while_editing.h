@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "disk/opened_file.h"
+#include "launch/undo_history.h"
 #include "origins/origin_shadow.h"
 #include "origins/text_form.h"
-#include "launch/undo_history.h"
 #include "pc/pc.h"
 #include "session/session.h"
 #include "terminal/terminal.h"
