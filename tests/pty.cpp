@@ -3,11 +3,16 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support.h"
 
 namespace test {
 
@@ -75,6 +80,11 @@ void PtyChed::send(const std::string& bytes) {
     }
 }
 
+void PtyChed::resize(int rows, int cols) {
+    const winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(cols), 0, 0};
+    ::ioctl(master_, TIOCSWINSZ, &size);
+}
+
 void PtyChed::type(const std::string& bytes) {
     send(bytes);
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
@@ -108,6 +118,18 @@ PtyOutcome PtyChed::finish(int timeoutMs) {
     for (ssize_t n; (n = ::read(errors_, buffer, sizeof buffer)) > 0;) outcome.errors.append(buffer, static_cast<std::size_t>(n));
     outcome.output = output_;
     return outcome;
+}
+
+std::string savedAfterTyping(const std::string& text, const std::string& typed) {
+    TempDir dir, state;
+    const std::filesystem::path file = dir.write("f.txt", text);
+    PtyChed ched({file}, 25, 80, {"XDG_STATE_HOME=" + state.path().string()});
+    EXPECT_TRUE(ched.waitFor());
+    ched.type(keys::esc);
+    ched.type(typed);
+    ched.type(keys::f9);
+    EXPECT_EQ(ched.finish().exitCode, 0);
+    return dir.read("f.txt");
 }
 
 }  // namespace test

@@ -40,6 +40,8 @@ public:
     bool typeInText(const std::string& bytes);
     // Types bytes, then gives the editor a moment (longer than the Esc wait).
     void type(const std::string& bytes);
+    // Gives the terminal a new size, as a user resizing its window.
+    void resize(int rows, int cols);
     // Sends bytes and goes on at once.
     void send(const std::string& bytes);
     // Waits for ched to end; kills it after the timeout.
@@ -56,5 +58,9 @@ private:
     bool finished_ = false;
     bool ended_ = false;  // the terminal was closed
 };
+
+// What `ched FILE` saves for a file that holds text, after Esc, the bytes
+// typed and F9, with a state directory of its own.
+std::string savedAfterTyping(const std::string& text, const std::string& typed);
 
 }  // namespace test

@@ -254,19 +254,6 @@ void typeAndDie(const fs::path& file, const fs::path& state) {
     EXPECT_EQ(ched.finish().signal, SIGKILL);
 }
 
-// What a session that saved gives for the same keys.
-std::string savedNormally(const std::string& text) {
-    test::TempDir dir, state;
-    const fs::path file = dir.write("f.txt", text);
-    PtyChed ched({file}, 25, 80, {"XDG_STATE_HOME=" + state.path().string()});
-    EXPECT_TRUE(ched.waitFor());
-    ched.type(keys::esc);
-    ched.type(typed);
-    ched.type(keys::f9);
-    EXPECT_EQ(ched.finish().exitCode, 0);
-    return dir.read("f.txt");
-}
-
 // The next `ched FILE`: recover (r), then F9.
 test::PtyOutcome recoverAndSave(const fs::path& file, const fs::path& state) {
     PtyChed ched({file}, 25, 80, {"XDG_STATE_HOME=" + state.string()});
@@ -278,7 +265,7 @@ test::PtyOutcome recoverAndSave(const fs::path& file, const fs::path& state) {
 }
 
 TEST(Recovery, AKilledSessionIsRecoveredKeyForKey) {
-    const std::string expected = savedNormally("old\nline\n");
+    const std::string expected = test::savedAfterTyping("old\nline\n", typed);
     for (const bool changedMeanwhile : {false, true}) {
         SCOPED_TRACE(changedMeanwhile ? "the file changed meanwhile" : "the file as it was");
         test::TempDir dir, state;
@@ -296,7 +283,7 @@ TEST(Recovery, AKilledSessionIsRecoveredKeyForKey) {
 
 // Keys killed a moment after they are shown are all in the journal.
 TEST(Recovery, AKillJustAfterTheKeysLosesNone) {
-    const std::string expected = savedNormally("old\n");
+    const std::string expected = test::savedAfterTyping("old\n", typed);
     test::TempDir dir, state;
     const fs::path file = dir.write("f.txt", "old\n");
     {
@@ -313,7 +300,7 @@ TEST(Recovery, AKillJustAfterTheKeysLosesNone) {
 // The journal is found by the name given, whatever the name points to now;
 // the recovered text then goes to the rescue, as for any outside change.
 TEST(Recovery, AJournalIsFoundByTheNameGivenWhereverItPointsNow) {
-    const std::string expected = savedNormally("old\nline\n");
+    const std::string expected = test::savedAfterTyping("old\nline\n", typed);
     test::TempDir dir, state;
     const fs::path file = dir.write("f.txt", "old\nline\n");
     const fs::path other = dir.write("other.txt", "other\n");

@@ -133,15 +133,16 @@ wait_for 'START' && {
 }
 
 # 7. A window that leaves part of the screen free gets a title row; a terminal
-#    too small for the screen shows a request, and a resize brings the editor.
+#    too small for the screen shows the part that holds the cursor, arrows on
+#    the edges that hide more, and growing it back shows the whole screen.
 printf 'x\n' > "$work/small.txt"
 start "$ched --window 3,1,25,80 $work/small.txt"
 wait_for 'START' && {
     check "title row" "$(row 1 80 | grep -c 'small.txt    F1 help   F9 save   F4 quit')" 1
     tm resize-window -t ed -x 50 -y 20
-    wait_for 'needs a terminal of at least' && check "too small" ok ok
+    wait_for '→' && check "too small" "$(screen | grep -c '↑↑↑')" 1
     tm resize-window -t ed -x 80 -y 25
-    wait_for 'START' && check "resized back" ok ok
+    wait_for 'F9 save   F4 quit' && check "resized back" "$(screen | grep -c '[→↑]')" 0
     keys F4
     check "small exit" "$(exit_status)" 0
 }
@@ -203,19 +204,17 @@ wait_for 'START' && {
     check "esc flood left the file" "$(cat "$work/flood.txt")" "flood"
 }
 
-# 13. In a terminal too small for the least window, F9 and F4 (with its question) still work.
+# 13. A terminal too small for the least window is refused at the start; one
+#     that shrinks while editing still shows F4's question and takes its answer.
 printf 'tiny\n' > "$work/tiny.txt"
 start "$ched $work/tiny.txt" 19 5
-wait_for 'ched needs a' && {
-    keys F9
-    check "tiny F9 exit" "$(exit_status)" 0
-    check "tiny F9 saved" "$(cat "$work/tiny.txt")" "tiny"
-}
+check "tiny refused" "$(exit_status)" 1
+check "tiny left the file" "$(cat "$work/tiny.txt")" "tiny"
 start "$ched $work/tiny.txt"
 wait_for 'START' && {
     keys Escape; text 'x'
     tm resize-window -t ed -x 70 -y 20
-    wait_for 'needs a terminal of at least' && { keys F4; wait_for 'Are you sure? (y/n)' && check "tiny question" ok ok; }
+    wait_for '→' && { keys F4; wait_for 'Are you sure? (y/n)' && check "tiny question" ok ok; }
     text 'y'
     check "tiny F4 exit" "$(exit_status)" 0
     check "tiny F4 kept the file" "$(cat "$work/tiny.txt")" "tiny"

@@ -11,6 +11,7 @@
 #include "app/filing.h"
 #include "app/option_numbers.h"
 #include "app/recovery.h"
+#include "app/save_while_editing.h"
 #include "app/say.h"
 #include "app/session_options.h"
 #include "app/terminal_links.h"
@@ -170,6 +171,17 @@ Window windowFor(const EditPlan& p, const disk::OpenedFile& opened) {
     return parseWindow(p.window.value_or(windowForTerminal(p.terminal.rows, p.terminal.cols, !opened.readOnly.empty())));
 }
 
+// A terminal too small for the least window is refused before the screen
+// changes; one that shrinks later shows the part of the window that holds the cursor.
+void refuseATooSmallTerminal(const EditPlan& p, const disk::OpenedFile& opened) {
+    const int leastRows = leastWindowRows + (opened.readOnly.empty() ? 0 : 1);  // and the read-only title row
+    if (p.window || (p.terminal.rows >= leastRows && p.terminal.cols >= leastWindowCols)) return;
+    throw std::runtime_error("ched needs a terminal of at least " + std::to_string(leastWindowCols) + " x " +
+                             std::to_string(leastRows) + " (columns x rows); this one is " +
+                             std::to_string(p.terminal.cols) + " x " + std::to_string(p.terminal.rows) +
+                             ": make it larger and start again");
+}
+
 host::WindowRect windowOf(const EditPlan& p, const disk::OpenedFile& opened) {
     const Window w = windowFor(p, opened);
     return {w.top - 1, w.left - 1, w.bottom - 1, w.right - 1};
@@ -236,9 +248,11 @@ terminal::Terminal::StartKeys startKeys(const EditOptions& o, const EditPlan& p,
 // Runs the editor on the staged text in the terminal, its drive C a directory
 // in memory that holds the text alone (nothing when the file is new); the
 // history's keys first, and the journal, when there is one, takes every key.
-launch::EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const disk::OpenedFile& opened,
+// Ctrl-S saves meanwhile, and savedMeanwhile is told.
+launch::EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, disk::OpenedFile& opened,
                                 const origins::StagedText& staged, launch::UndoHistory& history,
-                                journal::JournalWriter* journal, origins::OriginShadow& shadow) {
+                                journal::JournalWriter* journal, origins::OriginShadow& shadow,
+                                const SaveSteps& savedMeanwhile) {
     pc::MemoryDirectory drive;
     if (opened.identity.exists) drive[editorName(p.file)] = staged.bytes;
     const Window w = windowFor(p, opened);
@@ -246,12 +260,16 @@ launch::EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const d
                                                               static_cast<std::uint16_t>(w.top * 100 + w.left),
                                                               static_cast<std::uint16_t>(w.bottom * 100 + w.right)});
     const std::string readOnlyRescue = readOnlyRescueOf(opened), title = titleOf(opened, readOnlyRescue);
+    auto machineFor = [&](origins::OriginShadow& watch) {
+        auto fresh = std::make_unique<pc::Pc>(o.mono);
+        fresh->dataWatch = &watch;
+        fresh->dos.mapDrive('C', drive);
+        paintHostScreen(*fresh, w, title);
+        return fresh;
+    };
     auto machine = std::make_unique<pc::Pc>(o.mono);
     auto headlessMachine = [&]() -> pc::Pc& {
-        machine = std::make_unique<pc::Pc>(o.mono);
-        machine->dataWatch = &shadow;
-        machine->dos.mapDrive('C', drive);
-        paintHostScreen(*machine, w, title);
+        machine = machineFor(shadow);
         return *machine;
     };
     if (journal && !history.keys().empty() && !launch::replayFits(headlessMachine, tail, history))
@@ -277,8 +295,18 @@ launch::EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const d
     launch::SessionKeyHooks hooks{
         {}, [&terminal] { terminal.beep(); }, [&terminal] { return stepOfPasteKey(terminal.pastePart()); }};
     if (journal) hooks.recorded = [journal](launch::KeyEvent event, std::uint16_t key) { journal->record(event, key); };
-    session::ObserverPair watches(watch, shadow);
+    SaveWhileEditing saver({tail, history, machineFor, staged, opened, shadow, status, terminal, savedMeanwhile});
+    hooks.hostKey = [&saver](std::uint16_t key, bool atLoop) { return saver.hostKey(key, atLoop); };
+    // The saver last: it sees the shadow's image of this key wait.
+    session::ObserverPair changeAndOrigins(watch, shadow), watches(changeAndOrigins, saver);
     return launch::runUndoable(freshMachine, tail, history, terminal, hooks, &watches);
+}
+
+// What a journal of this session begins with: the file as it stands and the text its keys start from.
+journal::JournalHeader journalHeaderFor(const EditOptions& o, const disk::OpenedFile& opened, bool utf8) {
+    return {static_cast<std::int64_t>(std::time(nullptr)), opened.target.string(), opened.identity,
+            sessionSettings(o, utf8), opened.bytes,
+            journal::journalName(opened.name).string()};
 }
 
 // The journal of this session, continuing the recovered one; none where no
@@ -286,10 +314,8 @@ launch::EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const d
 std::optional<journal::JournalWriter> journalFor(const SessionStart& start, const EditOptions& o,
                                                  const disk::OpenedFile& opened, bool utf8) {
     if (start.journalPath.empty()) return std::nullopt;
-    const journal::JournalHeader header{static_cast<std::int64_t>(std::time(nullptr)), opened.target.string(),
-                                        opened.identity, sessionSettings(o, utf8), opened.bytes,
-                                        journal::journalName(opened.name).string()};
-    return std::optional<journal::JournalWriter>(std::in_place, start.journalPath, header, start.recovering);
+    return std::optional<journal::JournalWriter>(std::in_place, start.journalPath, journalHeaderFor(o, opened, utf8),
+                                                 start.recovering);
 }
 
 // A recovered session takes up its journal's options and text; a journal whose
@@ -316,13 +342,21 @@ int edit(const EditOptions& given, int& stoppedBy) {
     bool utf8 = utf8Locale();
     if (start.recovering) takeUpRecovered(start, o, opened, utf8);
     const EditPlan p = plan(o);
+    refuseATooSmallTerminal(p, opened);
     const origins::StagedText staged = origins::stageText(p.file.string(), opened.bytes, opened.identity.exists,
                                                           p.encoding, p.eol, utf8);
     if ((stoppedBy = disk::SignalGuard::stopSignal()) != 0) return 1;  // asked to stop before anything was edited
     std::optional<journal::JournalWriter> journal = journalFor(start, o, opened, utf8);
     origins::OriginShadow shadow(staged);
+    // A save while editing leaves the file as saved: the journal starts again from there.
+    const SaveSteps savedMeanwhile{[&](const std::string& text) {
+                                       if (journal) journal->markSaving(text);
+                                   },
+                                   [&] {
+                                       if (journal) journal->startAgain(journalHeaderFor(o, opened, utf8));
+                                   }};
     const launch::EditorRun run = runInTerminal(o, p, opened, staged, start.history, journal ? &*journal : nullptr,
-                                                shadow);
+                                                shadow, savedMeanwhile);
     stoppedBy = disk::SignalGuard::stopSignal();
     if (journal && !journal->trouble().empty()) complain("no journal was kept: " + journal->trouble());
     if (!run.result) throw disk::HostFileError{p.file.string() + ": the editor gave no result"};

@@ -92,6 +92,42 @@ void JournalWriter::discard() {
     if (fd_ >= 0) fs::remove(path_, ec);
 }
 
+void JournalWriter::startAgain(const JournalHeader& header) {
+    const std::lock_guard lock(mutex_);
+    if (fd_ < 0 || discarded_ || !trouble_.empty()) return;
+    std::vector<JournalEvent> events;
+    if (header_.empty()) {  // the events written so far come first
+        const JournalReading written = decodeJournal(disk::readFile(disk::systemIo(), path_));
+        if (written.contents) events = written.contents->events;
+    }
+    header_.clear();
+    try {
+        replaceFile(encodeHeader(header) + encodeEvents(events));
+    } catch (const disk::HostFileError& e) {
+        trouble_ = e.message;
+    }
+}
+
+// Writes a whole new journal beside this one, locked and synced, and renames it over this one.
+void JournalWriter::replaceFile(const std::string& bytes) {
+    const fs::path next = path_.string() + ".new";
+    const int fd = ::open(next.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) throw disk::HostFileError{"cannot write " + next.string() + " (" + disk::systemReason() + ")"};
+    try {
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) throw disk::HostFileError{next.string() + " is in use"};
+        disk::writeAll(disk::systemIo(), fd, bytes, next);
+        if (::fdatasync(fd) != 0 || ::rename(next.c_str(), path_.c_str()) != 0)
+            throw disk::HostFileError{"cannot replace " + path_.string() + " (" + disk::systemReason() + ")"};
+    } catch (const disk::HostFileError&) {
+        ::close(fd);
+        std::error_code ec;
+        fs::remove(next, ec);
+        throw;
+    }
+    ::close(fd_);
+    fd_ = fd;
+}
+
 std::string JournalWriter::trouble() const {
     const std::lock_guard lock(mutex_);
     return trouble_;
@@ -123,10 +159,11 @@ void JournalWriter::append(const std::string& bytes) {
 void JournalWriter::sync(std::unique_lock<std::mutex>& lock) {
     if (!unsynced_ || discarded_ || !trouble_.empty()) return;
     unsynced_ = false;
-    const int fd = fd_;
+    const int fd = ::dup(fd_);  // its own descriptor: startAgain may replace the file meanwhile
     lock.unlock();
-    const bool synced = ::fdatasync(fd) == 0;
+    const bool synced = fd >= 0 && ::fdatasync(fd) == 0;
     const std::string reason = synced ? std::string() : disk::systemReason();
+    if (fd >= 0) ::close(fd);
     lock.lock();
     if (!synced && trouble_.empty()) trouble_ = "cannot sync " + path_.string() + " (" + reason + ")";
 }

@@ -21,7 +21,10 @@ void SessionKeys::beforeKey(const editor::Session& s, editor::Cursor cursor) {
 bool SessionKeys::takeLiveKey() {
     while (!pending_) {
         if (!live_.keyWaiting()) return false;
-        const std::uint16_t key = live_.readKey();
+        const std::optional<std::uint16_t> given =
+            hooks_.hostKey ? hooks_.hostKey(live_.readKey(), atLoop_) : std::optional(live_.readKey());
+        if (!given) continue;
+        const std::uint16_t key = *given;
         if (!isUndoKey(key) && !isRedoKey(key)) {
             pending_ = key;
             pendingAtLoop_ = hooks_.atLoopAs ? hooks_.atLoopAs() : KeyEvent::loopKey;

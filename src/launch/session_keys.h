@@ -29,6 +29,9 @@ struct SessionKeyHooks {
     // Asked after each live key: how it counts at the key loop (a paste's keys
     // are one step: its first a stepKey, the rest joinedKey); loopKey when not given.
     std::function<KeyEvent()> atLoopAs;
+    // Sees every live key first, and whether the editor waits at its key loop:
+    // nothing when the host took the key for itself, else the key the editor gets.
+    std::function<std::optional<std::uint16_t>(std::uint16_t key, bool atLoop)> hostKey;
 };
 
 class SessionKeys : public pc::KeySource, public session::SessionObserver {

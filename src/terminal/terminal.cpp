@@ -23,7 +23,7 @@ namespace {
 
 std::atomic<bool> resized{false};
 
-constexpr std::uint16_t quitKey = console::keys::f4, fileKey = console::keys::f9, escKey = console::keys::esc, graphicModeKey = console::keys::alt('g');
+constexpr std::uint16_t fileKey = console::keys::f9, escKey = console::keys::esc, graphicModeKey = console::keys::alt('g');
 constexpr char keyReminder[] = "F1 help   F4 quit   F9 save   Esc command/text   Ctrl-C asks, Ctrl-\\ quits at once";
 constexpr char clearScreen[] = "\x1b[H\x1b[2J";
 // xterm's modifyOtherKeys, so that more Ctrl and Alt combinations arrive told apart.
@@ -71,28 +71,27 @@ TerminalAbilities knownTerminal() {
     return *abilities;
 }
 
-// The words of text in rows no wider than width.
-std::vector<std::string> wrapped(const std::string& text, int width) {
-    std::vector<std::string> rows{""};
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t end = std::min(text.find(' ', at), text.size());
-        const std::string word = text.substr(at, end - at);
-        if (!rows.back().empty() && static_cast<int>(rows.back().size() + 1 + word.size()) > width) rows.emplace_back();
-        rows.back() += (rows.back().empty() ? "" : " ") + word;
-        at = end + 1;
-    }
-    return rows;
-}
-
-// Writes text into the picture from (row, col), cut at its right edge; bytes
+// Writes text into the picture from (row, col), cut at its edges; bytes
 // beyond ASCII (a file name in UTF-8) show as '?'.
 void putText(Picture& picture, int row, int col, const std::string& text, std::uint8_t attribute) {
     if (row < 0 || row >= picture.rows) return;
     for (std::size_t i = 0; i < text.size() && col + static_cast<int>(i) < picture.cols; ++i) {
+        if (col + static_cast<int>(i) < 0) continue;
         const auto c = static_cast<std::uint8_t>(text[i]);
         picture.cells[static_cast<std::size_t>(row * picture.cols + col) + i] = {c < 0x80 ? c : std::uint8_t{'?'}, attribute};
     }
+}
+
+// Where the shown part of the emulated screen lands along one axis of the
+// terminal: centred when the terminal has room, else the stretch of it that
+// holds the cursor, moved only as far as the cursor leaves it (keeping the
+// cursor off an edge that hides more, where the mark stands).
+Stretch stretchAlong(int terminal, int shown, int cursor, int viewed) {
+    if (shown <= terminal) return {(terminal - shown) / 2, 0, shown, shown};
+    const int furthest = shown - terminal;
+    if (cursor < viewed + 1) viewed = cursor - 1;
+    if (cursor > viewed + terminal - 2) viewed = cursor - terminal + 2;
+    return {0, std::clamp(viewed, 0, furthest), terminal, shown};
 }
 
 // The BIOS cursor shape as the terminal shows it: a start line with bit 5 set
@@ -121,6 +120,7 @@ Terminal::Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& stat
     if (hooks_.setCrashRestore) hooks_.setCrashRestore(restoreTerminal);
     termios raw = originalMode;
     ::cfmakeraw(&raw);
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);  // Ctrl-S and Ctrl-Q are keys, never flow control
     ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     struct sigaction resize {};
     resize.sa_handler = onResize;
@@ -156,54 +156,73 @@ void Terminal::followSize() {
     output_.cleared(rows_, cols_);
 }
 
-// The emulated screen in the middle, the file's name and state above it, the keys below it.
-void Terminal::composeScreen(Picture& picture) const {
-    const int shownRows = status_.shownRows, shownCols = status_.shownCols;
-    const int top = (rows_ - shownRows) / 2, left = (cols_ - shownCols) / 2;
-    for (int row = 0; row < shownRows; ++row) {
-        const std::uint8_t* video = machine_->video.rowBytes(row);
-        Cell* cells = &picture.cells[static_cast<std::size_t>((top + row) * cols_ + left)];
-        for (int col = 0; col < shownCols; ++col) cells[col] = {video[2 * col], video[2 * col + 1]};
-    }
-    std::string title = " " + status_.fileName;
-    if (status_.changed) title += "  [changed]";
-    if (status_.readOnly) title += "  [read-only: F9 keeps the text in " + status_.readOnlyRescue + "]";
-    if (!status_.earlierRescue.empty()) title += "  [earlier text in " + status_.earlierRescue + "]";
-    title.resize(static_cast<std::size_t>(shownCols), ' ');
-    putText(picture, top - 1, left, title, reversed);
-    putText(picture, top + shownRows, left, keyReminder, normal);
-    if (!message_.empty() && status_.editor)
-        putText(picture, top + status_.messageRow, left + status_.editor->windowLeft, message_, bright);
-    picture.cursorRow = top + std::min(machine_->video.cursorRow(), shownRows - 1);
-    picture.cursorCol = left + std::min(machine_->video.cursorCol(), shownCols - 1);
-    picture.cursorStyle = cursorStyleOf(machine_->video.cursorShape());
+// Follows the cursor with the part of the emulated screen shown, where the
+// terminal is too small for all of it. Short of rows, the editor's message row
+// keeps the terminal's last, so that its questions and prompts are seen.
+void Terminal::followCursor() {
+    const int cursorRow = machine_->video.cursorRow(), messageRow = status_.messageRow;
+    messagePinned_ = status_.shownRows > rows_ && rows_ > 2 && messageRow < status_.shownRows;
+    rowsShown_ = messagePinned_ ? stretchAlong(rows_ - 1, messageRow, std::min(cursorRow, messageRow - 1), rowsShown_.from)
+                                : stretchAlong(rows_, status_.shownRows, cursorRow, rowsShown_.from);
+    colsShown_ = stretchAlong(cols_, status_.shownCols, machine_->video.cursorCol(), colsShown_.from);
 }
 
-// The request to enlarge the terminal, wrapped to its width, with the editor's
-// message row below it so that a question asked meanwhile can be read.
-void Terminal::composeTooSmall(Picture& picture) const {
-    const std::string request = "ched needs a terminal of at least " + std::to_string(status_.shownCols) + " x " +
-                                std::to_string(status_.shownRows) + "; this one is " + std::to_string(cols_) + " x " +
-                                std::to_string(rows_) + ". Make it larger, or press F9 to save or F4 to quit.";
-    int row = 0;
-    for (const std::string& text : wrapped(request, cols_)) putText(picture, row++, 0, text, normal);
-    std::string message;
-    for (int col = 0; col < pc::screenCols; ++col) message += static_cast<char>(machine_->video.cellAt(status_.messageRow, col) & 0xFF);
-    message.erase(message.find_last_not_of(' ') + 1);
-    message.erase(0, message.find_first_not_of(" \xBA\xB3"));
-    putText(picture, row + 1, 0, message, bright);
-    picture.cursorRow = std::min(row + 1, rows_ - 1);
-    picture.cursorCol = std::min(static_cast<int>(message.size()), cols_ - 1);
+// The terminal row that shows a row of the emulated screen (the nearest shown one for a row out of sight).
+int Terminal::terminalRowOf(int screenRow) const {
+    if (messagePinned_ && screenRow >= status_.messageRow) return rows_ - 1;
+    return rowsShown_.at + std::clamp(screenRow - rowsShown_.from, 0, rowsShown_.length - 1);
+}
+
+// Copies the shown columns of a row of the emulated screen into a row of the picture.
+void Terminal::copyRow(Picture& picture, int terminalRow, int screenRow) const {
+    const std::uint8_t* video = machine_->video.rowBytes(screenRow) + 2 * colsShown_.from;
+    Cell* cells = &picture.cells[static_cast<std::size_t>(terminalRow * cols_ + colsShown_.at)];
+    for (int col = 0; col < colsShown_.length; ++col) cells[col] = {video[2 * col], video[2 * col + 1]};
+}
+
+// Arrows over the edges of the shown part beyond which the emulated screen goes on.
+void Terminal::markHiddenEdges(Picture& picture) const {
+    constexpr std::uint8_t up = 0x18, down = 0x19, right = 0x1A, left = 0x1B;  // code page 437 arrows
+    auto mark = [&](int row, int col, std::uint8_t arrow) { picture.cells[static_cast<std::size_t>(row * cols_ + col)] = {arrow, reversed}; };
+    const int top = rowsShown_.at, bottom = rowsShown_.at + rowsShown_.length - 1;
+    for (int row = 0; row < rows_; ++row) {
+        if (colsShown_.hidesBefore()) mark(row, 0, left);
+        if (colsShown_.hidesAfter()) mark(row, cols_ - 1, right);
+    }
+    for (int col = colsShown_.at; col < colsShown_.at + colsShown_.length; ++col) {
+        if (rowsShown_.hidesBefore()) mark(top, col, up);
+        if (rowsShown_.hidesAfter()) mark(bottom, col, down);
+    }
+}
+
+// The emulated screen in the middle, the file's name and state above it, the
+// keys below it; in a terminal too small for it, the part that holds the cursor.
+void Terminal::composeScreen(Picture& picture) const {
+    const int top = rowsShown_.at, left = colsShown_.at;
+    for (int row = 0; row < rowsShown_.length; ++row) copyRow(picture, top + row, rowsShown_.from + row);
+    if (messagePinned_) copyRow(picture, rows_ - 1, status_.messageRow);
+    markHiddenEdges(picture);
+    std::string title = " " + status_.fileName;
+    if (status_.changed) title += "  [changed]";
+    if (!status_.saved.empty()) title += "  [" + status_.saved + "]";
+    if (status_.readOnly) title += "  [read-only: F9 keeps the text in " + status_.readOnlyRescue + "]";
+    if (!status_.earlierRescue.empty()) title += "  [earlier text in " + status_.earlierRescue + "]";
+    title.resize(static_cast<std::size_t>(colsShown_.length), ' ');
+    putText(picture, top - 1, left, title, reversed);
+    if (!messagePinned_) putText(picture, top + rowsShown_.length, left, keyReminder, normal);
+    if (!message_.empty() && status_.editor)
+        putText(picture, terminalRowOf(status_.messageRow), left + status_.editor->windowLeft - colsShown_.from,
+                message_, bright);
+    picture.cursorRow = terminalRowOf(machine_->video.cursorRow());
+    picture.cursorCol = left + std::clamp(machine_->video.cursorCol() - colsShown_.from, 0, colsShown_.length - 1);
+    picture.cursorStyle = cursorStyleOf(machine_->video.cursorShape());
 }
 
 // Sends, in one write, what the terminal needs to show the picture.
 void Terminal::draw() {
     Picture picture{rows_, cols_, std::vector<Cell>(static_cast<std::size_t>(rows_ * cols_))};
-    if (fits()) {
-        composeScreen(picture);
-    } else {
-        composeTooSmall(picture);
-    }
+    followCursor();
+    composeScreen(picture);
     std::string bytes;
     output_.draw(picture, bytes);
     writeAll(bytes.data(), bytes.size());
@@ -227,11 +246,6 @@ bool Terminal::waitForBytes(int timeoutMs) {
     return true;
 }
 
-void Terminal::dropKeysATooSmallScreenRefuses() {
-    while (input_.hasKey() && !answerNext_ && input_.peekKey() != quitKey && input_.peekKey() != fileKey)
-        if (input_.takeKey() == pasteKeyWord) input_.takePaste();
-}
-
 // Queues the keys that type the paste, or shows why it is refused.
 void Terminal::typePaste(const std::string& bytes) {
     const std::optional<std::string> text = origins::cp437FromUtf8(bytes);
@@ -248,8 +262,6 @@ void Terminal::typePaste(const std::string& bytes) {
 
 void Terminal::beep() const { writeAll("\a", 1); }
 
-// Keys are refused for a small screen only while the terminal really is too
-// small: its size is looked at again first, as the resize signal may come late.
 bool Terminal::keyWaiting() {
     if (startKeys_ && status_.editor) {
         const std::vector<std::uint16_t> keys = startKeys_();
@@ -258,8 +270,7 @@ bool Terminal::keyWaiting() {
     }
     for (;;) {
         if (stopAsked() || !queued_.empty()) return true;
-        if (resized.exchange(false) || (!fits() && input_.hasKey() && sizeOrScreen() != TerminalSize{rows_, cols_})) followSize();
-        if (!fits()) dropKeysATooSmallScreenRefuses();
+        if (resized.exchange(false)) followSize();
         if (input_.hasKey() && input_.peekKey() == pasteKeyWord) {
             input_.takeKey();
             typePaste(input_.takePaste());
@@ -297,7 +308,6 @@ std::uint16_t Terminal::readKey() {
         queued_ = {key, graphicModeKey};
         return graphicModeKey;
     }
-    answerNext_ = !fits() && key == quitKey;
     return key;
 }
 

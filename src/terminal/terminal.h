@@ -1,7 +1,8 @@
 #pragma once
 // The editor in a real terminal: the emulated text screen (or the part of it
-// the editor uses) shown in it, centred in a larger terminal with the host's own rows around it, and the keyboard
-// read from it and turned into BIOS key words.
+// the editor uses) shown in it, centred in a larger terminal with the host's
+// own rows around it, or in a smaller one the part that holds the cursor, and
+// the keyboard read from it and turned into BIOS key words.
 #include <termios.h>
 
 #include <array>
@@ -30,6 +31,7 @@ struct HostStatus {
     int messageRow = 24;   // the editor's message row on the emulated screen
     std::string earlierRescue;  // a rescue of the file from an earlier session, if any
     std::string readOnlyRescue;  // for a read-only file: where F9 keeps the text
+    std::string saved;           // what the latest save while editing did, for the title
     // The editor at its latest key wait, once it has waited.
     std::optional<EditorView> editor{};
     // Waits at the editor's key loop so far; a key read with none since the last
@@ -37,6 +39,15 @@ struct HostStatus {
     unsigned loopWaits = 0;
     // The part of the emulated screen shown, from its top left corner.
     int shownRows = pc::screenRows, shownCols = pc::screenCols;
+};
+
+// Where the shown part of the emulated screen lands along one axis of the
+// terminal: from terminal cell `at`, `length` cells of it from its cell `from`.
+struct Stretch {
+    int at = 0, from = 0, length = 0;
+    int shown = 0;  // the shown part's own length, when the terminal has less room
+    bool hidesBefore() const { return from > 0; }
+    bool hidesAfter() const { return from + length < shown; }
 };
 
 struct TerminalSize {
@@ -72,9 +83,7 @@ public:
 
     // Draws what changed, then waits for a key. Once ched is asked to stop
     // (ProgramHooks) it answers F9 and Esc in turn, which end every wait of the
-    // editor and file the text. A
-    // terminal too small for the screen takes only F4, F9 and Ctrl-C, and the
-    // key that answers F4's question. A character outside printable ASCII is
+    // editor and file the text. A character outside printable ASCII is
     // typed between two Alt-G when graphic mode is off at the key loop, so that
     // it reaches the text and the mode is as before (a question, a prompt or
     // help gets it as it is: an Alt-G there would be taken for the answer); a bracketed paste is typed as new text
@@ -93,14 +102,15 @@ public:
     PastePart pastePart() const { return pastePart_; }
 
 private:
-    bool fits() const { return rows_ >= status_.shownRows && cols_ >= status_.shownCols; }
     bool stopAsked() const { return hooks_.stopAsked && hooks_.stopAsked(); }
     void followSize();
+    void followCursor();
     void draw();
     void composeScreen(Picture& picture) const;
-    void composeTooSmall(Picture& picture) const;
+    int terminalRowOf(int screenRow) const;
+    void copyRow(Picture& picture, int terminalRow, int screenRow) const;
+    void markHiddenEdges(Picture& picture) const;
     bool waitForBytes(int timeoutMs);
-    void dropKeysATooSmallScreenRefuses();
     std::uint16_t stopAnswer();
     void typePaste(const std::string& bytes);
 
@@ -115,7 +125,8 @@ private:
     std::deque<std::uint16_t> queued_;  // keys the host types before the terminal's next
     KeyStream input_;  // the keys in the bytes read
     int rows_ = 0, cols_ = 0;
-    bool answerNext_ = false;  // a too-small screen passed F4: its answer comes next
+    Stretch rowsShown_, colsShown_;  // the part of the emulated screen shown, and where
+    bool messagePinned_ = false;     // the message row kept as the terminal's last
     int stopAnswers_ = 0;      // keys answered since the stop
     std::string message_;      // the host's own message, shown over the editor's until the next key
     unsigned loopWaitsAtRead_ = 0;

@@ -1,0 +1,64 @@
+// Ctrl-S on a 50,000-byte file after a few hundred keys: the run of its own
+// that files the text as F9 would, the rebuild, and the safe save to the disk.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/save_while_editing.h"
+#include "disk/host_io.h"
+#include "disk/opened_file.h"
+#include "disk/saving.h"
+#include "launch/host_program.h"
+#include "launch/key_script.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// 50,000 bytes: 705 lines of 70 letters and a line end, as many as the editor holds.
+std::string fiftyThousandBytes() {
+    std::string text;
+    for (int i = 0; text.size() < 50000; ++i) text += std::string(70, static_cast<char>('a' + i % 26)) + "\n";
+    return text;
+}
+
+// 300 keys: runs of typing in overwrite mode, each followed by a move down.
+launch::UndoHistory typedKeys() {
+    launch::UndoHistory history;
+    const std::vector<std::uint16_t> run = launch::parseKeyScript("Esc \"typed it\" Down");
+    while (history.keys().size() < 300)
+        for (const std::uint16_t key : run) history.apply(launch::KeyEvent::loopKey, key);
+    return history;
+}
+
+void BM_CtrlSFiftyThousandBytes(benchmark::State& state) {
+    std::string pattern = (fs::temp_directory_path() / "ched-save-bench-XXXXXX").string();
+    const fs::path dir(::mkdtemp(pattern.data()));
+    std::ofstream(dir / "f.txt", std::ios::binary) << fiftyThousandBytes();
+    disk::OpenedFile opened = disk::openForEditing(dir / "f.txt", disk::systemIo());
+    const origins::StagedText staged = origins::stageText("f.txt", opened.bytes, true, origins::Encoding::automatic, {}, false);
+    pc::MemoryDirectory drive{{"F.TXT", staged.bytes}};
+    const app::MachineFor machineFor = [&drive](origins::OriginShadow& shadow) {
+        auto machine = std::make_unique<pc::Pc>();
+        machine->dataWatch = &shadow;
+        machine->dos.mapDrive('C', drive);
+        return machine;
+    };
+    const std::vector<std::uint8_t> tail = launch::buildTail({"F.TXT", 0x0700, 101, 2580});
+    const launch::UndoHistory history = typedKeys();
+    for (auto _ : state) {
+        const std::optional<std::string> bytes = app::savedByF9Now(tail, history, machineFor, staged, opened.bytes);
+        if (!bytes || !disk::saveText(opened, *bytes, disk::systemIo()).saved) {
+            state.SkipWithError("not saved");
+            break;
+        }
+        opened.identity = disk::identityOf(opened.target);
+    }
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_CtrlSFiftyThousandBytes)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+}  // namespace

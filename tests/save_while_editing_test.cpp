@@ -1,0 +1,134 @@
+// Ctrl-S in `ched FILE`: the text saved as F9 would save it, and editing going
+// on where it was, its undo history, its journal and F4 included.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "journal/journal_format.h"
+#include "pty.h"
+#include "support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test::PtyChed;
+namespace keys = test::keys;
+
+constexpr char ctrlS[] = "\x13", ctrlZ[] = "\x1a", down[] = "\x1b[B";
+constexpr char original[] = "old\nline\n";
+
+// Whether the file comes to hold the text within a few seconds.
+bool comesToHold(const fs::path& file, const std::string& text) {
+    for (int tries = 0; tries < 200; ++tries) {
+        if (test::TempDir::readPath(file) == text) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// Whether the journal in the state directory comes to hold a key read at the key loop.
+bool journalComesToHold(const fs::path& state, std::uint16_t key) {
+    for (int tries = 0; tries < 200; ++tries) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(state / "ched", ec)) {
+            const journal::JournalReading reading = journal::decodeJournal(test::TempDir::readPath(entry.path()));
+            if (!reading.contents) continue;
+            const auto& events = reading.contents->events;
+            if (std::find(events.begin(), events.end(), journal::JournalEvent{launch::KeyEvent::loopKey, key}) != events.end())
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// What F9 saves after the keys, typed on the text from the first text line.
+std::string savedBy(const std::string& typed) { return test::savedAfterTyping(original, typed); }
+
+TEST(SaveWhileEditing, SavesAsF9WouldAndEditingGoesOn) {
+    struct Case {
+        std::string name, before, after, end, answer;
+        bool savedAgain;  // the end saves the keys after Ctrl-S too
+    } cases[] = {
+        {"more edits, then F9", "x", std::string(down) + "y", keys::f9, "", true},
+        {"an undo reaches past the save", "xy", std::string(ctrlZ), keys::f9, "", true},
+        {"F4 at once asks nothing", "x", "", keys::f4, "", false},
+        {"F4 after a move asks nothing", "x", down, keys::f4, "", false},
+        {"F4 after an edit asks", "x", "z", keys::f4, "y", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string first = savedBy(c.before), last = c.savedAgain ? savedBy(c.before + c.after) : first;
+        test::TempDir dir;
+        const fs::path file = dir.write("f.txt", original);
+        PtyChed ched({file});
+        ASSERT_TRUE(ched.waitFor());
+        ched.type(keys::esc);
+        ched.type(c.before);
+        ched.type(ctrlS);
+        EXPECT_TRUE(comesToHold(file, first)) << dir.read("f.txt");
+        ched.type(c.after);
+        ched.type(c.end);
+        if (!c.answer.empty()) ASSERT_TRUE(ched.waitFor("Are you sure?"));
+        ched.type(c.answer);
+        const test::PtyOutcome outcome = ched.finish(5000);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+        EXPECT_EQ(dir.read("f.txt"), last);
+    }
+}
+
+// A file another program changed goes to a rescue, each time, and is left as they made it.
+TEST(SaveWhileEditing, AnOutsideChangeGoesToTheRescueAndEditingGoesOn) {
+    test::TempDir dir;
+    const fs::path file = dir.write("f.txt", original);
+    PtyChed ched({file});
+    ASSERT_TRUE(ched.waitFor());
+    std::ofstream(file, std::ios::app) << "theirs\n";
+    ched.type(keys::esc);
+    ched.type("x");
+    ched.type(ctrlS);
+    EXPECT_TRUE(comesToHold(dir.path() / "f.txt.save", savedBy("x")));
+    ched.type(down);
+    ched.type("y");
+    ched.type(keys::f9);
+    const test::PtyOutcome outcome = ched.finish();
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(dir.read("f.txt.save.1"), savedBy(std::string("x") + down + "y"));
+    EXPECT_EQ(dir.read("f.txt"), std::string(original) + "theirs\n");
+}
+
+// After a save the journal starts again from the saved file: a session killed
+// after more edits is recovered whole and saved over the file as saved.
+TEST(SaveWhileEditing, AKilledSessionAfterASaveIsRecoveredAndSaved) {
+    test::TempDir dir, state;
+    const fs::path file = dir.write("f.txt", original);
+    const std::vector<std::string> env = {"XDG_STATE_HOME=" + state.path().string()};
+    {
+        PtyChed ched({file}, 25, 80, env);
+        ASSERT_TRUE(ched.waitFor());
+        ched.type(keys::esc);
+        ched.type("x");
+        ched.type(ctrlS);
+        ASSERT_TRUE(comesToHold(file, savedBy("x")));
+        ched.type(down);
+        ched.type("y");
+        ASSERT_TRUE(journalComesToHold(state.path(), 0x1579));  // the y
+        ::kill(ched.pid(), SIGKILL);
+        EXPECT_EQ(ched.finish().signal, SIGKILL);
+    }
+    PtyChed ched({file}, 25, 80, env);
+    ASSERT_TRUE(ched.waitFor("Recover, discard or quit?"));
+    ched.type("r\n");
+    ASSERT_TRUE(ched.waitFor());
+    ched.type(keys::f9);
+    const test::PtyOutcome outcome = ched.finish();
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+    EXPECT_EQ(dir.read("f.txt"), savedBy(std::string("x") + down + "y"));
+    EXPECT_FALSE(fs::exists(dir.path() / "f.txt.save"));
+}
+
+}  // namespace
