@@ -51,7 +51,7 @@ private:
 // the resize signal arrives.
 TEST(TerminalResize, KeysTypedAfterEnlargingAreKept) {
     OwnTerminal tty(20, 60);
-    const pc::Pc machine;
+    pc::Pc machine;
     const app::HostStatus status;
     app::Terminal terminal(machine, 25, status);
     tty.resize(30, 100);

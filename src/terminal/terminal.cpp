@@ -85,10 +85,11 @@ std::vector<std::string> wrapped(const std::string& text, int width) {
     return rows;
 }
 
-// Writes text into the picture from (row, col), cut at its right edge; bytes
-// beyond ASCII (a file name in UTF-8) show as '?'.
+// Writes text into the picture from (row, col), cut at its right edge, and
+// marks the row changed; bytes beyond ASCII (a file name in UTF-8) show as '?'.
 void putText(Picture& picture, int row, int col, const std::string& text, std::uint8_t attribute) {
     if (row < 0 || row >= picture.rows) return;
+    picture.changedRows[static_cast<std::size_t>(row)] = true;
     for (std::size_t i = 0; i < text.size() && col + static_cast<int>(i) < picture.cols; ++i) {
         const auto c = static_cast<std::uint8_t>(text[i]);
         picture.cells[static_cast<std::size_t>(row * picture.cols + col) + i] = {c < 0x80 ? c : std::uint8_t{'?'}, attribute};
@@ -107,7 +108,7 @@ TerminalSize sizeOrScreen() { return terminalSize().value_or(TerminalSize{pc::sc
 
 }  // namespace
 
-Terminal::Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& status, StartKeys startKeys)
+Terminal::Terminal(pc::Pc& machine, int escDelayMs, const HostStatus& status, StartKeys startKeys)
     : machine_(&machine), escDelayMs_(escDelayMs), status_(status), abilities_(knownTerminal()), glyphs_(abilities_),
       output_(abilities_, glyphs_), startKeys_(std::move(startKeys)) {
     ::tcgetattr(STDIN_FILENO, &originalMode);
@@ -152,17 +153,18 @@ void Terminal::followSize() {
     cols_ = size.cols;
     writeAll(clearScreen, sizeof clearScreen - 1);
     output_.cleared(rows_, cols_);
+    wholeScreen_ = true;
 }
 
-// The emulated screen in the middle, the file's name and state above it, the keys below it.
-void Terminal::composeScreen(Picture& picture) const {
+// The emulated screen in the middle (the rows written since the last draw,
+// and the message row, which the host's message may cover), the file's name
+// and state above it, the keys below it.
+void Terminal::composeScreen() {
+    Picture& picture = picture_;
     const int shownRows = status_.shownRows, shownCols = status_.shownCols;
     const int top = (rows_ - shownRows) / 2, left = (cols_ - shownCols) / 2;
-    for (int row = 0; row < shownRows; ++row) {
-        const std::uint8_t* video = machine_->video.rowBytes(row);
-        Cell* cells = &picture.cells[static_cast<std::size_t>((top + row) * cols_ + left)];
-        for (int col = 0; col < shownCols; ++col) cells[col] = {video[2 * col], video[2 * col + 1]};
-    }
+    const std::uint32_t messageRow = status_.messageRow < shownRows ? 1u << status_.messageRow : 0;
+    copyWrittenRows(*machine_, picture, {top, left, shownRows, shownCols}, messageRow, wholeScreen_);
     std::string title = " " + status_.fileName;
     if (status_.changed) title += "  [changed]";
     if (status_.readOnly) title += "  [read-only: F9 keeps the text in " + status_.readOnlyRescue + "]";
@@ -179,7 +181,8 @@ void Terminal::composeScreen(Picture& picture) const {
 
 // The request to enlarge the terminal, wrapped to its width, with the editor's
 // message row below it so that a question asked meanwhile can be read.
-void Terminal::composeTooSmall(Picture& picture) const {
+void Terminal::composeTooSmall() {
+    Picture& picture = picture_;
     const std::string request = "ched needs a terminal of at least " + std::to_string(status_.shownCols) + " x " +
                                 std::to_string(status_.shownRows) + "; this one is " + std::to_string(cols_) + " x " +
                                 std::to_string(rows_) + ". Make it larger, or press F9 to save or F4 to quit.";
@@ -194,16 +197,22 @@ void Terminal::composeTooSmall(Picture& picture) const {
     picture.cursorCol = std::min(static_cast<int>(message.size()), cols_ - 1);
 }
 
-// Sends, in one write, what the terminal needs to show the picture.
+// Sends, in one write, what the terminal needs to show the picture: the
+// picture kept from the last draw, with only what may have changed taken again.
 void Terminal::draw() {
-    Picture picture{rows_, cols_, std::vector<Cell>(static_cast<std::size_t>(rows_ * cols_))};
-    if (fits()) {
-        composeScreen(picture);
-    } else {
-        composeTooSmall(picture);
+    if (picture_.rows != rows_ || picture_.cols != cols_ || !fits()) {
+        picture_ = Picture{rows_, cols_, std::vector<Cell>(static_cast<std::size_t>(rows_ * cols_))};
+        wholeScreen_ = true;
     }
+    picture_.changedRows.assign(static_cast<std::size_t>(rows_), wholeScreen_);
+    if (fits()) {
+        composeScreen();
+    } else {
+        composeTooSmall();
+    }
+    wholeScreen_ = !fits();
     std::string bytes;
-    output_.draw(picture, bytes);
+    output_.draw(picture_, bytes);
     writeAll(bytes.data(), bytes.size());
 }
 

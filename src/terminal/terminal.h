@@ -15,6 +15,7 @@
 #include "editor/session_state.h"
 #include "pc/keyboard_bios.h"
 #include "pc/pc.h"
+#include "terminal/emulated_rows.h"
 #include "terminal/key_stream.h"
 #include "terminal/screen_output.h"
 #include "terminal/terminal_abilities.h"
@@ -57,7 +58,7 @@ public:
     using StartKeys = std::function<std::vector<std::uint16_t>(const editor::Session&)>;
 
     // Throws std::runtime_error when standard input and output are not a terminal ched knows.
-    Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& status, StartKeys startKeys = nullptr);
+    Terminal(pc::Pc& machine, int escDelayMs, const HostStatus& status, StartKeys startKeys = nullptr);
     ~Terminal() override;
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
@@ -74,7 +75,10 @@ public:
     bool keyWaiting() override;
     std::uint16_t readKey() override;
     // Shows another machine's screen from now on (a fresh run of the editor).
-    void show(const pc::Pc& machine) { machine_ = &machine; }
+    void show(pc::Pc& machine) {
+        machine_ = &machine;
+        wholeScreen_ = true;
+    }
     void beep() const;
 
     // Shows the host's message over the editor's message row until the next key.
@@ -88,19 +92,21 @@ private:
     bool fits() const { return rows_ >= status_.shownRows && cols_ >= status_.shownCols; }
     void followSize();
     void draw();
-    void composeScreen(Picture& picture) const;
-    void composeTooSmall(Picture& picture) const;
+    void composeScreen();
+    void composeTooSmall();
     bool waitForBytes(int timeoutMs);
     void dropKeysATooSmallScreenRefuses();
     std::uint16_t stopAnswer();
     void typePaste(const std::string& bytes);
 
-    const pc::Pc* machine_;
+    pc::Pc* machine_;
     int escDelayMs_;
     const HostStatus& status_;
     TerminalAbilities abilities_;
     TerminalGlyphs glyphs_;
     ScreenOutput output_;
+    Picture picture_;          // what was drawn last, kept so that only written rows are taken again
+    bool wholeScreen_ = true;  // the next draw takes every row (another machine, size or view)
     StartKeys startKeys_;
     std::deque<std::uint16_t> queued_;  // keys the host types before the terminal's next
     KeyStream input_;  // the keys in the bytes read

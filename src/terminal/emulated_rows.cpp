@@ -1,0 +1,16 @@
+#include "terminal/emulated_rows.h"
+
+namespace app {
+
+void copyWrittenRows(pc::Pc& machine, Picture& picture, const ScreenPlace& place, std::uint32_t alsoRows, bool every) {
+    const std::uint32_t rows = machine.memory.takeWrittenRows() | alsoRows | (every ? pc::allVideoRows : 0);
+    for (int row = 0; row < place.rows; ++row) {
+        if (!(rows >> row & 1)) continue;
+        const std::uint8_t* video = machine.video.rowBytes(row);
+        Cell* cells = &picture.cells[static_cast<std::size_t>((place.top + row) * picture.cols + place.left)];
+        for (int col = 0; col < place.cols; ++col) cells[col] = {video[2 * col], video[2 * col + 1]};
+        picture.changedRows[static_cast<std::size_t>(place.top + row)] = true;
+    }
+}
+
+}  // namespace app
