@@ -268,6 +268,7 @@ EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFil
     };
     SessionKeyHooks hooks{{}, [&terminal] { terminal.beep(); }, [&terminal] { return stepOfPasteKey(terminal.pastePart()); }};
     if (journal) hooks.recorded = [journal](KeyEvent event, std::uint16_t key) { journal->record(event, key); };
+    hooks.keepHost = keptWithCheckpoints(shadow);
     editor::ObserverPair watches(watch, shadow);
     return runUndoable(freshMachine, tail, history, terminal, hooks, &watches);
 }

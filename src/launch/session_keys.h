@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "launch/checkpoints.h"
 #include "launch/host_program.h"
 #include "launch/undo_history.h"
 #include "pc/keyboard_bios.h"
@@ -21,18 +22,23 @@ struct SessionKeyHooks {
     // Asked after each live key: how it counts at the key loop (a paste's keys
     // are one step: its first a stepKey, the rest joinedKey); loopKey when not given.
     std::function<KeyEvent()> atLoopAs;
+    // What the host follows of the session, kept beside each checkpoint.
+    HostKeep keepHost{};
 };
 
 class SessionKeys : public pc::KeySource, public editor::SessionObserver {
 public:
     // inner, when given, sees the session at the first key wait and at every
     // live one (not at those the history's keys answer).
+    // With checkpoints (and the machine the editor runs in), a run goes on
+    // from the latest checkpoint of its keys, and live waits keep new ones.
     SessionKeys(UndoHistory& history, pc::KeySource& live, SessionKeyHooks hooks,
-                editor::SessionObserver* inner = nullptr);
+                editor::SessionObserver* inner = nullptr, Checkpoints* checkpoints = nullptr, pc::Pc* machine = nullptr);
 
     bool keyWaiting() override;
     std::uint16_t readKey() override;
     void beforeKey(const editor::Session& s, editor::Cursor cursor) override;
+    void mayResume(editor::Session& s, editor::Cursor& cursor) override;
 
     // True once an undo or redo ended the run: run the editor again on the history's keys.
     bool restarting() const { return restarting_; }
@@ -46,6 +52,9 @@ private:
     pc::KeySource& live_;
     SessionKeyHooks hooks_;
     editor::SessionObserver* inner_;
+    Checkpoints* checkpoints_;
+    pc::Pc* machine_;
+    bool resumeLooked_ = false;  // the first key wait has been offered a checkpoint
     std::size_t replayed_ = 0, replayEnd_;
     std::optional<std::uint16_t> pending_;  // a live key read ahead, not yet given
     KeyEvent pendingAtLoop_ = KeyEvent::loopKey;  // and how it counts at the key loop
@@ -54,7 +63,8 @@ private:
 };
 
 // Runs the editor on the tail until it ends, in a fresh machine from
-// freshMachine (which also shows it) at the start and after every undo and redo.
+// freshMachine (which also shows it) at the start and after every undo and
+// redo, each run going on from the latest checkpoint its keys lead to.
 EditorRun runUndoable(const std::function<pc::Pc&()>& freshMachine, const std::vector<std::uint8_t>& tail,
                       UndoHistory& history, pc::KeySource& live, const SessionKeyHooks& hooks,
                       editor::SessionObserver* inner = nullptr);

@@ -153,7 +153,10 @@ std::int16_t keyLoop(Session& s, Cursor cursor, SessionObserver* observer) {
         try {
             cursor = refreshMessage(s, cursor);
             refreshStatus(s, cursor);
-            if (observer) observer->beforeKey(s, cursor);
+            if (observer) {
+                observer->mayResume(s, cursor);
+                observer->beforeKey(s, cursor);
+            }
             switch (handleKey(s, cursor, s.con.waitKey())) {
             case Outcome::quit: return 0;
             case Outcome::file: return static_cast<std::int16_t>(host::exportText(s));
