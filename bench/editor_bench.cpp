@@ -52,10 +52,11 @@ std::string fullImage() {
 std::uint16_t runOnce(const std::string& name, std::uint16_t optionWord, const std::string& keys) {
     auto machine = std::make_unique<pc::Pc>();
     machine->dos.mapDrive('C', benchDir());
-    app::ScriptedKeys script(app::parseKeyScript(keys));
+    launch::ScriptedKeys script(launch::parseKeyScript(keys));
     machine->keyboard.attach(&script);
-    const app::EditorRun run = app::runEditor(*machine, app::buildTail({name, optionWord, 101, 2580}), app::defaultMemory,
-                                              app::hostSegment, app::resultCellOffset, app::editorSession());
+    const launch::EditorRun run = launch::runEditor(*machine, launch::buildTail({name, optionWord, 101, 2580}),
+                                                    launch::defaultMemory, launch::hostSegment,
+                                                    launch::resultCellOffset, launch::editorSession());
     return run.result ? run.result->status : 0;
 }
 

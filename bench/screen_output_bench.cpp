@@ -11,11 +11,11 @@ namespace {
 
 constexpr int rows = 25, cols = 80;
 
-app::Cell& at(app::Picture& p, int r, int c) { return p.cells[static_cast<std::size_t>(r * cols + c)]; }
+terminal::Cell& at(terminal::Picture& p, int r, int c) { return p.cells[static_cast<std::size_t>(r * cols + c)]; }
 
 // A bordered page of prose lines, a reversed status row at the bottom.
-app::Picture page(std::mt19937& rng) {
-    app::Picture p{rows, cols, std::vector<app::Cell>(rows * cols)};
+terminal::Picture page(std::mt19937& rng) {
+    terminal::Picture p{rows, cols, std::vector<terminal::Cell>(rows * cols)};
     for (int r = 0; r < rows; ++r) at(p, r, 0) = at(p, r, cols - 1) = {0xBA, 0x07};
     for (int r = 1; r < rows - 2; ++r)
         for (int c = 1; c <= 70; ++c)
@@ -25,16 +25,16 @@ app::Picture page(std::mt19937& rng) {
 }
 
 struct Renderer {
-    app::TerminalAbilities abilities;
-    app::TerminalGlyphs glyphs{abilities};
-    app::ScreenOutput output{abilities, glyphs};
+    terminal::TerminalAbilities abilities;
+    terminal::TerminalGlyphs glyphs{abilities};
+    terminal::ScreenOutput output{abilities, glyphs};
     std::string bytes;
     Renderer() {
         abilities.colours = 256;
         abilities.insertChars = abilities.deleteChars = abilities.repeatChar = abilities.eraseChars = true;
         output.cleared(rows, cols);
     }
-    void draw(const app::Picture& p) {
+    void draw(const terminal::Picture& p) {
         bytes.clear();
         output.draw(p, bytes);
         benchmark::DoNotOptimize(bytes.data());
@@ -43,7 +43,7 @@ struct Renderer {
 
 void BM_DrawNewPage(benchmark::State& state) {
     std::mt19937 rng(1);
-    std::vector<app::Picture> pages;
+    std::vector<terminal::Picture> pages;
     for (int i = 0; i < 8; ++i) pages.push_back(page(rng));
     Renderer renderer;
     std::size_t next = 0;
@@ -53,7 +53,7 @@ BENCHMARK(BM_DrawNewPage);
 
 void BM_DrawTypedAtLineEnd(benchmark::State& state) {
     std::mt19937 rng(2);
-    app::Picture p = page(rng);
+    terminal::Picture p = page(rng);
     Renderer renderer;
     renderer.draw(p);
     int col = 1;

@@ -13,10 +13,10 @@
 #include <iterator>
 #include <memory>
 
-#include "files/journal_format.h"
-#include "files/journal_writer.h"
-#include "files/origin_shadow.h"
-#include "files/text_form.h"
+#include "journal/journal_format.h"
+#include "journal/journal_writer.h"
+#include "origins/origin_shadow.h"
+#include "origins/text_form.h"
 #include "launch/key_script.h"
 #include "launch/session_keys.h"
 
@@ -35,12 +35,12 @@ const std::filesystem::path& undoDir() {
 
 // 10,000 keys: runs of typing in overwrite mode, each followed by a move down,
 // back to the top every 700 lines.
-app::UndoHistory tenThousandKeys() {
-    app::UndoHistory history;
-    const std::vector<std::uint16_t> run = app::parseKeyScript("\"typed it\" Down");
+launch::UndoHistory tenThousandKeys() {
+    launch::UndoHistory history;
+    const std::vector<std::uint16_t> run = launch::parseKeyScript("\"typed it\" Down");
     for (int i = 0; history.keys().size() < 10000; ++i) {
-        for (const std::uint16_t key : i % 700 == 699 ? app::parseKeyScript("Ctrl-PgUp") : run)
-            history.apply(app::KeyEvent::loopKey, key);
+        for (const std::uint16_t key : i % 700 == 699 ? launch::parseKeyScript("Ctrl-PgUp") : run)
+            history.apply(launch::KeyEvent::loopKey, key);
     }
     return history;
 }
@@ -54,21 +54,21 @@ std::function<pc::Pc&()> machineMaker(std::unique_ptr<pc::Pc>& holder) {
     };
 }
 
-const std::vector<std::uint8_t> fullTail = app::buildTail({"FULL.TXT", 0x0700, 101, 2580});
+const std::vector<std::uint8_t> fullTail = launch::buildTail({"FULL.TXT", 0x0700, 101, 2580});
 
 // The editor on FULL.TXT given the history's keys and then none.
-std::uint16_t replay(app::UndoHistory& history) {
+std::uint16_t replay(launch::UndoHistory& history) {
     std::unique_ptr<pc::Pc> machine;
-    app::ScriptedKeys none({});
-    return app::runUndoable(machineMaker(machine), fullTail, history, none, {}).ended ? 1 : 0;
+    launch::ScriptedKeys none({});
+    return launch::runUndoable(machineMaker(machine), fullTail, history, none, {}).ended ? 1 : 0;
 }
 
 void BM_UndoAfterTenThousandKeys(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        app::UndoHistory history = tenThousandKeys();
+        launch::UndoHistory history = tenThousandKeys();
         state.ResumeTiming();
-        history.apply(app::KeyEvent::undo);
+        history.apply(launch::KeyEvent::undo);
         benchmark::DoNotOptimize(replay(history));
     }
 }
@@ -104,12 +104,12 @@ void BM_UndoAfterLiveKeys(benchmark::State& state) {
     for (const std::uint16_t key : tenThousandKeys().keys()) keys.push_back(key);
     while (keys.size() < static_cast<std::size_t>(state.range(0))) keys.insert(keys.end(), keys.begin(), keys.begin() + 10000);
     keys.resize(static_cast<std::size_t>(state.range(0)));
-    keys.push_back(app::parseKeyScript("Ctrl-Z").front());
+    keys.push_back(launch::parseKeyScript("Ctrl-Z").front());
     std::ifstream file(undoDir() / "FULL.TXT", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const app::StagedText staged = app::stageText("FULL.TXT", bytes, true, app::Encoding::cp437, std::nullopt, false);
+    const origins::StagedText staged = origins::stageText("FULL.TXT", bytes, true, origins::Encoding::cp437, std::nullopt, false);
     for (auto _ : state) {
-        app::OriginShadow shadow(staged);
+        origins::OriginShadow shadow(staged);
         std::unique_ptr<pc::Pc> machine;
         auto fresh = [&]() -> pc::Pc& {
             machine = std::make_unique<pc::Pc>();
@@ -117,11 +117,11 @@ void BM_UndoAfterLiveKeys(benchmark::State& state) {
             machine->dos.mapDrive('C', undoDir());
             return *machine;
         };
-        app::UndoHistory history;
+        launch::UndoHistory history;
         TimedUndo live(keys);
-        app::SessionKeyHooks hooks;
-        hooks.keepHost = app::keptWithCheckpoints(shadow);
-        app::runUndoable(fresh, fullTail, history, live, hooks, &shadow);
+        launch::SessionKeyHooks hooks;
+        hooks.keepHost = origins::keptWithCheckpoints(shadow);
+        launch::runUndoable(fresh, fullTail, history, live, hooks, &shadow);
         state.SetIterationTime(live.seconds);
     }
 }
@@ -129,8 +129,8 @@ BENCHMARK(BM_UndoAfterLiveKeys)->Arg(1000)->Arg(10000)->Arg(50000)->UseManualTim
 
 // One key recorded as the key path records it; the writing thread runs beside.
 void BM_JournalRecordPerKey(benchmark::State& state) {
-    app::JournalWriter journal(undoDir() / "state" / "bench.journal", {});
-    for (auto _ : state) journal.record(app::KeyEvent::loopKey, 0x1E61);
+    journal::JournalWriter journal(undoDir() / "state" / "bench.journal", {});
+    for (auto _ : state) journal.record(launch::KeyEvent::loopKey, 0x1E61);
     journal.discard();
 }
 BENCHMARK(BM_JournalRecordPerKey)->Unit(benchmark::kMicrosecond);
@@ -138,15 +138,15 @@ BENCHMARK(BM_JournalRecordPerKey)->Unit(benchmark::kMicrosecond);
 // From the journal's bytes to the editor waiting for the next key: read and
 // check, rebuild the history, check the replay fits, and replay it for the session.
 void BM_RecoverTenThousandKeyJournal(benchmark::State& state) {
-    std::vector<app::JournalEvent> events;
-    const app::UndoHistory recorded = tenThousandKeys();
-    for (const std::uint16_t key : recorded.keys()) events.emplace_back(app::KeyEvent::loopKey, key);
-    const std::string bytes = app::encodeHeader({}) + app::encodeEvents(events);
+    std::vector<journal::JournalEvent> events;
+    const launch::UndoHistory recorded = tenThousandKeys();
+    for (const std::uint16_t key : recorded.keys()) events.emplace_back(launch::KeyEvent::loopKey, key);
+    const std::string bytes = journal::encodeHeader({}) + journal::encodeEvents(events);
     for (auto _ : state) {
-        const app::JournalReading reading = app::decodeJournal(bytes);
-        app::UndoHistory history = app::UndoHistory::rebuilt(reading.contents->events);
+        const journal::JournalReading reading = journal::decodeJournal(bytes);
+        launch::UndoHistory history = launch::UndoHistory::rebuilt(reading.contents->events);
         std::unique_ptr<pc::Pc> machine;
-        if (!app::replayFits(machineMaker(machine), fullTail, history))
+        if (!launch::replayFits(machineMaker(machine), fullTail, history))
             state.SkipWithError("the replay does not fit");
         benchmark::DoNotOptimize(replay(history));
     }

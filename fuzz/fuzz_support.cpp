@@ -34,15 +34,15 @@ void writeDriveFile(const std::string& name, const std::string& bytes) {
     if (!(out << bytes) || !out.flush()) fail("cannot write " + name + " on the drive");
 }
 
-app::EditorRun runFromDrive(const app::TailRequest& request, const std::vector<std::uint16_t>& keys,
-                            editor::SessionObserver* observer, pc::DataWatch* dataWatch) {
+launch::EditorRun runFromDrive(const launch::TailRequest& request, const std::vector<std::uint16_t>& keys,
+                               session::SessionObserver* observer, pc::DataWatch* dataWatch) {
     auto machine = std::make_unique<pc::Pc>();
     machine->dos.mapDrive('C', driveDirectory());
     machine->dataWatch = dataWatch;
-    app::ScriptedKeys script(keys);
+    launch::ScriptedKeys script(keys);
     machine->keyboard.attach(&script);
-    return app::runEditor(*machine, app::buildTail(request), app::defaultMemory, app::hostSegment, app::resultCellOffset,
-                          app::editorSession(observer));
+    return launch::runEditor(*machine, launch::buildTail(request), launch::defaultMemory, launch::hostSegment,
+                             launch::resultCellOffset, launch::editorSession(observer));
 }
 
 void fail(const std::string& what) {
@@ -60,8 +60,8 @@ bool isDefinedStatus(std::uint16_t status) {
     }
 }
 
-void checkFiledText(const app::EditorRun& run) {
-    const app::ResultRecord& r = *run.result;
+void checkFiledText(const launch::EditorRun& run) {
+    const launch::ResultRecord& r = *run.result;
     if (run.resultCell->first != pc::programDataSegment || run.resultCell->second != host::resultRecordOffset)
         fail("the result cell does not point at the editor's result record");
     if (r.textOffset != host::textBufferOffset) fail("the record's text offset is not the text buffer");

@@ -16,8 +16,8 @@ void writeDriveFile(const std::string& name, const std::string& bytes);
 
 // Runs the editor as ched's host does, on a fresh PC with drive C, with the
 // keys; the observer, when given, sees every key wait, and the data watch the text's copies.
-app::EditorRun runFromDrive(const app::TailRequest& request, const std::vector<std::uint16_t>& keys,
-                            editor::SessionObserver* observer = nullptr, pc::DataWatch* dataWatch = nullptr);
+launch::EditorRun runFromDrive(const launch::TailRequest& request, const std::vector<std::uint16_t>& keys,
+                               session::SessionObserver* observer = nullptr, pc::DataWatch* dataWatch = nullptr);
 
 // Reports what broke and aborts, so that libFuzzer keeps the input.
 [[noreturn]] void fail(const std::string& what);
@@ -27,6 +27,6 @@ bool isDefinedStatus(std::uint16_t status);
 
 // A returned text must be padded with 1 to 128 ^Z bytes to a multiple of 128,
 // and its record must point at the text buffer of the editor's data segment.
-void checkFiledText(const app::EditorRun& run);
+void checkFiledText(const launch::EditorRun& run);
 
 }  // namespace fuzz

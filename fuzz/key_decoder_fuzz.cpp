@@ -17,32 +17,32 @@ namespace {
 // The BIOS key words of a US keyboard that a terminal can stand for.
 std::set<std::uint16_t> pcKeyWords() {
     std::set<std::uint16_t> words;
-    for (int c = 0; c < 256; ++c) words.insert(app::typedKey(static_cast<std::uint8_t>(c)));
+    for (int c = 0; c < 256; ++c) words.insert(launch::typedKey(static_cast<std::uint8_t>(c)));
     for (const char* name : {"esc", "enter", "tab", "shift-tab", "backspace", "ctrl-backspace", "ins", "del", "home",
                              "end", "pgup", "pgdn", "up", "down", "left", "right", "ctrl-left", "ctrl-right",
                              "ctrl-home", "ctrl-end", "ctrl-pgup", "ctrl-pgdn", "ctrl-break"})
-        words.insert(*app::namedKey(name));
+        words.insert(*launch::namedKey(name));
     for (char letter = 'a'; letter <= 'z'; ++letter) {
-        words.insert(*app::namedKey(std::string("alt-") + letter));
-        words.insert(*app::namedKey(std::string("ctrl-") + letter));
+        words.insert(*launch::namedKey(std::string("alt-") + letter));
+        words.insert(*launch::namedKey(std::string("ctrl-") + letter));
     }
     for (int n = 0; n < 10; ++n) {  // F1 to F10 alone and with Shift, Ctrl and Alt
         for (int base : {0x3B, 0x54, 0x5E, 0x68}) words.insert(static_cast<std::uint16_t>((base + n) << 8));
     }
     // Ctrl and Alt with Up, Down, Ins and Del, as enhanced keyboards give them.
     for (std::uint16_t w : {0x8D00, 0x9800, 0x9100, 0xA000, 0x9200, 0xA200, 0x9300, 0xA300}) words.insert(w);
-    words.insert(app::pasteKeyWord);  // not a key: where a bracketed paste stands among them
+    words.insert(terminal::pasteKeyWord);  // not a key: where a bracketed paste stands among them
     return words;
 }
 
 // Everything the bytes decode to, fed in pieces of the given length, with the
 // terminal going quiet at the end.
 std::vector<std::uint16_t> decodeInPieces(std::string_view bytes, std::size_t piece) {
-    app::KeyStream stream;
+    terminal::KeyStream stream;
     std::vector<std::uint16_t> keys;
     for (std::size_t at = 0; at < bytes.size(); at += piece) {
         stream.feed(bytes.substr(at, piece));
-        if (stream.heldBytes() > app::maxSequenceLength + 1)
+        if (stream.heldBytes() > terminal::maxSequenceLength + 1)
             fuzz::fail("holds " + std::to_string(stream.heldBytes()) + " bytes undecoded");
         while (stream.hasKey()) keys.push_back(stream.takeKey());
     }

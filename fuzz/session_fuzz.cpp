@@ -15,13 +15,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "files/host_io.h"
-#include "files/origin_shadow.h"
-#include "files/rebuild.h"
-#include "files/untouched_lines.h"
+#include "disk/host_io.h"
 #include "fuzz_support.h"
 #include "host/invocation.h"
 #include "launch/key_script.h"
+#include "origins/origin_shadow.h"
+#include "origins/rebuild.h"
+#include "origins/untouched_lines.h"
 #include "session/invariants.h"
 
 namespace {
@@ -31,13 +31,13 @@ constexpr std::uint8_t typeCharacter = 0x80, rawKeyWord = 0x81;
 
 // The keys a byte can pick: the key table's, those the key loop handles itself,
 // and Ctrl-D, which only the paging prompt knows.
-std::array<std::uint16_t, editor::keyTableSize + 4> pickableKeys() {
-    std::array<std::uint16_t, editor::keyTableSize + 4> keys{};
-    for (int i = 0; i < editor::keyTableSize; ++i) keys[static_cast<std::size_t>(i)] = editor::keyTable[i].keyWord;
-    keys[editor::keyTableSize] = f4;
-    keys[editor::keyTableSize + 1] = f9;
-    keys[editor::keyTableSize + 2] = ctrlBreak;
-    keys[editor::keyTableSize + 3] = ctrlD;
+std::array<std::uint16_t, session::keyTableSize + 4> pickableKeys() {
+    std::array<std::uint16_t, session::keyTableSize + 4> keys{};
+    for (int i = 0; i < session::keyTableSize; ++i) keys[static_cast<std::size_t>(i)] = session::keyTable[i].keyWord;
+    keys[session::keyTableSize] = f4;
+    keys[session::keyTableSize + 1] = f9;
+    keys[session::keyTableSize + 2] = ctrlBreak;
+    keys[session::keyTableSize + 3] = ctrlD;
     return keys;
 }
 
@@ -49,9 +49,9 @@ std::vector<std::uint16_t> keyWords(const std::vector<std::uint8_t>& bytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const std::uint8_t b = bytes[i];
         if (b >= 0x20 && b <= 0x7E) {
-            keys.push_back(app::typedKey(b));
+            keys.push_back(launch::typedKey(b));
         } else if (b == typeCharacter && i + 1 < bytes.size()) {
-            keys.push_back(app::typedKey(bytes[++i]));
+            keys.push_back(launch::typedKey(bytes[++i]));
         } else if (b == rawKeyWord && i + 2 < bytes.size()) {
             keys.push_back(static_cast<std::uint16_t>(bytes[i + 1] | bytes[i + 2] << 8));
             i += 2;
@@ -67,24 +67,26 @@ std::vector<std::uint16_t> keyWords(const std::vector<std::uint8_t>& bytes) {
 std::uint64_t keysChecked = 0, rebuildsChecked = 0;
 
 // The staged form of a text already in the editor's form, if it is one.
-std::optional<app::StagedText> stagedAsItIs(const std::string& text) {
+std::optional<origins::StagedText> stagedAsItIs(const std::string& text) {
     try {
-        app::StagedText staged = app::stageText("f", text, true, app::Encoding::cp437, std::nullopt, false);
+        origins::StagedText staged = origins::stageText("f", text, true, origins::Encoding::cp437, std::nullopt, false);
         if (staged.bytes == text) return staged;
-    } catch (const app::HostFileError&) {
+    } catch (const disk::HostFileError&) {
     }
     return std::nullopt;
 }
 
-void checkRebuild(const std::string& text, const app::StagedText& staged, const app::OriginShadow& shadow,
-                  const app::EditorRun& run) {
+void checkRebuild(const std::string& text, const origins::StagedText& staged, const origins::OriginShadow& shadow,
+                  const launch::EditorRun& run) {
     if (!shadow.followed()) fuzz::fail("the shadow did not follow a text in the editor's form");
     std::string filed(run.text.begin(), run.text.end());
     while (!filed.empty() && filed.back() == '\x1A') filed.pop_back();
-    const std::optional<std::string> rebuilt = app::rebuildFile(text, staged, shadow.loadedImage(), shadow.lastImage(), filed);
+    const std::optional<std::string> rebuilt = origins::rebuildFile(text, staged, shadow.loadedImage(),
+                                                                    shadow.lastImage(), filed);
     if (!rebuilt) fuzz::fail("the image does not file as the editor filed it");
-    const auto untouched = app::untouchedLines(text, staged, shadow.loadedImage(), shadow.lastImage());
-    if (app::missingUntouchedLine(*rebuilt, untouched)) fuzz::fail("a line the keys never touched did not come back whole");
+    const auto untouched = origins::untouchedLines(text, staged, shadow.loadedImage(), shadow.lastImage());
+    if (origins::missingUntouchedLine(*rebuilt, untouched))
+        fuzz::fail("a line the keys never touched did not come back whole");
     ++rebuildsChecked;
 }
 
@@ -99,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool reporting = std::atexit(reportKeysChecked) == 0;
     (void)reporting;
     FuzzedDataProvider input(data, size);
-    app::TailRequest request{"FILE.TXT"};
+    launch::TailRequest request{"FILE.TXT"};
     const int top = input.ConsumeIntegralInRange(1, 25), left = input.ConsumeIntegralInRange(1, 80);
     const int bottom = input.ConsumeIntegralInRange(top, 25), right = input.ConsumeIntegralInRange(left, 80);
     request.topLeft = static_cast<std::uint16_t>(top * 100 + left);
@@ -109,13 +111,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::writeDriveFile("FILE.TXT", text);
     const std::vector<std::uint16_t> keys = keyWords(input.ConsumeRemainingBytes<std::uint8_t>());
 
-    editor::InvariantWatch watch;
-    const std::optional<app::StagedText> staged = stagedAsItIs(text);
-    std::optional<app::OriginShadow> shadow;
-    std::optional<editor::ObserverPair> watches;
+    session::InvariantWatch watch;
+    const std::optional<origins::StagedText> staged = stagedAsItIs(text);
+    std::optional<origins::OriginShadow> shadow;
+    std::optional<session::ObserverPair> watches;
     if (staged) watches.emplace(watch, shadow.emplace(*staged));
-    editor::SessionObserver* observer = watches ? static_cast<editor::SessionObserver*>(&*watches) : &watch;
-    const app::EditorRun run = fuzz::runFromDrive(request, keys, observer, shadow ? &*shadow : nullptr);
+    session::SessionObserver* observer = watches ? static_cast<session::SessionObserver*>(&*watches) : &watch;
+    const launch::EditorRun run = fuzz::runFromDrive(request, keys, observer, shadow ? &*shadow : nullptr);
     keysChecked += static_cast<std::uint64_t>(watch.keyWaits());
     if (const auto& violation = watch.violation())
         fuzz::fail("before key " + std::to_string(violation->keyWait) + ": " + violation->fault);

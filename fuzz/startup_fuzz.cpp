@@ -21,7 +21,8 @@
 
 namespace {
 
-constexpr std::uint32_t memoryChoices[] = {app::defaultMemory, host::requiredMemory, host::requiredMemory - 16, 0x400, 0xA0000};
+constexpr std::uint32_t memoryChoices[] = {launch::defaultMemory, host::requiredMemory, host::requiredMemory - 16,
+                                           0x400, 0xA0000};
 constexpr std::uint16_t endKeys[] = {0x3E00, 0x4300, 0x0000};  // F4, F9, Ctrl-Break
 
 // Files start-up may meet on drive C: a text, an empty file, one too big, a directory.
@@ -101,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto machine = std::make_unique<pc::Pc>();
     machine->dos.mapDrive('C', fuzz::driveDirectory());
     if (faultCall >= 0) machine->dos.injectFault(static_cast<pc::DosCall>(faultCall), faultCode);
-    app::ScriptedKeys keys({endKey, app::typedKey('y')});
+    launch::ScriptedKeys keys({endKey, launch::typedKey('y')});
     machine->keyboard.attach(&keys);
     // Every byte of the PC starts distinct from zero, so that a stray write of zeros shows.
     static const std::vector<std::uint8_t> before = [] {
@@ -111,9 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     std::uint8_t* const memory = machine->memory.segmentBytes(0);
     std::memcpy(memory, before.data(), pc::memorySize);
-    const auto cell = app::resultCellOf(tailArea(tail));
-    const app::EditorRun run = app::runEditor(*machine, tail, memoryBytes, cell ? cell->first : 0, cell ? cell->second : 0,
-                                              app::editorSession());
+    const auto cell = launch::resultCellOf(tailArea(tail));
+    const launch::EditorRun run = launch::runEditor(*machine, tail, memoryBytes, cell ? cell->first : 0,
+                                                    cell ? cell->second : 0, launch::editorSession());
     if (!run.ended) fuzz::fail("the editor still waits for a key after F4 y, F9 or Ctrl-Break");
     if ((run.exitCode == 2) != (memoryBytes < host::requiredMemory)) fuzz::fail("the memory check went wrong");
     if (run.exitCode < 0 || run.exitCode > 2) fuzz::fail("exit code " + std::to_string(run.exitCode));

@@ -8,11 +8,11 @@
 
 #include <set>
 
-#include "files/host_io.h"
-#include "files/origin_shadow.h"
-#include "files/rebuild.h"
-#include "files/text_form.h"
+#include "disk/host_io.h"
 #include "fuzz_support.h"
+#include "origins/origin_shadow.h"
+#include "origins/rebuild.h"
+#include "origins/text_form.h"
 
 namespace {
 
@@ -29,21 +29,22 @@ bool crlfOnly(const std::string& text) {
 }
 
 // One line-end convention throughout: LF, CR LF or CR alone.
-bool uniformLineEnds(const std::string& file, const app::StagedText& staged) {
+bool uniformLineEnds(const std::string& file, const origins::StagedText& staged) {
     std::set<std::string> kinds;
-    for (const app::Piece& p : staged.pieces)
+    for (const origins::Piece& p : staged.pieces)
         if (p.lineEnd) kinds.insert(file.substr(p.begin, p.length));
     return kinds.size() <= 1;
 }
 
 // What the editor files for the staged text with F9 as the only key, as ched
 // receives it: run from the drive with its result record, the padding removed.
-std::optional<std::string> filedUnedited(const app::StagedText& staged, std::uint16_t optionWord, host::WindowRect w,
-                                         app::OriginShadow& shadow) {
+std::optional<std::string> filedUnedited(const origins::StagedText& staged, std::uint16_t optionWord,
+                                         host::WindowRect w, origins::OriginShadow& shadow) {
     fuzz::writeDriveFile("FILE.TXT", staged.bytes);
-    const app::TailRequest request{"FILE.TXT", optionWord, static_cast<std::uint16_t>((w.top + 1) * 100 + w.left + 1),
-                                   static_cast<std::uint16_t>((w.bottom + 1) * 100 + w.right + 1)};
-    const app::EditorRun run = fuzz::runFromDrive(request, {f9}, &shadow, &shadow);
+    const launch::TailRequest request{"FILE.TXT", optionWord,
+                                      static_cast<std::uint16_t>((w.top + 1) * 100 + w.left + 1),
+                                      static_cast<std::uint16_t>((w.bottom + 1) * 100 + w.right + 1)};
+    const launch::EditorRun run = fuzz::runFromDrive(request, {f9}, &shadow, &shadow);
     if (!run.result || run.result->status % 100 != 1) return std::nullopt;  // too big for the buffer
     fuzz::checkFiledText(run);
     std::string text(run.text.begin(), run.text.end());
@@ -55,33 +56,37 @@ std::optional<std::string> filedUnedited(const app::StagedText& staged, std::uin
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
-    const auto encoding = static_cast<app::Encoding>(input.ConsumeIntegralInRange(0, 2));
+    const auto encoding = static_cast<origins::Encoding>(input.ConsumeIntegralInRange(0, 2));
     const bool utf8Locale = input.ConsumeBool();
     const int eolChoice = input.ConsumeIntegralInRange(0, 2);
-    const std::optional<app::LineEnds> eol =
-        eolChoice == 0 ? std::nullopt : std::optional(eolChoice == 1 ? app::LineEnds::lf : app::LineEnds::crlf);
+    const std::optional<origins::LineEnds> eol = eolChoice == 0
+                                                     ? std::nullopt
+                                                     : std::optional(eolChoice == 1 ? origins::LineEnds::lf
+                                                                                    : origins::LineEnds::crlf);
     const std::uint16_t optionWord = input.PickValueInArray(optionWords);
     const host::WindowRect window = input.PickValueInArray(windows);
     const std::string file = input.ConsumeRemainingBytesAsString();
 
-    app::StagedText staged;
+    origins::StagedText staged;
     try {
-        staged = app::stageText("f", file, true, encoding, eol, utf8Locale);
-    } catch (const app::HostFileError&) {
-        if (file.find('\0') == std::string::npos && encoding == app::Encoding::cp437)
+        staged = origins::stageText("f", file, true, encoding, eol, utf8Locale);
+    } catch (const disk::HostFileError&) {
+        if (file.find('\0') == std::string::npos && encoding == origins::Encoding::cp437)
             fuzz::fail("a file without NUL refused as code page 437");
         return 0;
     }
     if (!crlfOnly(staged.bytes)) fuzz::fail("the editor's form has a line end other than CR LF");
-    const bool placeholders = staged.utf8 && staged.bytes.find(static_cast<char>(app::placeholder)) != std::string::npos;
-    if (!eol && !placeholders && uniformLineEnds(file, staged) && app::fileForm(staged.bytes, staged) != file)
+    const bool placeholders = staged.utf8 &&
+                              staged.bytes.find(static_cast<char>(origins::placeholder)) != std::string::npos;
+    if (!eol && !placeholders && uniformLineEnds(file, staged) && origins::fileForm(staged.bytes, staged) != file)
         fuzz::fail("the file's form of its editor's form is not the file");
 
-    app::OriginShadow shadow(staged);
+    origins::OriginShadow shadow(staged);
     const std::optional<std::string> filed = filedUnedited(staged, optionWord, window, shadow);
     if (!filed) return 0;
     if (!shadow.followed()) fuzz::fail("the shadow did not follow the loaded text");
-    const std::optional<std::string> rebuilt = app::rebuildFile(file, staged, shadow.loadedImage(), shadow.lastImage(), *filed);
+    const std::optional<std::string> rebuilt = origins::rebuildFile(file, staged, shadow.loadedImage(),
+                                                                    shadow.lastImage(), *filed);
     if (!rebuilt) fuzz::fail("the image does not file as the editor filed it");
     if (*rebuilt != file) fuzz::fail("an unedited file did not come back whole");
     return 0;

@@ -10,19 +10,19 @@
 #include <ctime>
 #include <fstream>
 
-#include "files/line_position.h"
-#include "files/opened_file.h"
-#include "files/own_names.h"
-#include "files/saving.h"
-#include "files/signal_guard.h"
-#include "files/text_form.h"
+#include "disk/opened_file.h"
+#include "disk/own_names.h"
+#include "disk/saving.h"
+#include "disk/signal_guard.h"
+#include "origins/line_position.h"
+#include "origins/text_form.h"
 #include "support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using app::Encoding;
-using app::LineEnds;
+using origins::Encoding;
+using origins::LineEnds;
 
 TEST(TextForm, RoundTripsKeepLineEndsAndCharacters) {
     struct Case {
@@ -36,9 +36,9 @@ TEST(TextForm, RoundTripsKeepLineEndsAndCharacters) {
                           {"latin1 bytes pass as they are", "caf\xE9\n", "caf\xE9\r\n", Encoding::automatic},
                           {"cp437 forced", "caf\xC3\xA9\n", "caf\xC3\xA9\r\n", Encoding::cp437}}) {
         SCOPED_TRACE(c.name);
-        const app::StagedText staged = app::stageText("f", c.content, true, c.encoding, std::nullopt, false);
+        const origins::StagedText staged = origins::stageText("f", c.content, true, c.encoding, std::nullopt, false);
         EXPECT_EQ(staged.bytes, c.staged);
-        EXPECT_EQ(app::fileForm(staged.bytes, staged), c.content);
+        EXPECT_EQ(origins::fileForm(staged.bytes, staged), c.content);
     }
 }
 
@@ -56,13 +56,14 @@ TEST(TextForm, PiecesTileTheFileAndTheCommonestLineEndWins) {
                           {"a\nb\r\n", "a\r\nb\r\n", LineEnds::lf},
                           {"\xC3\xA9\xE2\x94\x80\r\xF0\x9F\x98\x80", "\x82\xC4\r\n\xFE", LineEnds::cr}}) {
         SCOPED_TRACE(c.content);
-        const app::StagedText staged = app::stageText("f", c.content, true, Encoding::automatic, std::nullopt, true);
+        const origins::StagedText staged = origins::stageText("f", c.content, true, Encoding::automatic, std::nullopt,
+                                                              true);
         EXPECT_EQ(staged.bytes, c.staged);
         EXPECT_EQ(staged.lineEnds, c.lineEnds);
         ASSERT_EQ(staged.pieceOf.size(), staged.bytes.size());
         std::string tiled;
         for (std::size_t i = 0; i < staged.bytes.size(); ++i) {
-            const app::Piece& piece = staged.pieces.at(staged.pieceOf[i]);
+            const origins::Piece& piece = staged.pieces.at(staged.pieceOf[i]);
             const bool secondOfLineEnd = piece.lineEnd && staged.bytes[i] == '\n';
             EXPECT_EQ(staged.pieceOf[i], i == 0 ? 0 : staged.pieceOf[i - 1] + !secondOfLineEnd) << i;
             if (!secondOfLineEnd) tiled += c.content.substr(piece.begin, piece.length);
@@ -73,27 +74,29 @@ TEST(TextForm, PiecesTileTheFileAndTheCommonestLineEndWins) {
 }
 
 TEST(TextForm, NewAndAsciiTextsFollowTheUsersLocale) {
-    const app::StagedText fresh = app::stageText("f", "", false, Encoding::automatic, std::nullopt, true);
-    EXPECT_EQ(app::fileForm("a\x82\r\n", fresh), "a\xC3\xA9\n");  // typed é saved as UTF-8
-    const app::StagedText ascii = app::stageText("f", "a\n", true, Encoding::automatic, std::nullopt, true);
-    EXPECT_EQ(app::fileForm("a\x82\r\n", ascii), "a\xC3\xA9\n");
-    const app::StagedText plainC = app::stageText("f", "a\n", true, Encoding::automatic, std::nullopt, false);
-    EXPECT_EQ(app::fileForm("a\x82\r\n", plainC), "a\x82\n");
-    const app::StagedText raw = app::stageText("f", "a\n", true, Encoding::cp437, LineEnds::crlf, true);
-    EXPECT_EQ(app::fileForm("a\x82\r\n", raw), "a\x82\r\n");
+    const origins::StagedText fresh = origins::stageText("f", "", false, Encoding::automatic, std::nullopt, true);
+    EXPECT_EQ(origins::fileForm("a\x82\r\n", fresh), "a\xC3\xA9\n");  // typed é saved as UTF-8
+    const origins::StagedText ascii = origins::stageText("f", "a\n", true, Encoding::automatic, std::nullopt, true);
+    EXPECT_EQ(origins::fileForm("a\x82\r\n", ascii), "a\xC3\xA9\n");
+    const origins::StagedText plainC = origins::stageText("f", "a\n", true, Encoding::automatic, std::nullopt, false);
+    EXPECT_EQ(origins::fileForm("a\x82\r\n", plainC), "a\x82\n");
+    const origins::StagedText raw = origins::stageText("f", "a\n", true, Encoding::cp437, LineEnds::crlf, true);
+    EXPECT_EQ(origins::fileForm("a\x82\r\n", raw), "a\x82\r\n");
 }
 
 TEST(TextForm, CharactersCodePage437LacksBecomeOnePlaceholder) {
-    const app::StagedText staged = app::stageText("f", "smile \xF0\x9F\x98\x80 \xC4\x8C\n", true, Encoding::automatic, std::nullopt, true);
+    const origins::StagedText staged = origins::stageText("f", "smile \xF0\x9F\x98\x80 \xC4\x8C\n", true,
+                                                          Encoding::automatic, std::nullopt, true);
     EXPECT_EQ(staged.bytes, "smile \xFE \xFE\r\n");
 }
 
 TEST(TextForm, Refusals) {
-    EXPECT_THROW(app::stageText("f", std::string("a\0b", 3), true, Encoding::automatic, std::nullopt, true), app::HostFileError);
-    EXPECT_THROW(app::stageText("f", "caf\xE9\n", true, Encoding::utf8, std::nullopt, true), app::HostFileError);
+    EXPECT_THROW(origins::stageText("f", std::string("a\0b", 3), true, Encoding::automatic, std::nullopt, true),
+                 disk::HostFileError);
+    EXPECT_THROW(origins::stageText("f", "caf\xE9\n", true, Encoding::utf8, std::nullopt, true), disk::HostFileError);
     try {
-        app::stageText("f", std::string("abc\0", 4), true, Encoding::automatic, std::nullopt, true);
-    } catch (const app::HostFileError& e) {
+        origins::stageText("f", std::string("abc\0", 4), true, Encoding::automatic, std::nullopt, true);
+    } catch (const disk::HostFileError& e) {
         EXPECT_EQ(e.message, "f: binary file: NUL at byte 3");
     }
 }
@@ -108,14 +111,15 @@ TEST(OwnNames, RescuesBesideAFileAndTheFirstFreeName) {
     const fs::path file = dir.path() / "f.txt";
     for (const fs::perms mode : {fs::perms::owner_all, fs::perms::owner_write | fs::perms::owner_exec}) {
         fs::permissions(dir.path(), mode);
-        EXPECT_EQ(app::rescuesOf(file), (std::vector<fs::path>{dir.path() / "f.txt.save", dir.path() / "f.txt.save.2"}));
-        EXPECT_EQ(app::freeRescueName(file), dir.path() / "f.txt.save.1");
+        EXPECT_EQ(disk::rescuesOf(file),
+                  (std::vector<fs::path>{dir.path() / "f.txt.save", dir.path() / "f.txt.save.2"}));
+        EXPECT_EQ(disk::freeRescueName(file), dir.path() / "f.txt.save.1");
     }
     fs::permissions(dir.path(), fs::perms::owner_all);
 }
 
 TEST(LinePosition, FileLinesCountedAsTheEditorShowsThem) {
-    app::UneditedFiling unedited(host::sessionArgsFor(0x0700, {0, 0, 24, 79}));  // 78 columns of text
+    origins::UneditedFiling unedited(host::sessionArgsFor(0x0700, {0, 0, 24, 79}));  // 78 columns of text
     const std::string longLine(200, 'w');
     struct Case {
         std::string file;
@@ -126,27 +130,29 @@ TEST(LinePosition, FileLinesCountedAsTheEditorShowsThem) {
         {"x\n" + longLine, 1, 1},
     };
     for (const Case& c : cases) {
-        const app::StagedText staged = app::stageText("f", c.file, true, app::Encoding::automatic, std::nullopt, true);
-        EXPECT_EQ(app::editorLineOf(c.file, staged, c.line, unedited), c.editorLine) << c.file.substr(0, 12) << " " << c.line;
+        const origins::StagedText staged = origins::stageText("f", c.file, true, origins::Encoding::automatic,
+                                                              std::nullopt, true);
+        EXPECT_EQ(origins::editorLineOf(c.file, staged, c.line, unedited), c.editorLine)
+            << c.file.substr(0, 12) << " " << c.line;
     }
 }
 
 TEST(OpenedFile, RefusalsAndReadOnlyFiles) {
     test::TempDir dir;
     fs::create_directory(dir.path() / "sub");
-    EXPECT_THROW(app::openForEditing(dir.path() / "sub", app::systemIo()), app::HostFileError);
-    EXPECT_THROW(app::openForEditing(dir.path() / "missing" / "f.txt", app::systemIo()), app::HostFileError);
-    EXPECT_FALSE(app::openForEditing(dir.path() / "new.txt", app::systemIo()).identity.exists);
+    EXPECT_THROW(disk::openForEditing(dir.path() / "sub", disk::systemIo()), disk::HostFileError);
+    EXPECT_THROW(disk::openForEditing(dir.path() / "missing" / "f.txt", disk::systemIo()), disk::HostFileError);
+    EXPECT_FALSE(disk::openForEditing(dir.path() / "new.txt", disk::systemIo()).identity.exists);
     const fs::path locked = dir.write("locked.txt", "x");
     ::chmod(locked.c_str(), 0444);
-    const app::OpenedFile opened = app::openForEditing(locked, app::systemIo());
+    const disk::OpenedFile opened = disk::openForEditing(locked, disk::systemIo());
     EXPECT_EQ(opened.bytes, "x");
     EXPECT_EQ(opened.readOnly, "it is read-only");
 }
 
 // The system, but for one call that fails once as told (or, for mkstemp in one
 // directory, always).
-class FaultyIo : public app::HostIo {
+class FaultyIo : public disk::HostIo {
 public:
     enum class Fault { none, write, writeSilentlyShort, fsync, rename, everyMkstempIn, raiseStop, secondWriteHalfway };
     Fault fault = Fault::none;
@@ -188,10 +194,10 @@ TEST(Saving, FailuresKeepTheTextBesideTheFile) {
         SCOPED_TRACE(static_cast<int>(fault));
         test::TempDir dir;
         const fs::path file = dir.write("f.txt", "old text\n");
-        const app::OpenedFile opened = app::openForEditing(file, app::systemIo());
+        const disk::OpenedFile opened = disk::openForEditing(file, disk::systemIo());
         FaultyIo io;
         io.fault = fault;
-        const app::SaveOutcome outcome = app::saveText(opened, "new text\n", io);
+        const disk::SaveOutcome outcome = disk::saveText(opened, "new text\n", io);
         EXPECT_FALSE(outcome.saved);
         EXPECT_FALSE(outcome.reason.empty());
         EXPECT_EQ(dir.read("f.txt"), "old text\n");
@@ -205,11 +211,11 @@ TEST(Saving, WhereNothingCanBeWrittenBesideTheFileTheStateDirectoryKeepsIt) {
     test::TempDir dir, state;
     ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);
     const fs::path file = dir.write("f.txt", "old\n");
-    const app::OpenedFile opened = app::openForEditing(file, app::systemIo());
+    const disk::OpenedFile opened = disk::openForEditing(file, disk::systemIo());
     FaultyIo io;
     io.fault = FaultyIo::Fault::everyMkstempIn;
     io.where = dir.path();
-    const app::SaveOutcome outcome = app::saveText(opened, "new\n", io);
+    const disk::SaveOutcome outcome = disk::saveText(opened, "new\n", io);
     ::unsetenv("XDG_STATE_HOME");
     EXPECT_FALSE(outcome.saved);
     EXPECT_EQ(outcome.keptIn.parent_path(), state.path() / "ched");
@@ -221,22 +227,23 @@ TEST(Saving, WhereNothingCanBeWrittenBesideTheFileTheStateDirectoryKeepsIt) {
 TEST(Saving, OutsideChangesAndReadOnlyFilesAreNeverOverwritten) {
     test::TempDir dir;
     const fs::path changed = dir.write("changed.txt", "old\n");
-    const app::OpenedFile before = app::openForEditing(changed, app::systemIo());
+    const disk::OpenedFile before = disk::openForEditing(changed, disk::systemIo());
     std::ofstream(changed, std::ios::app) << "theirs\n";
-    const app::SaveOutcome outcome = app::saveText(before, "mine\n", app::systemIo());
+    const disk::SaveOutcome outcome = disk::saveText(before, "mine\n", disk::systemIo());
     EXPECT_FALSE(outcome.saved);
     EXPECT_EQ(dir.read("changed.txt"), "old\ntheirs\n");
     EXPECT_EQ(dir.read("changed.txt.save"), "mine\n");
 
     const fs::path created = dir.path() / "created.txt";
-    const app::OpenedFile fresh = app::openForEditing(created, app::systemIo());
+    const disk::OpenedFile fresh = disk::openForEditing(created, disk::systemIo());
     dir.write("created.txt", "theirs\n");
-    EXPECT_FALSE(app::saveText(fresh, "mine\n", app::systemIo()).saved);
+    EXPECT_FALSE(disk::saveText(fresh, "mine\n", disk::systemIo()).saved);
     EXPECT_EQ(dir.read("created.txt"), "theirs\n");
 
     const fs::path locked = dir.write("locked.txt", "old\n");
     ::chmod(locked.c_str(), 0444);
-    const app::SaveOutcome refused = app::saveText(app::openForEditing(locked, app::systemIo()), "mine\n", app::systemIo());
+    const disk::SaveOutcome refused = disk::saveText(disk::openForEditing(locked, disk::systemIo()), "mine\n",
+                                                     disk::systemIo());
     EXPECT_FALSE(refused.saved);
     EXPECT_EQ(refused.reason, "it is read-only");
     EXPECT_EQ(dir.read("locked.txt"), "old\n");
@@ -277,10 +284,10 @@ TEST(Saving, QuietOutsideChangesAreNeverOverwritten) {
         test::TempDir dir;
         const fs::path file = dir.write("f.txt", "old\n");
         ::chmod(file.c_str(), 0644);
-        const app::OpenedFile opened = app::openForEditing(file, app::systemIo());
+        const disk::OpenedFile opened = disk::openForEditing(file, disk::systemIo());
         c.change(file);
         const std::string before = dir.read("f.txt");
-        const app::SaveOutcome outcome = app::saveText(opened, "mine\n", app::systemIo());
+        const disk::SaveOutcome outcome = disk::saveText(opened, "mine\n", disk::systemIo());
         EXPECT_FALSE(outcome.saved);
         EXPECT_EQ(outcome.reason, c.reason);
         EXPECT_EQ(dir.read("f.txt"), before);
@@ -295,7 +302,7 @@ TEST(Saving, KeepsLinksOwnersAndModes) {
     fs::create_hard_link(file, dir.path() / "other-name.txt");
     const bool root = ::geteuid() == 0;
     if (root) ::chown(file.c_str(), 65534, 65534);
-    EXPECT_TRUE(app::saveText(app::openForEditing(file, app::systemIo()), "new\n", app::systemIo()).saved);
+    EXPECT_TRUE(disk::saveText(disk::openForEditing(file, disk::systemIo()), "new\n", disk::systemIo()).saved);
     EXPECT_EQ(dir.read("other-name.txt"), "new\n");  // the hard link still shares the text
     struct stat st {};
     ::stat(file.c_str(), &st);
@@ -306,14 +313,16 @@ TEST(Saving, KeepsLinksOwnersAndModes) {
     EXPECT_EQ(entries(dir.path()), 2u);
 
     fs::create_symlink("target.txt", dir.path() / "dangling.txt");
-    EXPECT_TRUE(app::saveText(app::openForEditing(dir.path() / "dangling.txt", app::systemIo()), "made\n", app::systemIo()).saved);
+    EXPECT_TRUE(
+        disk::saveText(disk::openForEditing(dir.path() / "dangling.txt", disk::systemIo()), "made\n", disk::systemIo())
+            .saved);
     EXPECT_TRUE(fs::is_symlink(dir.path() / "dangling.txt"));
     EXPECT_EQ(dir.read("target.txt"), "made\n");
 
     const fs::path gone = dir.write("gone.txt", "old\n");
-    const app::OpenedFile opened = app::openForEditing(gone, app::systemIo());
+    const disk::OpenedFile opened = disk::openForEditing(gone, disk::systemIo());
     fs::remove(gone);
-    EXPECT_TRUE(app::saveText(opened, "again\n", app::systemIo()).saved);  // deleted meanwhile: written anew
+    EXPECT_TRUE(disk::saveText(opened, "again\n", disk::systemIo()).saved);  // deleted meanwhile: written anew
     EXPECT_EQ(dir.read("gone.txt"), "again\n");
 }
 
@@ -324,7 +333,8 @@ TEST(Saving, AnInPlaceWriteFailingHalfWayPutsTheOldBytesBack) {
     fs::create_hard_link(file, dir.path() / "link.txt");
     FaultyIo io;
     io.fault = FaultyIo::Fault::secondWriteHalfway;  // the first is the complete copy
-    const app::SaveOutcome outcome = app::saveText(app::openForEditing(file, app::systemIo()), "a longer new text\n", io);
+    const disk::SaveOutcome outcome = disk::saveText(disk::openForEditing(file, disk::systemIo()),
+                                                     "a longer new text\n", io);
     EXPECT_FALSE(outcome.saved);
     EXPECT_EQ(dir.read("f.txt"), "old text\n");
     EXPECT_EQ(dir.read("link.txt"), "old text\n");
@@ -334,11 +344,11 @@ TEST(Saving, AnInPlaceWriteFailingHalfWayPutsTheOldBytesBack) {
 TEST(Saving, AStopArrivingMidSaveWaitsForTheSaveToFinish) {
     test::TempDir dir;
     const fs::path file = dir.write("f.txt", "old\n");
-    app::SignalGuard guard;
+    disk::SignalGuard guard;
     FaultyIo io;
     io.fault = FaultyIo::Fault::raiseStop;
-    EXPECT_TRUE(app::saveText(app::openForEditing(file, app::systemIo()), "new\n", io).saved);
-    EXPECT_EQ(app::SignalGuard::stopSignal(), SIGTERM);
+    EXPECT_TRUE(disk::saveText(disk::openForEditing(file, disk::systemIo()), "new\n", io).saved);
+    EXPECT_EQ(disk::SignalGuard::stopSignal(), SIGTERM);
     EXPECT_EQ(dir.read("f.txt"), "new\n");
     EXPECT_EQ(entries(dir.path()), 1u);
 }

@@ -9,14 +9,14 @@
 namespace {
 
 struct HostRun {
-    app::EditorRun run;
+    launch::EditorRun run;
     std::optional<editor::SessionArgs> sessionArgs;  // what the session was given, if it ran
     std::unique_ptr<pc::Pc> machine;
 };
 
 // Runs the program with the tail; the session stand-in leaves "ABC\r\n" and returns reply.
 HostRun runTail(const test::TempDir& dir, const std::vector<std::uint8_t>& tail, std::int16_t reply = 5,
-                std::uint32_t memory = app::defaultMemory) {
+                std::uint32_t memory = launch::defaultMemory) {
     HostRun out{{}, {}, std::make_unique<pc::Pc>()};
     out.machine->dos.mapDrive('C', dir.path());
     const host::SessionEntry session = [&](const pc::DataSegment& ds, console::Console&, const editor::SessionArgs& args) {
@@ -24,13 +24,13 @@ HostRun runTail(const test::TempDir& dir, const std::vector<std::uint8_t>& tail,
         for (int i = 0; i < 5; ++i) ds[static_cast<std::uint16_t>(args.textBase + i)] = static_cast<std::uint8_t>("ABC\r\n"[i]);
         return reply;
     };
-    out.run = app::runEditor(*out.machine, tail, memory, app::hostSegment, app::resultCellOffset, session);
+    out.run = launch::runEditor(*out.machine, tail, memory, launch::hostSegment, launch::resultCellOffset, session);
     return out;
 }
 
 HostRun runNamed(const test::TempDir& dir, const std::string& name, std::uint16_t optionWord = 0x0700,
                  std::uint16_t topLeft = 101, std::uint16_t bottomRight = 2580, std::int16_t reply = 5) {
-    return runTail(dir, app::buildTail({name, optionWord, topLeft, bottomRight}), reply);
+    return runTail(dir, launch::buildTail({name, optionWord, topLeft, bottomRight}), reply);
 }
 
 TEST(Invocation, ColourRuleAndReverseBit) {
@@ -125,7 +125,7 @@ TEST(Invocation, PaddingAndClearingAtTheEnd) {
 
 TEST(Invocation, NotEnoughMemory) {
     test::TempDir dir;
-    const auto tail = app::buildTail({"", 0x0700, 101, 2580});
+    const auto tail = launch::buildTail({"", 0x0700, 101, 2580});
     const HostRun low = runTail(dir, tail, 5, host::requiredMemory - 16);
     EXPECT_EQ(low.run.exitCode, 2);
     EXPECT_EQ(low.machine->dos.consoleOutput(), "not enough memory\r\n");

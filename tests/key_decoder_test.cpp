@@ -10,7 +10,7 @@
 
 namespace {
 
-using Kind = app::DecodedKey::Kind;
+using Kind = terminal::DecodedKey::Kind;
 
 struct Case {
     std::string bytes;
@@ -42,23 +42,24 @@ const Case cases[] = {
 TEST(KeyDecoder, EverySequenceWholeCutShortAndFollowed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));
-        const app::DecodedKey whole = app::decodeKey(c.bytes);
+        const terminal::DecodedKey whole = terminal::decodeKey(c.bytes);
         EXPECT_EQ(whole.kind, Kind::complete);
         EXPECT_EQ(whole.length, c.bytes.size());
         EXPECT_EQ(whole.key, c.key);
-        for (std::size_t n = 1; n < c.bytes.size(); ++n) EXPECT_EQ(app::decodeKey(c.bytes.substr(0, n)).kind, Kind::partial) << n;
-        const app::DecodedKey followed = app::decodeKey(c.bytes + "q");
+        for (std::size_t n = 1; n < c.bytes.size(); ++n)
+            EXPECT_EQ(terminal::decodeKey(c.bytes.substr(0, n)).kind, Kind::partial) << n;
+        const terminal::DecodedKey followed = terminal::decodeKey(c.bytes + "q");
         EXPECT_EQ(followed.length, c.bytes.size());
         EXPECT_EQ(followed.key, c.key);
     }
 }
 
 TEST(KeyDecoder, EscBeforeSomethingElseIsTheEscKey) {
-    EXPECT_EQ(app::decodeKey("\x1b").kind, Kind::partial);  // the caller's timeout decides
+    EXPECT_EQ(terminal::decodeKey("\x1b").kind, Kind::partial);  // the caller's timeout decides
     for (const char* bytes : {"\x1b\x1b[A", "\x1b\x1bq", "\x1b\r"}) {
-        const app::DecodedKey esc = app::decodeKey(bytes);
+        const terminal::DecodedKey esc = terminal::decodeKey(bytes);
         EXPECT_EQ(esc.length, 1u) << bytes;
-        EXPECT_EQ(esc.key, app::escKeyWord);
+        EXPECT_EQ(esc.key, terminal::escKeyWord);
     }
 }
 
@@ -66,7 +67,7 @@ TEST(KeyDecoder, EscBeforeSomethingElseIsTheEscKey) {
 
 namespace {
 
-std::vector<std::uint16_t> keysOf(app::KeyStream& stream) {
+std::vector<std::uint16_t> keysOf(terminal::KeyStream& stream) {
     std::vector<std::uint16_t> keys;
     while (stream.hasKey()) keys.push_back(stream.takeKey());
     return keys;
@@ -85,12 +86,12 @@ TEST(KeyStream, BrokenSequencesNeverBecomeOtherKeys) {
                           {{"\x1b\x1b"}, {0x011B, 0x011B}},
                           {{"\xC3"}, {}},                                          // half a UTF-8 character
                           {{"\x1b[", "6~"}, {0x5100}}}) {                         // a sequence in two reads
-        app::KeyStream stream;
+        terminal::KeyStream stream;
         for (const std::string& piece : c.pieces) stream.feed(piece);
         stream.timeOut();
         EXPECT_EQ(keysOf(stream), c.keys) << testing::PrintToString(c.pieces);
     }
-    app::KeyStream emoji;
+    terminal::KeyStream emoji;
     emoji.feed("\xF0\x9F\x98\x80\xC3\xA9");
     EXPECT_EQ(keysOf(emoji), std::vector<std::uint16_t>{0x0082});
     EXPECT_EQ(emoji.takeRefused(), 1);
@@ -102,53 +103,56 @@ TEST(KeyStream, PastesAreTextBetweenTheirMarks) {
         std::vector<std::uint16_t> keys;
         std::vector<std::string> pastes;
     };
-    for (const Case& c : {Case{{"x\x1b[200~a\tb\r\x1b[201~y"}, {0x2D78, app::pasteKeyWord, 0x1579}, {"a\tb\r"}},
-                          {{"\x1b[200~\x1b[A\x1b", "[20", "1~"}, {app::pasteKeyWord}, {"\x1b[A"}},  // keys in it are text
-                          {{"\x1b[20", "0~a", "b\x1b[201~\x1b[200~\x1b[201~"}, {app::pasteKeyWord, app::pasteKeyWord}, {"ab", ""}}}) {
-        app::KeyStream stream;
+    for (const Case& c :
+         {Case{{"x\x1b[200~a\tb\r\x1b[201~y"}, {0x2D78, terminal::pasteKeyWord, 0x1579}, {"a\tb\r"}},
+          {{"\x1b[200~\x1b[A\x1b", "[20", "1~"}, {terminal::pasteKeyWord}, {"\x1b[A"}},  // keys in it are text
+          {{"\x1b[20", "0~a", "b\x1b[201~\x1b[200~\x1b[201~"},
+           {terminal::pasteKeyWord, terminal::pasteKeyWord},
+           {"ab", ""}}}) {
+        terminal::KeyStream stream;
         for (const std::string& piece : c.pieces) stream.feed(piece);
         const std::vector<std::uint16_t> keys = keysOf(stream);
         std::vector<std::string> pastes;
         for (const std::uint16_t key : keys)
-            if (key == app::pasteKeyWord) pastes.push_back(stream.takePaste());
+            if (key == terminal::pasteKeyWord) pastes.push_back(stream.takePaste());
         EXPECT_EQ(keys, c.keys) << testing::PrintToString(c.pieces);
         EXPECT_EQ(pastes, c.pastes) << testing::PrintToString(c.pieces);
     }
-    app::KeyStream unended;  // held bytes that were not the end mark after all stay in the paste
+    terminal::KeyStream unended;  // held bytes that were not the end mark after all stay in the paste
     unended.feed("\x1b[200~ab\x1b[2");
     unended.timeOut();
     unended.feed("\x1b[201~");
-    ASSERT_EQ(keysOf(unended), std::vector<std::uint16_t>{app::pasteKeyWord});
+    ASSERT_EQ(keysOf(unended), std::vector<std::uint16_t>{terminal::pasteKeyWord});
     EXPECT_EQ(unended.takePaste(), "ab\x1b[2");
 
-    app::KeyStream endless;  // a paste longer than any text the editor holds is not kept whole in memory
+    terminal::KeyStream endless;  // a paste longer than any text the editor holds is not kept whole in memory
     endless.feed("\x1b[200~");
     const std::string megabyte(1 << 20, 'x');
     for (int i = 0; i < 8; ++i) endless.feed(megabyte);
     endless.feed("\x1b[201~z");
-    ASSERT_EQ(keysOf(endless), (std::vector<std::uint16_t>{app::pasteKeyWord, 0x2C7A}));
+    ASSERT_EQ(keysOf(endless), (std::vector<std::uint16_t>{terminal::pasteKeyWord, 0x2C7A}));
     const std::string kept = endless.takePaste();
     EXPECT_GT(kept.size(), 60000u);
     EXPECT_LT(kept.size(), megabyte.size());
 }
 
 TEST(KeyStream, EscFloodIsDecodedOneByOne) {
-    app::KeyStream stream;
+    terminal::KeyStream stream;
     const std::string chunk(4096, '\x1b');
     for (int i = 0; i < 40; ++i) stream.feed(chunk);
     stream.timeOut();
     const std::vector<std::uint16_t> keys = keysOf(stream);
     EXPECT_EQ(keys.size(), 40u * 4096u);
-    EXPECT_TRUE(std::all_of(keys.begin(), keys.end(), [](std::uint16_t k) { return k == app::escKeyWord; }));
+    EXPECT_TRUE(std::all_of(keys.begin(), keys.end(), [](std::uint16_t k) { return k == terminal::escKeyWord; }));
 }
 
 // Every key word a PC keyboard gives that the decoder may produce.
 std::set<std::uint16_t> knownKeys() {
     std::set<std::uint16_t> known{0x0000, 0x011B, 0x0E08, 0x0E7F, 0x0F00, 0x0F09, 0x1C0D};
-    for (int c = 0x01; c <= 0xFF; ++c) known.insert(app::typedKey(static_cast<std::uint8_t>(c)));
+    for (int c = 0x01; c <= 0xFF; ++c) known.insert(launch::typedKey(static_cast<std::uint8_t>(c)));
     for (char letter = 'a'; letter <= 'z'; ++letter) {
-        known.insert(*app::namedKey(std::string("alt-") + letter));
-        known.insert(*app::namedKey(std::string("ctrl-") + letter));
+        known.insert(*launch::namedKey(std::string("alt-") + letter));
+        known.insert(*launch::namedKey(std::string("ctrl-") + letter));
     }
     for (int scan = 0x3B; scan <= 0x44; ++scan) known.insert(static_cast<std::uint16_t>(scan << 8));  // F1 to F10
     for (int scan = 0x54; scan <= 0x71; ++scan) known.insert(static_cast<std::uint16_t>(scan << 8));  // with Shift, Ctrl, Alt
@@ -172,7 +176,7 @@ TEST(KeyStream, FuzzedStreams) {
         const int n = std::uniform_int_distribution<int>(1, 400)(rng);
         for (int i = 0; i < n; ++i) stream += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(rng)];
         if (round % 10 == 0) stream += std::string(3000, '\x1b') + "[" + std::string(3000, '9');
-        app::KeyStream whole, chopped;
+        terminal::KeyStream whole, chopped;
         whole.feed(stream);
         for (std::size_t at = 0; at < stream.size();) {
             const std::size_t len = std::uniform_int_distribution<std::size_t>(1, 7)(rng);
@@ -186,12 +190,12 @@ TEST(KeyStream, FuzzedStreams) {
         for (std::uint16_t k : keys) EXPECT_TRUE(known.contains(k)) << std::hex << k;
         for (std::size_t at = 0; at < stream.size(); ++at) {
             const std::string_view rest = std::string_view(stream).substr(at);
-            const app::DecodedKey full = app::decodeKey(rest);
-            const app::DecodedKey bounded = app::decodeKey(rest.substr(0, app::maxSequenceLength + 1));
+            const terminal::DecodedKey full = terminal::decodeKey(rest);
+            const terminal::DecodedKey bounded = terminal::decodeKey(rest.substr(0, terminal::maxSequenceLength + 1));
             ASSERT_EQ(full.kind, bounded.kind) << round << " at " << at;
             EXPECT_EQ(full.length, bounded.length);
             EXPECT_EQ(full.key, bounded.key);
-            EXPECT_LE(full.length, app::maxSequenceLength);
+            EXPECT_LE(full.length, terminal::maxSequenceLength);
         }
     }
 }

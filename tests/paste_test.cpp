@@ -26,10 +26,10 @@ struct Pasted {
 };
 
 Pasted paste(const std::string& file, const std::string& script, const std::string& pasted, std::uint16_t bottomRight = 2580) {
-    app::PastePlan plan;
+    terminal::PastePlan plan;
     Modes before{};
     test::runEditor({file, script, 0x0700, 101, bottomRight, [&](const editor::Session& s, editor::Cursor c) {
-                         plan = app::pasteKeys(s, c, pasted);
+                         plan = terminal::pasteKeys(s, c, pasted);
                          before = modesOf(s);
                      }});
     if (!plan.refusal.empty()) return {"", plan.refusal};
@@ -39,7 +39,7 @@ Pasted paste(const std::string& file, const std::string& script, const std::stri
                                            plan.keys});
     EXPECT_EQ(run.status(), 0xFFFF) << "the paste's keys ended the editor";
     std::vector<std::uint16_t> keys = plan.keys;
-    keys.push_back(*app::namedKey("f9"));
+    keys.push_back(*launch::namedKey("f9"));
     const test::Run filed = test::runEditor({file, script, 0x0700, 101, bottomRight, nullptr, keys});
     return {filed.text(), "", after == before};
 }

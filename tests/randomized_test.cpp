@@ -57,7 +57,7 @@ TEST(Invariants, DamageIsNamedAndTheFirstKept) {
         SCOPED_TRACE(d.fault);
         test::SessionBench bench("one\r\ntwo\r\n");
         const editor::Cursor onFirstLine{bench.s.windowTop + 1, bench.s.windowLeft};
-        editor::InvariantWatch watch;
+        session::InvariantWatch watch;
         watch.beforeKey(bench.s, onFirstLine);
         EXPECT_FALSE(watch.violation());
         d.apply(bench.s);
@@ -86,7 +86,7 @@ TEST(Randomized, InvariantsHoldAfterEveryKey) {
         std::string fault;
         setup.beforeKey = [&](const editor::Session& s, editor::Cursor c) {
             ++checked;
-            if (fault.empty()) fault = editor::checkInvariants(s, c);
+            if (fault.empty()) fault = session::checkInvariants(s, c);
         };
         const test::Run r = test::runEditor(setup);
         EXPECT_EQ(fault, "") << "run " << run;

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "app/recovery.h"
-#include "files/journal_format.h"
-#include "files/journal_writer.h"
+#include "journal/journal_format.h"
+#include "journal/journal_writer.h"
 #include "pty.h"
 #include "support.h"
 
@@ -21,14 +21,18 @@ namespace fs = std::filesystem;
 using test::PtyChed;
 namespace keys = test::keys;
 
-const app::JournalHeader header{1765600000, "/home/someone/notes.txt", {true, 3, 77, 4, {1765500000, 5}, {1765500100, 6}, 0100644, 1000, 100},
-                                "flow=2\n", "old\n"};
-const std::vector<app::JournalEvent> events{
-    {app::KeyEvent::loopKey, 0x1E61}, {app::KeyEvent::modalKey, 0x3100}, {app::KeyEvent::undo, 0x2C1A}};
+const journal::JournalHeader header{1765600000,
+                                    "/home/someone/notes.txt",
+                                    {true, 3, 77, 4, {1765500000, 5}, {1765500100, 6}, 0100644, 1000, 100},
+                                    "flow=2\n",
+                                    "old\n"};
+const std::vector<journal::JournalEvent> events{
+    {launch::KeyEvent::loopKey, 0x1E61}, {launch::KeyEvent::modalKey, 0x3100}, {launch::KeyEvent::undo, 0x2C1A}};
 
 TEST(Journal, ReadsBackWhatWasWrittenAndTellsDamage) {
-    const std::string whole = app::encodeHeader(header) + app::encodeEvents(events) + app::encodeEvents(events);
-    const app::JournalReading reading = app::decodeJournal(whole);
+    const std::string whole = journal::encodeHeader(header) + journal::encodeEvents(events) +
+                              journal::encodeEvents(events);
+    const journal::JournalReading reading = journal::decodeJournal(whole);
     ASSERT_TRUE(reading.contents) << reading.damage;
     EXPECT_EQ(reading.contents->header.target, header.target);
     EXPECT_TRUE(reading.contents->header.identity == header.identity);
@@ -54,7 +58,7 @@ TEST(Journal, ReadsBackWhatWasWrittenAndTellsDamage) {
     };
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.what);
-        const app::JournalReading damaged = app::decodeJournal(d.bytes);
+        const journal::JournalReading damaged = journal::decodeJournal(d.bytes);
         EXPECT_FALSE(damaged.contents);
         EXPECT_FALSE(damaged.damage.empty());
     }
@@ -64,21 +68,21 @@ TEST(Journal, IsPrivateAndGoesWhenDiscarded) {
     test::TempDir state;
     const fs::path path = state.path() / "ched" / "j.journal";
     {
-        app::JournalWriter writer(path, header);
+        journal::JournalWriter writer(path, header);
         for (const auto& [event, key] : events) writer.record(event, key);
         writer.flush();
         EXPECT_EQ(fs::status(path.parent_path()).permissions(), fs::perms::owner_all);
         EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
-        writer.record(app::KeyEvent::loopKey, 0x1F73);
+        writer.record(launch::KeyEvent::loopKey, 0x1F73);
     }
     {
-        const app::JournalReading reading = app::decodeJournal(state.read("ched/j.journal"));
+        const journal::JournalReading reading = journal::decodeJournal(state.read("ched/j.journal"));
         ASSERT_TRUE(reading.contents) << reading.damage;
         EXPECT_EQ(reading.contents->events.size(), events.size() + 1) << "the last key written at the end";
-        app::JournalWriter continued(path, header, true);
-        continued.record(app::KeyEvent::loopKey, 0x1F73);
+        journal::JournalWriter continued(path, header, true);
+        continued.record(launch::KeyEvent::loopKey, 0x1F73);
         continued.flush();
-        EXPECT_EQ(app::decodeJournal(state.read("ched/j.journal")).contents->events.size(), events.size() + 2);
+        EXPECT_EQ(journal::decodeJournal(state.read("ched/j.journal")).contents->events.size(), events.size() + 2);
         continued.discard();
     }
     EXPECT_FALSE(fs::exists(path));
@@ -87,17 +91,17 @@ TEST(Journal, IsPrivateAndGoesWhenDiscarded) {
 TEST(Journal, ASecondSessionOnTheSameFileKeepsNone) {
     test::TempDir state;
     const fs::path path = state.path() / "ched" / "j.journal";
-    app::JournalWriter first(path, header);
-    first.record(app::KeyEvent::loopKey, 0x1E61);
+    journal::JournalWriter first(path, header);
+    first.record(launch::KeyEvent::loopKey, 0x1E61);
     first.flush();
-    EXPECT_TRUE(app::journalInUse(path));
+    EXPECT_TRUE(journal::journalInUse(path));
     {
-        app::JournalWriter second(path, header);
+        journal::JournalWriter second(path, header);
         EXPECT_FALSE(second.trouble().empty());
-        second.record(app::KeyEvent::loopKey, 0x1F73);
+        second.record(launch::KeyEvent::loopKey, 0x1F73);
         second.discard();
     }
-    const app::JournalReading reading = app::decodeJournal(state.read("ched/j.journal"));
+    const journal::JournalReading reading = journal::decodeJournal(state.read("ched/j.journal"));
     ASSERT_TRUE(reading.contents) << reading.damage;
     EXPECT_EQ(reading.contents->events.size(), 1u);
 }
@@ -107,15 +111,15 @@ TEST(Journal, ASecondSessionOnTheSameFileKeepsNone) {
 TEST(Journal, BelongsToItsOwnFileAlone) {
     test::TempDir dir, state;
     ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);
-    EXPECT_LE(app::journalPathFor(dir.path() / std::string(255, 'n')).filename().string().size(), 255u);
+    EXPECT_LE(journal::journalPathFor(dir.path() / std::string(255, 'n')).filename().string().size(), 255u);
     const fs::path file = dir.write("notes.txt", "old\n");
-    const fs::path journal = app::journalPathFor(file);
+    const fs::path journal = journal::journalPathFor(file);
     {
-        app::JournalWriter other(journal, header);  // header names /home/someone/notes.txt
-        other.record(app::KeyEvent::loopKey, 0x1E61);
+        journal::JournalWriter other(journal, header);  // header names /home/someone/notes.txt
+        other.record(launch::KeyEvent::loopKey, 0x1E61);
     }
     const std::string before = test::TempDir::readPath(journal);
-    const app::SessionStart start = app::startSession(app::openForEditing(file, app::systemIo()));
+    const app::SessionStart start = app::startSession(disk::openForEditing(file, disk::systemIo()));
     ::unsetenv("XDG_STATE_HOME");
     EXPECT_FALSE(start.recovering);
     EXPECT_FALSE(start.leave);
@@ -131,10 +135,10 @@ TEST(Journal, ARecoveredSessionTakesTheJournalsOptionsAndText) {
     recorded.window = "3,1,25,80";
     recorded.eol = "crlf";
     recorded.encoding = "cp437";
-    app::JournalHeader saved = header;
+    journal::JournalHeader saved = header;
     saved.settings = app::sessionSettings(recorded, true);
     app::EditOptions now;
-    app::OpenedFile opened{"f.txt", "/tmp/f.txt", {}, "", "newer text\n"};
+    disk::OpenedFile opened{"f.txt", "/tmp/f.txt", {}, "", "newer text\n"};
     bool utf8 = false;
     app::takeUpJournal(saved, now, opened, utf8);
     EXPECT_EQ(app::sessionSettings(now, utf8), saved.settings);
@@ -143,9 +147,10 @@ TEST(Journal, ARecoveredSessionTakesTheJournalsOptionsAndText) {
 }
 
 TEST(Journal, ASessionThatDiedSavingComesBackBeforeItsF9) {
-    const std::vector<app::JournalEvent> typed{{app::KeyEvent::loopKey, 0x011B}, {app::KeyEvent::loopKey, 0x1E61}};
-    std::vector<app::JournalEvent> saving = typed;
-    saving.emplace_back(app::KeyEvent::loopKey, 0x4300);
+    const std::vector<journal::JournalEvent> typed{{launch::KeyEvent::loopKey, 0x011B},
+                                                   {launch::KeyEvent::loopKey, 0x1E61}};
+    std::vector<journal::JournalEvent> saving = typed;
+    saving.emplace_back(launch::KeyEvent::loopKey, 0x4300);
     EXPECT_EQ(app::recoveredHistory(saving).keys(), app::recoveredHistory(typed).keys());
     EXPECT_EQ(app::recoveredHistory(typed).keys().size(), 2u);
 }
@@ -155,7 +160,7 @@ fs::path journalWithEvents(const fs::path& state, std::size_t n) {
     for (int tries = 0; tries < 200; ++tries) {
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(state / "ched", ec)) {
-            const app::JournalReading reading = app::decodeJournal(test::TempDir::readPath(entry.path()));
+            const journal::JournalReading reading = journal::decodeJournal(test::TempDir::readPath(entry.path()));
             if (reading.contents && reading.contents->events.size() >= n) return entry.path();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -215,10 +220,10 @@ TEST(Recovery, AKilledSessionIsRecoveredKeyForKey) {
 
 // A journal whose keys end the editor before the last of them: F9 in the middle.
 void makeUnfitting(const fs::path& journal) {
-    const app::JournalHeader kept = app::decodeJournal(test::TempDir::readPath(journal)).contents->header;
+    const journal::JournalHeader kept = journal::decodeJournal(test::TempDir::readPath(journal)).contents->header;
     std::ofstream(journal, std::ios::binary | std::ios::trunc)
-        << app::encodeHeader(kept)
-        << app::encodeEvents({{app::KeyEvent::loopKey, 0x4300}, {app::KeyEvent::loopKey, 0x1E61}});
+        << journal::encodeHeader(kept)
+        << journal::encodeEvents({{launch::KeyEvent::loopKey, 0x4300}, {launch::KeyEvent::loopKey, 0x1E61}});
 }
 
 TEST(Recovery, AJournalThatWillNotDoIsReportedAndKeptAside) {

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <random>
 
-#include "files/origin_shadow.h"
-#include "files/rebuild.h"
-#include "files/untouched_lines.h"
-#include "files/text_form.h"
+#include "origins/origin_shadow.h"
+#include "origins/rebuild.h"
+#include "origins/text_form.h"
+#include "origins/untouched_lines.h"
 #include "support.h"
 
 namespace {
@@ -21,18 +21,20 @@ struct Edit {
 
 // The editor run on the file with the keys, F9 and the rebuild.
 Edit edit(const std::string& file, const std::string& keys, std::uint16_t optionWord = 0x0700) {
-    const app::StagedText staged = app::stageText("f", file, true, app::Encoding::automatic, std::nullopt, true);
-    app::OriginShadow shadow(staged);
+    const origins::StagedText staged = origins::stageText("f", file, true, origins::Encoding::automatic, std::nullopt,
+                                                          true);
+    origins::OriginShadow shadow(staged);
     test::RunSpec setup{staged.bytes, keys + " F9", optionWord};
     setup.beforeKey = [&](const editor::Session& s, editor::Cursor c) { shadow.beforeKey(s, c); };
     setup.dataWatch = &shadow;
     const test::Run run = test::runEditor(setup);
     EXPECT_EQ(run.status() % 100, 1) << keys;
     EXPECT_TRUE(shadow.followed());
-    const std::optional<std::string> rebuilt =
-        app::rebuildFile(file, staged, shadow.loadedImage(), shadow.lastImage(), run.text());
+    const std::optional<std::string> rebuilt = origins::rebuildFile(file, staged, shadow.loadedImage(),
+                                                                    shadow.lastImage(), run.text());
     EXPECT_TRUE(rebuilt.has_value()) << "the image does not file as the editor filed it";
-    return {rebuilt.value_or(run.text()), app::untouchedLines(file, staged, shadow.loadedImage(), shadow.lastImage())};
+    return {rebuilt.value_or(run.text()),
+            origins::untouchedLines(file, staged, shadow.loadedImage(), shadow.lastImage())};
 }
 
 std::string edited(const std::string& file, const std::string& keys, std::uint16_t optionWord = 0x0700) {
@@ -152,7 +154,7 @@ TEST(RoundTrip, UntouchedLinesSurviveRandomEdits) {
         const std::string file = randomFile(rng), keys = randomKeys(rng);
         SCOPED_TRACE(testing::PrintToString(file) + " " + keys);
         const Edit e = edit(file, keys);
-        EXPECT_EQ(app::missingUntouchedLine(e.saved, e.untouched), std::nullopt) << testing::PrintToString(e.saved);
+        EXPECT_EQ(origins::missingUntouchedLine(e.saved, e.untouched), std::nullopt) << testing::PrintToString(e.saved);
         untouched += e.untouched.size();
     }
     EXPECT_GT(untouched, 300u);  // the check had lines to check

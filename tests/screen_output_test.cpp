@@ -130,8 +130,8 @@ std::vector<int> expectedSgr(std::uint8_t a) {
     return s;
 }
 
-app::TerminalAbilities xterm() {
-    app::TerminalAbilities a;
+terminal::TerminalAbilities xterm() {
+    terminal::TerminalAbilities a;
     a.colours = 16;
     a.insertChars = a.deleteChars = a.repeatChar = a.eraseChars = true;
     a.saveCursor = "\x1b" "7";
@@ -140,21 +140,21 @@ app::TerminalAbilities xterm() {
 }
 
 struct Fixture {
-    app::TerminalAbilities abilities;
-    app::TerminalGlyphs glyphs{abilities};
-    app::ScreenOutput output{abilities, glyphs};
+    terminal::TerminalAbilities abilities;
+    terminal::TerminalGlyphs glyphs{abilities};
+    terminal::ScreenOutput output{abilities, glyphs};
     TerminalModel terminal{25, 80};
-    explicit Fixture(const app::TerminalAbilities& a = xterm()) : abilities(a) { output.cleared(25, 80); }
-    std::size_t draw(const app::Picture& picture) {
+    explicit Fixture(const terminal::TerminalAbilities& a = xterm()) : abilities(a) { output.cleared(25, 80); }
+    std::size_t draw(const terminal::Picture& picture) {
         std::string bytes;
         output.draw(picture, bytes);
         terminal.feed(bytes);
         return bytes.size();
     }
-    void expectShows(const app::Picture& picture) {
+    void expectShows(const terminal::Picture& picture) {
         for (int r = 0; r < 25; ++r)
             for (int c = 0; c < 80; ++c) {
-                const app::Cell& cell = picture.cells[static_cast<std::size_t>(r * 80 + c)];
+                const terminal::Cell& cell = picture.cells[static_cast<std::size_t>(r * 80 + c)];
                 const Shown want{pc::utf8(pc::cp437Glyph(cell.character)), expectedSgr(cell.attribute)};
                 ASSERT_EQ(terminal.at(r, c), want) << r << "," << c;
             }
@@ -163,12 +163,12 @@ struct Fixture {
     }
 };
 
-app::Picture blankPicture() { return {25, 80, std::vector<app::Cell>(2000)}; }
+terminal::Picture blankPicture() { return {25, 80, std::vector<terminal::Cell>(2000)}; }
 
 // A bordered text screen: the border, lines of words, a reversed command row.
-app::Picture editorLike(std::mt19937& rng) {
-    app::Picture p = blankPicture();
-    auto at = [&](int r, int c) -> app::Cell& { return p.cells[static_cast<std::size_t>(r * 80 + c)]; };
+terminal::Picture editorLike(std::mt19937& rng) {
+    terminal::Picture p = blankPicture();
+    auto at = [&](int r, int c) -> terminal::Cell& { return p.cells[static_cast<std::size_t>(r * 80 + c)]; };
     for (int r = 0; r < 25; ++r) at(r, 0) = at(r, 79) = {0xBA, 0x07};
     for (int r = 1; r < 22; ++r) {
         const int length = std::uniform_int_distribution<int>(0, 78)(rng);
@@ -178,18 +178,18 @@ app::Picture editorLike(std::mt19937& rng) {
     return p;
 }
 
-app::TerminalAbilities withoutCursorSave() {
-    app::TerminalAbilities a = xterm();
+terminal::TerminalAbilities withoutCursorSave() {
+    terminal::TerminalAbilities a = xterm();
     a.saveCursor = a.restoreCursor = "";
     return a;
 }
 
-class EveryTerminal : public testing::TestWithParam<app::TerminalAbilities> {};
+class EveryTerminal : public testing::TestWithParam<terminal::TerminalAbilities> {};
 
 TEST_P(EveryTerminal, ShowsEveryPictureExactly) {
     std::mt19937 rng(3);
     Fixture f(GetParam());
-    app::Picture p = editorLike(rng);
+    terminal::Picture p = editorLike(rng);
     for (int frame = 0; frame < 300; ++frame) {
         SCOPED_TRACE(frame);
         const int kind = frame % 5;
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(ScreenOutput, EveryTerminal, testing::Values(xterm(), w
 TEST(ScreenOutput, TypingCostsOnlyTheChangedCellsAndShortMoves) {
     std::mt19937 rng(5);
     Fixture f;
-    app::Picture p = editorLike(rng);
+    terminal::Picture p = editorLike(rng);
     p.cursorRow = 3;
     p.cursorCol = 10;
     f.draw(p);
@@ -244,11 +244,11 @@ TEST(ScreenOutput, TypingCostsOnlyTheChangedCellsAndShortMoves) {
 TEST(EmulatedRows, OnlyRowsMarkedWrittenAreTakenAgainAndDrawn) {
     auto machine = std::make_unique<pc::Pc>();
     Fixture f;
-    app::Picture p = blankPicture();
-    const app::ScreenPlace place{0, 0, 25, 80};
+    terminal::Picture p = blankPicture();
+    const terminal::ScreenPlace place{0, 0, 25, 80};
     auto copy = [&](std::uint32_t alsoRows) {
         p.changedRows.assign(25, false);
-        app::copyWrittenRows(*machine, p, place, alsoRows, false);
+        terminal::copyWrittenRows(*machine, p, place, alsoRows, false);
     };
     copy(0);
     machine->memory.write16(0xB800, 160 * 5, 0x0741);  // 'A' on row 5, its mark then forgotten

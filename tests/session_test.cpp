@@ -87,13 +87,13 @@ TEST(Session, KeyTableOrderAndClasses) {
                                    0x5100, 0x0E08, 0x7600, 0x5300, 0x1C0D, 0x0F00, 0x0F09, 0x4200, 0x011B, 0x4400,
                                    0x1910, 0x3200, 0x2E00, 0x2600, 0x2000, 0x3C00, 0x4100, 0x3F00, 0x1900, 0x1F00,
                                    0x1400, 0x1600, 0x1300, 0x1700, 0x1E00, 0x2400, 0x2F00};
-    for (int i = 0; i < editor::keyTableSize; ++i) {
-        EXPECT_EQ(editor::keyTable[i].keyWord, order[i]) << i;
-        const editor::KeyClass expected = i <= 3    ? editor::KeyClass::A
-                                          : i <= 26 ? editor::KeyClass::B
-                                          : i <= 30 ? editor::KeyClass::C
-                                                    : editor::KeyClass::D;
-        EXPECT_EQ(editor::keyClassAt(i), expected) << i;
+    for (int i = 0; i < session::keyTableSize; ++i) {
+        EXPECT_EQ(session::keyTable[i].keyWord, order[i]) << i;
+        const session::KeyClass expected = i <= 3    ? session::KeyClass::A
+                                           : i <= 26 ? session::KeyClass::B
+                                           : i <= 30 ? session::KeyClass::C
+                                                     : session::KeyClass::D;
+        EXPECT_EQ(session::keyClassAt(i), expected) << i;
     }
 }
 
@@ -116,7 +116,7 @@ TEST(Session, ModeCheckRefusesByClass) {
         s.messageHold = 0;
         const editor::Cursor start = c.mode ? editor::Cursor{s.commandRow, 10} : editor::Cursor{2, 10};
         editor::locateCursor(s, start);
-        editor::dispatchKey(s, start, c.key);
+        session::dispatchKey(s, start, c.key);
         EXPECT_EQ(test::screenRow(*bench.machine, s.windowBottom).substr(0, 19) == refusal, c.refused);
     }
 }

@@ -74,11 +74,11 @@ struct Modes {
 };
 
 // The modes after the keys startModeKeys plans for the editor's state at its first key wait.
-Modes startedIn(const std::string& file, const app::StartModes& wanted) {
+Modes startedIn(const std::string& file, const launch::StartModes& wanted) {
     std::vector<std::uint16_t> keys;
     bool first = true;
     test::runEditor({file, "", 0x0700, 101, 2580, [&](const editor::Session& s, editor::Cursor) {
-                         if (first) keys = app::startModeKeys(s, wanted);
+                         if (first) keys = launch::startModeKeys(s, wanted);
                          first = false;
                      }});
     Modes modes{};
@@ -94,7 +94,7 @@ Modes startedIn(const std::string& file, const app::StartModes& wanted) {
 TEST(Settings, StartModesAreReachedFromWhereTheEditorBegins) {
     struct Case {
         std::string file;
-        app::StartModes wanted;
+        launch::StartModes wanted;
         Modes modes;
     } cases[] = {
         {"text\r\n", {}, {0, 0, 1, 0, 5}},                                  // as the editor begins

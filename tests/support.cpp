@@ -61,7 +61,7 @@ std::string Run::text() const {
 }
 
 namespace {
-class CallbackObserver : public editor::SessionObserver {
+class CallbackObserver : public session::SessionObserver {
 public:
     explicit CallbackObserver(std::function<void(const editor::Session&, editor::Cursor)> f) : f_(std::move(f)) {}
     void beforeKey(const editor::Session& s, editor::Cursor cursor) override { f_(s, cursor); }
@@ -77,17 +77,18 @@ Run runEditor(const RunSpec& setup) {
     if (setup.file) dir.write("FILE.TXT", *setup.file);
     run.machine->dos.mapDrive('C', dir.path());
     run.machine->dataWatch = setup.dataWatch;
-    std::vector<std::uint16_t> keyWords = app::parseKeyScript(setup.keys);
+    std::vector<std::uint16_t> keyWords = launch::parseKeyScript(setup.keys);
     keyWords.insert(keyWords.end(), setup.moreKeys.begin(), setup.moreKeys.end());
-    app::ScriptedKeys keys(keyWords);
+    launch::ScriptedKeys keys(keyWords);
     run.machine->keyboard.attach(&keys);
     CallbackObserver observer(setup.beforeKey ? setup.beforeKey : [](const editor::Session&, editor::Cursor) {});
-    const host::SessionEntry session = [&](const pc::DataSegment& ds, console::Console& con, const editor::SessionArgs& args) {
-        return editor::KBDT(ds, con, args, &observer);
+    const host::SessionEntry session = [&](const pc::DataSegment& ds, console::Console& con,
+                                           const editor::SessionArgs& args) {
+        return session::KBDT(ds, con, args, &observer);
     };
-    const app::TailRequest request{setup.file ? "FILE.TXT" : "", setup.optionWord, setup.topLeft, setup.bottomRight};
-    run.result = app::runEditor(*run.machine, app::buildTail(request), app::defaultMemory, app::hostSegment,
-                                app::resultCellOffset, session);
+    const launch::TailRequest request{setup.file ? "FILE.TXT" : "", setup.optionWord, setup.topLeft, setup.bottomRight};
+    run.result = launch::runEditor(*run.machine, launch::buildTail(request), launch::defaultMemory, launch::hostSegment,
+                                   launch::resultCellOffset, session);
     return run;
 }
 
@@ -112,7 +113,7 @@ SessionBench::SessionBench(const std::string& text, int width, int height, std::
     ruler::computeMarginValues(s);
     s.wrapMode = (flowOption != 0 && flowOption != 2) ? 1 : 0;
     s.screenTop = s.textBase;
-    host::importText(s);
+    text::importText(s);
     s.textLimit = static_cast<std::uint16_t>(s.textLimit - s.lineWidth);
     s.wrapMode = flowOption != 0 ? 1 : 0;
     ruler::restoreMargins(s);
@@ -135,7 +136,7 @@ std::vector<std::string> SessionBench::lines() const {
 }
 
 std::string SessionBench::exported() {
-    const std::uint16_t length = host::exportText(s);
+    const std::uint16_t length = text::exportText(s);
     return std::string(reinterpret_cast<const char*>(&s.at(s.textBase)), length);
 }
 

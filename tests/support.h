@@ -49,7 +49,7 @@ struct RunSpec {
 
 struct Run {
     std::unique_ptr<pc::Pc> machine;
-    app::EditorRun result;
+    launch::EditorRun result;
     std::uint16_t status() const { return result.result ? result.result->status : 0xFFFF; }
     std::string text() const;  // the returned text without its ^Z padding
     std::string row(int r) const { return screenRow(*machine, r); }

@@ -52,8 +52,8 @@ private:
 TEST(TerminalResize, KeysTypedAfterEnlargingAreKept) {
     OwnTerminal tty(20, 60);
     pc::Pc machine;
-    const app::HostStatus status;
-    app::Terminal terminal(machine, 25, status);
+    const terminal::HostStatus status;
+    terminal::Terminal terminal(machine, 25, status);
     tty.resize(30, 100);
     tty.type("x\x1b[20~");  // x, then F9, which a small screen takes too
     ASSERT_TRUE(terminal.keyWaiting());
@@ -66,9 +66,9 @@ struct KeysForTheEditor {
     KeysForTheEditor() { status.session = &bench.s; }
     OwnTerminal tty{30, 100};
     test::SessionBench bench{"x\r\n"};
-    app::HostStatus status;
-    app::Terminal terminal{*bench.machine, 25, status};
-    std::tuple<OwnTerminal&, app::HostStatus&, app::Terminal&> parts() { return {tty, status, terminal}; }
+    terminal::HostStatus status;
+    terminal::Terminal terminal{*bench.machine, 25, status};
+    std::tuple<OwnTerminal&, terminal::HostStatus&, terminal::Terminal&> parts() { return {tty, status, terminal}; }
 };
 
 // A character outside ASCII reaches the text at the key loop (wrapped in Alt-G
@@ -99,7 +99,7 @@ TEST(TerminalKeys, AccentsAreWrappedInGraphicModeOnlyAtTheKeyLoop) {
 TEST(TerminalKeys, APastesKeysTellTheirFirstAndTheRest) {
     KeysForTheEditor keys;
     auto [tty, status, terminal] = keys.parts();
-    using Part = app::Terminal::PastePart;
+    using Part = terminal::Terminal::PastePart;
     tty.type("\x1b[200~ab\ncd\x1b[201~q");
     std::vector<Part> parts;
     while (terminal.keyWaiting()) {

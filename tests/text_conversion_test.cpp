@@ -99,7 +99,7 @@ TEST(TextConversion, TabsBetweenIndentedMargins) {
         s.flowSourceEnd = s.scratchBase;
         s.flowRecord = static_cast<std::uint16_t>(s.textBase + 30);
         s.flowStop = static_cast<std::uint16_t>(s.textBase + 30 * 10);
-        host::flowText(s);
+        text::flowText(s);
         auto line = [&](int n) {
             std::string text(reinterpret_cast<const char*>(&s.at(static_cast<std::uint16_t>(s.textBase + 30 * n))), 30);
             return text.erase(text.find_last_not_of(' ') + 1);

@@ -27,9 +27,9 @@ Outcome runWithUndo(const std::string& text, const std::string& keys) {
             machine->dos.mapDrive('C', dir.path());
             return *machine;
         };
-        app::UndoHistory history;
-        app::ScriptedKeys live(app::parseKeyScript(keys + (file ? " F9" : "")));
-        const app::EditorRun run = app::runUndoable(fresh, app::buildTail({"FILE.TXT"}), history, live, {});
+        launch::UndoHistory history;
+        launch::ScriptedKeys live(launch::parseKeyScript(keys + (file ? " F9" : "")));
+        const launch::EditorRun run = launch::runUndoable(fresh, launch::buildTail({"FILE.TXT"}), history, live, {});
         if (file) {
             outcome.filed.assign(run.text.begin(), run.text.end());
             outcome.filed.erase(outcome.filed.find_last_not_of('\x1A') + 1);
@@ -81,36 +81,36 @@ TEST(Undo, LeavesTheSessionAsIfTheUndoneKeysWereNeverPressed) {
 }
 
 TEST(Undo, TheHistoryKeepsOnlyTheKeysOfTheSessionAsItStands) {
-    app::UndoHistory history;
+    launch::UndoHistory history;
     const auto type = [&](const char* keys) {
-        for (const std::uint16_t key : app::parseKeyScript(keys)) history.apply(app::KeyEvent::loopKey, key);
+        for (const std::uint16_t key : launch::parseKeyScript(keys)) history.apply(launch::KeyEvent::loopKey, key);
     };
-    EXPECT_FALSE(history.apply(app::KeyEvent::undo));
+    EXPECT_FALSE(history.apply(launch::KeyEvent::undo));
     type("Down Right");
-    EXPECT_FALSE(history.apply(app::KeyEvent::undo)) << "moves alone are no step";
+    EXPECT_FALSE(history.apply(launch::KeyEvent::undo)) << "moves alone are no step";
     type("\"ab\" F5");
-    history.apply(app::KeyEvent::modalKey, 0x3100);
-    EXPECT_TRUE(history.apply(app::KeyEvent::undo));
-    EXPECT_EQ(history.keys(), app::parseKeyScript("Down Right \"ab\""));
-    EXPECT_TRUE(history.apply(app::KeyEvent::redo));
+    history.apply(launch::KeyEvent::modalKey, 0x3100);
+    EXPECT_TRUE(history.apply(launch::KeyEvent::undo));
+    EXPECT_EQ(history.keys(), launch::parseKeyScript("Down Right \"ab\""));
+    EXPECT_TRUE(history.apply(launch::KeyEvent::redo));
     EXPECT_EQ(history.keys().size(), 6u);
-    EXPECT_FALSE(history.apply(app::KeyEvent::redo));
+    EXPECT_FALSE(history.apply(launch::KeyEvent::redo));
 }
 
 // A paste is one step: its first key starts it whatever the key, the rest join it.
 TEST(Undo, APasteIsOneStep) {
-    app::UndoHistory history;
-    for (const std::uint16_t key : app::parseKeyScript("Esc \"ab\" Down"))
-        history.apply(app::KeyEvent::loopKey, key);
-    const std::vector<std::uint16_t> paste = app::parseKeyScript("Home F7 \"xy\" Enter \"z\"");
-    history.apply(app::KeyEvent::stepKey, paste.front());
-    for (std::size_t i = 1; i < paste.size(); ++i) history.apply(app::KeyEvent::joinedKey, paste[i]);
-    history.apply(app::KeyEvent::loopKey, app::parseKeyScript("\"q\"").front());
-    ASSERT_TRUE(history.apply(app::KeyEvent::undo));
-    ASSERT_TRUE(history.apply(app::KeyEvent::undo));
-    EXPECT_EQ(history.keys(), app::parseKeyScript("Esc \"ab\" Down"));
-    ASSERT_TRUE(history.apply(app::KeyEvent::undo));
-    EXPECT_EQ(history.keys(), app::parseKeyScript("Esc"));
+    launch::UndoHistory history;
+    for (const std::uint16_t key : launch::parseKeyScript("Esc \"ab\" Down"))
+        history.apply(launch::KeyEvent::loopKey, key);
+    const std::vector<std::uint16_t> paste = launch::parseKeyScript("Home F7 \"xy\" Enter \"z\"");
+    history.apply(launch::KeyEvent::stepKey, paste.front());
+    for (std::size_t i = 1; i < paste.size(); ++i) history.apply(launch::KeyEvent::joinedKey, paste[i]);
+    history.apply(launch::KeyEvent::loopKey, launch::parseKeyScript("\"q\"").front());
+    ASSERT_TRUE(history.apply(launch::KeyEvent::undo));
+    ASSERT_TRUE(history.apply(launch::KeyEvent::undo));
+    EXPECT_EQ(history.keys(), launch::parseKeyScript("Esc \"ab\" Down"));
+    ASSERT_TRUE(history.apply(launch::KeyEvent::undo));
+    EXPECT_EQ(history.keys(), launch::parseKeyScript("Esc"));
 }
 
 // After an undo the editor runs again in a fresh machine: the bytes of every

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-"""Fails when a file of src/ includes a header from a room above its own.
+"""Fails when a file of src/ includes a header from a room its own room may not use.
 
-Usage: check_includes.py SRC ROOM...  (the rooms bottom first, as CMakeLists.txt lists them)
+Usage: check_includes.py SRC "ROOM: USED..."...  (bottom first, as CHED_ROOMS of CMakeLists.txt lists them)
+
+Each argument names a room and the rooms it may use. A room may list only rooms
+named before it, so uses never run in a loop; every file of SRC must be in a room.
 """
 import pathlib
 import re
@@ -10,21 +13,33 @@ import sys
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/[^"]+"', re.MULTILINE)
 
 
+def read_rooms(entries: list[str]) -> tuple[dict[str, set[str]], list[str]]:
+    """The rooms with the rooms each may use, and the faults of the list itself."""
+    uses: dict[str, set[str]] = {}
+    faults = []
+    for entry in entries:
+        room, _, used = entry.partition(":")
+        room = room.strip()
+        uses[room] = set(used.split())
+        for other in sorted(uses[room] - uses.keys()):
+            faults.append(f"room {room} may use {other}, which is not named before it")
+    return uses, faults
+
+
 def main() -> int:
     src = pathlib.Path(sys.argv[1])
-    rank = {room: i for i, room in enumerate(sys.argv[2:])}
-    faults = []
+    uses, faults = read_rooms(sys.argv[2:])
     for path in sorted(src.rglob("*")):
         if path.suffix not in (".h", ".cpp"):
             continue
         room = path.relative_to(src).parts[0]
-        if room not in rank:
+        if room not in uses:
             faults.append(f"{path}: room {room} is not in the list")
             continue
         for target in INCLUDE.findall(path.read_text()):
-            if rank.get(target, len(rank)) > rank[room]:
-                faults.append(f"{path}: {room} includes from {target}, which is above it")
-    print("\n".join(faults) or f"every include of {len(rank)} rooms points down")
+            if target != room and target not in uses[room]:
+                faults.append(f"{path}: {room} includes from {target}, which it may not use")
+    print("\n".join(faults) or f"every include of {len(uses)} rooms points to a room it may use")
     return 1 if faults else 0
 
 

@@ -11,21 +11,21 @@
 #include "app/option_numbers.h"
 #include "app/recovery.h"
 #include "app/say.h"
+#include "disk/opened_file.h"
+#include "disk/own_names.h"
+#include "disk/saving.h"
+#include "disk/signal_guard.h"
 #include "editor/text_image.h"
-#include "files/journal_writer.h"
-#include "files/line_position.h"
-#include "files/opened_file.h"
-#include "files/origin_shadow.h"
-#include "files/own_names.h"
-#include "files/rebuild.h"
-#include "files/saving.h"
-#include "files/signal_guard.h"
-#include "files/text_form.h"
-#include "files/unedited_filing.h"
 #include "host/file_loading.h"
+#include "journal/journal_writer.h"
 #include "launch/host_program.h"
 #include "launch/key_script.h"
 #include "launch/session_keys.h"
+#include "origins/line_position.h"
+#include "origins/origin_shadow.h"
+#include "origins/rebuild.h"
+#include "origins/text_form.h"
+#include "origins/unedited_filing.h"
 #include "terminal/terminal.h"
 
 namespace app {
@@ -58,17 +58,17 @@ std::uint16_t optionWord(const EditOptions& o) {
     return static_cast<std::uint16_t>(colour << 8 | o.flow << 3 | o.bios << 2 | o.reverse << 1 | o.noBorder);
 }
 
-std::optional<LineEnds> lineEndsOption(const std::string& text) {
+std::optional<origins::LineEnds> lineEndsOption(const std::string& text) {
     if (text.empty()) return std::nullopt;
-    if (text == "lf") return LineEnds::lf;
-    if (text == "crlf") return LineEnds::crlf;
+    if (text == "lf") return origins::LineEnds::lf;
+    if (text == "crlf") return origins::LineEnds::crlf;
     throw std::invalid_argument("--eol must be lf or crlf");
 }
 
-Encoding encodingOption(const std::string& text) {
-    if (text == "auto") return Encoding::automatic;
-    if (text == "utf8") return Encoding::utf8;
-    if (text == "cp437") return Encoding::cp437;
+origins::Encoding encodingOption(const std::string& text) {
+    if (text == "auto") return origins::Encoding::automatic;
+    if (text == "utf8") return origins::Encoding::utf8;
+    if (text == "cp437") return origins::Encoding::cp437;
     throw std::invalid_argument("--encoding must be cp437, utf8 or auto");
 }
 
@@ -77,15 +77,15 @@ struct EditPlan {
     fs::path file;
     std::uint16_t optionWord;
     std::optional<std::string> window;
-    std::optional<LineEnds> eol;
-    Encoding encoding;
-    TerminalSize terminal;  // as it was at the start: the window chosen for it stays
+    std::optional<origins::LineEnds> eol;
+    origins::Encoding encoding;
+    terminal::TerminalSize terminal;  // as it was at the start: the window chosen for it stays
 };
 
 EditPlan plan(const EditOptions& o) {
     checkEditOptions(o);
     return {o.file, optionWord(o), o.window, lineEndsOption(o.eol), encodingOption(o.encoding),
-            terminalSize().value_or(TerminalSize{pc::screenRows, pc::screenCols})};
+            terminal::terminalSize().value_or(terminal::TerminalSize{pc::screenRows, pc::screenCols})};
 }
 
 // The name the editor sees: the file's own when DOS can carry it unchanged,
@@ -117,22 +117,22 @@ void paintHostScreen(pc::Pc& machine, const Window& w, const std::string& title)
 
 // Where F9 keeps the text of a read-only file: the first free rescue name
 // beside it; nothing for a file F9 saves.
-std::string readOnlyRescueOf(const OpenedFile& opened) {
+std::string readOnlyRescueOf(const disk::OpenedFile& opened) {
     if (opened.readOnly.empty()) return {};
-    const std::optional<fs::path> rescue = freeRescueName(opened.name);
+    const std::optional<fs::path> rescue = disk::freeRescueName(opened.name);
     return rescue ? rescue->filename().string() : "the state directory";
 }
 
-std::string titleOf(const OpenedFile& opened, const std::string& readOnlyRescue) {
+std::string titleOf(const disk::OpenedFile& opened, const std::string& readOnlyRescue) {
     const std::string name = opened.name.filename().string();
     if (!opened.readOnly.empty()) return " ched: " + name + "  [read-only: F9 keeps the text in " + readOnlyRescue + "]";
     return " ched: " + name + "    F1 help   F9 save   F4 quit";
 }
 
 // Keeps the host's changed marker and its view of the editor in step with the editor.
-class ChangeWatch : public editor::SessionObserver {
+class ChangeWatch : public session::SessionObserver {
 public:
-    explicit ChangeWatch(HostStatus& status) : status_(status) {}
+    explicit ChangeWatch(terminal::HostStatus& status) : status_(status) {}
     void beforeKey(const editor::Session& s, editor::Cursor cursor) override {
         status_.changed = s.modifiedFlag != 0;
         status_.session = &s;
@@ -141,17 +141,17 @@ public:
     }
 
 private:
-    HostStatus& status_;
+    terminal::HostStatus& status_;
 };
 
 // A paste is one step to undo.
-KeyEvent stepOfPasteKey(Terminal::PastePart part) {
+launch::KeyEvent stepOfPasteKey(terminal::Terminal::PastePart part) {
     switch (part) {
-    case Terminal::PastePart::first: return KeyEvent::stepKey;
-    case Terminal::PastePart::rest: return KeyEvent::joinedKey;
-    case Terminal::PastePart::none: break;
+    case terminal::Terminal::PastePart::first: return launch::KeyEvent::stepKey;
+    case terminal::Terminal::PastePart::rest: return launch::KeyEvent::joinedKey;
+    case terminal::Terminal::PastePart::none: break;
     }
-    return KeyEvent::loopKey;
+    return launch::KeyEvent::loopKey;
 }
 
 bool filed(std::uint16_t status) { return status % 100 == 1; }
@@ -162,19 +162,20 @@ bool utf8Locale() {
     return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
-Window windowFor(const EditPlan& p, const OpenedFile& opened) {
+Window windowFor(const EditPlan& p, const disk::OpenedFile& opened) {
     return parseWindow(p.window.value_or(windowForTerminal(p.terminal.rows, p.terminal.cols, !opened.readOnly.empty())));
 }
 
-host::WindowRect windowOf(const EditPlan& p, const OpenedFile& opened) {
+host::WindowRect windowOf(const EditPlan& p, const disk::OpenedFile& opened) {
     const Window w = windowFor(p, opened);
     return {w.top - 1, w.left - 1, w.bottom - 1, w.right - 1};
 }
 
-std::string tooManyLines(const StagedText& staged, const EditPlan& p, const OpenedFile& opened) {
+std::string tooManyLines(const origins::StagedText& staged, const EditPlan& p, const disk::OpenedFile& opened) {
     const editor::SessionArgs args = host::sessionArgsFor(p.optionWord, windowOf(p, opened));
     const int width = args.windowRight - args.windowLeft + 1;
-    const auto lineEnds = std::count_if(staged.pieces.begin(), staged.pieces.end(), [](const Piece& piece) { return piece.lineEnd; });
+    const auto lineEnds = std::count_if(staged.pieces.begin(), staged.pieces.end(),
+                                        [](const origins::Piece& piece) { return piece.lineEnd; });
     const bool unended = !staged.pieces.empty() && !staged.pieces.back().lineEnd;
     return std::to_string(lineEnds + unended) + " lines; this window holds " +
            std::to_string(editor::linesThatLoad(width, host::textCapacity));
@@ -183,7 +184,7 @@ std::string tooManyLines(const StagedText& staged, const EditPlan& p, const Open
 // Says where text kept from earlier sessions is, before the editor covers the
 // screen (the words stay on it afterwards); the latest, or nothing.
 fs::path tellOfEarlierRescues(const fs::path& name) {
-    const std::vector<fs::path> rescues = rescuesOf(name);
+    const std::vector<fs::path> rescues = disk::rescuesOf(name);
     if (rescues.empty()) return {};
     std::string where = name.string() + ": text kept from an earlier session is in";
     for (const fs::path& rescue : rescues) where += " " + rescue.string();
@@ -200,7 +201,7 @@ std::string withCommas(long long n) {
 // The file's size and the most a file like it may have, both in the file's own
 // bytes: the editor counts its text with CR LF line ends and in code page 437,
 // so the limit moves by what that form adds or saves.
-std::string tooBig(const OpenedFile& opened, const StagedText& staged) {
+std::string tooBig(const disk::OpenedFile& opened, const origins::StagedText& staged) {
     constexpr long long editorLimit = host::textCapacity - host::foundRecordSize - 1;
     const auto size = static_cast<long long>(opened.bytes.size());
     const long long largest = std::max(0LL, editorLimit + size - static_cast<long long>(staged.bytes.size()));
@@ -211,18 +212,19 @@ std::string tooBig(const OpenedFile& opened, const StagedText& staged) {
 // The keys typed at the start: those that bring the editor to the modes the
 // settings ask for, the settings' own keys, and for +LINE Ctrl-Home (which
 // leaves the command row) to the first text row, then Down to the line.
-Terminal::StartKeys startKeys(const EditOptions& o, const EditPlan& p, const OpenedFile& opened, const StagedText& staged) {
+terminal::Terminal::StartKeys startKeys(const EditOptions& o, const EditPlan& p, const disk::OpenedFile& opened,
+                                        const origins::StagedText& staged) {
     int editorLine = 1;
     if (o.line) {
-        UneditedFiling unedited(host::sessionArgsFor(p.optionWord, windowOf(p, opened)));
-        editorLine = editorLineOf(opened.bytes, staged, *o.line, unedited);
+        origins::UneditedFiling unedited(host::sessionArgsFor(p.optionWord, windowOf(p, opened)));
+        editorLine = origins::editorLineOf(opened.bytes, staged, *o.line, unedited);
     }
     return [&o, editorLine](const editor::Session& s) {
-        std::vector<std::uint16_t> keys = startModeKeys(s, o.start);
+        std::vector<std::uint16_t> keys = launch::startModeKeys(s, o.start);
         keys.insert(keys.end(), o.startKeys.begin(), o.startKeys.end());
         if (!o.line) return keys;
-        keys.push_back(*namedKey("ctrl-home"));
-        keys.insert(keys.end(), static_cast<std::size_t>(editorLine - 1), *namedKey("down"));
+        keys.push_back(*launch::namedKey("ctrl-home"));
+        keys.insert(keys.end(), static_cast<std::size_t>(editorLine - 1), *launch::namedKey("down"));
         return keys;
     };
 }
@@ -230,14 +232,15 @@ Terminal::StartKeys startKeys(const EditOptions& o, const EditPlan& p, const Ope
 // Runs the editor on the staged text in the terminal, its drive C a directory
 // in memory that holds the text alone (nothing when the file is new); the
 // history's keys first, and the journal, when there is one, takes every key.
-EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFile& opened, const StagedText& staged,
-                        UndoHistory& history, JournalWriter* journal, OriginShadow& shadow) {
+launch::EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const disk::OpenedFile& opened,
+                                const origins::StagedText& staged, launch::UndoHistory& history,
+                                journal::JournalWriter* journal, origins::OriginShadow& shadow) {
     pc::MemoryDirectory drive;
     if (opened.identity.exists) drive[editorName(p.file)] = staged.bytes;
     const Window w = windowFor(p, opened);
-    const std::vector<std::uint8_t> tail = buildTail(
-        {editorName(p.file), p.optionWord, static_cast<std::uint16_t>(w.top * 100 + w.left),
-         static_cast<std::uint16_t>(w.bottom * 100 + w.right)});
+    const std::vector<std::uint8_t> tail = launch::buildTail({editorName(p.file), p.optionWord,
+                                                              static_cast<std::uint16_t>(w.top * 100 + w.left),
+                                                              static_cast<std::uint16_t>(w.bottom * 100 + w.right)});
     const std::string readOnlyRescue = readOnlyRescueOf(opened), title = titleOf(opened, readOnlyRescue);
     auto machine = std::make_unique<pc::Pc>(o.mono);
     auto headlessMachine = [&]() -> pc::Pc& {
@@ -247,42 +250,44 @@ EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const OpenedFil
         paintHostScreen(*machine, w, title);
         return *machine;
     };
-    if (journal && !history.keys().empty() && !replayFits(headlessMachine, tail, history))
-        throw HostFileError{p.file.string() + ": the journal's keys do not fit the text; it is kept as " +
-                            keepAside(journal->path()).string()};
-    HostStatus status{p.file.filename().string(), !opened.readOnly.empty(), false,
-                      host::sessionArgsFor(p.optionWord, windowOf(p, opened)).windowBottom,
-                      tellOfEarlierRescues(opened.name).filename().string(), readOnlyRescue};
+    if (journal && !history.keys().empty() && !launch::replayFits(headlessMachine, tail, history))
+        throw disk::HostFileError{p.file.string() + ": the journal's keys do not fit the text; it is kept as " +
+                                  keepAside(journal->path()).string()};
+    terminal::HostStatus status{p.file.filename().string(), !opened.readOnly.empty(), false,
+                                host::sessionArgsFor(p.optionWord, windowOf(p, opened)).windowBottom,
+                                tellOfEarlierRescues(opened.name).filename().string(), readOnlyRescue};
     if (!p.window) {  // the window fitted to the terminal: only the rows and columns it uses are shown
         status.shownRows = w.bottom;
         status.shownCols = w.right;
     }
     ChangeWatch watch(status);
     // A recovered session had its start keys already: they are among the history's.
-    Terminal terminal(*machine, o.escDelay, status,
-                      history.keys().empty() ? startKeys(o, p, opened, staged) : Terminal::StartKeys{});
+    terminal::Terminal terminal(
+        *machine, o.escDelay, status,
+        history.keys().empty() ? startKeys(o, p, opened, staged) : terminal::Terminal::StartKeys{});
     if (!o.notices.empty()) terminal.say(o.notices.front());
     auto freshMachine = [&]() -> pc::Pc& {
         terminal.show(headlessMachine());
         return *machine;
     };
-    SessionKeyHooks hooks{{}, [&terminal] { terminal.beep(); }, [&terminal] { return stepOfPasteKey(terminal.pastePart()); }};
-    if (journal) hooks.recorded = [journal](KeyEvent event, std::uint16_t key) { journal->record(event, key); };
-    hooks.keepHost = keptWithCheckpoints(shadow);
-    editor::ObserverPair watches(watch, shadow);
-    return runUndoable(freshMachine, tail, history, terminal, hooks, &watches);
+    launch::SessionKeyHooks hooks{
+        {}, [&terminal] { terminal.beep(); }, [&terminal] { return stepOfPasteKey(terminal.pastePart()); }};
+    if (journal) hooks.recorded = [journal](launch::KeyEvent event, std::uint16_t key) { journal->record(event, key); };
+    hooks.keepHost = origins::keptWithCheckpoints(shadow);
+    session::ObserverPair watches(watch, shadow);
+    return launch::runUndoable(freshMachine, tail, history, terminal, hooks, &watches);
 }
 
 // Saves, or keeps the text elsewhere, and says so; returns the exit code.
-int saveAndReport(const OpenedFile& opened, const std::string& text, int stoppedBy) {
+int saveAndReport(const disk::OpenedFile& opened, const std::string& text, int stoppedBy) {
     const std::string shown = opened.name.string();
     if (stoppedBy != 0) {
-        const fs::path kept = rescueText(opened.name, text, systemIo());
+        const fs::path kept = disk::rescueText(opened.name, text, disk::systemIo());
         complain(shown + ": stopped by signal " + std::to_string(stoppedBy) + "; the text as it stood is in " +
                  kept.string());
         return 1;
     }
-    const SaveOutcome outcome = saveText(opened, text, systemIo());
+    const disk::SaveOutcome outcome = disk::saveText(opened, text, disk::systemIo());
     if (outcome.saved) return 0;
     complain(shown + ": not saved: " + outcome.reason + "; your text is in " + outcome.keptIn.string());
     return 1;
@@ -290,43 +295,45 @@ int saveAndReport(const OpenedFile& opened, const std::string& text, int stopped
 
 // The journal of this session, continuing the recovered one; none where no
 // state directory can be told.
-std::optional<JournalWriter> journalFor(const SessionStart& start, const EditOptions& o, const OpenedFile& opened,
-                                        bool utf8) {
+std::optional<journal::JournalWriter> journalFor(const SessionStart& start, const EditOptions& o,
+                                                 const disk::OpenedFile& opened, bool utf8) {
     if (start.journalPath.empty()) return std::nullopt;
-    const JournalHeader header{static_cast<std::int64_t>(std::time(nullptr)), opened.target.string(), opened.identity,
-                               sessionSettings(o, utf8), opened.bytes};
-    return std::optional<JournalWriter>(std::in_place, start.journalPath, header, start.recovering);
+    const journal::JournalHeader header{static_cast<std::int64_t>(std::time(nullptr)), opened.target.string(),
+                                        opened.identity, sessionSettings(o, utf8), opened.bytes};
+    return std::optional<journal::JournalWriter>(std::in_place, start.journalPath, header, start.recovering);
 }
 
 // Edits the file; a stop signal that arrived while editing has been dealt with
 // (the text kept in FILE.save) when stoppedBy names it.
 int edit(const EditOptions& given, int& stoppedBy) {
-    OpenedFile opened = openForEditing(given.file, systemIo());
+    disk::OpenedFile opened = disk::openForEditing(given.file, disk::systemIo());
     SessionStart start = startSession(opened);
     if (start.leave) return 0;
     EditOptions o = given;
     bool utf8 = utf8Locale();
     if (start.recovering) takeUpJournal(start.header, o, opened, utf8);
     const EditPlan p = plan(o);
-    const StagedText staged = stageText(p.file.string(), opened.bytes, opened.identity.exists, p.encoding, p.eol, utf8);
-    if ((stoppedBy = SignalGuard::stopSignal()) != 0) return 1;  // asked to stop before anything was edited
-    std::optional<JournalWriter> journal = journalFor(start, o, opened, utf8);
-    OriginShadow shadow(staged);
-    const EditorRun run = runInTerminal(o, p, opened, staged, start.history, journal ? &*journal : nullptr, shadow);
-    stoppedBy = SignalGuard::stopSignal();
+    const origins::StagedText staged = origins::stageText(p.file.string(), opened.bytes, opened.identity.exists,
+                                                          p.encoding, p.eol, utf8);
+    if ((stoppedBy = disk::SignalGuard::stopSignal()) != 0) return 1;  // asked to stop before anything was edited
+    std::optional<journal::JournalWriter> journal = journalFor(start, o, opened, utf8);
+    origins::OriginShadow shadow(staged);
+    const launch::EditorRun run = runInTerminal(o, p, opened, staged, start.history, journal ? &*journal : nullptr,
+                                                shadow);
+    stoppedBy = disk::SignalGuard::stopSignal();
     if (journal && !journal->trouble().empty()) complain("no journal was kept: " + journal->trouble());
-    if (!run.result) throw HostFileError{p.file.string() + ": the editor gave no result"};
+    if (!run.result) throw disk::HostFileError{p.file.string() + ": the editor gave no result"};
     const std::uint16_t status = run.result->status;
     if (quit(status)) {
         if (journal) journal->discard();
         return 0;
     }
-    if (status % 100 == 6) throw HostFileError{p.file.string() + ": " + tooBig(opened, staged)};
-    if (status % 100 == 7) throw HostFileError{p.file.string() + ": " + tooManyLines(staged, p, opened)};
-    if (!filed(status)) throw HostFileError{p.file.string() + ": " + statusMessage(status)};
+    if (status % 100 == 6) throw disk::HostFileError{p.file.string() + ": " + tooBig(opened, staged)};
+    if (status % 100 == 7) throw disk::HostFileError{p.file.string() + ": " + tooManyLines(staged, p, opened)};
+    if (!filed(status)) throw disk::HostFileError{p.file.string() + ": " + statusMessage(status)};
     std::string text(run.text.begin(), run.text.end());
     while (!text.empty() && text.back() == '\x1A') text.pop_back();  // the padding (filed text never ends in ^Z)
-    const int code = saveAndReport(opened, savedBytes(opened.bytes, staged, shadow, text), stoppedBy);
+    const int code = saveAndReport(opened, origins::savedBytes(opened.bytes, staged, shadow, text), stoppedBy);
     if (journal) journal->discard();  // the text is in the file or in the place named
     return code;
 }
@@ -392,16 +399,16 @@ std::string statusMessage(std::uint16_t status) {
 
 int editFile(const EditOptions& o) {
     plan(o);  // the options checked before anything else happens
-    SignalGuard signals;
+    disk::SignalGuard signals;
     int code = 1, stoppedBy = 0;
     try {
         code = edit(o, stoppedBy);
-    } catch (const HostFileError& e) {
+    } catch (const disk::HostFileError& e) {
         complain(e.message);
     } catch (const std::runtime_error& e) {
         complain(e.what());
     }
-    if (stoppedBy == 0 && SignalGuard::stopSignal() != 0) SignalGuard::obeyStop();  // held while saving
+    if (stoppedBy == 0 && disk::SignalGuard::stopSignal() != 0) disk::SignalGuard::obeyStop();  // held while saving
     return code;
 }
 

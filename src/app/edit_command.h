@@ -20,7 +20,7 @@ struct EditOptions {
     std::string encoding = "auto";
     int escDelay = 25;
     std::optional<int> line;  // +LINE: the file's line to start on
-    StartModes start;                     // the modes to begin in
+    launch::StartModes start;              // the modes to begin in
     std::vector<std::uint16_t> startKeys;  // typed after them
     std::vector<std::string> notices;      // shown when the editor starts
 };

@@ -8,8 +8,8 @@
 #include <map>
 
 #include "app/say.h"
-#include "files/host_io.h"
-#include "files/journal_writer.h"
+#include "disk/host_io.h"
+#include "journal/journal_writer.h"
 
 namespace app {
 
@@ -58,7 +58,7 @@ char ask(const std::string& question) {
     }
 }
 
-std::string question(const fs::path& name, const JournalContents& journal, std::int64_t lastWrite) {
+std::string question(const fs::path& name, const journal::JournalContents& journal, std::int64_t lastWrite) {
     const std::size_t keys = recoveredHistory(journal.events).keys().size();
     return "ched: " + name.string() + " has edits that were never saved: " + withCommas(keys) + " keys typed from " +
            localTime(journal.header.started) + " to " + localTime(lastWrite) +
@@ -70,15 +70,16 @@ std::string question(const fs::path& name, const JournalContents& journal, std::
 }
 
 std::int64_t modifiedSeconds(const fs::path& file) {
-    const FileIdentity identity = identityOf(file);
+    const disk::FileIdentity identity = disk::identityOf(file);
     return identity.modified.tv_sec;
 }
 
 }  // namespace
 
-UndoHistory recoveredHistory(std::vector<JournalEvent> events) {
-    if (!events.empty() && events.back() == JournalEvent{KeyEvent::loopKey, fileKey}) events.pop_back();
-    return UndoHistory::rebuilt(events);
+launch::UndoHistory recoveredHistory(std::vector<journal::JournalEvent> events) {
+    if (!events.empty() && events.back() == journal::JournalEvent{launch::KeyEvent::loopKey, fileKey})
+        events.pop_back();
+    return launch::UndoHistory::rebuilt(events);
 }
 
 std::string sessionSettings(const EditOptions& o, bool utf8Locale) {
@@ -89,7 +90,7 @@ std::string sessionSettings(const EditOptions& o, bool utf8Locale) {
            "\nutf8-locale=" + digit(utf8Locale) + "\n";
 }
 
-void takeUpJournal(const JournalHeader& header, EditOptions& o, OpenedFile& opened, bool& utf8Locale) {
+void takeUpJournal(const journal::JournalHeader& header, EditOptions& o, disk::OpenedFile& opened, bool& utf8Locale) {
     opened.bytes = header.original;
     opened.identity = header.identity;
     std::map<std::string, std::string> value;
@@ -119,18 +120,18 @@ fs::path keepAside(const fs::path& journal) {
     return ec ? journal : aside;
 }
 
-SessionStart startSession(const OpenedFile& opened) {
+SessionStart startSession(const disk::OpenedFile& opened) {
     SessionStart start;
-    start.journalPath = journalPathFor(opened.target);
+    start.journalPath = journal::journalPathFor(opened.target);
     std::error_code ec;
     if (start.journalPath.empty() || !fs::exists(start.journalPath, ec)) return start;
-    if (journalInUse(start.journalPath)) {
+    if (journal::journalInUse(start.journalPath)) {
         complain(opened.name.string() + " is open in another ched; this one keeps no journal");
         start.journalPath.clear();
         return start;
     }
-    const std::string bytes = readFile(systemIo(), start.journalPath);
-    const JournalReading reading = decodeJournal(bytes);
+    const std::string bytes = disk::readFile(disk::systemIo(), start.journalPath);
+    const journal::JournalReading reading = journal::decodeJournal(bytes);
     if (bytes.empty() || (reading.contents && reading.contents->events.empty())) {
         fs::remove(start.journalPath, ec);  // a session that ended before its first key was written
         return start;

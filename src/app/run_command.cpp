@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "app/option_numbers.h"
-#include "files/host_io.h"
+#include "disk/host_io.h"
 #include "headless/report.h"
 #include "headless/screenshot.h"
 #include "launch/host_program.h"
@@ -39,10 +39,10 @@ char driveLetter(const std::string& text) {
 std::vector<std::uint8_t> tailFrom(const RunOptions& o) {
     if (!o.tailHex.empty()) return parseHex(o.tailHex);
     const auto [first, second] = splitAt(o.corners, ',', "--corners");
-    TailRequest request{o.name, static_cast<std::uint16_t>(parseNumber(o.optionWord, 0xFFFF, "--option-word")),
-                        static_cast<std::uint16_t>(parseNumber(first, 0xFFFF, "--corners")),
-                        static_cast<std::uint16_t>(parseNumber(second, 0xFFFF, "--corners"))};
-    std::vector<std::uint8_t> tail = buildTail(request);
+    launch::TailRequest request{o.name, static_cast<std::uint16_t>(parseNumber(o.optionWord, 0xFFFF, "--option-word")),
+                                static_cast<std::uint16_t>(parseNumber(first, 0xFFFF, "--corners")),
+                                static_cast<std::uint16_t>(parseNumber(second, 0xFFFF, "--corners"))};
+    std::vector<std::uint8_t> tail = launch::buildTail(request);
     if (tail.size() > 127) throw std::invalid_argument("--name is too long for a command tail");
     return tail;
 }
@@ -66,8 +66,8 @@ void setUpDos(pc::Dos& dos, const RunOptions& o) {
 std::string keyScript(const RunOptions& o) {
     if (o.keysFile.empty()) return o.keys;
     try {
-        return o.keys + " " + readFile(systemIo(), o.keysFile);
-    } catch (const HostFileError& e) {
+        return o.keys + " " + disk::readFile(disk::systemIo(), o.keysFile);
+    } catch (const disk::HostFileError& e) {
         throw std::invalid_argument("--keys-file: " + e.message);
     }
 }
@@ -97,23 +97,26 @@ std::vector<Option> runOptionTable(RunOptions& o) {
 
 std::string runHeadless(const RunOptions& o) {
     const std::vector<std::uint8_t> tail = tailFrom(o);
-    const auto memory = o.memory.empty() ? defaultMemory
-                                         : static_cast<std::uint32_t>(parseNumber(o.memory, defaultMemory, "--memory"));
-    ScriptedKeys keys(parseKeyScript(keyScript(o)));
+    const auto memory = o.memory.empty()
+                            ? launch::defaultMemory
+                            : static_cast<std::uint32_t>(parseNumber(o.memory, launch::defaultMemory, "--memory"));
+    launch::ScriptedKeys keys(launch::parseKeyScript(keyScript(o)));
     pc::Pc machine(o.mono);
     setUpDos(machine.dos, o);
     machine.keyboard.attach(&keys);
-    auto cell = o.tailHex.empty() ? std::optional(std::pair{hostSegment, resultCellOffset}) : resultCellOf(tail);
+    auto cell = o.tailHex.empty() ? std::optional(std::pair{launch::hostSegment, launch::resultCellOffset})
+                                  : launch::resultCellOf(tail);
     if (!cell) cell = {0, 0};
-    editor::InvariantWatch watch;
-    const EditorRun run = runEditor(machine, tail, memory, cell->first, cell->second, editorSession(o.check ? &watch : nullptr));
-    if (!o.screenshot.empty()) writeScreenshot(machine, o.screenshot);
-    nlohmann::json report = runReport(machine, run, keys.keysUsed());
+    session::InvariantWatch watch;
+    const launch::EditorRun run = launch::runEditor(machine, tail, memory, cell->first, cell->second,
+                                                    launch::editorSession(o.check ? &watch : nullptr));
+    if (!o.screenshot.empty()) headless::writeScreenshot(machine, o.screenshot);
+    nlohmann::json report = headless::runReport(machine, run, keys.keysUsed());
     if (o.check) {
         const auto& violation = watch.violation();
         report["invariants"] = violation ? nlohmann::json{{"key", violation->keyWait}, {"fault", violation->fault}} : nlohmann::json();
     }
-    return reportLine(report, run.text);
+    return headless::reportLine(report, run.text);
 }
 
 }  // namespace app

@@ -10,7 +10,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "files/host_io.h"
+#include "disk/host_io.h"
 #include "launch/key_script.h"
 
 namespace app {
@@ -56,7 +56,7 @@ const std::map<std::string, Setter>& startSetters() {
         {"enter", [](EditOptions& o, const toml::node& n) { o.start.enter = boolean(n); }},
         {"on-text", [](EditOptions& o, const toml::node& n) { o.start.onText = boolean(n); }},
         {"left-margin", [](EditOptions& o, const toml::node& n) { o.start.leftMargin = integer(n); }},
-        {"keys", [](EditOptions& o, const toml::node& n) { o.startKeys = parseKeyScript(text(n)); }},
+        {"keys", [](EditOptions& o, const toml::node& n) { o.startKeys = launch::parseKeyScript(text(n)); }},
     };
     return setters;
 }
@@ -115,12 +115,12 @@ std::vector<std::string> loadSettings(const std::filesystem::path& file, EditOpt
     if (!std::filesystem::exists(file, error)) return problems;
     Reader reader(file, problems);
     try {
-        const std::string text = readFile(systemIo(), file);
+        const std::string text = disk::readFile(disk::systemIo(), file);
         const toml::table table = toml::parse(text, file.string());
         reader.read(table, optionSetters(), "", options);
     } catch (const toml::parse_error& e) {
         reader.problem(e.source().begin.line, std::string(e.description()) + "; no settings taken");
-    } catch (const HostFileError& e) {
+    } catch (const disk::HostFileError& e) {
         reader.problem(0, e.message + "; no settings taken");
     }
     return problems;

@@ -104,7 +104,7 @@ Reformatted reformatBlock(Session& s, Cursor cursor) {
     s.flowSourceEnd = rest - 1;
     s.flowRecord = s.flowRestore = p - s.lineWidth;
     s.flowStop = stream;
-    host::flowText(s);
+    text::flowText(s);
     s.wrapMode = wrapMode;
     editor::clearBlock(s);
 

@@ -3,7 +3,7 @@
 
 #include "pc/cp437.h"
 
-namespace app {
+namespace headless {
 
 namespace {
 
@@ -44,7 +44,7 @@ nlohmann::json screenJson(const pc::Pc& machine) {
              {{"row", machine.video.cursorRow()}, {"col", machine.video.cursorCol()}, {"shape", machine.video.cursorShape()}}}};
 }
 
-nlohmann::json runReport(const pc::Pc& machine, const EditorRun& run, int keysUsed) {
+nlohmann::json runReport(const pc::Pc& machine, const launch::EditorRun& run, int keysUsed) {
     nlohmann::json report;
     report["exit_code"] = run.exitCode;
     report["ended"] = run.ended;
@@ -76,4 +76,4 @@ std::string reportLine(const nlohmann::json& report, const std::vector<std::uint
     return line;
 }
 
-}  // namespace app
+}  // namespace headless

@@ -5,12 +5,12 @@
 #include "launch/host_program.h"
 #include "pc/pc.h"
 
-namespace app {
+namespace headless {
 
 nlohmann::json screenJson(const pc::Pc& machine);
 // The report without the text, which reportLine adds.
-nlohmann::json runReport(const pc::Pc& machine, const EditorRun& run, int keysUsed);
+nlohmann::json runReport(const pc::Pc& machine, const launch::EditorRun& run, int keysUsed);
 // The report and the text (as "text_hex") as one line of JSON.
 std::string reportLine(const nlohmann::json& report, const std::vector<std::uint8_t>& text);
 
-}  // namespace app
+}  // namespace headless

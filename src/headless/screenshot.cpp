@@ -6,7 +6,7 @@
 
 #include "pc/cp437.h"
 
-namespace app {
+namespace headless {
 
 namespace {
 
@@ -159,4 +159,4 @@ void writeScreenshot(const pc::Pc& machine, const std::filesystem::path& path) {
     if (!(out && std::fclose(out) == 0 && written)) throw std::invalid_argument("--screenshot: cannot write " + path.string());
 }
 
-}  // namespace app
+}  // namespace headless

@@ -7,7 +7,7 @@
 
 #include "pc/pc.h"
 
-namespace app {
+namespace headless {
 
 std::string screenSvg(const pc::Pc& machine);
 std::string screenHtml(const pc::Pc& machine);
@@ -17,4 +17,4 @@ std::string screenText(const pc::Pc& machine);
 // throws std::invalid_argument for any other.
 void writeScreenshot(const pc::Pc& machine, const std::filesystem::path& path);
 
-}  // namespace app
+}  // namespace headless

@@ -23,7 +23,7 @@ inline constexpr std::uint16_t textBufferOffset = 0x0100;
 inline constexpr std::uint16_t textCapacity = 60500;
 inline constexpr std::uint32_t requiredMemory = 62976;
 inline constexpr int maxNameLength = 24;
-using editor::bufferTooSmallResult;
+using session::bufferTooSmallResult;
 
 
 // The editing session: 0 quit, -7 buffer too small, else the exported length.

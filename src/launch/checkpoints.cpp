@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-namespace app {
+namespace launch {
 
 namespace {
 
@@ -65,4 +65,4 @@ std::size_t Checkpoints::resume(const std::vector<std::uint16_t>& keys, std::siz
     return at.keys;
 }
 
-}  // namespace app
+}  // namespace launch

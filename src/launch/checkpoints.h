@@ -12,7 +12,7 @@
 #include "pc/pc.h"
 #include "session/session.h"
 
-namespace app {
+namespace launch {
 
 // Puts back what the host kept beside a checkpoint, once the session is back.
 using HostPutBack = std::function<void(const editor::Session&)>;
@@ -47,4 +47,4 @@ private:
     std::vector<Checkpoint> kept_;  // by their keys, rising
 };
 
-}  // namespace app
+}  // namespace launch

@@ -5,7 +5,7 @@
 #include "pc/loader.h"
 #include "session/session.h"
 
-namespace app {
+namespace launch {
 
 namespace {
 void appendWord(std::vector<std::uint8_t>& bytes, std::uint16_t w) {
@@ -57,10 +57,10 @@ EditorRun runEditor(pc::Pc& machine, const std::vector<std::uint8_t>& tail, std:
     return run;
 }
 
-host::SessionEntry editorSession(editor::SessionObserver* observer) {
+host::SessionEntry editorSession(session::SessionObserver* observer) {
     return [observer](const pc::DataSegment& ds, console::Console& con, const editor::SessionArgs& args) {
-        return editor::KBDT(ds, con, args, observer);
+        return session::KBDT(ds, con, args, observer);
     };
 }
 
-}  // namespace app
+}  // namespace launch

@@ -10,7 +10,7 @@
 #include "pc/pc.h"
 #include "session/session.h"
 
-namespace app {
+namespace launch {
 
 // Where the host keeps its result cell.
 inline constexpr std::uint16_t hostSegment = 0x0900;
@@ -46,6 +46,6 @@ EditorRun runEditor(pc::Pc& machine, const std::vector<std::uint8_t>& tail, std:
 std::optional<std::pair<std::uint16_t, std::uint16_t>> resultCellOf(const std::vector<std::uint8_t>& tail);
 
 // The editor's own session; the observer, when given, sees it at every key wait.
-host::SessionEntry editorSession(editor::SessionObserver* observer = nullptr);
+host::SessionEntry editorSession(session::SessionObserver* observer = nullptr);
 
-}  // namespace app
+}  // namespace launch

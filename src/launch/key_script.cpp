@@ -5,7 +5,7 @@
 #include <map>
 #include <stdexcept>
 
-namespace app {
+namespace launch {
 
 namespace {
 
@@ -161,4 +161,4 @@ std::uint16_t ScriptedKeys::readKey() {
     return key;
 }
 
-}  // namespace app
+}  // namespace launch

@@ -9,7 +9,7 @@
 
 #include "pc/keyboard_bios.h"
 
-namespace app {
+namespace launch {
 
 // The key word a US keyboard gives for a named key ("F9", "Alt-X", "ctrl-pgdn"), if any.
 std::optional<std::uint16_t> namedKey(const std::string& name);
@@ -33,4 +33,4 @@ private:
     int used_ = 0;
 };
 
-}  // namespace app
+}  // namespace launch

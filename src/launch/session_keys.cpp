@@ -4,10 +4,10 @@
 
 #include "launch/key_script.h"
 
-namespace app {
+namespace launch {
 
 SessionKeys::SessionKeys(UndoHistory& history, pc::KeySource& live, SessionKeyHooks hooks,
-                         editor::SessionObserver* inner, Checkpoints* checkpoints, pc::Pc* machine)
+                         session::SessionObserver* inner, Checkpoints* checkpoints, pc::Pc* machine)
     : history_(history), live_(live), hooks_(std::move(hooks)), inner_(inner), checkpoints_(checkpoints),
       machine_(machine), replayEnd_(history.keys().size()) {}
 
@@ -66,7 +66,7 @@ std::uint16_t SessionKeys::readKey() {
 
 EditorRun runUndoable(const std::function<pc::Pc&()>& freshMachine, const std::vector<std::uint8_t>& tail,
                       UndoHistory& history, pc::KeySource& live, const SessionKeyHooks& hooks,
-                      editor::SessionObserver* inner) {
+                      session::SessionObserver* inner) {
     Checkpoints checkpoints;
     for (;;) {
         pc::Pc& machine = freshMachine();
@@ -83,4 +83,4 @@ bool replayFits(const std::function<pc::Pc&()>& freshMachine, const std::vector<
     return !runUndoable(freshMachine, tail, history, none, {}).ended;
 }
 
-}  // namespace app
+}  // namespace launch

@@ -14,7 +14,7 @@
 #include "pc/keyboard_bios.h"
 #include "session/session.h"
 
-namespace app {
+namespace launch {
 
 struct SessionKeyHooks {
     std::function<void(KeyEvent, std::uint16_t)> recorded;  // every live event the history took
@@ -26,14 +26,14 @@ struct SessionKeyHooks {
     HostKeep keepHost{};
 };
 
-class SessionKeys : public pc::KeySource, public editor::SessionObserver {
+class SessionKeys : public pc::KeySource, public session::SessionObserver {
 public:
     // inner, when given, sees the session at the first key wait and at every
     // live one (not at those the history's keys answer).
     // With checkpoints (and the machine the editor runs in), a run goes on
     // from the latest checkpoint of its keys, and live waits keep new ones.
     SessionKeys(UndoHistory& history, pc::KeySource& live, SessionKeyHooks hooks,
-                editor::SessionObserver* inner = nullptr, Checkpoints* checkpoints = nullptr, pc::Pc* machine = nullptr);
+                session::SessionObserver* inner = nullptr, Checkpoints* checkpoints = nullptr, pc::Pc* machine = nullptr);
 
     bool keyWaiting() override;
     std::uint16_t readKey() override;
@@ -51,7 +51,7 @@ private:
     UndoHistory& history_;
     pc::KeySource& live_;
     SessionKeyHooks hooks_;
-    editor::SessionObserver* inner_;
+    session::SessionObserver* inner_;
     Checkpoints* checkpoints_;
     pc::Pc* machine_;
     bool resumeLooked_ = false;  // the first key wait has been offered a checkpoint
@@ -67,11 +67,11 @@ private:
 // redo, each run going on from the latest checkpoint its keys lead to.
 EditorRun runUndoable(const std::function<pc::Pc&()>& freshMachine, const std::vector<std::uint8_t>& tail,
                       UndoHistory& history, pc::KeySource& live, const SessionKeyHooks& hooks,
-                      editor::SessionObserver* inner = nullptr);
+                      session::SessionObserver* inner = nullptr);
 
 // True when the editor takes every key of the history and then waits for more,
 // as the session it was recorded from did.
 bool replayFits(const std::function<pc::Pc&()>& freshMachine, const std::vector<std::uint8_t>& tail,
                 UndoHistory& history);
 
-}  // namespace app
+}  // namespace launch

@@ -5,7 +5,7 @@
 
 #include "launch/key_script.h"
 
-namespace app {
+namespace launch {
 
 namespace {
 
@@ -40,4 +40,4 @@ std::vector<std::uint16_t> startModeKeys(const editor::Session& s, const StartMo
     return keys;
 }
 
-}  // namespace app
+}  // namespace launch

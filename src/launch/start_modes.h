@@ -8,7 +8,7 @@
 
 #include "editor/session_state.h"
 
-namespace app {
+namespace launch {
 
 struct StartModes {
     std::optional<bool> insert, enter, onText;  // insert mode, ENTER mode, the cursor on the text
@@ -17,4 +17,4 @@ struct StartModes {
 
 std::vector<std::uint16_t> startModeKeys(const editor::Session& s, const StartModes& modes);
 
-}  // namespace app
+}  // namespace launch

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace app {
+namespace launch {
 
 namespace {
 
@@ -94,4 +94,4 @@ bool UndoHistory::redo() {
     return true;
 }
 
-}  // namespace app
+}  // namespace launch

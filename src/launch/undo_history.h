@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace app {
+namespace launch {
 
 // What happened at one key read, as the history and its journal keep it.
 enum class KeyEvent : std::uint8_t {
@@ -51,4 +51,4 @@ private:
     bool typingRun_ = false;               // the last step is a run of typing that goes on
 };
 
-}  // namespace app
+}  // namespace launch

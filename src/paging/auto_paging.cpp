@@ -81,7 +81,7 @@ void placeAutoMarks(Session& s) {
         } else if (s.at(p + pageBytes) == editor::formFeed) {
             p += pageBytes;  // a user mark ends this page: the next pass steps over it
         } else {
-            p = insertPageMark(s, p + pageBytes - s.lineWidth, host::autoPageMarkText);
+            p = insertPageMark(s, p + pageBytes - s.lineWidth, text::autoPageMarkText);
         }
     }
 }

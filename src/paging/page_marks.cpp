@@ -33,7 +33,7 @@ std::uint16_t insertPageMark(Session& s, std::uint16_t afterLine, const char* ma
 // record, which now holds the next line.
 void removeAutoMarks(Session& s) {
     for (std::uint16_t line = s.textBase + s.lineWidth; line < s.textEnd;) {
-        if (!host::isAutoMarkRecord(s, line)) {
+        if (!text::isAutoMarkRecord(s, line)) {
             line += s.lineWidth;
             continue;
         }
@@ -45,7 +45,7 @@ void removeAutoMarks(Session& s) {
 
 Cursor userPageMarkKey(Session& s, Cursor cursor) {
     if (s.textLimit - s.textEnd < s.lineWidth) editor::raiseError(s, editor::msg::bufferFull);
-    insertPageMark(s, s.lineStart, host::userPageMarkText);
+    insertPageMark(s, s.lineStart, text::userPageMarkText);
     editor::paintWindow(s);
     return cursor;
 }

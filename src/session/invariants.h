@@ -6,10 +6,10 @@
 #include "editor/session_state.h"
 #include "session/session.h"
 
-namespace editor {
+namespace session {
 
 // An empty string when all holds, else what is wrong.
-std::string checkInvariants(const Session& s, Cursor cursor);
+std::string checkInvariants(const editor::Session& s, editor::Cursor cursor);
 
 // Checks the invariants at every key wait of a session and keeps the first
 // thing found wrong, with the number of its key wait (0: before the first key).
@@ -19,7 +19,7 @@ public:
         int keyWait;
         std::string fault;
     };
-    void beforeKey(const Session& s, Cursor cursor) override;
+    void beforeKey(const editor::Session& s, editor::Cursor cursor) override;
     int keyWaits() const { return keyWaits_; }
     const std::optional<Violation>& violation() const { return violation_; }
 
@@ -28,4 +28,4 @@ private:
     std::optional<Violation> violation_;
 };
 
-}  // namespace editor
+}  // namespace session

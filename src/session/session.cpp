@@ -18,7 +18,7 @@
 #include "tabs_mode/tabs_mode.h"
 #include "text/text_conversion.h"
 
-namespace editor {
+namespace session {
 
 namespace {
 
@@ -31,74 +31,74 @@ constexpr int classAFollowing = 43, classBFollowing = 20, classCFollowing = 16;
 enum class Outcome { keepGoing, quit, file };
 
 // Enter belongs to the mode it is pressed in: the ruler, the command line or the text.
-Cursor enterKey(Session& s, Cursor cursor) {
-    if (s.tabsMode) return ruler::applyEditedRuler(s, cursor);
+editor::Cursor enterKey(editor::Session& s, editor::Cursor cursor) {
+    if (s.tabsMode) return tabs_mode::applyEditedRuler(s, cursor);
     if (s.commandMode) return command_line::enterCommand(s, cursor);
-    if (s.enterMode) return insertLineBelow(s, {cursor.row, s.leftMargin});
-    return cursorDown(s, {cursor.row, s.leftMargin});
+    if (s.enterMode) return editor::insertLineBelow(s, {cursor.row, s.leftMargin});
+    return editor::cursorDown(s, {cursor.row, s.leftMargin});
 }
 
 }  // namespace
 
 // The position of a key decides in which modes it runs (see the mode check in keyLoop).
 const KeyEntry keyTable[keyTableSize] = {
-    {0x7700, screenTopRow},                       // Ctrl-Home   class A
-    {0x7500, screenLastRow},                      // Ctrl-End
-    {0x4800, cursorUp},                           // Up
-    {0x5000, cursorDown},                         // Down
-    {0x1100, toggleWrap},                         // Alt-W       class B
-    {0x8400, fileTop},                            // Ctrl-PgUp
-    {0x7300, wordLeft},                           // Ctrl-Left
-    {0x5200, toggleInsert},                       // Ins
-    {0x2D00, toggleEnter},                        // Alt-X
-    {0x1200, eraseToLineEnd},                     // Alt-E
-    {0x3B00, help::showHelp},                     // F1
-    {0x3D00, toggleEnter},                        // F3
-    {0x4000, eraseToLineEnd},                     // F6
-    {0x7400, wordRight},                          // Ctrl-Right
-    {0x2200, toggleGraphic},                      // Alt-G
-    {0x4F00, lineEndKey},                         // End
-    {0x4D00, cursorRight},                        // Right
-    {0x4B00, cursorLeft},                         // Left
-    {0x4900, pageUp},                             // PgUp
-    {0x4700, lineHome},                           // Home
-    {0x5100, pageDown},                           // PgDn
-    {0x0E08, deletePreviousCharacter},            // Backspace
-    {0x7600, fileBottom},                         // Ctrl-PgDn
-    {0x5300, deleteCharacter},                    // Del
-    {0x1C0D, enterKey},                           // Enter
-    {0x0F00, ruler::tabLeft},                     // Shift-Tab
-    {0x0F09, ruler::tabRight},                    // Tab
-    {0x4200, ruler::enterTabsMode},               // F8          class C
-    {0x011B, command_line::toggleCommandMode},    // Esc
-    {0x4400, command_line::executeCommandKey},    // F10
-    {0x1910, paging::autoPaging},                 // Ctrl-P
-    {0x3200, blocks::moveBlock},                  // Alt-M       class D
-    {0x2E00, blocks::copyBlockKey},               // Alt-C
-    {0x2600, blocks::markBlockLine},              // Alt-L
-    {0x2000, blocks::deleteBlock},                // Alt-D
-    {0x3C00, insertLineBelowAtMargin},            // F2
-    {0x4100, splitLine},                          // F7
-    {0x3F00, deleteLine},                         // F5
-    {0x1900, paging::userPageMarkKey},            // Alt-P
-    {0x1F00, blocks::smallLetters},               // Alt-S
-    {0x1400, blocks::capitalLetters},             // Alt-T
-    {0x1600, blocks::unmarkBlock},                // Alt-U
-    {0x1300, blocks::reformatKey},                // Alt-R
-    {0x1700, insertLineBelow},                    // Alt-I
-    {0x1E00, insertLineAbove},                    // Alt-A
-    {0x2400, blocks::justifyKey},                 // Alt-J
-    {0x2F00, blocks::centreKey},                  // Alt-V
+    {0x7700, editor::screenTopRow},             // Ctrl-Home   class A
+    {0x7500, editor::screenLastRow},            // Ctrl-End
+    {0x4800, editor::cursorUp},                 // Up
+    {0x5000, editor::cursorDown},               // Down
+    {0x1100, editor::toggleWrap},               // Alt-W       class B
+    {0x8400, editor::fileTop},                  // Ctrl-PgUp
+    {0x7300, editor::wordLeft},                 // Ctrl-Left
+    {0x5200, editor::toggleInsert},             // Ins
+    {0x2D00, editor::toggleEnter},              // Alt-X
+    {0x1200, editor::eraseToLineEnd},           // Alt-E
+    {0x3B00, help::showHelp},                   // F1
+    {0x3D00, editor::toggleEnter},              // F3
+    {0x4000, editor::eraseToLineEnd},           // F6
+    {0x7400, editor::wordRight},                // Ctrl-Right
+    {0x2200, editor::toggleGraphic},            // Alt-G
+    {0x4F00, editor::lineEndKey},               // End
+    {0x4D00, editor::cursorRight},              // Right
+    {0x4B00, editor::cursorLeft},               // Left
+    {0x4900, editor::pageUp},                   // PgUp
+    {0x4700, editor::lineHome},                 // Home
+    {0x5100, editor::pageDown},                 // PgDn
+    {0x0E08, editor::deletePreviousCharacter},  // Backspace
+    {0x7600, editor::fileBottom},               // Ctrl-PgDn
+    {0x5300, editor::deleteCharacter},          // Del
+    {0x1C0D, enterKey},                         // Enter
+    {0x0F00, ruler::tabLeft},                   // Shift-Tab
+    {0x0F09, ruler::tabRight},                  // Tab
+    {0x4200, tabs_mode::enterTabsMode},         // F8          class C
+    {0x011B, command_line::toggleCommandMode},  // Esc
+    {0x4400, command_line::executeCommandKey},  // F10
+    {0x1910, paging::autoPaging},               // Ctrl-P
+    {0x3200, blocks::moveBlock},                // Alt-M       class D
+    {0x2E00, blocks::copyBlockKey},             // Alt-C
+    {0x2600, blocks::markBlockLine},            // Alt-L
+    {0x2000, blocks::deleteBlock},              // Alt-D
+    {0x3C00, editor::insertLineBelowAtMargin},  // F2
+    {0x4100, editor::splitLine},                // F7
+    {0x3F00, editor::deleteLine},               // F5
+    {0x1900, paging::userPageMarkKey},          // Alt-P
+    {0x1F00, blocks::smallLetters},             // Alt-S
+    {0x1400, blocks::capitalLetters},           // Alt-T
+    {0x1600, blocks::unmarkBlock},              // Alt-U
+    {0x1300, blocks::reformatKey},              // Alt-R
+    {0x1700, editor::insertLineBelow},          // Alt-I
+    {0x1E00, editor::insertLineAbove},          // Alt-A
+    {0x2400, blocks::justifyKey},               // Alt-J
+    {0x2F00, blocks::centreKey},                // Alt-V
 };
 
 namespace {
 
 // Runs a key found in the table at index i, after the mode check.
-Cursor runTableKey(Session& s, Cursor cursor, int i) {
+editor::Cursor runTableKey(editor::Session& s, editor::Cursor cursor, int i) {
     const KeyClass keyClass = keyClassAt(i);
     const bool refused = s.tabsMode ? (keyClass != KeyClass::B) : (s.commandMode && keyClass == KeyClass::D);
     if (refused) {
-        showMessage(s, msg::notAllowedHere);
+        editor::showMessage(s, editor::msg::notAllowedHere);
         return cursor;
     }
     if (s.commandMode && keyClass == KeyClass::A) {
@@ -119,57 +119,57 @@ KeyClass keyClassAt(int index) {
     return KeyClass::D;
 }
 
-Cursor dispatchKey(Session& s, Cursor cursor, std::uint16_t keyWord) {
+editor::Cursor dispatchKey(editor::Session& s, editor::Cursor cursor, std::uint16_t keyWord) {
     for (int i = 0; i < keyTableSize; ++i) {
         if (keyTable[i].keyWord == keyWord) return runTableKey(s, cursor, i);
     }
-    return typeKey(s, cursor, keyWord);
+    return editor::typeKey(s, cursor, keyWord);
 }
 
 namespace {
 
 // Handles one key; tells the loop whether the session ends.
-Outcome handleKey(Session& s, Cursor& cursor, std::uint16_t key) {
+Outcome handleKey(editor::Session& s, editor::Cursor& cursor, std::uint16_t key) {
     if (key == ctrlBreak) return Outcome::quit;
     if (key == f4Key) {
         if (!s.modifiedFlag) return Outcome::quit;
-        showMessage(s, msg::areYouSure);
+        editor::showMessage(s, editor::msg::areYouSure);
         if ((s.con.waitKey() >> 8) == yScanCode) return Outcome::quit;
         s.messageHold = 2;
         return Outcome::keepGoing;
     }
     if (key == f9Key) return Outcome::file;
     if (s.tabsMode && key == escKey) {
-        cursor = ruler::leaveTabsMode(s, cursor);
+        cursor = tabs_mode::leaveTabsMode(s, cursor);
         return Outcome::keepGoing;
     }
     cursor = dispatchKey(s, cursor, key);
     return Outcome::keepGoing;
 }
 
-std::int16_t keyLoop(Session& s, Cursor cursor, SessionObserver* observer) {
+std::int16_t keyLoop(editor::Session& s, editor::Cursor cursor, SessionObserver* observer) {
     s.messageHold = 2;
     for (;;) {
         try {
-            cursor = refreshMessage(s, cursor);
-            refreshStatus(s, cursor);
+            cursor = editor::refreshMessage(s, cursor);
+            editor::refreshStatus(s, cursor);
             if (observer) {
                 observer->mayResume(s, cursor);
                 observer->beforeKey(s, cursor);
             }
             switch (handleKey(s, cursor, s.con.waitKey())) {
             case Outcome::quit: return 0;
-            case Outcome::file: return static_cast<std::int16_t>(host::exportText(s));
+            case Outcome::file: return static_cast<std::int16_t>(text::exportText(s));
             case Outcome::keepGoing: break;
             }
-        } catch (const RaisedError& e) {
-            if (e.message == msg::bufferTooSmall) return bufferTooSmallResult;
+        } catch (const editor::RaisedError& e) {
+            if (e.message == editor::msg::bufferTooSmall) return bufferTooSmallResult;
         }
     }
 }
 
 // Everything before the first key: geometry, modes, the default ruler, the load and the first paint.
-Cursor startSession(Session& s) {
+editor::Cursor startSession(editor::Session& s) {
     ruler::resetMargins(s);
     ruler::computeMarginValues(s);
     s.con.initVideo();
@@ -177,37 +177,37 @@ Cursor startSession(Session& s) {
     const std::uint8_t flow = s.flowOption & 0xFF;
     s.wrapMode = (flow != 0 && flow != 2) ? 1 : 0;
     s.screenTop = s.textBase;
-    computeBufferLimits(s);
-    blankBytes(s, s.scratchBase + 1, s.lineWidth);  // the command line starts blank, whatever the file left there
+    editor::computeBufferLimits(s);
+    editor::blankBytes(s, s.scratchBase + 1, s.lineWidth);  // the command line starts blank, whatever the file left there
     paging::setPagingDefaults(s);
     ruler::applyRuler(s, reinterpret_cast<const std::uint8_t*>(ruler::defaultRulerText));
     s.rulerError = 0;
     ruler::saveMargins(s);
     ruler::resetMargins(s);
     ruler::computeMarginValues(s);
-    const bool empty = host::importText(s);
-    if (s.textEnd > s.textLimit) raiseError(s, msg::bufferTooSmall);
+    const bool empty = text::importText(s);
+    if (s.textEnd > s.textLimit) editor::raiseError(s, editor::msg::bufferTooSmall);
     s.textLimit -= s.lineWidth;
     s.wrapMode = flow != 0 ? 1 : 0;
     ruler::restoreMargins(s);
-    clearBlock(s);
-    Cursor cursor = fileTop(s, {s.windowTop + 1, s.leftMargin});
+    editor::clearBlock(s);
+    editor::Cursor cursor = editor::fileTop(s, {s.windowTop + 1, s.leftMargin});
     cursor = command_line::toggleCommandMode(s, cursor);
-    cursor = refreshMessage(s, cursor);
-    refreshStatus(s, cursor);
-    cursor = eraseToLineEnd(s, cursor);
+    cursor = editor::refreshMessage(s, cursor);
+    editor::refreshStatus(s, cursor);
+    cursor = editor::eraseToLineEnd(s, cursor);
     if (empty) cursor = command_line::toggleCommandMode(s, cursor);
     return cursor;
 }
 
 // The start; nothing when the text does not fit. Any other raised message
 // resumes at the key loop, as it would after a key.
-std::optional<Cursor> start(Session& s) {
+std::optional<editor::Cursor> start(editor::Session& s) {
     try {
         return startSession(s);
-    } catch (const RaisedError& e) {
-        if (e.message == msg::bufferTooSmall) return std::nullopt;
-        return Cursor{s.windowTop + 1, s.leftMargin};
+    } catch (const editor::RaisedError& e) {
+        if (e.message == editor::msg::bufferTooSmall) return std::nullopt;
+        return editor::Cursor{s.windowTop + 1, s.leftMargin};
     }
 }
 
@@ -215,12 +215,12 @@ std::optional<Cursor> start(Session& s) {
 
 std::int16_t KBDT(const pc::DataSegment& ds, console::Console& con, const editor::SessionArgs& args,
                   SessionObserver* observer) {
-    Session s(ds, con, args);
+    editor::Session s(ds, con, args);
     help::buildHelpIndex(s);
-    const std::optional<Cursor> cursor = start(s);
+    const std::optional<editor::Cursor> cursor = start(s);
     const std::int16_t result = cursor ? keyLoop(s, *cursor, observer) : bufferTooSmallResult;
     con.normalCursor();
     return result;
 }
 
-}  // namespace editor
+}  // namespace session

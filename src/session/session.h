@@ -5,9 +5,9 @@
 #include "editor/guards.h"
 #include "editor/session_state.h"
 
-namespace editor {
+namespace session {
 
-using Handler = Cursor (*)(Session&, Cursor);
+using Handler = editor::Cursor (*)(editor::Session&, editor::Cursor);
 
 struct KeyEntry {
     std::uint16_t keyWord;
@@ -24,23 +24,23 @@ enum class KeyClass { A, B, C, D };
 KeyClass keyClassAt(int index);
 
 // Looks a key up in the table and runs it if the mode allows, or types its character.
-Cursor dispatchKey(Session& s, Cursor cursor, std::uint16_t keyWord);
+editor::Cursor dispatchKey(editor::Session& s, editor::Cursor cursor, std::uint16_t keyWord);
 
 // Lets tests look at the session at every key wait of the key loop.
 class SessionObserver {
 public:
     virtual ~SessionObserver() = default;
-    virtual void beforeKey(const Session& s, Cursor cursor) = 0;
+    virtual void beforeKey(const editor::Session& s, editor::Cursor cursor) = 0;
     // Called just before beforeKey: a host that kept the session as it stood at
     // a later key wait of the same keys may put it back here, cursor included.
-    virtual void mayResume(Session&, Cursor&) {}
+    virtual void mayResume(editor::Session&, editor::Cursor&) {}
 };
 
 // Two observers, shown every key wait one after the other.
 class ObserverPair : public SessionObserver {
 public:
     ObserverPair(SessionObserver& first, SessionObserver& second) : first_(first), second_(second) {}
-    void beforeKey(const Session& s, Cursor cursor) override {
+    void beforeKey(const editor::Session& s, editor::Cursor cursor) override {
         first_.beforeKey(s, cursor);
         second_.beforeKey(s, cursor);
     }
@@ -57,4 +57,4 @@ inline constexpr std::int16_t bufferTooSmallResult = -7;
 std::int16_t KBDT(const pc::DataSegment& ds, console::Console& con, const editor::SessionArgs& args,
                   SessionObserver* observer = nullptr);
 
-}  // namespace editor
+}  // namespace session

@@ -8,7 +8,7 @@
 #include "editor/screen.h"
 #include "ruler/ruler.h"
 
-namespace ruler {
+namespace tabs_mode {
 
 using editor::Cursor;
 using editor::Session;
@@ -26,7 +26,7 @@ Cursor enterTabsMode(Session& s, Cursor cursor) {
 }
 
 Cursor applyEditedRuler(Session& s, Cursor cursor) {
-    applyRuler(s, &s.at(s.scratchBase + 1));
+    ruler::applyRuler(s, &s.at(s.scratchBase + 1));
     return leaveTabsMode(s, cursor);
 }
 
@@ -46,4 +46,4 @@ Cursor leaveTabsMode(Session& s, Cursor) {
     return cursor;
 }
 
-}  // namespace ruler
+}  // namespace tabs_mode

@@ -3,7 +3,7 @@
 // abandoned with Esc; it always ends in text mode.
 #include "editor/session_state.h"
 
-namespace ruler {
+namespace tabs_mode {
 
 // F8, from text or command mode: the ruler copied to the command row for editing.
 editor::Cursor enterTabsMode(editor::Session& s, editor::Cursor cursor);
@@ -12,4 +12,4 @@ editor::Cursor applyEditedRuler(editor::Session& s, editor::Cursor cursor);
 // Esc in TABS mode, and the end of Enter: back to the text, saying what the ruler owes.
 editor::Cursor leaveTabsMode(editor::Session& s, editor::Cursor cursor);
 
-}  // namespace ruler
+}  // namespace tabs_mode

@@ -1,6 +1,6 @@
 #include "terminal/emulated_rows.h"
 
-namespace app {
+namespace terminal {
 
 void copyWrittenRows(pc::Pc& machine, Picture& picture, const ScreenPlace& place, std::uint32_t alsoRows, bool every) {
     const std::uint32_t rows = machine.memory.takeWrittenRows() | alsoRows | (every ? pc::allVideoRows : 0);
@@ -13,4 +13,4 @@ void copyWrittenRows(pc::Pc& machine, Picture& picture, const ScreenPlace& place
     }
 }
 
-}  // namespace app
+}  // namespace terminal

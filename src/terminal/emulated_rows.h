@@ -6,7 +6,7 @@
 #include "pc/pc.h"
 #include "terminal/screen_output.h"
 
-namespace app {
+namespace terminal {
 
 // Where the emulated screen stands in the picture, and how much of it is shown.
 struct ScreenPlace {
@@ -18,4 +18,4 @@ struct ScreenPlace {
 // them; marks the picture rows it copied as changed.
 void copyWrittenRows(pc::Pc& machine, Picture& picture, const ScreenPlace& place, std::uint32_t alsoRows, bool every);
 
-}  // namespace app
+}  // namespace terminal

@@ -10,7 +10,7 @@
 #include "launch/key_script.h"
 #include "pc/cp437.h"
 
-namespace app {
+namespace terminal {
 
 namespace {
 
@@ -65,9 +65,9 @@ std::optional<std::uint16_t> modifiedCharacter(int c, int m) {
     if (c == 13) return std::uint16_t{0x1C0D};
     if (c == 27) return escKeyWord;
     if (c > 0x7E || c < 0x20) return std::nullopt;
-    if (std::isalpha(c) && (bits & 2)) return namedKey(std::string("alt-") + static_cast<char>(c));
-    if (std::isalpha(c) && (bits & 4)) return namedKey(std::string("ctrl-") + static_cast<char>(c));
-    return typedKey(static_cast<std::uint8_t>(c));
+    if (std::isalpha(c) && (bits & 2)) return launch::namedKey(std::string("alt-") + static_cast<char>(c));
+    if (std::isalpha(c) && (bits & 4)) return launch::namedKey(std::string("ctrl-") + static_cast<char>(c));
+    return launch::typedKey(static_cast<std::uint8_t>(c));
 }
 
 // A single byte that is not Esc.
@@ -80,8 +80,8 @@ std::uint16_t plainByte(std::uint8_t c) {
     case 0x0A: case 0x0D: return 0x1C0D;  // some terminals send Enter as LF
     default: break;
     }
-    if (c >= 0x01 && c <= 0x1A) return *namedKey(std::string("ctrl-") + static_cast<char>('a' + c - 1));
-    return typedKey(c);
+    if (c >= 0x01 && c <= 0x1A) return *launch::namedKey(std::string("ctrl-") + static_cast<char>('a' + c - 1));
+    return launch::typedKey(c);
 }
 
 // A UTF-8 character typed at a UTF-8 terminal becomes its code page 437 byte;
@@ -181,7 +181,7 @@ DecodedKey csiSequence(std::string_view bytes) {
 DecodedKey ss3Sequence(std::string_view bytes) {
     if (bytes.size() < 3) return {Kind::partial};
     const char c = bytes[2];
-    if (!isFinalByte(c)) return {Kind::complete, 2, namedKey("alt-o")};
+    if (!isFinalByte(c)) return {Kind::complete, 2, launch::namedKey("alt-o")};
     if (c == 'a') return {Kind::complete, 3, withModifiers(Base::up, 5)};
     if (c == 'b') return {Kind::complete, 3, withModifiers(Base::down, 5)};
     if (c == 'c') return {Kind::complete, 3, withModifiers(Base::right, 5)};
@@ -217,10 +217,11 @@ DecodedKey decodeKey(std::string_view bytes) {
     const char second = bytes[1];
     if (second == '[') return csiSequence(bytes);
     if (second == 'O') return ss3Sequence(bytes);
-    if (std::isalpha(static_cast<unsigned char>(second))) return {Kind::complete, 2, namedKey(std::string("alt-") + second)};
+    if (std::isalpha(static_cast<unsigned char>(second)))
+        return {Kind::complete, 2, launch::namedKey(std::string("alt-") + second)};
     if (second == 0x7F || second == 0x08) return {Kind::complete, 2, std::uint16_t{0x0E7F}};  // Alt-Backspace
     if (second == esc) return escapedKey(bytes);
     return {Kind::complete, 1, escKeyWord};  // Esc, then whatever follows on its own
 }
 
-}  // namespace app
+}  // namespace terminal

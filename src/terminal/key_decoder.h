@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-namespace app {
+namespace terminal {
 
 struct DecodedKey {
     enum class Kind { complete, partial } kind;
@@ -31,4 +31,4 @@ DecodedKey decodeKey(std::string_view bytes);
 // The Esc key, for the caller's timeout.
 inline constexpr std::uint16_t escKeyWord = 0x011B;
 
-}  // namespace app
+}  // namespace terminal

@@ -4,7 +4,7 @@
 
 #include "terminal/key_decoder.h"
 
-namespace app {
+namespace terminal {
 
 namespace {
 constexpr char esc = 0x1B;
@@ -104,4 +104,4 @@ int KeyStream::takeRefused() {
     return n;
 }
 
-}  // namespace app
+}  // namespace terminal

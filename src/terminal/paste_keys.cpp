@@ -2,7 +2,7 @@
 
 #include "launch/key_script.h"
 
-namespace app {
+namespace terminal {
 
 namespace {
 
@@ -41,7 +41,7 @@ std::vector<std::string> editorLines(const std::vector<std::string>& lines, std:
 }
 
 void type(std::vector<std::uint16_t>& keys, const std::string& text) {
-    for (const char c : text) keys.push_back(typedKey(static_cast<std::uint8_t>(c)));
+    for (const char c : text) keys.push_back(launch::typedKey(static_cast<std::uint8_t>(c)));
 }
 
 // The toggle keys that bring modes to what the paste needs; pressed again
@@ -127,4 +127,4 @@ PastePlan pasteKeys(const editor::Session& s, editor::Cursor cursor, const std::
     return linesAbove(s, lines);
 }
 
-}  // namespace app
+}  // namespace terminal

@@ -9,7 +9,7 @@
 
 #include "editor/session_state.h"
 
-namespace app {
+namespace terminal {
 
 struct PastePlan {
     std::vector<std::uint16_t> keys;
@@ -19,4 +19,4 @@ struct PastePlan {
 // pasted: code page 437 text, its lines ended by CR LF, LF or CR.
 PastePlan pasteKeys(const editor::Session& s, editor::Cursor cursor, const std::string& pasted);
 
-}  // namespace app
+}  // namespace terminal

@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-namespace app {
+namespace terminal {
 
 namespace {
 
@@ -323,4 +323,4 @@ void ScreenOutput::finish(std::string& out) {
     out += abilities_.cursorStyleReset + abilities_.showCursor;
 }
 
-}  // namespace app
+}  // namespace terminal

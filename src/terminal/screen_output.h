@@ -10,7 +10,7 @@
 #include "terminal/terminal_abilities.h"
 #include "terminal/terminal_glyphs.h"
 
-namespace app {
+namespace terminal {
 
 // A cell as the terminal is to show it: a PC character and text attribute.
 struct Cell {
@@ -74,4 +74,4 @@ private:
     std::string bestBytes_, tryBytes_;
 };
 
-}  // namespace app
+}  // namespace terminal

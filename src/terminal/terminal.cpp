@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "files/signal_guard.h"
-#include "files/text_form.h"
+#include "disk/signal_guard.h"
+#include "origins/text_form.h"
 #include "terminal/paste_keys.h"
 
-namespace app {
+namespace terminal {
 
 namespace {
 
@@ -117,7 +117,7 @@ Terminal::Terminal(pc::Pc& machine, int escDelayMs, const HostStatus& status, St
     restore += std::string(extendedKeysOff) + pasteMarksOff + abilities_.leaveScreen;
     restoreLength = std::min(restore.size(), sizeof restoreBytes);
     std::memcpy(restoreBytes, restore.data(), restoreLength);
-    crashCleanup::setTerminalRestore(restoreTerminal);
+    disk::crashCleanup::setTerminalRestore(restoreTerminal);
     termios raw = originalMode;
     ::cfmakeraw(&raw);
     ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
@@ -136,7 +136,7 @@ Terminal::~Terminal() {
     restore += std::string(extendedKeysOff) + pasteMarksOff + abilities_.leaveScreen;
     writeAll(restore.data(), restore.size());
     ::tcsetattr(STDIN_FILENO, TCSANOW, &originalMode);
-    crashCleanup::setTerminalRestore(nullptr);
+    disk::crashCleanup::setTerminalRestore(nullptr);
     std::signal(SIGWINCH, SIG_DFL);
 }
 
@@ -241,7 +241,7 @@ void Terminal::dropKeysATooSmallScreenRefuses() {
 
 // Queues the keys that type the paste, or shows why it is refused.
 void Terminal::typePaste(const std::string& bytes) {
-    const std::optional<std::string> text = cp437FromUtf8(bytes);
+    const std::optional<std::string> text = origins::cp437FromUtf8(bytes);
     PastePlan plan;
     if (!status_.session) plan.refusal = "The paste came before the editor was ready";
     else if (!text) plan.refusal = "The paste holds characters code page 437 has not";
@@ -264,7 +264,7 @@ bool Terminal::keyWaiting() {
         startKeys_ = nullptr;
     }
     for (;;) {
-        if (SignalGuard::stopSignal() != 0 || !queued_.empty()) return true;
+        if (disk::SignalGuard::stopSignal() != 0 || !queued_.empty()) return true;
         if (resized.exchange(false) || (!fits() && input_.hasKey() && sizeOrScreen() != TerminalSize{rows_, cols_})) followSize();
         if (!fits()) dropKeysATooSmallScreenRefuses();
         if (input_.hasKey() && input_.peekKey() == pasteKeyWord) {
@@ -287,7 +287,7 @@ std::uint16_t Terminal::readKey() {
     const bool atKeyLoop = status_.loopWaits != loopWaitsAtRead_;
     loopWaitsAtRead_ = status_.loopWaits;
     pastePart_ = PastePart::none;
-    if (SignalGuard::stopSignal() != 0) return stopAnswer();
+    if (disk::SignalGuard::stopSignal() != 0) return stopAnswer();
     if (!queued_.empty() && queued_.size() <= pasteKeys_) {
         pastePart_ = pasteBegun_ ? PastePart::rest : PastePart::first;
         pasteBegun_ = true;
@@ -308,4 +308,4 @@ std::uint16_t Terminal::readKey() {
     return key;
 }
 
-}  // namespace app
+}  // namespace terminal

@@ -21,7 +21,7 @@
 #include "terminal/terminal_abilities.h"
 #include "terminal/terminal_glyphs.h"
 
-namespace app {
+namespace terminal {
 
 // What the host shows around the emulated screen, where the terminal has room.
 struct HostStatus {
@@ -120,4 +120,4 @@ private:
     PastePart pastePart_ = PastePart::none;
 };
 
-}  // namespace app
+}  // namespace terminal

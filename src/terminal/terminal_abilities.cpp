@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-namespace app {
+namespace terminal {
 
 namespace {
 
@@ -50,4 +50,4 @@ std::string TerminalAbilities::cursorStyleFor(int style) const {
     return tparm(cursorStyle.c_str(), style, 0, 0, 0, 0, 0, 0, 0, 0);
 }
 
-}  // namespace app
+}  // namespace terminal

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace app {
+namespace terminal {
 
 struct TerminalAbilities {
     int colours = 8;
@@ -30,4 +30,4 @@ struct TerminalAbilities {
     std::string cursorStyleFor(int style) const;
 };
 
-}  // namespace app
+}  // namespace terminal

@@ -6,7 +6,7 @@
 
 #include "pc/cp437.h"
 
-namespace app {
+namespace terminal {
 
 namespace {
 
@@ -64,4 +64,4 @@ Glyph TerminalGlyphs::make(char32_t c) const {
     return {std::string(1, drawn->ascii)};
 }
 
-}  // namespace app
+}  // namespace terminal

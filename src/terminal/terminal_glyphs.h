@@ -10,7 +10,7 @@
 
 #include "terminal/terminal_abilities.h"
 
-namespace app {
+namespace terminal {
 
 struct Glyph {
     std::string bytes;
@@ -30,4 +30,4 @@ private:
     Glyph make(char32_t c) const;
 };
 
-}  // namespace app
+}  // namespace terminal

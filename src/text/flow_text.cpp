@@ -2,7 +2,7 @@
 #include "editor/text_image.h"
 #include "text/text_conversion.h"
 
-namespace host {
+namespace text {
 
 using editor::blank;
 using editor::Session;
@@ -143,4 +143,4 @@ void flowText(Session& s) {
     }
 }
 
-}  // namespace host
+}  // namespace text

@@ -7,7 +7,7 @@
 #include "editor/text_image.h"
 #include "ruler/ruler.h"
 
-namespace host {
+namespace text {
 
 using editor::blank;
 using editor::formFeed;
@@ -169,4 +169,4 @@ std::uint16_t exportText(Session& s) {
     return out - s.textBase;
 }
 
-}  // namespace host
+}  // namespace text

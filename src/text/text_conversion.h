@@ -5,7 +5,7 @@
 
 #include "editor/session_state.h"
 
-namespace host {
+namespace text {
 
 inline constexpr char userPageMarkText[] = "\x0C.... USER PAGE ....";
 inline constexpr char autoPageMarkText[] = "\x0C.... AUTO PAGE ....";
@@ -33,4 +33,4 @@ void flowText(editor::Session& s);
 // Writes the image as host text at textBase and returns its length.
 std::uint16_t exportText(editor::Session& s);
 
-}  // namespace host
+}  // namespace text

@@ -1,13 +1,13 @@
-#include "files/journal_format.h"
+#include "journal/journal_format.h"
 
 #include <zlib.h>
 
 #include <cstdio>
 
-#include "files/own_names.h"
-#include "files/saving.h"
+#include "disk/own_names.h"
+#include "disk/saving.h"
 
-namespace app {
+namespace journal {
 
 namespace {
 
@@ -90,9 +90,10 @@ bool decodeHeader(const std::string& block, JournalHeader& h) {
 bool decodeEvents(const std::string& block, std::vector<JournalEvent>& events) {
     if (block.size() % eventBytes != 0) return false;
     for (std::size_t i = 0; i < block.size(); i += eventBytes) {
-        const auto event = static_cast<KeyEvent>(block[i]);
-        if (event != KeyEvent::loopKey && event != KeyEvent::modalKey && event != KeyEvent::stepKey &&
-            event != KeyEvent::joinedKey && event != KeyEvent::undo && event != KeyEvent::redo)
+        const auto event = static_cast<launch::KeyEvent>(block[i]);
+        if (event != launch::KeyEvent::loopKey && event != launch::KeyEvent::modalKey &&
+            event != launch::KeyEvent::stepKey && event != launch::KeyEvent::joinedKey &&
+            event != launch::KeyEvent::undo && event != launch::KeyEvent::redo)
             return false;
         events.emplace_back(event, static_cast<std::uint16_t>(static_cast<std::uint8_t>(block[i + 1]) |
                                                               static_cast<std::uint8_t>(block[i + 2]) << 8));
@@ -140,17 +141,18 @@ JournalReading decodeJournal(const std::string& bytes) {
         return {std::nullopt, "its header is damaged"};
     while (!in.atEnd()) {
         if (!in.checkedBlock(block) || !decodeEvents(block, contents.events))
-            return {std::nullopt, "it is damaged or cut short after " + std::to_string(contents.events.size()) + " keys"};
+            return {std::nullopt,
+                    "it is damaged or cut short after " + std::to_string(contents.events.size()) + " keys"};
     }
     return {std::move(contents), {}};
 }
 
 std::filesystem::path journalPathFor(const std::filesystem::path& target) {
-    const std::filesystem::path state = stateDirectory();
+    const std::filesystem::path state = disk::stateDirectory();
     if (state.empty()) return {};
     char crc[9];
     std::snprintf(crc, sizeof crc, "%08x", crcOf(target.string()));
-    return state / fittingName(target.filename().string(), std::string("-") + crc + ".journal");
+    return state / disk::fittingName(target.filename().string(), std::string("-") + crc + ".journal");
 }
 
-}  // namespace app
+}  // namespace journal

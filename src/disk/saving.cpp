@@ -1,4 +1,4 @@
-#include "files/saving.h"
+#include "disk/saving.h"
 
 #include <fcntl.h>
 #include <sys/xattr.h>
@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <optional>
 
-#include "files/own_names.h"
+#include "disk/own_names.h"
 
-namespace app {
+namespace disk {
 
 namespace fs = std::filesystem;
 
@@ -77,9 +77,7 @@ void writeInPlace(const fs::path& target, const std::string& text, HostIo& io) {
 
 // Where a crash while writing in place leaves the complete copy: the first free
 // rescue name, or where the copy is when no rescue name is free.
-fs::path crashRescueName(const fs::path& name, const fs::path& copy) {
-    return freeRescueName(name).value_or(copy);
-}
+fs::path crashRescueName(const fs::path& name, const fs::path& copy) { return freeRescueName(name).value_or(copy); }
 
 // Replaces (or creates) target with the text, as saveText describes.
 void writeOver(const fs::path& target, const fs::path& name, const std::string& text, HostIo& io) {
@@ -138,7 +136,8 @@ fs::path rescueText(const fs::path& name, const std::string& text, HostIo& io) {
     }
     const std::string base = fittingName(name.filename().string(), ".save-XXXXXX");
     std::error_code ec;
-    if (const fs::path state = stateDirectory(); !state.empty() && (fs::create_directories(state, ec), fs::is_directory(state, ec))) {
+    if (const fs::path state = stateDirectory();
+        !state.empty() && (fs::create_directories(state, ec), fs::is_directory(state, ec))) {
         try {
             return keepInNewFile(state / base, text, io);
         } catch (const HostFileError&) {
@@ -156,7 +155,8 @@ SaveOutcome saveText(const OpenedFile& file, const std::string& text, HostIo& io
     const FileIdentity now = identityOf(file.target);
     if (reason.empty() && now.exists && !now.sameAccess(file.identity))
         reason = "its owner or permissions changed since it was opened";
-    if (reason.empty() && now.exists && !(now == file.identity)) reason = "another program changed it since it was opened";
+    if (reason.empty() && now.exists && !(now == file.identity))
+        reason = "another program changed it since it was opened";
     if (reason.empty()) {
         try {
             writeOver(file.target, file.name, text, io);
@@ -168,4 +168,4 @@ SaveOutcome saveText(const OpenedFile& file, const std::string& text, HostIo& io
     return {false, rescueText(file.name, text, io), reason};
 }
 
-}  // namespace app
+}  // namespace disk

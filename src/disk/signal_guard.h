@@ -7,7 +7,7 @@
 // fails like any other write.
 #include <filesystem>
 
-namespace app {
+namespace disk {
 
 class SignalGuard {
 public:
@@ -32,4 +32,4 @@ void remove(int slot);
 void setTerminalRestore(void (*restore)());
 }  // namespace crashCleanup
 
-}  // namespace app
+}  // namespace disk

@@ -1,4 +1,4 @@
-#include "files/signal_guard.h"
+#include "disk/signal_guard.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <csignal>
 #include <cstring>
 
-namespace app {
+namespace disk {
 
 namespace {
 
@@ -106,4 +106,4 @@ void setTerminalRestore(void (*restore)()) { terminalRestore.store(restore); }
 
 }  // namespace crashCleanup
 
-}  // namespace app
+}  // namespace disk

@@ -9,20 +9,20 @@
 #include <utility>
 #include <vector>
 
-#include "files/opened_file.h"
+#include "disk/opened_file.h"
 #include "launch/undo_history.h"
 
-namespace app {
+namespace journal {
 
 struct JournalHeader {
-    std::int64_t started = 0;  // seconds since the epoch
-    std::string target;        // the file, its links followed
-    FileIdentity identity;     // the file when it was read
-    std::string settings;      // the options that shaped the session, as the caller wrote them
-    std::string original;      // the file's bytes when it was read
+    std::int64_t started = 0;     // seconds since the epoch
+    std::string target;           // the file, its links followed
+    disk::FileIdentity identity;  // the file when it was read
+    std::string settings;         // the options that shaped the session, as the caller wrote them
+    std::string original;         // the file's bytes when it was read
 };
 
-using JournalEvent = KeyRecord;
+using JournalEvent = launch::KeyRecord;
 
 struct JournalContents {
     JournalHeader header;
@@ -46,4 +46,4 @@ JournalReading decodeJournal(const std::string& bytes);
 // and a CRC of its full path.
 std::filesystem::path journalPathFor(const std::filesystem::path& target);
 
-}  // namespace app
+}  // namespace journal

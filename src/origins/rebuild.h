@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "files/origin_shadow.h"
-#include "files/text_form.h"
+#include "origins/origin_shadow.h"
+#include "origins/text_form.h"
 
-namespace app {
+namespace origins {
 
 // Nothing when the image does not file as `filed` (the text the editor filed, without padding).
 std::optional<std::string> rebuildFile(const std::string& fileBytes, const StagedText& staged, const Image& loaded,
@@ -26,4 +26,4 @@ std::string savedBytes(const std::string& fileBytes, const StagedText& staged, c
 // with CR LF, a user page mark as form feed + BEL, an automatic one as a form feed.
 std::string filedForm(const Image& image);
 
-}  // namespace app
+}  // namespace origins

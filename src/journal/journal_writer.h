@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "files/journal_format.h"
+#include "journal/journal_format.h"
 
-namespace app {
+namespace journal {
 
 class JournalWriter {
 public:
@@ -23,7 +23,7 @@ public:
     JournalWriter(const JournalWriter&) = delete;
     JournalWriter& operator=(const JournalWriter&) = delete;
 
-    void record(KeyEvent event, std::uint16_t key);
+    void record(launch::KeyEvent event, std::uint16_t key);
     // Writes and syncs what has been recorded, now.
     void flush();
     // The session ended as the user asked: the journal goes.
@@ -53,4 +53,4 @@ private:
 // True while another ched writes the journal at path.
 bool journalInUse(const std::filesystem::path& path);
 
-}  // namespace app
+}  // namespace journal

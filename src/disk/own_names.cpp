@@ -1,10 +1,10 @@
-#include "files/own_names.h"
+#include "disk/own_names.h"
 
 #include <algorithm>
 #include <cctype>
 #include <climits>
 
-namespace app {
+namespace disk {
 
 namespace fs = std::filesystem;
 
@@ -90,4 +90,4 @@ std::vector<fs::path> rescuesOf(const fs::path& name) {
     return found;
 }
 
-}  // namespace app
+}  // namespace disk

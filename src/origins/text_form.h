@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace origins {
 
 enum class LineEnds { lf, crlf, cr };
 enum class Encoding { cp437, utf8, automatic };
@@ -18,19 +18,19 @@ inline constexpr std::uint8_t placeholder = 0xFE;
 
 // A run of file bytes that is one thing to the editor: a character, a tab, a line end.
 struct Piece {
-    std::uint32_t begin;   // the file bytes from begin on
-    std::uint8_t length;   // one to four: a UTF-8 character at most
-    std::uint8_t shown;    // the editor byte that may stand for it: blanks for tabs and line ends
+    std::uint32_t begin;  // the file bytes from begin on
+    std::uint8_t length;  // one to four: a UTF-8 character at most
+    std::uint8_t shown;   // the editor byte that may stand for it: blanks for tabs and line ends
     bool lineEnd;
     std::uint32_t end() const { return begin + length; }
 };
 
 struct StagedText {
-    std::string bytes;  // code page 437, CR LF line ends
-    LineEnds lineEnds = LineEnds::lf;  // for edited and new lines
-    bool utf8 = false;                 // typed text saved as UTF-8
-    bool tabIndented = false;          // typed leading blanks saved as tabs where they fill tab widths
-    std::vector<Piece> pieces;         // the file, piece by piece
+    std::string bytes;                   // code page 437, CR LF line ends
+    LineEnds lineEnds = LineEnds::lf;    // for edited and new lines
+    bool utf8 = false;                   // typed text saved as UTF-8
+    bool tabIndented = false;            // typed leading blanks saved as tabs where they fill tab widths
+    std::vector<Piece> pieces;           // the file, piece by piece
     std::vector<std::uint32_t> pieceOf;  // for each byte of `bytes`, its piece
 };
 
@@ -55,4 +55,4 @@ std::optional<std::string> cp437FromUtf8(const std::string& text);
 // Bytes the editor filed (no padding) in the file's form: its line ends and characters.
 std::string fileForm(const std::string& filed, const StagedText& staged);
 
-}  // namespace app
+}  // namespace origins

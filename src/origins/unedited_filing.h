@@ -8,7 +8,7 @@
 #include "host/invocation.h"
 #include "pc/pc.h"
 
-namespace app {
+namespace origins {
 
 class UneditedFiling {
 public:
@@ -21,4 +21,4 @@ private:
     std::unique_ptr<pc::Pc> machine_;
 };
 
-}  // namespace app
+}  // namespace origins

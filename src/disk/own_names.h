@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace disk {
 
 // stem + suffix, the stem cut (never inside a UTF-8 character) so that the
 // whole fits in one name.
@@ -25,4 +25,4 @@ std::optional<std::filesystem::path> freeRescueName(const std::filesystem::path&
 // The rescues of name that exist beside it, in order.
 std::vector<std::filesystem::path> rescuesOf(const std::filesystem::path& name);
 
-}  // namespace app
+}  // namespace disk

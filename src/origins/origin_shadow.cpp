@@ -1,4 +1,4 @@
-#include "files/origin_shadow.h"
+#include "origins/origin_shadow.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 
 #include "text/text_conversion.h"
 
-namespace app {
+namespace origins {
 
 namespace {
 
@@ -48,7 +48,8 @@ void OriginShadow::loaded(const std::uint8_t* segment, std::uint16_t first, std:
     roomLast_ = 0xFFFF;
     imageBase_ = -1;
     // The editor drops ^Z at the text's end; anything else means it holds another text.
-    followed_ = count <= text.size() && text.compare(0, count, reinterpret_cast<const char*>(segment + first), count) == 0 &&
+    followed_ = count <= text.size() &&
+                text.compare(0, count, reinterpret_cast<const char*>(segment + first), count) == 0 &&
                 std::all_of(text.begin() + count, text.end(), [](char c) { return c == '\x1A'; });
     for (std::uint16_t i = 0; i < count; ++i) {
         const auto at = static_cast<std::uint16_t>(first + i);
@@ -161,22 +162,23 @@ void OriginShadow::refreshImage(const editor::Session& s) {
 }
 
 ImageRecord OriginShadow::recordAt(const editor::Session& s, std::uint16_t record) const {
-    ImageRecord r{host::preparedRecord(s, record), {}, RecordKind::line};
+    ImageRecord r{text::preparedRecord(s, record), {}, RecordKind::line};
     r.kind = kindOf(r.bytes);
     r.pieces.resize(s.lineWidth);
     for (int i = 0; i < s.lineWidth; ++i) {
         const std::int32_t origin = origin_[static_cast<std::uint16_t>(record + i)];
         const bool prepared = static_cast<std::uint8_t>(r.bytes[i]) != s.at(record + i);
-        r.pieces[i] = origin == typedOrigin || prepared ? typedOrigin : static_cast<std::int32_t>(staged_.pieceOf[origin]);
+        r.pieces[i] = origin == typedOrigin || prepared ? typedOrigin
+                                                        : static_cast<std::int32_t>(staged_.pieceOf[origin]);
     }
     return r;
 }
 
-HostKeep keptWithCheckpoints(OriginShadow& shadow) {
-    return [&shadow](const editor::Session& s) -> HostPutBack {
+launch::HostKeep keptWithCheckpoints(OriginShadow& shadow) {
+    return [&shadow](const editor::Session& s) -> launch::HostPutBack {
         auto kept = std::make_shared<const OriginShadow::Kept>(shadow.keep(s.ds.bytes));
         return [&shadow, kept](const editor::Session& back) { shadow.putBack(*kept, back.ds.bytes); };
     };
 }
 
-}  // namespace app
+}  // namespace origins

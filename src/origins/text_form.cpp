@@ -1,4 +1,4 @@
-#include "files/text_form.h"
+#include "origins/text_form.h"
 
 #include <iconv.h>
 
@@ -6,9 +6,9 @@
 #include <array>
 #include <memory>
 
-#include "files/host_io.h"
+#include "disk/host_io.h"
 
-namespace app {
+namespace origins {
 
 namespace {
 
@@ -17,7 +17,8 @@ constexpr std::uint8_t blank = 0x20, tab = 0x09;
 class Converter {
 public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) throw HostFileError{std::string("cannot convert from ") + from + " to " + to};
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            throw disk::HostFileError{std::string("cannot convert from ") + from + " to " + to};
     }
     ~Converter() { iconv_close(cd_); }
     Converter(const Converter&) = delete;
@@ -48,11 +49,12 @@ bool isAscii(const std::string& text) {
 // The length of the UTF-8 character starting with this byte.
 std::size_t utf8Length(unsigned char lead) { return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
 
-bool decideUtf8(const std::string& name, const std::string& fileBytes, bool exists, Encoding encoding, bool utf8Locale) {
+bool decideUtf8(const std::string& name, const std::string& fileBytes, bool exists, Encoding encoding,
+                bool utf8Locale) {
     const bool ascii = isAscii(fileBytes);
     const bool validUtf8 = ascii || Converter("UTF-8", "UTF-8")(fileBytes).has_value();
     if (encoding == Encoding::utf8 || (encoding == Encoding::automatic && !ascii && validUtf8)) {
-        if (!validUtf8) throw HostFileError{name + ": not valid UTF-8 (use --encoding cp437 to edit its bytes)"};
+        if (!validUtf8) throw disk::HostFileError{name + ": not valid UTF-8 (use --encoding cp437 to edit its bytes)"};
         return true;
     }
     return encoding == Encoding::automatic && (ascii || !exists) && utf8Locale;
@@ -63,9 +65,8 @@ bool decideUtf8(const std::string& name, const std::string& fileBytes, bool exis
 class PieceWriter {
 public:
     PieceWriter(const std::string& file, StagedText& staged) : file_(file), staged_(staged) {
-        const auto most = file.size() + static_cast<std::size_t>(std::count_if(file.begin(), file.end(), [](char c) {
-                              return c == '\r' || c == '\n';
-                          }));
+        const auto most = file.size() + static_cast<std::size_t>(std::count_if(
+                                            file.begin(), file.end(), [](char c) { return c == '\r' || c == '\n'; }));
         staged.pieces.resize(file.size());
         staged.bytes.resize(most);
         staged.pieceOf.resize(most);
@@ -82,8 +83,8 @@ public:
     PieceWriter& operator=(const PieceWriter&) = delete;
 
     void add(std::size_t begin, std::size_t end, std::uint8_t shown, bool lineEnd) {
-        *piece_++ = {static_cast<std::uint32_t>(begin), static_cast<std::uint8_t>(end - begin), lineEnd || shown == tab ? blank : shown,
-                     lineEnd};
+        *piece_++ = {static_cast<std::uint32_t>(begin), static_cast<std::uint8_t>(end - begin),
+                     lineEnd || shown == tab ? blank : shown, lineEnd};
         *byte_++ = static_cast<char>(lineEnd ? '\r' : shown);
         *pieceOf_++ = index_;
         if (lineEnd) {
@@ -136,7 +137,8 @@ std::array<int, 3> cutPieces(const std::string& file, StagedText& staged) {
             const std::size_t n = std::min(utf8Length(c), file.size() - i);
             if (!toCp437) toCp437.emplace("CP437", "UTF-8");
             const std::optional<std::string> shown = (*toCp437)(file.substr(i, n));
-            out.add(i, i + n, shown && shown->size() == 1 ? static_cast<std::uint8_t>((*shown)[0]) : placeholder, false);
+            out.add(i, i + n, shown && shown->size() == 1 ? static_cast<std::uint8_t>((*shown)[0]) : placeholder,
+                    false);
             i += n;
         }
     }
@@ -166,7 +168,7 @@ bool indentedWithTabs(const std::string& file) {
 StagedText stageText(const std::string& name, const std::string& fileBytes, bool exists, Encoding encoding,
                      std::optional<LineEnds> eol, bool utf8Locale) {
     if (const std::size_t nul = fileBytes.find('\0'); nul != std::string::npos)
-        throw HostFileError{name + ": binary file: NUL at byte " + std::to_string(nul)};
+        throw disk::HostFileError{name + ": binary file: NUL at byte " + std::to_string(nul)};
     StagedText staged;
     staged.utf8 = decideUtf8(name, fileBytes, exists, encoding, utf8Locale);
     const std::array<int, 3> lineEnds = cutPieces(fileBytes, staged);
@@ -209,4 +211,4 @@ std::string fileForm(const std::string& filed, const StagedText& staged) {
     return out;
 }
 
-}  // namespace app
+}  // namespace origins

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-namespace app {
+namespace disk {
 
 // Thrown with a one-line message a person understands.
 struct HostFileError {
@@ -79,4 +79,4 @@ void syncDirectory(const std::filesystem::path& dir);
 // What errno says, for messages.
 std::string systemReason();
 
-}  // namespace app
+}  // namespace disk

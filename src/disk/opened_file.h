@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "files/host_io.h"
+#include "disk/host_io.h"
 
-namespace app {
+namespace disk {
 
 // What a file was, to tell whether another program changed it meanwhile. The
 // inode change time catches what a restored modification time would hide, and
@@ -45,4 +45,4 @@ OpenedFile openForEditing(const std::filesystem::path& name, HostIo& io);
 // The file a name really is: its symbolic links followed, also when they dangle.
 std::filesystem::path realTarget(const std::filesystem::path& name);
 
-}  // namespace app
+}  // namespace disk

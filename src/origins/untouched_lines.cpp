@@ -1,9 +1,9 @@
-#include "files/untouched_lines.h"
+#include "origins/untouched_lines.h"
 
 #include <algorithm>
 #include <map>
 
-namespace app {
+namespace origins {
 
 namespace {
 
@@ -76,4 +76,4 @@ std::optional<std::string> missingUntouchedLine(const std::string& rebuilt, cons
     return std::nullopt;
 }
 
-}  // namespace app
+}  // namespace origins

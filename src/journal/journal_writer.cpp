@@ -1,4 +1,4 @@
-#include "files/journal_writer.h"
+#include "journal/journal_writer.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -6,9 +6,9 @@
 
 #include <chrono>
 
-#include "files/host_io.h"
+#include "disk/host_io.h"
 
-namespace app {
+namespace journal {
 
 namespace fs = std::filesystem;
 
@@ -21,7 +21,7 @@ void makePrivateDirectory(const fs::path& dir) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     fs::permissions(dir, fs::perms::owner_all, ec);
-    if (!fs::is_directory(dir, ec)) throw HostFileError{"cannot make " + dir.string()};
+    if (!fs::is_directory(dir, ec)) throw disk::HostFileError{"cannot make " + dir.string()};
 }
 
 }  // namespace
@@ -31,10 +31,11 @@ JournalWriter::JournalWriter(fs::path path, JournalHeader header, bool continuin
     try {
         makePrivateDirectory(path_.parent_path());
         fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0) throw HostFileError{"cannot write " + path_.string() + " (" + systemReason() + ")"};
-        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) throw HostFileError{path_.string() + " is in use by another ched"};
-        if (!continuing && ::ftruncate(fd_, 0) != 0) throw HostFileError{"cannot empty " + path_.string()};
-    } catch (const HostFileError& e) {
+        if (fd_ < 0) throw disk::HostFileError{"cannot write " + path_.string() + " (" + disk::systemReason() + ")"};
+        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0)
+            throw disk::HostFileError{path_.string() + " is in use by another ched"};
+        if (!continuing && ::ftruncate(fd_, 0) != 0) throw disk::HostFileError{"cannot empty " + path_.string()};
+    } catch (const disk::HostFileError& e) {
         trouble_ = e.message;
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;  // not ours: never written, never removed
@@ -63,7 +64,7 @@ JournalWriter::~JournalWriter() {
     if (!header_.empty()) fs::remove(path_, ec);  // no key came (a file the editor refused): nothing to keep
 }
 
-void JournalWriter::record(KeyEvent event, std::uint16_t key) {
+void JournalWriter::record(launch::KeyEvent event, std::uint16_t key) {
     {
         const std::lock_guard lock(mutex_);
         pending_.emplace_back(event, key);
@@ -115,7 +116,7 @@ void JournalWriter::write(std::unique_lock<std::mutex>& lock) {
     std::string failure;
     try {
         append(bytes);
-    } catch (const HostFileError& e) {
+    } catch (const disk::HostFileError& e) {
         failure = e.message;
     }
     lock.lock();
@@ -123,8 +124,9 @@ void JournalWriter::write(std::unique_lock<std::mutex>& lock) {
 }
 
 void JournalWriter::append(const std::string& bytes) {
-    writeAll(systemIo(), fd_, bytes, path_);
-    if (::fdatasync(fd_) != 0) throw HostFileError{"cannot sync " + path_.string() + " (" + systemReason() + ")"};
+    disk::writeAll(disk::systemIo(), fd_, bytes, path_);
+    if (::fdatasync(fd_) != 0)
+        throw disk::HostFileError{"cannot sync " + path_.string() + " (" + disk::systemReason() + ")"};
 }
 
-}  // namespace app
+}  // namespace journal

@@ -1,6 +1,6 @@
-#include "files/line_position.h"
+#include "origins/line_position.h"
 
-namespace app {
+namespace origins {
 
 namespace {
 
@@ -36,4 +36,4 @@ int editorLineOf(const std::string& fileBytes, const StagedText& staged, int lin
     return lines + 1;
 }
 
-}  // namespace app
+}  // namespace origins

@@ -3,13 +3,13 @@
 // than the window takes as many editor lines as the editor gives it.
 #include <string>
 
-#include "files/text_form.h"
-#include "files/unedited_filing.h"
+#include "origins/text_form.h"
+#include "origins/unedited_filing.h"
 
-namespace app {
+namespace origins {
 
 // The editor line (1-based) that file line `line` (1-based) begins on; a line
 // past the end gives the line after the editor's last.
 int editorLineOf(const std::string& fileBytes, const StagedText& staged, int line, UneditedFiling& unedited);
 
-}  // namespace app
+}  // namespace origins

@@ -4,15 +4,15 @@
 #include <filesystem>
 #include <string>
 
-#include "files/host_io.h"
-#include "files/opened_file.h"
+#include "disk/host_io.h"
+#include "disk/opened_file.h"
 
-namespace app {
+namespace disk {
 
 struct SaveOutcome {
-    bool saved = false;                // the text is in the file
-    std::filesystem::path keptIn;      // otherwise, where it was kept
-    std::string reason;                // and why it was not saved
+    bool saved = false;            // the text is in the file
+    std::filesystem::path keptIn;  // otherwise, where it was kept
+    std::string reason;            // and why it was not saved
 };
 
 // Saves over the file when it may: not read-only, not changed by another
@@ -36,4 +36,4 @@ std::filesystem::path stateDirectory();
 // when nowhere will do.
 std::filesystem::path rescueText(const std::filesystem::path& name, const std::string& text, HostIo& io);
 
-}  // namespace app
+}  // namespace disk

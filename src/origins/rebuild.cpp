@@ -1,8 +1,8 @@
-#include "files/rebuild.h"
+#include "origins/rebuild.h"
 
 #include <algorithm>
 
-namespace app {
+namespace origins {
 
 namespace {
 
@@ -41,9 +41,7 @@ private:
         return q;
     }
     std::vector<Item> itemsOf(const ImageRecord& r) const;
-    std::int32_t firstPiece(const std::vector<Item>& items) const {
-        return items.empty() ? none : items.front().piece;
-    }
+    std::int32_t firstPiece(const std::vector<Item>& items) const { return items.empty() ? none : items.front().piece; }
 
     void emitPiece(std::int32_t p);
     void emitGap(std::int32_t a, std::int32_t b) {
@@ -96,14 +94,17 @@ bool Rebuilder::loadedApart(std::int32_t a, std::int32_t b) const {
 std::vector<Item> Rebuilder::itemsOf(const ImageRecord& r) const {
     auto pieceFor = [&](std::size_t i, std::uint8_t shown) {
         const std::int32_t p = r.pieces[i];
-        return p >= 0 && staged_.pieces[p].shown == shown && static_cast<std::uint8_t>(r.bytes[i]) == shown ? p : typedOrigin;
+        return p >= 0 && staged_.pieces[p].shown == shown && static_cast<std::uint8_t>(r.bytes[i]) == shown
+                   ? p
+                   : typedOrigin;
     };
     std::vector<Item> items;
     for (std::size_t i = 0; i < r.bytes.size(); ++i) {
         const auto byte = static_cast<std::uint8_t>(r.bytes[i]);
         std::int32_t p = pieceFor(i, byte);
         // A page mark's BEL, written as the mark was filed, is the file's when its form feed was.
-        const std::int32_t ff = i > 0 && byte == bell && items.back().byte == formFeed ? items.back().piece : typedOrigin;
+        const std::int32_t ff = i > 0 && byte == bell && items.back().byte == formFeed ? items.back().piece
+                                                                                       : typedOrigin;
         if (ff >= 0 && ff + 1 < pieceCount() && staged_.pieces[ff + 1].shown == bell) p = ff + 1;
         items.push_back({p, byte});
     }
@@ -272,4 +273,4 @@ std::string savedBytes(const std::string& fileBytes, const StagedText& staged, c
     return rebuilt ? *rebuilt : fileForm(filed, staged);
 }
 
-}  // namespace app
+}  // namespace origins

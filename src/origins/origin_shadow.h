@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "files/text_form.h"
 #include "launch/checkpoints.h"
+#include "origins/text_form.h"
 #include "pc/data_watch.h"
 #include "session/session.h"
 
-namespace app {
+namespace origins {
 
 inline constexpr std::int32_t typedOrigin = -1;
 
@@ -33,7 +33,7 @@ struct ImageRecord {
 };
 using Image = std::vector<ImageRecord>;
 
-class OriginShadow : public pc::DataWatch, public editor::SessionObserver {
+class OriginShadow : public pc::DataWatch, public session::SessionObserver {
 public:
     explicit OriginShadow(const StagedText& staged);
 
@@ -83,6 +83,6 @@ private:
 };
 
 // Keeps the shadow's origins beside each checkpoint of a session, and puts them back.
-HostKeep keptWithCheckpoints(OriginShadow& shadow);
+launch::HostKeep keptWithCheckpoints(OriginShadow& shadow);
 
-}  // namespace app
+}  // namespace origins

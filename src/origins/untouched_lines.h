@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "files/origin_shadow.h"
-#include "files/text_form.h"
+#include "origins/origin_shadow.h"
+#include "origins/text_form.h"
 
-namespace app {
+namespace origins {
 
 // Each untouched line's bytes, from its first shown byte through its line end,
 // in the order they stand in the last image.
@@ -20,4 +20,4 @@ std::vector<std::string> untouchedLines(const std::string& fileBytes, const Stag
 // The first untouched line the rebuilt file does not hold in order, if any.
 std::optional<std::string> missingUntouchedLine(const std::string& rebuilt, const std::vector<std::string>& lines);
 
-}  // namespace app
+}  // namespace origins

@@ -1,4 +1,4 @@
-#include "files/host_io.h"
+#include "disk/host_io.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "files/signal_guard.h"
+#include "disk/signal_guard.h"
 
-namespace app {
+namespace disk {
 
 namespace fs = std::filesystem;
 
@@ -120,4 +120,4 @@ bool TempFile::renameToNew(const fs::path& target) {
     return true;
 }
 
-}  // namespace app
+}  // namespace disk

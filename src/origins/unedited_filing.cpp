@@ -1,4 +1,4 @@
-#include "files/unedited_filing.h"
+#include "origins/unedited_filing.h"
 
 #include <cstring>
 
@@ -8,7 +8,7 @@
 #include "pc/loader.h"
 #include "session/session.h"
 
-namespace app {
+namespace origins {
 
 namespace {
 constexpr std::uint16_t fileKey = 0x4300;  // F9
@@ -21,13 +21,13 @@ std::optional<std::string> UneditedFiling::operator()(const std::string& text) {
     const pc::DataSegment ds(*machine_, pc::programDataSegment);
     std::memcpy(&ds[host::textBufferOffset], text.data(), text.size());
     ds[host::textBufferOffset + static_cast<int>(text.size())] = 0;
-    ScriptedKeys keys({fileKey});
+    launch::ScriptedKeys keys({fileKey});
     machine_->keyboard.attach(&keys);
     console::Console con(*machine_);
-    const std::int16_t length = editor::KBDT(ds, con, args_);
+    const std::int16_t length = session::KBDT(ds, con, args_);
     machine_->keyboard.attach(nullptr);
     if (length <= 0) return std::nullopt;
     return std::string(reinterpret_cast<const char*>(&ds[host::textBufferOffset]), static_cast<std::size_t>(length));
 }
 
-}  // namespace app
+}  // namespace origins

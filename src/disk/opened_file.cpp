@@ -1,8 +1,8 @@
-#include "files/opened_file.h"
+#include "disk/opened_file.h"
 
 #include <unistd.h>
 
-namespace app {
+namespace disk {
 
 namespace fs = std::filesystem;
 
@@ -58,7 +58,8 @@ OpenedFile openForEditing(const fs::path& name, HostIo& io) {
     std::error_code ec;
     if (!fs::exists(opened.target, ec)) {
         if (!fs::is_directory(dir, ec)) throw HostFileError{shown + ": no such directory"};
-        if (!writable(dir)) throw HostFileError{shown + ": the directory cannot be written, so the file cannot be created"};
+        if (!writable(dir))
+            throw HostFileError{shown + ": the directory cannot be written, so the file cannot be created"};
         return opened;
     }
     if (!fs::is_regular_file(opened.target, ec)) throw HostFileError{shown + ": not an ordinary file"};
@@ -70,4 +71,4 @@ OpenedFile openForEditing(const fs::path& name, HostIo& io) {
     return opened;
 }
 
-}  // namespace app
+}  // namespace disk
