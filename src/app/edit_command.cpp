@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <cstring>
 #include <stdexcept>
@@ -244,6 +246,7 @@ launch::EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const d
     const std::string readOnlyRescue = readOnlyRescueOf(opened), title = titleOf(opened, readOnlyRescue);
     auto machine = std::make_unique<pc::Pc>(o.mono);
     auto headlessMachine = [&]() -> pc::Pc& {
+        machine.reset();  // one machine at a time: the terminal shows the new one before it draws again
         machine = std::make_unique<pc::Pc>(o.mono);
         machine->dataWatch = &shadow;
         machine->dos.mapDrive('C', drive);
@@ -303,6 +306,14 @@ std::optional<journal::JournalWriter> journalFor(const SessionStart& start, cons
     return std::optional<journal::JournalWriter>(std::in_place, start.journalPath, header, start.recovering);
 }
 
+// Ends the process after a quit: the terminal is given back and nothing was
+// saved, so the text, the origins and the machine need not be freed one
+// allocation at a time (the system takes them back at once).
+[[noreturn]] void leaveNow() {
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
 // Edits the file; a stop signal that arrived while editing has been dealt with
 // (the text kept in FILE.save) when stoppedBy names it.
 int edit(const EditOptions& given, int& stoppedBy) {
@@ -326,6 +337,7 @@ int edit(const EditOptions& given, int& stoppedBy) {
     const std::uint16_t status = run.result->status;
     if (quit(status)) {
         if (journal) journal->discard();
+        if (stoppedBy == 0) leaveNow();
         return 0;
     }
     if (status % 100 == 6) throw disk::HostFileError{p.file.string() + ": " + tooBig(opened, staged)};

@@ -1,6 +1,5 @@
 #pragma once
 // The PC's 1 MiB of memory, addressed as segment:offset.
-#include <cstdlib>
 #include <memory>
 #include <new>
 #include <cstdint>
@@ -78,11 +77,12 @@ private:
         }
     }
     struct Release {
-        void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+        void operator()(std::uint8_t* bytes) const;
     };
     static std::uint8_t* zeroedMemory();
-    // Zeroed pages from the system, made resident only as the program writes
-    // them: a run of the editor touches a few dozen of its 256 pages.
+    // Zeroed pages mapped from the system, made resident only as the program
+    // writes them (a run of the editor touches a few dozen of its 256 pages),
+    // and given back whole: never a heap block that would be cleared by hand.
     std::unique_ptr<std::uint8_t[], Release> bytes_{zeroedMemory()};
     std::uint32_t writtenRows_ = 0;
 };
