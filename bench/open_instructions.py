@@ -5,7 +5,8 @@ pseudo-terminal, opens a one-line file and a large one, shows the first line
 and quits; the difference of the two counts over the difference of the sizes
 is the cost of each byte the file adds.
 
-    python3 bench/open_instructions.py --ched build/release/ched [--size 50000] [--editors ched,nano]
+    python3 bench/open_instructions.py --ched build/release/ched [--size 50000] [--sizes 1000,10000,30000]
+        [--editors ched,nano] [--baseline OTHER_CHED]
 """
 import argparse, os, re, shutil, tempfile
 
@@ -32,22 +33,30 @@ def main():
     parser.add_argument("--ched", required=True)
     parser.add_argument("--size", type=int, default=50000)
     parser.add_argument("--editors", default="ched,nano")
+    parser.add_argument("--sizes", default="1000,10000,30000", help="more sizes to count, besides --size")
+    parser.add_argument("--baseline", help="another build of ched to count beside it, as ched-base")
     args = parser.parse_args()
     work = tempfile.mkdtemp(prefix="open-instructions-")
-    texts = {"small": "one short line\n", "large": prose(args.size)}
+    sizes = [int(n) for n in args.sizes.split(",") if n] + [args.size]
+    texts = {"small": "one short line\n", **{size: prose(size) for size in sizes}}
     paths = {}
     for kind, text in texts.items():
-        paths[kind] = os.path.join(work, kind + ".txt")
+        paths[kind] = os.path.join(work, "%s.txt" % kind)
         with open(paths[kind], "w") as f:
             f.write(text)
-    added = len(texts["large"]) - len(texts["small"])
-    for name in args.editors.split(","):
-        editor = editors(os.path.abspath(args.ched))[name]
+    known = editors(os.path.abspath(args.ched))
+    if args.baseline:
+        known["ched-base"] = editors(os.path.abspath(args.baseline))["ched"]
+    for name in args.editors.split(",") + (["ched-base"] if args.baseline else []):
+        editor = known[name]
         if shutil.which(editor["cmd"][0]) is None:
             continue
-        small, large = (instructions(editor, paths[kind], work) for kind in ("small", "large"))
-        print("%-6s %12d instructions (one line), %12d (%d bytes): %.1f per byte"
-              % (name, small, large, len(texts["large"]), (large - small) / added))
+        small = instructions(editor, paths["small"], work)
+        print("%-9s %12d instructions (one line)" % (name, small))
+        for size in sizes:
+            large = instructions(editor, paths[size], work)
+            print("%-9s %12d instructions (%d bytes): %.1f per byte"
+                  % (name, large, len(texts[size]), (large - small) / (len(texts[size]) - len(texts["small"]))))
     shutil.rmtree(work, ignore_errors=True)
 
 

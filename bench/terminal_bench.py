@@ -424,6 +424,8 @@ def main():
     ap.add_argument("--runs", type=int, default=7)
     ap.add_argument("--size", type=int, default=50000, help="bytes of the test file")
     ap.add_argument("--baseline", help="another build of ched to measure beside it, as ched-base")
+    ap.add_argument("--sizes", type=lambda text: [int(n) for n in text.split(",") if n], default=[1000, 5000, 10000, 30000],
+                    help="more file sizes to open and quit: CPU to the first screen, quit to exit, peak memory")
     args = ap.parse_args()
     ched = os.path.abspath(args.ched)
     known = editors(ched)
@@ -446,6 +448,19 @@ def main():
                 open(files["empty"], "w").close()
                 table[e].append(figures(measure(known[e], files, texts, scenario, work)))
         print_table(scenario[0], table, chosen)
+    for size in args.sizes:
+        table = {e: [] for e in chosen}
+        sized = prose(size)
+        for _ in range(args.runs):
+            for e in chosen:
+                with open(files["big"], "w") as f:
+                    f.write(sized)
+                table[e].append(figures(measure(known[e], files, {"big": sized, "empty": ""}, SCENARIOS[0], work)))
+        for e in chosen:
+            for r in table[e]:
+                for metric in ("CPU per key, us", "bytes per key", "changed cells per key", "first screen bytes"):
+                    del r[metric]
+        print_table("open-quit, a %d-byte file" % len(sized), table, chosen)
     for name in [e for e in chosen if e.startswith("ched")]:
         headless = headless_runs(known[name]["cmd"][0], prose(min(args.size, 34000)), work, args.runs)
         print_table("%s run, a 34,000-byte text" % name, headless, list(headless))

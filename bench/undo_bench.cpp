@@ -1,16 +1,22 @@
 // Undo and recovery replay the session's keys in a fresh machine: the time
-// from Ctrl-Z to the screen after 10,000 keys on a full 750-line buffer, the
-// journal's cost on the key path, and the recovery of a 10,000-key journal.
+// from Ctrl-Z to the screen after 10,000 keys on a full 750-line buffer
+// replayed from the first key, and after a live session of 1,000, 10,000 and
+// 50,000 keys (from its latest checkpoint); the journal's cost on the key
+// path, and the recovery of a 10,000-key journal.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "journal/journal_format.h"
 #include "journal/journal_writer.h"
+#include "origins/origin_shadow.h"
+#include "origins/text_form.h"
 #include "launch/key_script.h"
 #include "launch/session_keys.h"
 
@@ -67,6 +73,59 @@ void BM_UndoAfterTenThousandKeys(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UndoAfterTenThousandKeys)->Unit(benchmark::kMillisecond);
+
+// The keys of a session, the last of them an undo: the time from handing
+// the undo out to the next wait for a key, when the editor stands where the
+// undo leaves it.
+class TimedUndo : public pc::KeySource {
+public:
+    explicit TimedUndo(std::vector<std::uint16_t> keys) : keys_(std::move(keys)) {}
+    bool keyWaiting() override {
+        if (next_ < keys_.size()) return true;
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - undoAt_).count();
+        throw pc::PowerOff{};
+    }
+    std::uint16_t readKey() override {
+        if (next_ + 1 == keys_.size()) undoAt_ = std::chrono::steady_clock::now();
+        return keys_[next_++];
+    }
+    double seconds = 0;
+
+private:
+    std::vector<std::uint16_t> keys_;
+    std::size_t next_ = 0;
+    std::chrono::steady_clock::time_point undoAt_;
+};
+
+// One undo after a live session of state.range(0) keys, as ched runs it:
+// the origin shadow watching, checkpoints kept along the way.
+void BM_UndoAfterLiveKeys(benchmark::State& state) {
+    std::vector<std::uint16_t> keys;
+    for (const std::uint16_t key : tenThousandKeys().keys()) keys.push_back(key);
+    while (keys.size() < static_cast<std::size_t>(state.range(0))) keys.insert(keys.end(), keys.begin(), keys.begin() + 10000);
+    keys.resize(static_cast<std::size_t>(state.range(0)));
+    keys.push_back(launch::parseKeyScript("Ctrl-Z").front());
+    std::ifstream file(undoDir() / "FULL.TXT", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const origins::StagedText staged = origins::stageText("FULL.TXT", bytes, true, origins::Encoding::cp437, std::nullopt, false);
+    for (auto _ : state) {
+        origins::OriginShadow shadow(staged);
+        std::unique_ptr<pc::Pc> machine;
+        auto fresh = [&]() -> pc::Pc& {
+            machine = std::make_unique<pc::Pc>();
+            machine->dataWatch = &shadow;
+            machine->dos.mapDrive('C', undoDir());
+            return *machine;
+        };
+        launch::UndoHistory history;
+        TimedUndo live(keys);
+        launch::SessionKeyHooks hooks;
+        hooks.keepHost = origins::keptWithCheckpoints(shadow);
+        launch::runUndoable(fresh, fullTail, history, live, hooks, &shadow);
+        state.SetIterationTime(live.seconds);
+    }
+}
+BENCHMARK(BM_UndoAfterLiveKeys)->Arg(1000)->Arg(10000)->Arg(50000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // One key recorded as the key path records it; the writing thread runs beside.
 void BM_JournalRecordPerKey(benchmark::State& state) {

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
+#include <utility>
+
 #include "pc/pc.h"
 #include "support.h"
 
@@ -20,6 +23,55 @@ TEST(Memory, SegmentOffsetWrapsAtOneMegabyte) {
     EXPECT_EQ(m->read16(0x2000, 0xFFFE), 0x0201);
     EXPECT_EQ(m->read16(0x2000, 0x0000), 0x0403);
     EXPECT_EQ(m->read8(0x3000, 0x0000), 0);
+}
+
+// Every way the program or the BIOS writes video memory marks the rows it
+// reaches, in either text page, so that a display takes again only those;
+// reads, and writes elsewhere, mark nothing.
+TEST(Memory, VideoWritesMarkTheirRows) {
+    struct Case {
+        const char* how;
+        std::function<void(pc::Pc&)> write;
+        std::uint32_t rows;
+    };
+    static const std::uint8_t bytes[320] = {};
+    const Case cases[] = {
+        {"write8", [](pc::Pc& m) { m.memory.write8(0xB800, 160 * 3 + 5, 'x'); }, 1u << 3},
+        {"write16 across a row's end", [](pc::Pc& m) { m.memory.write16(0xB800, 160 * 4 - 1, 0x0741); }, 3u << 3},
+        {"writeBytes in one move", [](pc::Pc& m) { m.memory.writeBytes(0xB800, 160 * 10 + 2, bytes, 320); }, 7u << 10},
+        {"writeBytes wrapping its segment", [](pc::Pc& m) { m.memory.writeBytes(0xB800, 0xFFFF, bytes, 2); }, 1u},
+        {"the monochrome page", [](pc::Pc& m) { m.memory.write8(0xB000, 160 * 24 + 159, 'x'); }, 1u << 24},
+        {"a writable segment window", [](pc::Pc& m) { m.memory.segmentBytes(0xB800); }, pc::allVideoRows},
+        {"BIOS write character",
+         [](pc::Pc& m) {
+             Registers pos{.ax = 0x0200, .dx = 0x0A4E};
+             m.int10(pos);
+             Registers write{.ax = 0x0941, .bx = 0x0007, .cx = 3};
+             m.int10(write);
+         },
+         3u << 10},
+        {"BIOS scroll",
+         [](pc::Pc& m) {
+             Registers up{.ax = 0x0601, .bx = 0x0700, .cx = 0x0200, .dx = 0x054F};
+             m.int10(up);
+         },
+         0xFu << 2},
+        {"outside video memory", [](pc::Pc& m) { m.memory.write8(0x1234, 0, 1); }, 0},
+        {"past the rows shown", [](pc::Pc& m) { m.memory.write8(0xB800, 4000, 1); }, 0},
+        {"reads",
+         [](pc::Pc& m) {
+             (void)m.memory.read16(0xB800, 0);
+             (void)std::as_const(m.memory).segmentBytes(0xB800);
+             (void)m.video.rowBytes(3);
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        auto machine = std::make_unique<pc::Pc>();
+        EXPECT_EQ(machine->memory.takeWrittenRows(), pc::allVideoRows) << "a fresh screen is all written";
+        c.write(*machine);
+        EXPECT_EQ(machine->memory.takeWrittenRows(), c.rows) << c.how;
+    }
 }
 
 TEST(VideoBios, WriteCharAttrRepeatsFromCursorAndLeavesIt) {

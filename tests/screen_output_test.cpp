@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "pc/cp437.h"
+#include "terminal/emulated_rows.h"
 #include "terminal/screen_output.h"
 
 namespace {
@@ -233,6 +234,40 @@ TEST(ScreenOutput, TypingCostsOnlyTheChangedCellsAndShortMoves) {
     std::copy_backward(row + 20, row + 78, row + 79);  // inserted mid-line: the terminal shifts the row
     row[20] = {'y', 0x07};
     EXPECT_LE(f.draw(p), 30u);
+    f.expectShows(p);
+}
+
+// The picture takes again only the rows video memory marks as written, and
+// the output looks only at the rows the picture marks as changed: a row
+// changed behind the marks' back stays as it was, in the picture and on the
+// terminal, until it is asked for.
+TEST(EmulatedRows, OnlyRowsMarkedWrittenAreTakenAgainAndDrawn) {
+    auto machine = std::make_unique<pc::Pc>();
+    Fixture f;
+    terminal::Picture p = blankPicture();
+    const terminal::ScreenPlace place{0, 0, 25, 80};
+    auto copy = [&](std::uint32_t alsoRows) {
+        p.changedRows.assign(25, false);
+        terminal::copyWrittenRows(*machine, p, place, alsoRows, false);
+    };
+    copy(0);
+    machine->memory.write16(0xB800, 160 * 5, 0x0741);  // 'A' on row 5, its mark then forgotten
+    machine->memory.takeWrittenRows();
+    machine->memory.write16(0xB800, 160 * 7 + 2, 0x0742);  // 'B' on row 7
+    copy(0);
+    EXPECT_EQ(p.cells[7 * 80 + 1].character, 'B');
+    EXPECT_EQ(p.cells[5 * 80].character, ' ');
+    EXPECT_TRUE(p.changedRows[7]);
+    EXPECT_FALSE(p.changedRows[5]);
+    f.draw(p);
+    f.expectShows(p);
+    p.cells[9 * 80].character = 'C';  // changed, but not marked
+    f.draw(p);
+    EXPECT_EQ(f.terminal.at(9, 0).glyph, " ");
+    copy(1u << 5);  // asked for: taken again and drawn
+    EXPECT_EQ(p.cells[5 * 80].character, 'A');
+    p.changedRows[9] = true;
+    f.draw(p);
     f.expectShows(p);
 }
 

@@ -52,7 +52,7 @@ private:
 // the resize signal arrives.
 TEST(TerminalResize, KeysTypedAfterEnlargingAreKept) {
     OwnTerminal tty(20, 60);
-    const pc::Pc machine;
+    pc::Pc machine;
     const terminal::HostStatus status;
     terminal::Terminal terminal(machine, 25, status);
     tty.resize(30, 100);
@@ -65,7 +65,7 @@ TEST(TerminalResize, KeysTypedAfterEnlargingAreKept) {
 // answered, F9 and Esc in turn, so that the editor files the text wherever it waits.
 TEST(TerminalHooks, AStopIsAnsweredWithF9AndEscInTurn) {
     OwnTerminal tty(30, 100);
-    const pc::Pc machine;
+    pc::Pc machine;
     const terminal::HostStatus status;
     terminal::Terminal terminal(machine, 25, status, {[] { return true; }, nullptr});
     tty.type("x");  // typed, but the stop comes first
@@ -80,7 +80,7 @@ void (*crashRestore)() = nullptr;
 // What gives the terminal back on a crash is lent while the terminal is raw, and withdrawn when it is given back.
 TEST(TerminalHooks, TheCrashRestoreIsLeftOnlyWhileTheTerminalLives) {
     OwnTerminal tty(30, 100);
-    const pc::Pc machine;
+    pc::Pc machine;
     const terminal::HostStatus status;
     {
         terminal::Terminal terminal(machine, 25, status, {nullptr, [](void (*restore)()) { crashRestore = restore; }});

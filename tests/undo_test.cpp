@@ -195,4 +195,62 @@ TEST(Undo, EveryKeyTheTableCallsAMoveLeavesTheTextAlone) {
     EXPECT_EQ(session::stepKindOf(keys::del), session::StepKind::typing);
 }
 
+// Steps of typing across many lines, a thousand keys apart and more: each
+// "ab" typed over a line's start with the move down after it, a new line
+// below now and then, back to the top at the end of the text; as key scripts
+// and as the bytes a terminal sends.
+struct TypingSteps {
+    std::vector<std::string> keys, bytes;
+    explicit TypingSteps(int count) {
+        for (int i = 0; i < count; ++i) {
+            const bool newLine = i % 97 == 96, toTop = i % 50 == 49;
+            keys.push_back(newLine ? "F2 Down" : toTop ? "\"ab\" Ctrl-PgUp" : "\"ab\" Down");
+            bytes.push_back(newLine ? "\x1bOQ\x1b[B" : toTop ? "ab\x1b[5;5~" : "ab\x1b[B");
+        }
+    }
+};
+
+std::string joined(const std::vector<std::string>& steps, std::size_t from, std::size_t to, const char* between = " ") {
+    std::string keys;
+    for (std::size_t i = from; i < to; ++i) keys += between + steps[i];
+    return keys;
+}
+
+// Long sessions run again from the latest checkpoint their keys lead to, not
+// from the first key: an undo there, another after the session went on past
+// the next checkpoint, and one more, each as if the undone keys were never
+// pressed.
+TEST(Undo, FromACheckpointAsFromTheStart) {
+    const std::string text = wordLines(60);
+    const std::vector<std::string> steps = TypingSteps(900).keys;  // about 2,700 keys
+    const Outcome undone = runWithUndo(text, "Esc" + joined(steps, 0, 600) + " Ctrl-Z" + joined(steps, 600, 900) +
+                                                 " Ctrl-Z Ctrl-Z");
+    const Outcome never = runWithUndo(text, "Esc" + joined(steps, 0, 599) + joined(steps, 600, 898));
+    EXPECT_EQ(undone.screen, never.screen);
+    EXPECT_EQ(undone.filed, never.filed);
+}
+
+// The same through the host: the file saved after an undo past several
+// checkpoints is byte for byte the file of a session that never typed the
+// undone keys, tabs, line ends and UTF-8 kept where the keys did not reach.
+TEST(Undo, AfterManyKeysTheSavedFileIsAsIfNeverTyped) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "\tline " + std::to_string(i) + (i % 3 ? " caf\xC3\xA9\r\n" : "  \t end\n");
+    const std::vector<std::string> steps = TypingSteps(760).bytes;  // about 2,300 keys
+    const auto saved = [&](const std::string& bytes) {
+        test::TempDir dir;
+        const std::filesystem::path file = dir.write("f.txt", text);
+        test::PtyChed ched({file});
+        EXPECT_TRUE(ched.waitFor());
+        ched.type(test::keys::esc);
+        for (std::size_t at = 0; at < bytes.size(); at += 512) ched.type(bytes.substr(at, 512));
+        ched.type(test::keys::f9);
+        EXPECT_EQ(ched.finish(60000).exitCode, 0);
+        return dir.read("f.txt");
+    };
+    const std::string undone = saved(joined(steps, 0, 760, "") + "\x1a"), never = saved(joined(steps, 0, 759, ""));
+    EXPECT_NE(undone, text);
+    EXPECT_EQ(undone, never);
+}
+
 }  // namespace

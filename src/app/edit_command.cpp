@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <cstring>
 #include <stdexcept>
@@ -269,6 +271,7 @@ launch::EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, disk::O
     };
     auto machine = std::make_unique<pc::Pc>(o.mono);
     auto headlessMachine = [&]() -> pc::Pc& {
+        machine.reset();  // one machine at a time: the terminal shows the new one before it draws again
         machine = machineFor(shadow);
         return *machine;
     };
@@ -295,6 +298,7 @@ launch::EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, disk::O
     launch::SessionKeyHooks hooks{
         {}, [&terminal] { terminal.beep(); }, [&terminal] { return stepOfPasteKey(terminal.pastePart()); }};
     if (journal) hooks.recorded = [journal](launch::KeyEvent event, std::uint16_t key) { journal->record(event, key); };
+    hooks.keepHost = origins::keptWithCheckpoints(shadow);
     SaveWhileEditing saver({tail, history, machineFor, staged, opened, shadow, status, terminal, savedMeanwhile});
     hooks.hostKey = [&saver](std::uint16_t key, bool atLoop) { return saver.hostKey(key, atLoop); };
     // The saver last: it sees the shadow's image of this key wait.
@@ -327,6 +331,14 @@ void takeUpRecovered(const SessionStart& start, EditOptions& o, disk::OpenedFile
         throw disk::HostFileError{opened.name.string() + ": the journal's options cannot be used (" + e.what() +
                                   "); it is kept as " + keepAside(start.journalPath).string()};
     }
+}
+
+// Ends the process after a quit: the terminal is given back and nothing was
+// saved, so the text, the origins and the machine need not be freed one
+// allocation at a time (the system takes them back at once).
+[[noreturn]] void leaveNow() {
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 // Edits the file; a stop signal that arrived while editing has been dealt with
@@ -363,6 +375,7 @@ int edit(const EditOptions& given, int& stoppedBy) {
     const host::ResultStatus status(run.result->status);
     if (status.quit()) {
         if (journal) journal->discard();
+        if (stoppedBy == 0) leaveNow();
         return 0;
     }
     if (status.fileTooBigForTheBuffer()) throw disk::HostFileError{p.file.string() + ": " + tooBig(opened, staged)};

@@ -23,6 +23,10 @@ public:
     void insertCursor();
     void hideCursor();
     void showCursor();
+    // The shape showCursor shows; taking one up shows nothing (a host putting
+    // back a kept session puts the BIOS data area back with it).
+    std::uint16_t currentShape() const { return currentShape_; }
+    void takeUpShape(std::uint16_t shape) { currentShape_ = shape; }
     void setCursorPos(int row, int col);
     Cell readCell(int row, int col);
     void writeCells(int row, int col, std::uint8_t character, std::uint8_t attribute, int count);

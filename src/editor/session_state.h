@@ -39,16 +39,10 @@ struct MarginSet {
     std::uint8_t marginState = 0;    // 0 window edges, 1 L found, 2 L and R found, 3 letters in error
 };
 
-struct Session : MarginSet {
-    Session(const pc::DataSegment& data, console::Console& screen, const editor::SessionArgs& args);
-
-    // The byte at an address of the text buffer. Addresses are 16-bit offsets in the
-    // data segment: at() wraps its argument, and the address fields below wrap on
-    // assignment, as the 8086's registers do.
-    std::uint8_t& at(int address) const { return ds[address]; }
-
-    pc::DataSegment ds;
-    console::Console& con;
+// The session's values, all but its links to the machine: a host may keep
+// them at a key wait and put them back in a later run of the editor.
+struct SessionValues : MarginSet {
+    explicit SessionValues(const editor::SessionArgs& args);
 
     // Window geometry, fixed for the session (0-based screen coordinates inside any border).
     int windowTop, windowLeft, windowBottom, windowRight;
@@ -97,6 +91,18 @@ struct Session : MarginSet {
 
     // Help.
     std::array<const char*, helpLineCount> helpIndex{};
+};
+
+struct Session : SessionValues {
+    Session(const pc::DataSegment& data, console::Console& screen, const editor::SessionArgs& args);
+
+    // The byte at an address of the text buffer. Addresses are 16-bit offsets in the
+    // data segment: at() wraps its argument, and the address fields above wrap on
+    // assignment, as the 8086's registers do.
+    std::uint8_t& at(int address) const { return ds[address]; }
+
+    pc::DataSegment ds;
+    console::Console& con;
 };
 
 // Abandons the current key: thrown by raiseError, caught at the key loop.

@@ -1,18 +1,27 @@
 #include "launch/session_keys.h"
 
+#include <utility>
+
 #include "launch/key_script.h"
 
 namespace launch {
 
 SessionKeys::SessionKeys(UndoHistory& history, pc::KeySource& live, SessionKeyHooks hooks,
-                         session::SessionObserver* inner)
-    : history_(history), live_(live), hooks_(std::move(hooks)), inner_(inner), replayEnd_(history.keys().size()) {}
+                         session::SessionObserver* inner, Checkpoints* checkpoints, pc::Pc* machine)
+    : history_(history), live_(live), hooks_(std::move(hooks)), inner_(inner), checkpoints_(checkpoints),
+      machine_(machine), replayEnd_(history.keys().size()) {}
+
+void SessionKeys::mayResume(editor::Session& s, editor::Cursor& cursor) {
+    if (std::exchange(resumeLooked_, true) || !checkpoints_ || !replaying()) return;
+    replayed_ = checkpoints_->resume(history_.keys(), replayEnd_, s, cursor, *machine_);
+}
 
 // The inner observer sees the live waits and the first of every run, where the
 // text stands as loaded.
 void SessionKeys::beforeKey(const editor::Session& s, editor::Cursor cursor) {
     atLoop_ = true;
     if (inner_ && (!replaying() || replayed_ == 0)) inner_->beforeKey(s, cursor);
+    if (checkpoints_ && !replaying()) checkpoints_->atKeyWait(history_.keys(), s, cursor, *machine_, hooks_.keepHost);
 }
 
 // Reads live keys until one is for the editor. Undo and redo are the host's:
@@ -60,9 +69,10 @@ std::uint16_t SessionKeys::readKey() {
 EditorRun runUndoable(const std::function<pc::Pc&()>& freshMachine, const std::vector<std::uint8_t>& tail,
                       UndoHistory& history, pc::KeySource& live, const SessionKeyHooks& hooks,
                       session::SessionObserver* inner) {
+    Checkpoints checkpoints;
     for (;;) {
         pc::Pc& machine = freshMachine();
-        SessionKeys keys(history, live, hooks, inner);
+        SessionKeys keys(history, live, hooks, inner, &checkpoints, &machine);
         machine.keyboard.attach(&keys);
         try {
             return runEditor(machine, tail, defaultMemory, hostSegment, resultCellOffset, editorSession(&keys));

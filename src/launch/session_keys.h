@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "launch/checkpoints.h"
 #include "launch/host_program.h"
 #include "launch/undo_history.h"
 #include "pc/keyboard_bios.h"
@@ -32,18 +33,23 @@ struct SessionKeyHooks {
     // Sees every live key first, and whether the editor waits at its key loop:
     // nothing when the host took the key for itself, else the key the editor gets.
     std::function<std::optional<std::uint16_t>(std::uint16_t key, bool atLoop)> hostKey;
+    // What the host follows of the session, kept beside each checkpoint.
+    HostKeep keepHost{};
 };
 
 class SessionKeys : public pc::KeySource, public session::SessionObserver {
 public:
     // inner, when given, sees the session at the first key wait and at every
     // live one (not at those the history's keys answer).
+    // With checkpoints (and the machine the editor runs in), a run goes on
+    // from the latest checkpoint of its keys, and live waits keep new ones.
     SessionKeys(UndoHistory& history, pc::KeySource& live, SessionKeyHooks hooks,
-                session::SessionObserver* inner = nullptr);
+                session::SessionObserver* inner = nullptr, Checkpoints* checkpoints = nullptr, pc::Pc* machine = nullptr);
 
     bool keyWaiting() override;
     std::uint16_t readKey() override;
     void beforeKey(const editor::Session& s, editor::Cursor cursor) override;
+    void mayResume(editor::Session& s, editor::Cursor& cursor) override;
 
     // True while the history's own keys are still being given.
     bool replaying() const { return replayed_ < replayEnd_; }
@@ -55,6 +61,9 @@ private:
     pc::KeySource& live_;
     SessionKeyHooks hooks_;
     session::SessionObserver* inner_;
+    Checkpoints* checkpoints_;
+    pc::Pc* machine_;
+    bool resumeLooked_ = false;  // the first key wait has been offered a checkpoint
     std::size_t replayed_ = 0, replayEnd_;
     std::optional<std::uint16_t> pending_;  // a live key read ahead, not yet given
     KeyEvent pendingAtLoop_ = KeyEvent::loopKey;  // and how it counts at the key loop
@@ -62,7 +71,8 @@ private:
 };
 
 // Runs the editor on the tail until it ends, in a fresh machine from
-// freshMachine (which also shows it) at the start and after every undo and redo.
+// freshMachine (which also shows it) at the start and after every undo and
+// redo, each run going on from the latest checkpoint its keys lead to.
 EditorRun runUndoable(const std::function<pc::Pc&()>& freshMachine, const std::vector<std::uint8_t>& tail,
                       UndoHistory& history, pc::KeySource& live, const SessionKeyHooks& hooks,
                       session::SessionObserver* inner = nullptr);

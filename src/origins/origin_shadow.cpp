@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "text/text_conversion.h"
 
@@ -160,6 +161,34 @@ void OriginShadow::beforeKey(const editor::Session& s, editor::Cursor) {
     changedLast_ = -1;
 }
 
+OriginShadow::Kept OriginShadow::keep(const std::uint8_t* segment) const {
+    Kept kept{{}, {}, roomFirst_, roomLast_};
+    for (std::size_t at = 0; at < segmentSize; ++at) {
+        const std::int32_t origin = origin_[at];
+        const bool goesOn = at > 0 && (origin == typedOrigin ? origin_[at - 1] == typedOrigin
+                                                             : origin_[at - 1] != typedOrigin && origin == origin_[at - 1] + 1);
+        if (!goesOn) kept.originRuns.emplace_back(static_cast<std::uint16_t>(at), origin);
+        if (value_[at] != segment[at]) kept.values.emplace_back(static_cast<std::uint16_t>(at), value_[at]);
+    }
+    return kept;
+}
+
+void OriginShadow::putBack(const Kept& kept, const std::uint8_t* segment) {
+    for (std::size_t run = 0; run < kept.originRuns.size(); ++run) {
+        const auto [from, origin] = kept.originRuns[run];
+        const std::size_t to = run + 1 < kept.originRuns.size() ? kept.originRuns[run + 1].first : segmentSize;
+        for (std::size_t at = from; at < to; ++at)
+            origin_[at] = origin == typedOrigin ? typedOrigin : origin + static_cast<std::int32_t>(at - from);
+    }
+    std::copy(segment, segment + segmentSize, value_.begin());
+    for (const auto& [at, value] : kept.values) value_[at] = value;
+    roomFirst_ = kept.roomFirst;
+    roomLast_ = kept.roomLast;
+    changedFirst_ = 0x10000;
+    changedLast_ = -1;
+    imageBase_ = -1;
+}
+
 // Compared a block at a time, as most of the text is as the shadow left it.
 void OriginShadow::markChangedAsTyped(const std::uint8_t* segment, int first, int last) {
     constexpr int block = 256;
@@ -205,6 +234,13 @@ ImageRecord OriginShadow::recordAt(const editor::Session& s, std::uint16_t recor
                                                         : static_cast<std::int32_t>(staged_.pieceOf[origin]);
     }
     return r;
+}
+
+launch::HostKeep keptWithCheckpoints(OriginShadow& shadow) {
+    return [&shadow](const editor::Session& s) -> launch::HostPutBack {
+        auto kept = std::make_shared<const OriginShadow::Kept>(shadow.keep(s.ds.bytes));
+        return [&shadow, kept](const editor::Session& back) { shadow.putBack(*kept, back.ds.bytes); };
+    };
 }
 
 }  // namespace origins

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "launch/checkpoints.h"
 #include "origins/text_form.h"
 #include "pc/data_watch.h"
 #include "session/session.h"
@@ -47,6 +49,17 @@ public:
 
     // Whether the loaded text was the staged one, so that origins mean what they say.
     bool followed() const { return followed_ && !last_.empty(); }
+    // The origins as they stand at a key wait, kept to be put back when the
+    // editor runs again from that wait, its data segment put back as it was.
+    struct Kept {
+        std::vector<std::pair<std::uint16_t, std::int32_t>> originRuns;  // from an offset on, origins rising by one
+        std::vector<std::pair<std::uint16_t, std::uint8_t>> values;      // where value_ is not the segment's byte
+        std::uint16_t roomFirst = 0, roomLast = 0xFFFF;
+    };
+    Kept keep(const std::uint8_t* segment) const;
+    // The image is taken whole at the next key wait.
+    void putBack(const Kept& kept, const std::uint8_t* segment);
+
     // The image at the first key wait (as loaded) and at the last.
     const Image& loadedImage() const { return first_; }
     const Image& lastImage() const { return last_; }
@@ -82,5 +95,8 @@ private:
     int imageBase_ = -1;                           // where last_'s first record stands; -1: take it whole
     Image first_, last_;
 };
+
+// Keeps the shadow's origins beside each checkpoint of a session, and puts them back.
+launch::HostKeep keptWithCheckpoints(OriginShadow& shadow);
 
 }  // namespace origins

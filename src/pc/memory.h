@@ -1,15 +1,22 @@
 #pragma once
 // The PC's 1 MiB of memory, addressed as segment:offset.
-#include <cstdlib>
 #include <memory>
 #include <new>
 #include <cstdint>
 #include <cstddef>
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace pc {
 
 inline constexpr std::size_t memorySize = 1u << 20;
+
+// The text pages of video memory, monochrome (B000:0) and colour (B800:0): rows of 160 bytes.
+inline constexpr std::uint32_t monoVideoStart = 0xB0000, colourVideoStart = 0xB8000, videoPageSpan = 0x8000;
+inline constexpr std::uint32_t videoRowBytes = 160;
+inline constexpr int videoRows = 25;
+inline constexpr std::uint32_t allVideoRows = (1u << videoRows) - 1;
 
 class Memory {
 public:
@@ -19,7 +26,11 @@ public:
     }
 
     std::uint8_t read8(std::uint16_t seg, std::uint16_t off) const { return bytes_[linear(seg, off)]; }
-    void write8(std::uint16_t seg, std::uint16_t off, std::uint8_t v) { bytes_[linear(seg, off)] = v; }
+    void write8(std::uint16_t seg, std::uint16_t off, std::uint8_t v) {
+        const std::uint32_t at = linear(seg, off);
+        bytes_[at] = v;
+        noteWrite(at, 1);
+    }
     std::uint16_t read16(std::uint16_t seg, std::uint16_t off) const {
         return read8(seg, off) | (read8(seg, static_cast<std::uint16_t>(off + 1)) << 8);
     }
@@ -34,23 +45,46 @@ public:
         if (n == 0) return;  // memcpy wants a real source even for no bytes
         if (off + n <= 0x10000 && linear(seg, off) + n <= memorySize) {
             std::memcpy(bytes_.get() + linear(seg, off), from, n);
+            noteWrite(linear(seg, off), n);
             return;
         }
         for (std::size_t i = 0; i < n; ++i) write8(seg, static_cast<std::uint16_t>(off + i), from[i]);
     }
 
     // The 64 KiB window of one segment, for code that works on 16-bit offsets
-    // inside it. The segment must not reach past the end of memory.
-    std::uint8_t* segmentBytes(std::uint16_t seg) { return bytes_.get() + linear(seg, 0); }
+    // inside it. The segment must not reach past the end of memory. A window
+    // that reaches video memory may be written through: its rows count as written.
+    std::uint8_t* segmentBytes(std::uint16_t seg) {
+        noteWrite(linear(seg, 0), 0x10000);
+        return bytes_.get() + linear(seg, 0);
+    }
+    const std::uint8_t* segmentBytes(std::uint16_t seg) const { return bytes_.get() + linear(seg, 0); }
+
+    // The rows of the video text pages written since the last call, bit r for
+    // row r (of either page), forgetting them: a display takes again only these.
+    std::uint32_t takeWrittenRows() { return std::exchange(writtenRows_, 0); }
 
 private:
+    // Marks the video rows that n bytes written from linear address `at` reach.
+    void noteWrite(std::uint32_t at, std::size_t n) {
+        if (at + n <= monoVideoStart || at >= monoVideoStart + 2 * videoPageSpan) return;
+        const std::uint32_t end = static_cast<std::uint32_t>(std::min<std::size_t>(at + n, monoVideoStart + 2 * videoPageSpan));
+        for (const std::uint32_t page : {monoVideoStart, colourVideoStart}) {
+            const std::uint32_t first = std::max(at, page), last = std::min(end, page + videoRows * videoRowBytes);
+            if (first >= last) continue;
+            const std::uint32_t firstRow = (first - page) / videoRowBytes, lastRow = (last - 1 - page) / videoRowBytes;
+            writtenRows_ |= ((2u << lastRow) - 1) & ~((1u << firstRow) - 1);
+        }
+    }
     struct Release {
-        void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+        void operator()(std::uint8_t* bytes) const;
     };
     static std::uint8_t* zeroedMemory();
-    // Zeroed pages from the system, made resident only as the program writes
-    // them: a run of the editor touches a few dozen of its 256 pages.
+    // Zeroed pages mapped from the system, made resident only as the program
+    // writes them (a run of the editor touches a few dozen of its 256 pages),
+    // and given back whole: never a heap block that would be cleared by hand.
     std::unique_ptr<std::uint8_t[], Release> bytes_{zeroedMemory()};
+    std::uint32_t writtenRows_ = 0;
 };
 
 // BIOS data area words the system reads.

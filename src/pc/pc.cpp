@@ -1,12 +1,16 @@
 #include "pc/pc.h"
 
+#include <sys/mman.h>
+
 namespace pc {
 
 std::uint8_t* Memory::zeroedMemory() {
-    void* bytes = std::calloc(memorySize, 1);  // large blocks come from fresh, untouched pages
-    if (!bytes) throw std::bad_alloc();
+    void* bytes = ::mmap(nullptr, memorySize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (bytes == MAP_FAILED) throw std::bad_alloc();
     return static_cast<std::uint8_t*>(bytes);
 }
+
+void Memory::Release::operator()(std::uint8_t* bytes) const { ::munmap(bytes, memorySize); }
 
 Pc::Pc(bool monochrome) {
     memory.write16(biosDataSegment, bdaCrtPort, monochrome ? monoCrtPort : colourCrtPort);

@@ -1,5 +1,7 @@
 #pragma once
 // INT 10h, the BIOS video services of an 80 x 25 text mode, page 0.
+#include <utility>
+
 #include "pc/memory.h"
 #include "pc/registers.h"
 #include "pc/stats.h"
@@ -24,7 +26,9 @@ public:
     // The cell at row, col of page 0: its character in the low byte, its attribute in the high.
     std::uint16_t cellAt(int row, int col) const { return memory_.read16(videoSegment(), cellOffset(row, col)); }
     // The cells of a row of page 0 as video memory holds them: character, attribute, character, ...
-    const std::uint8_t* rowBytes(int row) const { return memory_.segmentBytes(videoSegment()) + cellOffset(row, 0); }
+    const std::uint8_t* rowBytes(int row) const {
+        return std::as_const(memory_).segmentBytes(videoSegment()) + cellOffset(row, 0);
+    }
 
 private:
     void setCursorShape(std::uint16_t shape);

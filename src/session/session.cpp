@@ -162,7 +162,10 @@ std::int16_t keyLoop(editor::Session& s, editor::Cursor cursor, SessionObserver*
         try {
             cursor = editor::refreshMessage(s, cursor);
             editor::refreshStatus(s, cursor);
-            if (observer) observer->beforeKey(s, cursor);
+            if (observer) {
+                observer->mayResume(s, cursor);
+                observer->beforeKey(s, cursor);
+            }
             switch (handleKey(s, cursor, s.con.waitKey())) {
             case Outcome::quit: return 0;
             case Outcome::file: return static_cast<std::int16_t>(text::exportText(s));

@@ -41,6 +41,9 @@ class SessionObserver {
 public:
     virtual ~SessionObserver() = default;
     virtual void beforeKey(const editor::Session& s, editor::Cursor cursor) = 0;
+    // Called just before beforeKey: a host that kept the session as it stood at
+    // a later key wait of the same keys may put it back here, cursor included.
+    virtual void mayResume(editor::Session&, editor::Cursor&) {}
 };
 
 // Two observers, shown every key wait one after the other.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace terminal {
 
@@ -91,6 +92,7 @@ void ScreenOutput::cleared(int rows, int cols) {
     cols_ = cols;
     shown_.assign(static_cast<std::size_t>(rows * cols), Cell{});
     pen_ = Pen{};
+    fresh_ = true;
 }
 
 void ScreenOutput::setAttribute(Pen& pen, std::uint8_t attribute, std::string& out) const {
@@ -215,6 +217,18 @@ bool ScreenOutput::mightWriteRowWithin(const Cell* have, const Cell* want, int f
     return least < budget;
 }
 
+// Whether shifting the row from its first change on by `shift` might pay: only
+// when the cells at both ends of the change land where the picture wants them,
+// as they do when text was inserted or deleted, and seldom when most of the
+// row is new. A cell shifted in from beyond the row tells nothing.
+bool ScreenOutput::shiftMightPay(const Cell* have, const Cell* want, int first, int last, int shift) const {
+    const auto lands = [&](int at) {
+        const int from = at - shift;
+        return from < first || from >= cols_ || have[from] == want[at];
+    };
+    return lands(shift > 0 ? first + shift : first) && lands(last);
+}
+
 // Writes a row the shortest of several ways: cell by cell, or after letting the
 // terminal shift it sideways by a few characters from its first change on.
 // Each way works on a copy of the row alone, and a shift that cannot beat the
@@ -224,6 +238,8 @@ void ScreenOutput::drawRow(int row, const Cell* want, std::string& out) {
     int first = 0;
     while (first < cols_ && have[first] == want[first]) ++first;
     if (first == cols_) return;
+    int last = cols_ - 1;
+    while (have[last] == want[last]) --last;
     Pen bestPen = pen_;
     bestRow_.assign(have, have + cols_);
     bestBytes_.clear();
@@ -231,6 +247,7 @@ void ScreenOutput::drawRow(int row, const Cell* want, std::string& out) {
     for (int shift = -maxShift; shift <= maxShift; ++shift) {
         if (shift == 0 || std::abs(shift) >= cols_ - first) continue;
         if ((shift > 0 && !abilities_.insertChars) || (shift < 0 && !abilities_.deleteChars)) continue;
+        if (!shiftMightPay(have, want, first, last, shift)) continue;
         tryRow_.assign(have, have + cols_);
         Cell* cells = tryRow_.data();
         if (shift > 0) {
@@ -263,20 +280,27 @@ void ScreenOutput::drawRow(int row, const Cell* want, std::string& out) {
 // Whether to save the cursor where it is to stand before writing the rows
 // below it, and get back with a restore: that costs four bytes in all, and
 // the move back and the attributes in force there come with it.
-bool ScreenOutput::savesCursorBefore(int row, const Picture& picture) const {
+bool ScreenOutput::savesCursorBefore(int row, const Picture& picture, bool everyRow) const {
     if (abilities_.saveCursor.empty() || pen_.row != picture.cursorRow || pen_.col != picture.cursorCol) return false;
-    const auto from = static_cast<std::size_t>(row * cols_);
-    return !std::equal(shown_.begin() + static_cast<std::ptrdiff_t>(from), shown_.end(), picture.cells.begin() + static_cast<std::ptrdiff_t>(from));
+    for (int r = row; r < rows_; ++r) {
+        const auto from = static_cast<std::ptrdiff_t>(r * cols_);
+        if ((everyRow || picture.mayHaveChanged(r)) &&
+            !std::equal(shown_.begin() + from, shown_.begin() + from + cols_, picture.cells.begin() + from))
+            return true;
+    }
+    return false;
 }
 
 void ScreenOutput::draw(const Picture& picture, std::string& out) {
     if (picture.rows != rows_ || picture.cols != cols_) cleared(picture.rows, picture.cols);
+    const bool everyRow = std::exchange(fresh_, false);
     std::optional<Pen> saved;
     for (int row = 0; row < rows_; ++row) {
-        if (row == picture.cursorRow + 1 && savesCursorBefore(row, picture)) {
+        if (row == picture.cursorRow + 1 && savesCursorBefore(row, picture, everyRow)) {
             saved = pen_;
             out += abilities_.saveCursor;
         }
+        if (!everyRow && !picture.mayHaveChanged(row)) continue;
         drawRow(row, &picture.cells[static_cast<std::size_t>(row * cols_)], out);
     }
     if (saved) {

@@ -27,6 +27,9 @@ struct Cell {
 struct Picture {
     int rows = 0, cols = 0;
     std::vector<Cell> cells;  // row after row
+    // The rows that may differ from the picture drawn before; every row when empty.
+    std::vector<bool> changedRows{};
+    bool mayHaveChanged(int row) const { return changedRows.empty() || changedRows[static_cast<std::size_t>(row)]; }
     int cursorRow = 0, cursorCol = 0;
     int cursorStyle = 1;  // 0 hidden, 1 a line, 2 a block
 };
@@ -38,7 +41,8 @@ public:
     // The terminal was just cleared (at the start, after a resize): blank, the
     // cursor at home, no attributes.
     void cleared(int rows, int cols);
-    // Appends to out the bytes that turn what the terminal shows into the picture.
+    // Appends to out the bytes that turn what the terminal shows into the picture;
+    // rows the picture does not mark as changed are taken to show it already.
     void draw(const Picture& picture, std::string& out);
     // Appends the bytes that leave the terminal with no attributes and its usual cursor.
     void finish(std::string& out);
@@ -50,10 +54,11 @@ private:
         std::uint8_t attribute = 0x07;
         bool lineDrawing = false;
     };
-    bool savesCursorBefore(int row, const Picture& picture) const;
+    bool savesCursorBefore(int row, const Picture& picture, bool everyRow) const;
     void drawRow(int row, const Cell* want, std::string& out);
     void writeRow(Pen& pen, int row, Cell* have, const Cell* want, std::string& out) const;
     bool mightWriteRowWithin(const Cell* have, const Cell* want, int from, std::size_t budget) const;
+    bool shiftMightPay(const Cell* have, const Cell* want, int first, int last, int shift) const;
     void moveTo(Pen& pen, int row, int col, const Cell* rowShown, std::string& out) const;
     void put(Pen& pen, const Cell& cell, std::string& out) const;
     void setAttribute(Pen& pen, std::uint8_t attribute, std::string& out) const;
@@ -64,6 +69,7 @@ private:
     Pen pen_;
     int cursorStyle_ = -1;  // not known at first: the first picture sets it
     bool cursorHidden_ = false;
+    bool fresh_ = true;  // cleared since the last picture: every row is drawn
     std::vector<Cell> bestRow_, tryRow_;  // a row as the ways of writing it leave it
     std::string bestBytes_, tryBytes_;
 };

@@ -71,10 +71,11 @@ TerminalAbilities knownTerminal() {
     return *abilities;
 }
 
-// Writes text into the picture from (row, col), cut at its edges; bytes
-// beyond ASCII (a file name in UTF-8) show as '?'.
+// Writes text into the picture from (row, col), cut at its edges, and marks
+// the row changed; bytes beyond ASCII (a file name in UTF-8) show as '?'.
 void putText(Picture& picture, int row, int col, const std::string& text, std::uint8_t attribute) {
     if (row < 0 || row >= picture.rows) return;
+    picture.changedRows[static_cast<std::size_t>(row)] = true;
     for (std::size_t i = 0; i < text.size() && col + static_cast<int>(i) < picture.cols; ++i) {
         if (col + static_cast<int>(i) < 0) continue;
         const auto c = static_cast<std::uint8_t>(text[i]);
@@ -106,7 +107,7 @@ TerminalSize sizeOrScreen() { return terminalSize().value_or(TerminalSize{pc::sc
 
 }  // namespace
 
-Terminal::Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& status, ProgramHooks hooks,
+Terminal::Terminal(pc::Pc& machine, int escDelayMs, const HostStatus& status, ProgramHooks hooks,
                    StartKeys startKeys)
     : machine_(&machine), escDelayMs_(escDelayMs), status_(status), hooks_(hooks), abilities_(knownTerminal()),
       glyphs_(abilities_),
@@ -154,6 +155,7 @@ void Terminal::followSize() {
     cols_ = size.cols;
     writeAll(clearScreen, sizeof clearScreen - 1);
     output_.cleared(rows_, cols_);
+    wholeScreen_ = true;
 }
 
 // Follows the cursor with the part of the emulated screen shown, where the
@@ -173,13 +175,6 @@ int Terminal::terminalRowOf(int screenRow) const {
     return rowsShown_.at + std::clamp(screenRow - rowsShown_.from, 0, rowsShown_.length - 1);
 }
 
-// Copies the shown columns of a row of the emulated screen into a row of the picture.
-void Terminal::copyRow(Picture& picture, int terminalRow, int screenRow) const {
-    const std::uint8_t* video = machine_->video.rowBytes(screenRow) + 2 * colsShown_.from;
-    Cell* cells = &picture.cells[static_cast<std::size_t>(terminalRow * cols_ + colsShown_.at)];
-    for (int col = 0; col < colsShown_.length; ++col) cells[col] = {video[2 * col], video[2 * col + 1]};
-}
-
 // Arrows over the edges of the shown part beyond which the emulated screen goes on.
 void Terminal::markHiddenEdges(Picture& picture) const {
     constexpr std::uint8_t up = 0x18, down = 0x19, right = 0x1A, left = 0x1B;  // code page 437 arrows
@@ -195,12 +190,18 @@ void Terminal::markHiddenEdges(Picture& picture) const {
     }
 }
 
-// The emulated screen in the middle, the file's name and state above it, the
-// keys below it; in a terminal too small for it, the part that holds the cursor.
-void Terminal::composeScreen(Picture& picture) const {
+// The emulated screen in the middle (the rows written since the last draw,
+// and the message row, which the host's message may cover), the file's name
+// and state above it, the keys below it; in a terminal too small for it, the
+// part that holds the cursor.
+void Terminal::composeScreen() {
+    Picture& picture = picture_;
     const int top = rowsShown_.at, left = colsShown_.at;
-    for (int row = 0; row < rowsShown_.length; ++row) copyRow(picture, top + row, rowsShown_.from + row);
-    if (messagePinned_) copyRow(picture, rows_ - 1, status_.messageRow);
+    const int messageRow = status_.messageRow;
+    const std::uint32_t messageBit = messageRow < status_.shownRows ? 1u << messageRow : 0;
+    copyWrittenRows(*machine_, picture, {top, left, rowsShown_.length, colsShown_.length, rowsShown_.from, colsShown_.from},
+                    messageBit, wholeScreen_);
+    if (messagePinned_) copyWrittenRows(*machine_, picture, {rows_ - 1, left, 1, colsShown_.length, messageRow, colsShown_.from}, 0, true);
     markHiddenEdges(picture);
     std::string title = " " + status_.fileName;
     if (status_.changed) title += "  [changed]";
@@ -218,13 +219,20 @@ void Terminal::composeScreen(Picture& picture) const {
     picture.cursorStyle = cursorStyleOf(machine_->video.cursorShape());
 }
 
-// Sends, in one write, what the terminal needs to show the picture.
+// Sends, in one write, what the terminal needs to show the picture: the
+// picture kept from the last draw, with only what may have changed taken again.
 void Terminal::draw() {
-    Picture picture{rows_, cols_, std::vector<Cell>(static_cast<std::size_t>(rows_ * cols_))};
+    const Stretch rowsBefore = rowsShown_, colsBefore = colsShown_;
     followCursor();
-    composeScreen(picture);
+    if (picture_.rows != rows_ || picture_.cols != cols_ || rowsShown_ != rowsBefore || colsShown_ != colsBefore) {
+        picture_ = Picture{rows_, cols_, std::vector<Cell>(static_cast<std::size_t>(rows_ * cols_))};
+        wholeScreen_ = true;
+    }
+    picture_.changedRows.assign(static_cast<std::size_t>(rows_), wholeScreen_);
+    composeScreen();
+    wholeScreen_ = false;
     std::string bytes;
-    output_.draw(picture, bytes);
+    output_.draw(picture_, bytes);
     writeAll(bytes.data(), bytes.size());
 }
 

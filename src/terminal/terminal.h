@@ -16,6 +16,7 @@
 #include "pc/keyboard_bios.h"
 #include "pc/pc.h"
 #include "terminal/editor_view.h"
+#include "terminal/emulated_rows.h"
 #include "terminal/key_stream.h"
 #include "terminal/screen_output.h"
 #include "terminal/terminal_abilities.h"
@@ -48,6 +49,7 @@ struct Stretch {
     int shown = 0;  // the shown part's own length, when the terminal has less room
     bool hidesBefore() const { return from > 0; }
     bool hidesAfter() const { return from + length < shown; }
+    bool operator==(const Stretch&) const = default;
 };
 
 struct TerminalSize {
@@ -75,7 +77,7 @@ public:
     using StartKeys = std::function<std::vector<std::uint16_t>()>;
 
     // Throws std::runtime_error when standard input and output are not a terminal ched knows.
-    Terminal(const pc::Pc& machine, int escDelayMs, const HostStatus& status, ProgramHooks hooks = {},
+    Terminal(pc::Pc& machine, int escDelayMs, const HostStatus& status, ProgramHooks hooks = {},
              StartKeys startKeys = nullptr);
     ~Terminal() override;
     Terminal(const Terminal&) = delete;
@@ -91,7 +93,10 @@ public:
     bool keyWaiting() override;
     std::uint16_t readKey() override;
     // Shows another machine's screen from now on (a fresh run of the editor).
-    void show(const pc::Pc& machine) { machine_ = &machine; }
+    void show(pc::Pc& machine) {
+        machine_ = &machine;
+        wholeScreen_ = true;
+    }
     void beep() const;
 
     // Shows the host's message over the editor's message row until the next key.
@@ -106,21 +111,22 @@ private:
     void followSize();
     void followCursor();
     void draw();
-    void composeScreen(Picture& picture) const;
+    void composeScreen();
     int terminalRowOf(int screenRow) const;
-    void copyRow(Picture& picture, int terminalRow, int screenRow) const;
     void markHiddenEdges(Picture& picture) const;
     bool waitForBytes(int timeoutMs);
     std::uint16_t stopAnswer();
     void typePaste(const std::string& bytes);
 
-    const pc::Pc* machine_;
+    pc::Pc* machine_;
     int escDelayMs_;
     const HostStatus& status_;
     ProgramHooks hooks_;
     TerminalAbilities abilities_;
     TerminalGlyphs glyphs_;
     ScreenOutput output_;
+    Picture picture_;          // what was drawn last, kept so that only written rows are taken again
+    bool wholeScreen_ = true;  // the next draw takes every row (another machine, size or view)
     StartKeys startKeys_;
     std::deque<std::uint16_t> queued_;  // keys the host types before the terminal's next
     KeyStream input_;  // the keys in the bytes read
