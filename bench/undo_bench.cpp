@@ -68,7 +68,8 @@ void BM_UndoAfterTenThousandKeys(benchmark::State& state) {
 }
 BENCHMARK(BM_UndoAfterTenThousandKeys)->Unit(benchmark::kMillisecond);
 
-// One key recorded as the key path records it; the writing thread runs beside.
+// One key recorded as the key path records it: written into the journal file at
+// once (the system's cache), the syncing thread beside.
 void BM_JournalRecordPerKey(benchmark::State& state) {
     journal::JournalWriter journal(undoDir() / "state" / "bench.journal", {});
     for (auto _ : state) journal.record(launch::KeyEvent::loopKey, 0x1E61);
