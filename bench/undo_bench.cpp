@@ -127,7 +127,8 @@ void BM_UndoAfterLiveKeys(benchmark::State& state) {
 }
 BENCHMARK(BM_UndoAfterLiveKeys)->Arg(1000)->Arg(10000)->Arg(50000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// One key recorded as the key path records it; the writing thread runs beside.
+// One key recorded as the key path records it: written into the journal file at
+// once (the system's cache), the syncing thread beside.
 void BM_JournalRecordPerKey(benchmark::State& state) {
     journal::JournalWriter journal(undoDir() / "state" / "bench.journal", {});
     for (auto _ : state) journal.record(launch::KeyEvent::loopKey, 0x1E61);

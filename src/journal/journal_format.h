@@ -15,12 +15,12 @@
 namespace journal {
 
 struct JournalHeader {
-    std::int64_t started = 0;  // seconds since the epoch
-    std::string target;        // the file, its links followed
-    disk::FileIdentity identity;     // the file when it was read
-    std::string settings;      // the options that shaped the session, as the caller wrote them
-    std::string original;      // the file's bytes when it was read
-    std::string name;          // the name the user gave, made absolute: what the journal is kept under
+    std::int64_t started = 0;     // seconds since the epoch
+    std::string target;           // the file, its links followed
+    disk::FileIdentity identity;  // the file when it was read
+    std::string settings;         // the options that shaped the session, as the caller wrote them
+    std::string original;         // the file's bytes when it was read
+    std::string name;             // the name the user gave, made absolute: what the journal is kept under
 };
 
 // The text a session was about to save (or keep in a rescue), told by its
