@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <random>
 
+#include "app/edit_session.h"
+#include "host/result_status.h"
+#include "launch/key_script.h"
 #include "origins/origin_shadow.h"
 #include "origins/rebuild.h"
 #include "origins/text_form.h"
@@ -19,22 +22,23 @@ struct Edit {
     std::vector<std::string> untouched;  // the lines the keys left alone, as the shadow knows them
 };
 
-// The editor run on the file with the keys, F9 and the rebuild.
+// The edit session of `ched FILE` run headless on the file with the keys and
+// F9, and the file rebuilt from its image.
 Edit edit(const std::string& file, const std::string& keys, std::uint16_t optionWord = 0x0700) {
     const origins::StagedText staged = origins::stageText("f", file, true, origins::Encoding::automatic, std::nullopt,
                                                           true);
-    origins::OriginShadow shadow(staged);
-    test::RunSpec setup{staged.bytes, keys + " F9", optionWord};
-    setup.beforeKey = [&](const editor::Session& s, editor::Cursor c) { shadow.beforeKey(s, c); };
-    setup.dataWatch = &shadow;
-    const test::Run run = test::runEditor(setup);
-    EXPECT_EQ(run.status() % 100, 1) << keys;
+    app::EditSession session(staged, "FILE.TXT", true, launch::buildTail({"FILE.TXT", optionWord}));
+    launch::UndoHistory history;
+    launch::ScriptedKeys script(launch::parseKeyScript(keys + " F9"));
+    const launch::EditorRun run = session.run(history, script);
+    EXPECT_TRUE(run.result && host::ResultStatus(run.result->status).filed()) << keys;
+    const origins::OriginShadow& shadow = session.shadow();
     EXPECT_TRUE(shadow.followed());
+    const std::string filed = app::EditSession::filedText(run);
     const std::optional<std::string> rebuilt = origins::rebuildFile(file, staged, shadow.loadedImage(),
-                                                                    shadow.lastImage(), run.text());
+                                                                    shadow.lastImage(), filed);
     EXPECT_TRUE(rebuilt.has_value()) << "the image does not file as the editor filed it";
-    return {rebuilt.value_or(run.text()),
-            origins::untouchedLines(file, staged, shadow.loadedImage(), shadow.lastImage())};
+    return {session.savedBytes(file, filed), origins::untouchedLines(file, staged, shadow.loadedImage(), shadow.lastImage())};
 }
 
 std::string edited(const std::string& file, const std::string& keys, std::uint16_t optionWord = 0x0700) {

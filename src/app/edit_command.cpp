@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "app/option_numbers.h"
+#include "app/edit_session.h"
 #include "app/recovery.h"
 #include "app/say.h"
 #include "app/session_options.h"
@@ -23,8 +24,6 @@
 #include "launch/key_script.h"
 #include "launch/session_keys.h"
 #include "origins/line_position.h"
-#include "origins/origin_shadow.h"
-#include "origins/rebuild.h"
 #include "origins/text_form.h"
 #include "origins/unedited_filing.h"
 #include "terminal/terminal.h"
@@ -227,30 +226,23 @@ terminal::Terminal::StartKeys startKeys(const EditOptions& o, const EditPlan& p,
     };
 }
 
-// Runs the editor on the staged text in the terminal, its drive C a directory
-// in memory that holds the text alone (nothing when the file is new); the
-// history's keys first, and the journal, when there is one, takes every key.
-launch::EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const disk::OpenedFile& opened,
-                                const origins::StagedText& staged, launch::UndoHistory& history,
-                                journal::JournalWriter* journal, origins::OriginShadow& shadow) {
-    pc::MemoryDirectory drive;
-    if (opened.identity.exists) drive[editorName(p.file)] = staged.bytes;
+// The command tail for the editor: the file's name on drive C, the option word and the window.
+std::vector<std::uint8_t> tailFor(const EditPlan& p, const disk::OpenedFile& opened) {
     const Window w = windowFor(p, opened);
-    const std::vector<std::uint8_t> tail = launch::buildTail({editorName(p.file), p.optionWord,
-                                                              static_cast<std::uint16_t>(w.top * 100 + w.left),
-                                                              static_cast<std::uint16_t>(w.bottom * 100 + w.right)});
+    return launch::buildTail({editorName(p.file), p.optionWord, static_cast<std::uint16_t>(w.top * 100 + w.left),
+                              static_cast<std::uint16_t>(w.bottom * 100 + w.right)});
+}
+
+// Runs the edit session in the terminal: the history's keys first, and the
+// journal, when there is one, takes every key.
+launch::EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const disk::OpenedFile& opened,
+                                const origins::StagedText& staged, launch::UndoHistory& history, EditSession& edit) {
+    const Window w = windowFor(p, opened);
     const std::string readOnlyRescue = readOnlyRescueOf(opened), title = titleOf(opened, readOnlyRescue);
-    auto machine = std::make_unique<pc::Pc>(o.mono);
-    auto headlessMachine = [&]() -> pc::Pc& {
-        machine = std::make_unique<pc::Pc>(o.mono);
-        machine->dataWatch = &shadow;
-        machine->dos.mapDrive('C', drive);
-        paintHostScreen(*machine, w, title);
-        return *machine;
-    };
-    if (journal && !history.keys().empty() && !launch::replayFits(headlessMachine, tail, history))
+    edit.prepare = [&w, &title](pc::Pc& machine) { paintHostScreen(machine, w, title); };
+    if (edit.journal && !history.keys().empty() && !edit.fits(history))
         throw disk::HostFileError{p.file.string() + ": the journal's keys do not fit the text; it is kept as " +
-                                  keepAside(journal->path()).string()};
+                                  keepAside(edit.journal->path()).string()};
     terminal::HostStatus status{p.file.filename().string(), !opened.readOnly.empty(), false,
                                 host::sessionArgsFor(p.optionWord, windowOf(p, opened)).windowBottom,
                                 tellOfEarlierRescues(opened.name).filename().string(), readOnlyRescue};
@@ -261,18 +253,16 @@ launch::EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const d
     ChangeWatch watch(status);
     // A recovered session had its start keys already: they are among the history's.
     terminal::Terminal terminal(
-        *machine, o.escDelay, status,
+        edit.machine(), o.escDelay, status,
         history.keys().empty() ? startKeys(o, p, opened, staged) : terminal::Terminal::StartKeys{});
     if (!o.notices.empty()) terminal.say(o.notices.front());
-    auto freshMachine = [&]() -> pc::Pc& {
-        terminal.show(headlessMachine());
-        return *machine;
+    edit.prepare = [&](pc::Pc& machine) {
+        paintHostScreen(machine, w, title);
+        terminal.show(machine);
     };
-    launch::SessionKeyHooks hooks{
+    const launch::SessionKeyHooks hooks{
         {}, [&terminal] { terminal.beep(); }, [&terminal] { return stepOfPasteKey(terminal.pastePart()); }};
-    if (journal) hooks.recorded = [journal](launch::KeyEvent event, std::uint16_t key) { journal->record(event, key); };
-    session::ObserverPair watches(watch, shadow);
-    return launch::runUndoable(freshMachine, tail, history, terminal, hooks, &watches);
+    return edit.run(history, terminal, hooks, &watch);
 }
 
 // Saves, or keeps the text elsewhere, and says so; returns the exit code.
@@ -325,9 +315,9 @@ int edit(const EditOptions& given, int& stoppedBy) {
                                                           p.encoding, p.eol, utf8);
     if ((stoppedBy = disk::SignalGuard::stopSignal()) != 0) return 1;  // asked to stop before anything was edited
     std::optional<journal::JournalWriter> journal = journalFor(start, o, opened, utf8);
-    origins::OriginShadow shadow(staged);
-    const launch::EditorRun run = runInTerminal(o, p, opened, staged, start.history, journal ? &*journal : nullptr,
-                                                shadow);
+    EditSession edit(staged, editorName(p.file), opened.identity.exists, tailFor(p, opened), o.mono);
+    edit.journal = journal ? &*journal : nullptr;
+    const launch::EditorRun run = runInTerminal(o, p, opened, staged, start.history, edit);
     stoppedBy = disk::SignalGuard::stopSignal();
     if (journal && !journal->trouble().empty()) complain("no journal was kept: " + journal->trouble());
     if (!run.result) throw disk::HostFileError{p.file.string() + ": the editor gave no result"};
@@ -339,9 +329,7 @@ int edit(const EditOptions& given, int& stoppedBy) {
     if (status.fileTooBigForTheBuffer()) throw disk::HostFileError{p.file.string() + ": " + tooBig(opened, staged)};
     if (status.tooBigForWindow()) throw disk::HostFileError{p.file.string() + ": " + tooManyLines(staged, p, opened)};
     if (!status.filed()) throw disk::HostFileError{p.file.string() + ": " + statusMessage(status)};
-    std::string text(run.text.begin(), run.text.end());
-    while (!text.empty() && text.back() == '\x1A') text.pop_back();  // the padding (filed text never ends in ^Z)
-    const int code = saveAndReport(opened, origins::savedBytes(opened.bytes, staged, shadow, text), stoppedBy);
+    const int code = saveAndReport(opened, edit.savedBytes(opened.bytes, EditSession::filedText(run)), stoppedBy);
     if (journal) journal->discard();  // the text is in the file or in the place named
     return code;
 }
