@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <random>
 
 #include "app/edit_session.h"
@@ -162,6 +164,54 @@ TEST(RoundTrip, UntouchedLinesSurviveRandomEdits) {
         untouched += e.untouched.size();
     }
     EXPECT_GT(untouched, 300u);  // the check had lines to check
+}
+
+// The bytes a cell of the rules table names: \n, \r, \t, \f, \a and \xNN escaped.
+std::string unescaped(const std::string& cell) {
+    static const std::map<char, char> named{{'n', '\n'}, {'r', '\r'}, {'t', '\t'}, {'f', '\f'}, {'a', '\a'}, {'\\', '\\'}};
+    std::string bytes;
+    for (std::size_t i = 0; i < cell.size(); ++i) {
+        if (cell[i] != '\\' || i + 1 == cell.size()) {
+            bytes += cell[i];
+        } else if (cell[i + 1] == 'x') {
+            bytes += static_cast<char>(std::stoi(cell.substr(i + 2, 2), nullptr, 16));
+            i += 3;
+        } else {
+            bytes += named.at(cell[++i]);
+        }
+    }
+    return bytes;
+}
+
+// The cells of a table row, each without its backticks.
+std::vector<std::string> cellsOf(const std::string& row) {
+    std::vector<std::string> cells;
+    for (std::size_t at = 1, bar = 0; (bar = row.find('|', at)) != std::string::npos; at = bar + 1) {
+        std::string cell = row.substr(at, bar - at);
+        cell = cell.substr(cell.find_first_not_of(' '), cell.find_last_not_of(' ') - cell.find_first_not_of(' ') + 1);
+        if (cell.size() >= 2 && cell.front() == '`' && cell.back() == '`') cell = cell.substr(1, cell.size() - 2);
+        cells.push_back(cell);
+    }
+    return cells;
+}
+
+// Every row of the rebuild's rules in docs/origins.md: the file, the keys and
+// F9 give the bytes the row names.
+TEST(RoundTrip, TheRebuildRulesAsDocumented) {
+    std::ifstream doc(std::string(CHED_SOURCE_DIR) + "/docs/origins.md");
+    ASSERT_TRUE(doc) << "docs/origins.md";
+    int rows = 0;
+    for (std::string line; std::getline(doc, line);) {
+        if (!line.starts_with("| ") || line.starts_with("| Rule")) continue;
+        const std::vector<std::string> cells = cellsOf(line);
+        ASSERT_EQ(cells.size(), 5u) << line;
+        SCOPED_TRACE(cells[0]);
+        const auto optionWord = static_cast<std::uint16_t>(std::stoul(cells[3], nullptr, 16));
+        EXPECT_EQ(testing::PrintToString(edited(unescaped(cells[1]), cells[2], optionWord)),
+                  testing::PrintToString(unescaped(cells[4])));
+        ++rows;
+    }
+    EXPECT_GE(rows, 10);
 }
 
 }  // namespace
