@@ -5,9 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 
-#include "app/save_while_editing.h"
+#include "app/edit_session.h"
 #include "disk/host_io.h"
 #include "disk/opened_file.h"
 #include "disk/saving.h"
@@ -40,17 +39,10 @@ void BM_CtrlSFiftyThousandBytes(benchmark::State& state) {
     std::ofstream(dir / "f.txt", std::ios::binary) << fiftyThousandBytes();
     disk::OpenedFile opened = disk::openForEditing(dir / "f.txt", disk::systemIo());
     const origins::StagedText staged = origins::stageText("f.txt", opened.bytes, true, origins::Encoding::automatic, {}, false);
-    pc::MemoryDirectory drive{{"F.TXT", staged.bytes}};
-    const app::MachineFor machineFor = [&drive](origins::OriginShadow& shadow) {
-        auto machine = std::make_unique<pc::Pc>();
-        machine->dataWatch = &shadow;
-        machine->dos.mapDrive('C', drive);
-        return machine;
-    };
-    const std::vector<std::uint8_t> tail = launch::buildTail({"F.TXT", 0x0700, 101, 2580});
+    const app::EditSession edit(staged, "F.TXT", true, launch::buildTail({"F.TXT", 0x0700, 101, 2580}));
     const launch::UndoHistory history = typedKeys();
     for (auto _ : state) {
-        const std::optional<std::string> bytes = app::savedByF9Now(tail, history, machineFor, staged, opened.bytes);
+        const std::optional<std::string> bytes = edit.savedByF9Now(history, opened.bytes);
         if (!bytes || !disk::saveText(opened, *bytes, disk::systemIo()).saved) {
             state.SkipWithError("not saved");
             break;

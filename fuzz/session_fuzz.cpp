@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/edit_session.h"
+#include "console/key_words.h"
 #include "disk/host_io.h"
 #include "fuzz_support.h"
 #include "host/invocation.h"
@@ -26,7 +28,8 @@
 
 namespace {
 
-constexpr std::uint16_t f4 = 0x3E00, f9 = 0x4300, ctrlBreak = 0x0000, ctrlD = 0x2004;
+using console::keys::f4, console::keys::f9, console::keys::ctrlBreak;
+constexpr std::uint16_t ctrlD = console::keys::ctrl('d');
 constexpr std::uint8_t typeCharacter = 0x80, rawKeyWord = 0x81;
 
 // The keys a byte can pick: the key table's, those the key loop handles itself,
@@ -76,16 +79,16 @@ std::optional<origins::StagedText> stagedAsItIs(const std::string& text) {
     return std::nullopt;
 }
 
-void checkRebuild(const std::string& text, const origins::StagedText& staged, const origins::OriginShadow& shadow,
+void checkRebuild(const std::string& text, const origins::StagedText& staged, const app::EditSession& edit,
                   const launch::EditorRun& run) {
+    const origins::OriginShadow& shadow = edit.shadow();
     if (!shadow.followed()) fuzz::fail("the shadow did not follow a text in the editor's form");
-    std::string filed(run.text.begin(), run.text.end());
-    while (!filed.empty() && filed.back() == '\x1A') filed.pop_back();
+    const std::string filed = app::EditSession::filedText(run);
     const std::optional<std::string> rebuilt = origins::rebuildFile(text, staged, shadow.loadedImage(),
                                                                     shadow.lastImage(), filed);
     if (!rebuilt) fuzz::fail("the image does not file as the editor filed it");
     const auto untouched = origins::untouchedLines(text, staged, shadow.loadedImage(), shadow.lastImage());
-    if (origins::missingUntouchedLine(*rebuilt, untouched))
+    if (origins::missingUntouchedLine(edit.savedBytes(text, filed), untouched))
         fuzz::fail("a line the keys never touched did not come back whole");
     ++rebuildsChecked;
 }
@@ -113,11 +116,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     session::InvariantWatch watch;
     const std::optional<origins::StagedText> staged = stagedAsItIs(text);
-    std::optional<origins::OriginShadow> shadow;
-    std::optional<session::ObserverPair> watches;
-    if (staged) watches.emplace(watch, shadow.emplace(*staged));
-    session::SessionObserver* observer = watches ? static_cast<session::SessionObserver*>(&*watches) : &watch;
-    const launch::EditorRun run = fuzz::runFromDrive(request, keys, observer, shadow ? &*shadow : nullptr);
+    std::optional<app::EditSession> edit;  // ched FILE's own session, where the text is in the editor's form
+    launch::EditorRun run;
+    if (staged) {
+        edit.emplace(*staged, "FILE.TXT", true, launch::buildTail(request));
+        launch::UndoHistory history;
+        launch::ScriptedKeys script(keys);
+        run = edit->run(history, script, {}, &watch);
+    } else {
+        run = fuzz::runFromDrive(request, keys, &watch, nullptr);
+    }
     keysChecked += static_cast<std::uint64_t>(watch.keyWaits());
     if (const auto& violation = watch.violation())
         fuzz::fail("before key " + std::to_string(violation->keyWait) + ": " + violation->fault);
@@ -127,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (status != 0 && status != 1 && status != 7 && status != 6 && status != 999)
         fuzz::fail("status " + std::to_string(status) + " for an existing file");
     if (status == 1) fuzz::checkFiledText(run);
-    if (status == 1 && shadow) checkRebuild(text, *staged, *shadow, run);
+    if (status == 1 && edit) checkRebuild(text, *staged, *edit, run);
     if (status == 7 && run.result->length != 0xFFF9) fuzz::fail("BUFFER is too small without -7");
     if ((status == 0 || status == 6 || status == 999) && run.result->length != 0) fuzz::fail("a length without a text");
     return 0;

@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <random>
 
+#include "app/edit_session.h"
+#include "host/result_status.h"
+#include "launch/key_script.h"
 #include "origins/origin_shadow.h"
 #include "origins/rebuild.h"
 #include "origins/text_form.h"
@@ -19,22 +24,23 @@ struct Edit {
     std::vector<std::string> untouched;  // the lines the keys left alone, as the shadow knows them
 };
 
-// The editor run on the file with the keys, F9 and the rebuild.
+// The edit session of `ched FILE` run headless on the file with the keys and
+// F9, and the file rebuilt from its image.
 Edit edit(const std::string& file, const std::string& keys, std::uint16_t optionWord = 0x0700) {
     const origins::StagedText staged = origins::stageText("f", file, true, origins::Encoding::automatic, std::nullopt,
                                                           true);
-    origins::OriginShadow shadow(staged);
-    test::RunSpec setup{staged.bytes, keys + " F9", optionWord};
-    setup.beforeKey = [&](const editor::Session& s, editor::Cursor c) { shadow.beforeKey(s, c); };
-    setup.dataWatch = &shadow;
-    const test::Run run = test::runEditor(setup);
-    EXPECT_EQ(run.status() % 100, 1) << keys;
+    app::EditSession session(staged, "FILE.TXT", true, launch::buildTail({"FILE.TXT", optionWord}));
+    launch::UndoHistory history;
+    launch::ScriptedKeys script(launch::parseKeyScript(keys + " F9"));
+    const launch::EditorRun run = session.run(history, script);
+    EXPECT_TRUE(run.result && host::ResultStatus(run.result->status).filed()) << keys;
+    const origins::OriginShadow& shadow = session.shadow();
     EXPECT_TRUE(shadow.followed());
+    const std::string filed = app::EditSession::filedText(run);
     const std::optional<std::string> rebuilt = origins::rebuildFile(file, staged, shadow.loadedImage(),
-                                                                    shadow.lastImage(), run.text());
+                                                                    shadow.lastImage(), filed);
     EXPECT_TRUE(rebuilt.has_value()) << "the image does not file as the editor filed it";
-    return {rebuilt.value_or(run.text()),
-            origins::untouchedLines(file, staged, shadow.loadedImage(), shadow.lastImage())};
+    return {session.savedBytes(file, filed), origins::untouchedLines(file, staged, shadow.loadedImage(), shadow.lastImage())};
 }
 
 std::string edited(const std::string& file, const std::string& keys, std::uint16_t optionWord = 0x0700) {
@@ -196,6 +202,54 @@ TEST(RoundTrip, UntouchedLinesSurviveRandomEdits) {
         untouched += e.untouched.size();
     }
     EXPECT_GT(untouched, 300u);  // the check had lines to check
+}
+
+// The bytes a cell of the rules table names: \n, \r, \t, \f, \a and \xNN escaped.
+std::string unescaped(const std::string& cell) {
+    static const std::map<char, char> named{{'n', '\n'}, {'r', '\r'}, {'t', '\t'}, {'f', '\f'}, {'a', '\a'}, {'\\', '\\'}};
+    std::string bytes;
+    for (std::size_t i = 0; i < cell.size(); ++i) {
+        if (cell[i] != '\\' || i + 1 == cell.size()) {
+            bytes += cell[i];
+        } else if (cell[i + 1] == 'x') {
+            bytes += static_cast<char>(std::stoi(cell.substr(i + 2, 2), nullptr, 16));
+            i += 3;
+        } else {
+            bytes += named.at(cell[++i]);
+        }
+    }
+    return bytes;
+}
+
+// The cells of a table row, each without its backticks.
+std::vector<std::string> cellsOf(const std::string& row) {
+    std::vector<std::string> cells;
+    for (std::size_t at = 1, bar = 0; (bar = row.find('|', at)) != std::string::npos; at = bar + 1) {
+        std::string cell = row.substr(at, bar - at);
+        cell = cell.substr(cell.find_first_not_of(' '), cell.find_last_not_of(' ') - cell.find_first_not_of(' ') + 1);
+        if (cell.size() >= 2 && cell.front() == '`' && cell.back() == '`') cell = cell.substr(1, cell.size() - 2);
+        cells.push_back(cell);
+    }
+    return cells;
+}
+
+// Every row of the rebuild's rules in docs/origins.md: the file, the keys and
+// F9 give the bytes the row names.
+TEST(RoundTrip, TheRebuildRulesAsDocumented) {
+    std::ifstream doc(std::string(CHED_SOURCE_DIR) + "/docs/origins.md");
+    ASSERT_TRUE(doc) << "docs/origins.md";
+    int rows = 0;
+    for (std::string line; std::getline(doc, line);) {
+        if (!line.starts_with("| ") || line.starts_with("| Rule")) continue;
+        const std::vector<std::string> cells = cellsOf(line);
+        ASSERT_EQ(cells.size(), 5u) << line;
+        SCOPED_TRACE(cells[0]);
+        const auto optionWord = static_cast<std::uint16_t>(std::stoul(cells[3], nullptr, 16));
+        EXPECT_EQ(testing::PrintToString(edited(unescaped(cells[1]), cells[2], optionWord)),
+                  testing::PrintToString(unescaped(cells[4])));
+        ++rows;
+    }
+    EXPECT_GE(rows, 10);
 }
 
 }  // namespace

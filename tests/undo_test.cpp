@@ -177,15 +177,16 @@ TEST(Undo, EveryKeyTheTableCallsAMoveLeavesTheTextAlone) {
     namespace keys = console::keys;
     const std::string text = test::numberedLines(6, " of some text");
     const std::vector<std::uint16_t> after = {keys::esc, keys::esc, keys::f9};
-    const std::string unchanged = test::runEditor({text, "Esc Down Right Alt-L Down", 0x0700, 101, 2580, nullptr, after}).text();
+    const auto filed = [&](std::vector<std::uint16_t> keysThen) {
+        keysThen.insert(keysThen.end(), after.begin(), after.end());
+        return test::runEditor({text, "Esc Down Right Alt-L Down", 0x0700, 101, 2580, nullptr, keysThen}).text();
+    };
+    const std::string unchanged = filed({});
     int moves = 0;
     for (const session::KeyEntry& entry : session::keyTable) {
         if (entry.step != session::StepKind::move) continue;
         ++moves;
-        std::vector<std::uint16_t> more = {entry.keyWord};
-        more.insert(more.end(), after.begin(), after.end());
-        EXPECT_EQ(test::runEditor({text, "Esc Down Right Alt-L Down", 0x0700, 101, 2580, nullptr, more}).text(), unchanged)
-            << std::hex << entry.keyWord;
+        EXPECT_EQ(filed({entry.keyWord}), unchanged) << std::hex << entry.keyWord;
         EXPECT_EQ(session::stepKindOf(entry.keyWord), session::StepKind::move);
     }
     EXPECT_GT(moves, 0);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "app/edit_session.h"
 #include "app/filing.h"
 #include "app/option_numbers.h"
 #include "app/recovery.h"
@@ -29,8 +30,6 @@
 #include "launch/key_script.h"
 #include "launch/session_keys.h"
 #include "origins/line_position.h"
-#include "origins/origin_shadow.h"
-#include "origins/rebuild.h"
 #include "origins/text_form.h"
 #include "origins/unedited_filing.h"
 #include "terminal/terminal.h"
@@ -247,37 +246,25 @@ terminal::Terminal::StartKeys startKeys(const EditOptions& o, const EditPlan& p,
     };
 }
 
-// Runs the editor on the staged text in the terminal, its drive C a directory
-// in memory that holds the text alone (nothing when the file is new); the
-// history's keys first, and the journal, when there is one, takes every key.
-// Ctrl-S saves meanwhile, and savedMeanwhile is told.
-launch::EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, disk::OpenedFile& opened,
-                                const origins::StagedText& staged, launch::UndoHistory& history,
-                                journal::JournalWriter* journal, origins::OriginShadow& shadow,
-                                const SaveSteps& savedMeanwhile) {
-    pc::MemoryDirectory drive;
-    if (opened.identity.exists) drive[editorName(p.file)] = staged.bytes;
+// The command tail for the editor: the file's name on drive C, the option word and the window.
+std::vector<std::uint8_t> tailFor(const EditPlan& p, const disk::OpenedFile& opened) {
     const Window w = windowFor(p, opened);
-    const std::vector<std::uint8_t> tail = launch::buildTail({editorName(p.file), p.optionWord,
-                                                              static_cast<std::uint16_t>(w.top * 100 + w.left),
-                                                              static_cast<std::uint16_t>(w.bottom * 100 + w.right)});
+    return launch::buildTail({editorName(p.file), p.optionWord, static_cast<std::uint16_t>(w.top * 100 + w.left),
+                              static_cast<std::uint16_t>(w.bottom * 100 + w.right)});
+}
+
+// Runs the edit session in the terminal: the history's keys first, and the
+// journal, when there is one, takes every key. Ctrl-S saves meanwhile, and
+// savedMeanwhile is told.
+launch::EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, disk::OpenedFile& opened,
+                                const origins::StagedText& staged, launch::UndoHistory& history, EditSession& edit,
+                                const SaveSteps& savedMeanwhile) {
+    const Window w = windowFor(p, opened);
     const std::string readOnlyRescue = readOnlyRescueOf(opened), title = titleOf(opened, readOnlyRescue);
-    auto machineFor = [&](origins::OriginShadow& watch) {
-        auto fresh = std::make_unique<pc::Pc>(o.mono);
-        fresh->dataWatch = &watch;
-        fresh->dos.mapDrive('C', drive);
-        paintHostScreen(*fresh, w, title);
-        return fresh;
-    };
-    auto machine = std::make_unique<pc::Pc>(o.mono);
-    auto headlessMachine = [&]() -> pc::Pc& {
-        machine.reset();  // one machine at a time: the terminal shows the new one before it draws again
-        machine = machineFor(shadow);
-        return *machine;
-    };
-    if (journal && !history.keys().empty() && !launch::replayFits(headlessMachine, tail, history))
+    edit.prepare = [&w, &title](pc::Pc& machine) { paintHostScreen(machine, w, title); };
+    if (edit.journal && !history.keys().empty() && !edit.fits(history))
         throw disk::HostFileError{p.file.string() + ": the journal's keys do not fit the text; it is kept as " +
-                                  keepAside(journal->path()).string()};
+                                  keepAside(edit.journal->path()).string()};
     terminal::HostStatus status{p.file.filename().string(), !opened.readOnly.empty(), false,
                                 host::sessionArgsFor(p.optionWord, windowOf(p, opened)).windowBottom,
                                 tellOfEarlierRescues(opened.name).filename().string(), readOnlyRescue};
@@ -288,22 +275,16 @@ launch::EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, disk::O
     ChangeWatch watch(status);
     // A recovered session had its start keys already: they are among the history's.
     terminal::Terminal terminal(
-        *machine, o.escDelay, status, terminalHooks(),
+        edit.machine(), o.escDelay, status, terminalHooks(),
         history.keys().empty() ? startKeys(o, p, opened, staged, watch) : terminal::Terminal::StartKeys{});
     if (!o.notices.empty()) terminal.say(o.notices.front());
-    auto freshMachine = [&]() -> pc::Pc& {
-        terminal.show(headlessMachine());
-        return *machine;
-    };
+    edit.show = [&terminal](pc::Pc& machine) { terminal.show(machine); };
     launch::SessionKeyHooks hooks{
         {}, [&terminal] { terminal.beep(); }, [&terminal] { return stepOfPasteKey(terminal.pastePart()); }};
-    if (journal) hooks.recorded = [journal](launch::KeyEvent event, std::uint16_t key) { journal->record(event, key); };
-    hooks.keepHost = origins::keptWithCheckpoints(shadow);
-    SaveWhileEditing saver({tail, history, machineFor, staged, opened, shadow, status, terminal, savedMeanwhile});
+    SaveWhileEditing saver({edit, history, opened, status, terminal, savedMeanwhile});
     hooks.hostKey = [&saver](std::uint16_t key, bool atLoop) { return saver.hostKey(key, atLoop); };
     // The saver last: it sees the shadow's image of this key wait.
-    session::ObserverPair changeAndOrigins(watch, shadow), watches(changeAndOrigins, saver);
-    return launch::runUndoable(freshMachine, tail, history, terminal, hooks, &watches);
+    return edit.run(history, terminal, hooks, &watch, &saver);
 }
 
 // What a journal of this session begins with: the file as it stands and the text its keys start from.
@@ -359,7 +340,8 @@ int edit(const EditOptions& given, int& stoppedBy) {
                                                           p.encoding, p.eol, utf8);
     if ((stoppedBy = disk::SignalGuard::stopSignal()) != 0) return 1;  // asked to stop before anything was edited
     std::optional<journal::JournalWriter> journal = journalFor(start, o, opened, utf8);
-    origins::OriginShadow shadow(staged);
+    EditSession edit(staged, editorName(p.file), opened.identity.exists, tailFor(p, opened), o.mono);
+    edit.journal = journal ? &*journal : nullptr;
     // A save while editing leaves the file as saved: the journal starts again from there.
     const SaveSteps savedMeanwhile{[&](const std::string& text) {
                                        if (journal) journal->markSaving(text);
@@ -367,8 +349,7 @@ int edit(const EditOptions& given, int& stoppedBy) {
                                    [&] {
                                        if (journal) journal->startAgain(journalHeaderFor(o, opened, utf8));
                                    }};
-    const launch::EditorRun run = runInTerminal(o, p, opened, staged, start.history, journal ? &*journal : nullptr,
-                                                shadow, savedMeanwhile);
+    const launch::EditorRun run = runInTerminal(o, p, opened, staged, start.history, edit, savedMeanwhile);
     stoppedBy = disk::SignalGuard::stopSignal();
     if (journal && !journal->trouble().empty()) complain("no journal was kept: " + journal->trouble());
     if (!run.result) throw disk::HostFileError{p.file.string() + ": the editor gave no result"};
@@ -381,9 +362,7 @@ int edit(const EditOptions& given, int& stoppedBy) {
     if (status.fileTooBigForTheBuffer()) throw disk::HostFileError{p.file.string() + ": " + tooBig(opened, staged)};
     if (status.tooBigForWindow()) throw disk::HostFileError{p.file.string() + ": " + tooManyLines(staged, p, opened)};
     if (!status.filed()) throw disk::HostFileError{p.file.string() + ": " + statusMessage(status)};
-    std::string text(run.text.begin(), run.text.end());
-    while (!text.empty() && text.back() == '\x1A') text.pop_back();  // the padding (filed text never ends in ^Z)
-    return keepFiledText(opened, origins::savedBytes(opened.bytes, staged, shadow, text), stoppedBy,
+    return keepFiledText(opened, edit.savedBytes(opened.bytes, EditSession::filedText(run)), stoppedBy,
                          journal ? &*journal : nullptr, disk::systemIo());
 }
 

@@ -4,25 +4,17 @@
 // a second run in a machine of its own, given the session's keys and then F9,
 // files exactly what F9 would file now; the live run is never touched, and its
 // cursor, modes, block and undo history stay as they are.
-#include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "app/edit_session.h"
 #include "disk/opened_file.h"
 #include "launch/undo_history.h"
-#include "origins/origin_shadow.h"
-#include "origins/text_form.h"
-#include "pc/pc.h"
 #include "session/session.h"
 #include "terminal/terminal.h"
 
 namespace app {
-
-// A machine as the live run starts in, its data watched by the shadow given.
-using MachineFor = std::function<std::unique_ptr<pc::Pc>(origins::OriginShadow&)>;
 
 // What the session is told of a save while editing: the text about to go into
 // the file (so that the journal is marked first), then that it went in.
@@ -31,22 +23,12 @@ struct SaveSteps {
     std::function<void()> saved;
 };
 
-// The bytes F9 would save now: a run of the editor of its own given the
-// history's keys and then F9, its filed text rebuilt on the file's bytes;
-// nothing when the editor did not file.
-std::optional<std::string> savedByF9Now(const std::vector<std::uint8_t>& tail, const launch::UndoHistory& history,
-                                        const MachineFor& machineFor, const origins::StagedText& staged,
-                                        const std::string& fileBytes);
-
 class SaveWhileEditing : public session::SessionObserver {
 public:
     struct Parts {
-        const std::vector<std::uint8_t>& tail;
+        const EditSession& edit;
         const launch::UndoHistory& history;
-        MachineFor machineFor;
-        const origins::StagedText& staged;
-        disk::OpenedFile& opened;          // its identity follows each save
-        const origins::OriginShadow& shadow;  // the live run's
+        disk::OpenedFile& opened;  // its identity follows each save
         terminal::HostStatus& status;
         terminal::Terminal& terminal;
         SaveSteps steps;

@@ -84,7 +84,9 @@ public:
             const SessionOption* option = sessionOption(name);
             if (name == "start" && node.is_table()) readStart(*node.as_table(), options);
             else if (!option) problem(key.source().begin.line, "unknown setting " + name);
-            else take(name, node, options, [option](EditOptions& o, const toml::node& n) { option->set(o, optionText(*option, n)); });
+            else take(name, node, options, [option](EditOptions& o, const toml::node& n) {
+                option->set(o, optionText(*option, n));
+            });
         }
     }
 

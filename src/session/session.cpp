@@ -124,7 +124,7 @@ StepKind stepKindOf(std::uint16_t keyWord) {
         if (entry.keyWord == keyWord) return entry.step;
     }
     if (keyWord == ctrlBreak || keyWord == f4 || keyWord == f9) return StepKind::move;
-    if (keyWord == ctrlBackspace) return StepKind::edit;  // its DEL stands alone, never joining a run of typing
+    if (keyWord == ctrlBackspace) return StepKind::edit;  // a step of its own, never part of a run of typing
     return (keyWord & 0xFF) != 0 ? StepKind::typing : StepKind::move;
 }
 

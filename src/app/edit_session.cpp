@@ -1,0 +1,66 @@
+#include "app/edit_session.h"
+
+#include "console/key_words.h"
+#include "host/result_status.h"
+#include "launch/key_script.h"
+#include "origins/rebuild.h"
+
+namespace app {
+
+EditSession::EditSession(const origins::StagedText& staged, const std::string& name, bool exists,
+                         std::vector<std::uint8_t> tail, bool mono)
+    : EditSession(staged, exists ? pc::MemoryDirectory{{name, staged.bytes}} : pc::MemoryDirectory{}, std::move(tail),
+                  mono) {}
+
+EditSession::EditSession(const origins::StagedText& staged, pc::MemoryDirectory drive, std::vector<std::uint8_t> tail,
+                         bool mono)
+    : staged_(staged), drive_(std::move(drive)), tail_(std::move(tail)), mono_(mono), shadow_(staged),
+      machine_(std::make_unique<pc::Pc>(mono)) {}
+
+pc::Pc& EditSession::freshMachine() {
+    machine_.reset();  // one machine at a time
+    machine_ = std::make_unique<pc::Pc>(mono_);
+    machine_->dataWatch = &shadow_;
+    machine_->dos.mapDrive('C', drive_);
+    if (prepare) prepare(*machine_);
+    if (show) show(*machine_);
+    return *machine_;
+}
+
+launch::EditorRun EditSession::run(launch::UndoHistory& history, pc::KeySource& live, launch::SessionKeyHooks hooks,
+                                   session::SessionObserver* before, session::SessionObserver* after) {
+    if (journal) hooks.recorded = [this](launch::KeyEvent event, std::uint16_t key) { journal->record(event, key); };
+    hooks.keepHost = origins::keptWithCheckpoints(shadow_);
+    std::optional<session::ObserverPair> first, second;
+    session::SessionObserver* observer = &shadow_;
+    if (before) observer = &first.emplace(*before, *observer);
+    if (after) observer = &second.emplace(*observer, *after);
+    return launch::runUndoable([this]() -> pc::Pc& { return freshMachine(); }, tail_, history, live, hooks, observer);
+}
+
+bool EditSession::fits(launch::UndoHistory& history) {
+    return launch::replayFits([this]() -> pc::Pc& { return freshMachine(); }, tail_, history);
+}
+
+std::optional<std::string> EditSession::savedByF9Now(const launch::UndoHistory& history,
+                                                     const std::string& fileBytes) const {
+    EditSession twin(staged_, drive_, tail_, mono_);
+    twin.prepare = prepare;
+    launch::UndoHistory keys = history;
+    launch::ScriptedKeys f9({console::keys::f9});
+    const launch::EditorRun run = twin.run(keys, f9);
+    if (!run.result || !host::ResultStatus(run.result->status).filed()) return std::nullopt;
+    return twin.savedBytes(fileBytes, filedText(run));
+}
+
+std::string EditSession::filedText(const launch::EditorRun& run) {
+    std::string text(run.text.begin(), run.text.end());
+    while (!text.empty() && text.back() == '\x1A') text.pop_back();  // the padding (filed text never ends in ^Z)
+    return text;
+}
+
+std::string EditSession::savedBytes(const std::string& fileBytes, const std::string& filed) const {
+    return origins::savedBytes(fileBytes, staged_, shadow_, filed);
+}
+
+}  // namespace app
