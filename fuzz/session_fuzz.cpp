@@ -3,7 +3,9 @@
 // every key, and a filed text is checked for its padding and result record.
 // Where the text is already in the editor's form (CR LF line ends, no NUL),
 // the origin shadow follows it too, and the file rebuilt from the image must
-// hold every line the keys never touched.
+// hold every line the keys never touched. Where the keys only type, move and
+// make lines, the rebuilt file has the text's line ends and one for each line
+// a key made.
 //
 // The input, as FuzzedDataProvider reads it: from the end, the window's top,
 // left, bottom and right (one byte each) and the option word; from the front,
@@ -11,6 +13,7 @@
 // rest is keys, one byte each (see keyOf). F9 follows the last key.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -77,7 +80,7 @@ std::optional<origins::StagedText> stagedAsItIs(const std::string& text) {
 }
 
 void checkRebuild(const std::string& text, const origins::StagedText& staged, const origins::OriginShadow& shadow,
-                  const launch::EditorRun& run) {
+                  const launch::EditorRun& run, bool countLineEnds) {
     if (!shadow.followed()) fuzz::fail("the shadow did not follow a text in the editor's form");
     std::string filed(run.text.begin(), run.text.end());
     while (!filed.empty() && filed.back() == '\x1A') filed.pop_back();
@@ -87,7 +90,27 @@ void checkRebuild(const std::string& text, const origins::StagedText& staged, co
     const auto untouched = origins::untouchedLines(text, staged, shadow.loadedImage(), shadow.lastImage());
     if (origins::missingUntouchedLine(*rebuilt, untouched))
         fuzz::fail("a line the keys never touched did not come back whole");
+    if (countLineEnds && origins::lineEndsIn(*rebuilt) != origins::lineEndsIn(text) + shadow.lineEndsMade())
+        fuzz::fail("line ends saved other than the text's and those the keys made");
     ++rebuildsChecked;
+}
+
+// Keys that neither remove nor rearrange lines: typing, moves, modes, Esc, Del,
+// Backspace, and the keys that make lines (F2, F7, Alt-I, Alt-A, Enter).
+bool onlyTypesAndMakesLines(const std::vector<std::uint16_t>& keys) {
+    static constexpr std::uint16_t kept[] = {0x4800, 0x5000, 0x4B00, 0x4D00, 0x4700, 0x4F00, 0x4900, 0x5100,
+                                             0x7300, 0x7400, 0x0E08, 0x5300, 0x0F09, 0x5200, 0x2200, 0x1100,
+                                             0x2D00, 0x3D00, 0x3C00, 0x4100, 0x1700, 0x1E00, 0x1C0D, 0x011B, f9};
+    return std::all_of(keys.begin(), keys.end(), [](std::uint16_t key) {
+        return ((key & 0xFF) >= 0x20 && (key & 0xFF) <= 0x7E) || std::find(std::begin(kept), std::end(kept), key) != std::end(kept);
+    });
+}
+
+// Of a text that ends with a line end and has no form feed, imported as its lines.
+bool lineEndsCountable(const std::string& text, std::uint16_t optionWord) {
+    const int flow = optionWord >> 3 & 0x1F;
+    return (flow == 0 || flow == 2) && !text.empty() && (text.back() == '\n' || text.back() == '\r') &&
+           text.find('\f') == std::string::npos;
 }
 
 void reportKeysChecked() {
@@ -127,7 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (status != 0 && status != 1 && status != 7 && status != 6 && status != 999)
         fuzz::fail("status " + std::to_string(status) + " for an existing file");
     if (status == 1) fuzz::checkFiledText(run);
-    if (status == 1 && shadow) checkRebuild(text, *staged, *shadow, run);
+    if (status == 1 && shadow)
+        checkRebuild(text, *staged, *shadow, run, lineEndsCountable(text, request.optionWord) && onlyTypesAndMakesLines(keys));
     if (status == 7 && run.result->length != 0xFFF9) fuzz::fail("BUFFER is too small without -7");
     if ((status == 0 || status == 6 || status == 999) && run.result->length != 0) fuzz::fail("a length without a text");
     return 0;

@@ -52,6 +52,7 @@ void OriginShadow::loaded(const std::uint8_t* segment, std::uint16_t first, std:
     imageBase_ = -1;
     std::fill(end_.begin(), end_.end(), pc::RecordEnd::lineEnd);
     lineWidth_ = 0;
+    lineEndsMade_ = 0;
     // The editor drops ^Z at the text's end; anything else means it holds another text.
     followed_ = count <= text.size() &&
                 text.compare(0, count, reinterpret_cast<const char*>(segment + first), count) == 0 &&
@@ -119,6 +120,7 @@ void OriginShadow::opened(std::uint16_t record, pc::RecordEnd before) {
     end_[record] = end_[previous];
     end_[previous] = before;
     lastOpened_ = record;
+    lineEndsMade_ += before == pc::RecordEnd::lineEnd;
     changedRecords(previous, record);
 }
 

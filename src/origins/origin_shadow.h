@@ -48,6 +48,8 @@ public:
 
     // Whether the loaded text was the staged one, so that origins mean what they say.
     bool followed() const { return followed_ && !last_.empty(); }
+    // How many line ends the keys made since the load (records opened after a line end).
+    int lineEndsMade() const { return lineEndsMade_; }
     // The image at the first key wait (as loaded) and at the last.
     const Image& loadedImage() const { return first_; }
     const Image& lastImage() const { return last_; }
@@ -75,6 +77,7 @@ private:
     std::vector<int> lineEndsBefore_;  // per piece p: the line ends among pieces [0, p)
     int textBase_ = 0, lineWidth_ = 0;  // 0: not known yet
     int lastOpened_ = -1;               // the record opened during this key, if any
+    int lineEndsMade_ = 0;
     // The text's room at the last key wait, and the part of it that changed
     // since: only the records it reaches are taken again, so a key costs what
     // it changed, not the size of the text.

@@ -48,6 +48,7 @@ private:
     }
     void emitTyped(std::uint8_t c) { write(typedForm(c, staged_)); }
     void write(std::string_view bytes);
+    void emitHiddenLineStart(std::int32_t p);
     void emitItems(const std::vector<Item>& items, bool lineStart);
     bool joined(const Image& image, std::size_t r) const;
     void joinNext(pc::RecordEnd end);
@@ -56,18 +57,20 @@ private:
     void keepMarkLineEnd(const std::vector<Item>& mark);
     int lineBreak(const std::vector<std::vector<Item>>& records, const Image& image, std::size_t r);
     void finish(std::int32_t a);
+    std::int32_t hiddenLastLine() const;
 
     const std::string& file_;
     const StagedText& staged_;
     std::vector<int> visibleBefore_, lineEndsBefore_;  // counts over pieces [0, p)
     std::string out_;
+    std::vector<bool> written_;  // per piece
     std::int32_t prev_ = -1;  // the file piece just written, -1 at the file's start, or none
     std::int32_t lastWritten_ = -1;
     bool lineStart_ = true;  // the next record begins a line
 };
 
 Rebuilder::Rebuilder(const std::string& file, const StagedText& staged, const Image& loaded)
-    : file_(file), staged_(staged) {
+    : file_(file), staged_(staged), written_(staged.pieces.size(), false) {
     std::vector<bool> visible(staged.pieces.size(), false);
     for (const ImageRecord& r : loaded)
         for (std::int32_t p : r.pieces)
@@ -101,7 +104,10 @@ std::vector<Item> Rebuilder::itemsOf(const ImageRecord& r) const {
     return items;
 }
 
+// A lone CR ending one line and an LF beginning the next line's end would
+// read back as one CR LF: the LF's line gets a CR before it.
 void Rebuilder::write(std::string_view bytes) {
+    if (!bytes.empty() && bytes.front() == '\n' && !out_.empty() && out_.back() == '\r') out_ += '\r';
     out_ += bytes;
 }
 
@@ -109,6 +115,18 @@ void Rebuilder::emitPiece(std::int32_t p) {
     const Piece& piece = staged_.pieces[p];
     write(std::string_view(file_).substr(piece.begin, piece.length));
     lastWritten_ = std::max(lastWritten_, p);
+    written_[static_cast<std::size_t>(p)] = true;
+}
+
+// The pieces that begin p's line before p, when nobody saw them and they are
+// not written yet: a form feed or a byte-order mark starting the line.
+void Rebuilder::emitHiddenLineStart(std::int32_t p) {
+    std::int32_t start = p;
+    while (start > 0 && !staged_.pieces[start - 1].lineEnd) --start;
+    if (start == p || (prev_ != none && prev_ >= start - 1)) return;  // the run before goes on into it
+    if (written_[static_cast<std::size_t>(start)] || !allHidden(start - 1, p)) return;
+    emitGap(start - 1, p);
+    prev_ = p - 1;
 }
 
 // A file byte continues the run before it with the file bytes nobody saw in
@@ -120,7 +138,9 @@ void Rebuilder::emitItem(const std::vector<Item>& items, std::size_t i) {
         prev_ = none;
         return;
     }
-    if (p == prev_) return;
+    // One piece shown in several bytes (a tab's blanks) is written once; an
+    // empty line standing for its line end, copied, is a line again.
+    if (p == prev_ && (i > 0 || !isLineEnd(p))) return;
     if (isLineEnd(p) && i + 1 < items.size() && !(items[i + 1].piece > p && allHidden(p, items[i + 1].piece))) {
         emitTyped(blank);
         prev_ = none;
@@ -158,6 +178,7 @@ void Rebuilder::emitItems(const std::vector<Item>& items, bool lineStart) {
             prev_ = none;
         }
     }
+    if (lineStart && i < items.size() && items[i].piece >= 0) emitHiddenLineStart(items[i].piece);
     for (; i < items.size(); ++i) emitItem(items, i);
 }
 
@@ -234,7 +255,16 @@ void Rebuilder::joinNext(pc::RecordEnd end) {
 void Rebuilder::finish(std::int32_t a) {
     const std::int32_t last = ctrlZTail() - 1;
     const bool endedWithoutLineEnd = last >= 0 && !staged_.pieces[last].lineEnd;
-    if (!(endedWithoutLineEnd && a != none)) write(lineEndOf(staged_));
+    if (!(endedWithoutLineEnd && a != none) || hiddenLastLine() != none) write(lineEndOf(staged_));
+}
+
+// The first piece of the file's last line when nobody saw any of it (form
+// feeds without a line end, which the load drops), else none.
+std::int32_t Rebuilder::hiddenLastLine() const {
+    const std::int32_t tail = ctrlZTail();
+    std::int32_t start = tail;
+    while (start > 0 && !staged_.pieces[start - 1].lineEnd) --start;
+    return start > 0 && start < tail && allHidden(start - 1, tail) ? start : none;
 }
 
 std::string Rebuilder::run(const Image& image) {
@@ -250,6 +280,10 @@ std::string Rebuilder::run(const Image& image) {
     // The editor shows an empty text as one empty line.
     const bool emptyText = records.size() == 1 && records[0].empty() && image[0].kind == RecordKind::line;
     if (emptyText) records.clear();
+    if (staged_.byteOrderMark) {
+        emitPiece(0);
+        prev_ = 0;
+    }
     for (std::size_t r = 0; r < records.size(); ++r) {
         emitItems(records[r], lineStart_);
         if (image[r].kind != RecordKind::line) {
@@ -258,8 +292,12 @@ std::string Rebuilder::run(const Image& image) {
         }
         r += static_cast<std::size_t>(lineBreak(records, image, r));
     }
-    // ^Z at the file's end stays.
+    // A hidden last line stays the last, after the line end the text ends with.
     const std::int32_t tail = ctrlZTail();
+    if (const std::int32_t start = hiddenLastLine(); start != none && !written_[static_cast<std::size_t>(start)] &&
+                                                     (out_.empty() || out_.back() == '\n' || out_.back() == '\r'))
+        emitGap(start - 1, tail);
+    // ^Z at the file's end stays.
     if (lastWritten_ < tail)
         for (std::int32_t p = tail; p < pieceCount(); ++p) emitPiece(p);
     return out_;
