@@ -53,7 +53,8 @@ private:
     bool joined(const Image& image, std::size_t r) const;
     void joinNext(pc::RecordEnd end);
     void emitItem(const std::vector<Item>& items, std::size_t i);
-    void emitIndent(int from, int to);
+    void emitIndent(int to);
+    void learnTabStops(const ImageRecord& r);
     void keepMarkLineEnd(const std::vector<Item>& mark);
     int lineBreak(const std::vector<std::vector<Item>>& records, const Image& image, std::size_t r);
     void finish(std::int32_t a);
@@ -64,6 +65,7 @@ private:
     std::vector<int> visibleBefore_, lineEndsBefore_;  // counts over pieces [0, p)
     std::string out_;
     std::vector<bool> written_;  // per piece
+    std::vector<int> tabStops_;  // the columns the file's leading tabs reached at the load, in order
     std::int32_t prev_ = -1;  // the file piece just written, -1 at the file's start, or none
     std::int32_t lastWritten_ = -1;
     bool lineStart_ = true;  // the next record begins a line
@@ -80,6 +82,19 @@ Rebuilder::Rebuilder(const std::string& file, const StagedText& staged, const Im
     for (std::size_t p = 0; p < staged.pieces.size(); ++p) {
         visibleBefore_[p + 1] = visibleBefore_[p] + visible[p];
         lineEndsBefore_[p + 1] = lineEndsBefore_[p] + staged.pieces[p].lineEnd;
+    }
+    for (const ImageRecord& r : loaded) learnTabStops(r);
+    std::sort(tabStops_.begin(), tabStops_.end());
+    tabStops_.erase(std::unique(tabStops_.begin(), tabStops_.end()), tabStops_.end());
+}
+
+// Where each tab of the file that begins a record (alone or after other tabs) ends.
+void Rebuilder::learnTabStops(const ImageRecord& r) {
+    for (std::size_t i = 0; i < r.pieces.size();) {
+        const std::int32_t p = r.pieces[i];
+        if (p < 0 || file_[staged_.pieces[p].begin] != '\t') return;
+        while (i < r.pieces.size() && r.pieces[i] == p) ++i;
+        tabStops_.push_back(static_cast<int>(i));
     }
 }
 
@@ -151,18 +166,19 @@ void Rebuilder::emitItem(const std::vector<Item>& items, std::size_t i) {
     prev_ = p;
 }
 
-// Typed blanks from..to at the start of a line: tabs where they fill whole tab widths.
-void Rebuilder::emitIndent(int from, int to) {
-    for (int col = from; col < to;) {
-        const int stop = (col / tabWidth + 1) * tabWidth;
-        if (col % tabWidth == 0 && stop <= to) {
-            out_ += '\t';
-            col = stop;
-        } else {
-            emitTyped(blank);
-            ++col;
-        }
+// Typed blanks 0..to at the start of a line: a tab for each stop the file's
+// tabs reached when the text was loaded (every eight columns where it had
+// none at a line's start) up to the last within them, then blanks.
+void Rebuilder::emitIndent(int to) {
+    int col = 0;
+    for (;;) {
+        const auto next = std::upper_bound(tabStops_.begin(), tabStops_.end(), col);
+        const int stop = tabStops_.empty() ? (col / tabWidth + 1) * tabWidth : next == tabStops_.end() ? to + 1 : *next;
+        if (stop > to) break;
+        out_ += '\t';
+        col = stop;
     }
+    for (; col < to; ++col) emitTyped(blank);
 }
 
 void Rebuilder::emitItems(const std::vector<Item>& items, bool lineStart) {
@@ -174,7 +190,7 @@ void Rebuilder::emitItems(const std::vector<Item>& items, bool lineStart) {
     if (lineStart && staged_.tabIndented) {
         while (i < items.size() && items[i].piece == typedOrigin && items[i].byte == blank) ++i;
         if (i > 0) {
-            emitIndent(0, static_cast<int>(i));
+            emitIndent(static_cast<int>(i));
             prev_ = none;
         }
     }
