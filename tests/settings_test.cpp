@@ -21,12 +21,12 @@ Loaded load(const std::string& toml) {
 }
 
 TEST(Settings, OptionsAreTakenAndBadLinesNamed) {
-    const Loaded good = load("colour = \"0x17\"\nflow = 2\nwindow = \"1,1,20,60\"\nesc-delay = 50\neol = \"crlf\"\n"
+    const Loaded good = load("colour = \"0x17\"\nflow = 0\nwindow = \"1,1,20,60\"\nesc-delay = 50\neol = \"crlf\"\n"
                              "encoding = \"utf8\"\nreverse = true\n[start]\ninsert = true\non-text = true\n"
                              "left-margin = 1\nkeys = \"alt-w\"\n");
     EXPECT_EQ(good.problems, std::vector<std::string>{});
     EXPECT_EQ(good.options.colour, "0x17");
-    EXPECT_EQ(good.options.flow, 2);
+    EXPECT_EQ(good.options.flow, 0);  // word wrap while typing turned off
     EXPECT_EQ(good.options.window, "1,1,20,60");
     EXPECT_EQ(good.options.escDelay, 50);
     EXPECT_EQ(good.options.eol, "crlf");
@@ -41,7 +41,7 @@ TEST(Settings, OptionsAreTakenAndBadLinesNamed) {
         std::string toml;
         std::string problem;  // starts with the line number
     } cases[] = {
-        {"flow = 2\ncolr = 1\n", "2: unknown setting colr"},
+        {"flow = 4\ncolr = 1\n", "2: unknown setting colr"},
         {"\nflow = 40\n", "2: flow: flow must be 0 to 31"},
         {"window = \"1,1,3,10\"\n", "1: window: --window 1,1,3,10 is not a window"},
         {"eol = \"cr\"\n", "1: eol: --eol must be lf or crlf"},
@@ -55,7 +55,7 @@ TEST(Settings, OptionsAreTakenAndBadLinesNamed) {
         const Loaded bad = load(c.toml);
         ASSERT_EQ(bad.problems.size(), 1u) << c.toml;
         EXPECT_TRUE(bad.problems[0].starts_with(c.problem)) << bad.problems[0];
-        EXPECT_EQ(bad.options.flow, c.toml.starts_with("flow = 2\ncolr") ? 2 : 0) << c.toml;
+        EXPECT_EQ(bad.options.flow, c.toml.starts_with("flow = 4\ncolr") ? 4 : 2) << c.toml;  // else the default
         EXPECT_EQ(bad.options.start.insert, std::nullopt) << c.toml;
     }
     EXPECT_EQ(load("").problems, std::vector<std::string>{});

@@ -371,7 +371,7 @@ std::vector<Option> editOptionTable(EditOptions& o) {
         {"--reverse", "", "reverse the colour", into(o.reverse)},
         {"--no-border", "", "draw no border around the window", into(o.noBorder)},
         {"--bios", "", "paint rows through the BIOS instead of video memory", into(o.bios)},
-        {"--flow", "0-31", "flow option: 0 keep lines, 2 keep lines but wrap while typing, else flow paragraphs",
+        {"--flow", "0-31", "flow option: 0 keep lines, 2 (default) keep lines but wrap while typing, else flow",
          into(o.flow, "--flow")},
         {"--window", "T,L,B,R", "TOP,LEFT,BOTTOM,RIGHT, 1-based and inclusive (default: the largest the terminal "
                                 "shows, up to 1,1,25,80; at least 20 x 6)", into(o.window)},
