@@ -209,9 +209,10 @@ ImageRecord OriginShadow::recordAt(const editor::Session& s, std::uint16_t recor
     r.pieces.resize(s.lineWidth);
     for (int i = 0; i < s.lineWidth; ++i) {
         const std::int32_t origin = origin_[static_cast<std::uint16_t>(record + i)];
+        const std::int32_t piece = origin == typedOrigin ? typedOrigin : static_cast<std::int32_t>(staged_.pieceOf[origin]);
+        // Filing blanks a page mark's text, which still stands for the mark's BEL.
         const bool prepared = static_cast<std::uint8_t>(r.bytes[i]) != s.at(record + i);
-        r.pieces[i] = origin == typedOrigin || prepared ? typedOrigin
-                                                        : static_cast<std::int32_t>(staged_.pieceOf[origin]);
+        r.pieces[i] = prepared && !(piece >= 0 && staged_.pieces[piece].shown == 0x07) ? typedOrigin : piece;
     }
     return r;
 }

@@ -99,9 +99,11 @@ void Rebuilder::learnTabStops(const ImageRecord& r) {
 }
 
 std::vector<Item> Rebuilder::itemsOf(const ImageRecord& r) const {
+    // The marker text the load put in for a user page mark stands for its BEL.
+    const auto markBell = [&](std::int32_t p) { return p > 0 && staged_.pieces[p].shown == bell && file_[staged_.pieces[p - 1].begin] == formFeed; };
     auto pieceFor = [&](std::size_t i, std::uint8_t shown) {
         const std::int32_t p = r.pieces[i];
-        return p >= 0 && staged_.pieces[p].shown == shown && static_cast<std::uint8_t>(r.bytes[i]) == shown
+        return p >= 0 && (markBell(p) || (staged_.pieces[p].shown == shown && static_cast<std::uint8_t>(r.bytes[i]) == shown))
                    ? p
                    : typedOrigin;
     };
@@ -221,6 +223,10 @@ int Rebuilder::lineBreak(const std::vector<std::vector<Item>>& records, const Im
         return 0;
     }
     if (isLineEnd(a) && a == prev_) return 0;
+    if (a >= 0 && r + 1 < records.size() && firstPiece(records[r + 1]) == a) {  // one piece shown in both records
+        lineStart_ = false;
+        return 0;
+    }
     std::size_t next = r + 1;
     while (next < records.size() && records[next].empty() && image[next].kind == RecordKind::line &&
            image[next].end == pc::RecordEnd::lineEnd)
