@@ -101,6 +101,7 @@ TEST(TerminalKeys, APastesKeysTellTheirFirstAndTheRest) {
     auto [tty, status, terminal] = keys.parts();
     using Part = terminal::Terminal::PastePart;
     tty.type("\x1b[200~ab\ncd\x1b[201~q");
+    ++status.loopWaits;  // the key loop waits
     std::vector<Part> parts;
     while (terminal.keyWaiting()) {
         const std::uint16_t key = terminal.readKey();
@@ -111,6 +112,20 @@ TEST(TerminalKeys, APastesKeysTellTheirFirstAndTheRest) {
     EXPECT_EQ(parts.front(), Part::first);
     EXPECT_EQ(std::count(parts.begin(), parts.end(), Part::rest), static_cast<long>(parts.size()) - 2);
     EXPECT_EQ(parts.back(), Part::none);
+}
+
+// A paste that arrives while a question, a prompt or help waits for its key,
+// or in TABS mode, types nothing.
+TEST(TerminalKeys, APasteOnlyGoesIntoTheText) {
+    for (const bool tabsMode : {false, true}) {
+        KeysForTheEditor keys;
+        auto [tty, status, terminal] = keys.parts();
+        keys.bench.s.tabsMode = tabsMode;
+        tty.type("\x1b[200~abc\n\x1b[201~q");
+        if (tabsMode) ++status.loopWaits;  // at the key loop, yet in TABS mode
+        ASSERT_TRUE(terminal.keyWaiting());
+        EXPECT_EQ(terminal.readKey(), 0x1071) << "the paste typed keys";  // the q typed after it
+    }
 }
 
 }  // namespace

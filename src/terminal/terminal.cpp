@@ -235,6 +235,7 @@ void Terminal::typePaste(const std::string& bytes) {
     const std::optional<std::string> text = origins::cp437FromUtf8(bytes);
     PastePlan plan;
     if (!status_.session) plan.refusal = "The paste came before the editor was ready";
+    else if (!atKeyLoop() || status_.session->tabsMode) plan.refusal = "A paste goes into the text: finish this first";
     else if (!text) plan.refusal = "The paste holds characters code page 437 has not";
     else plan = pasteKeys(*status_.session, status_.cursor, *text);
     message_ = plan.refusal;
@@ -275,7 +276,7 @@ bool Terminal::keyWaiting() {
 std::uint16_t Terminal::stopAnswer() { return stopAnswers_++ % 2 == 0 ? fileKey : escKey; }
 
 std::uint16_t Terminal::readKey() {
-    const bool atKeyLoop = status_.loopWaits != loopWaitsAtRead_;
+    const bool atKeyLoop = this->atKeyLoop();
     loopWaitsAtRead_ = status_.loopWaits;
     pastePart_ = PastePart::none;
     if (disk::SignalGuard::stopSignal() != 0) return stopAnswer();

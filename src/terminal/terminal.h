@@ -86,6 +86,8 @@ public:
 
 private:
     bool fits() const { return rows_ >= status_.shownRows && cols_ >= status_.shownCols; }
+    // Whether the next key read is one the key loop waits for (not a question, a prompt or help).
+    bool atKeyLoop() const { return status_.loopWaits != loopWaitsAtRead_; }
     void followSize();
     void draw();
     void composeScreen(Picture& picture) const;
