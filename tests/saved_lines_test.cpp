@@ -132,4 +132,19 @@ TEST(SavedLines, PastesGoInWholeAndOnlyIntoTheText) {
     });
 }
 
+// A row whose line goes on in the next row has an arrow in the border beside
+// it; a file of short lines has none.
+TEST(SavedLines, RowsThatGoOnAreMarkedInTheBorder) {
+    const std::string arrow = "\xE2\x86\x93";  // the down arrow
+    for (const bool longLine : {false, true}) {
+        test::TempDir dir;
+        const auto file = dir.write("f.txt", "x\n" + std::string(longLine ? 200 : 20, 'y') + "\nz\n");
+        test::PtyChed ched({file});
+        ASSERT_TRUE(ched.waitFor());
+        EXPECT_EQ(ched.waitFor(arrow, longLine ? 20000 : 500), longLine);
+        ched.type(keys::f4);
+        ched.finish();
+    }
+}
+
 }  // namespace

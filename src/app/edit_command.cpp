@@ -260,6 +260,7 @@ launch::EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, const d
         status.shownRows = w.bottom;
         status.shownCols = w.right;
     }
+    status.lineGoesOn = [&shadow](std::uint16_t record) { return shadow.lineGoesOn(record); };
     ChangeWatch watch(status);
     // A recovered session had its start keys already: they are among the history's.
     terminal::Terminal terminal(

@@ -48,6 +48,8 @@ public:
 
     // Whether the loaded text was the staged one, so that origins mean what they say.
     bool followed() const { return followed_ && !last_.empty(); }
+    // Whether the line of the record at this offset goes on in the next record.
+    bool lineGoesOn(std::uint16_t record) const { return lineWidth_ > 0 && end_[record] != pc::RecordEnd::lineEnd; }
     // How many line ends the keys made since the load (records opened after a line end).
     int lineEndsMade() const { return lineEndsMade_; }
     // The image at the first key wait (as loaded) and at the last.

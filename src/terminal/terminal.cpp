@@ -163,6 +163,7 @@ void Terminal::composeScreen(Picture& picture) const {
         Cell* cells = &picture.cells[static_cast<std::size_t>((top + row) * cols_ + left)];
         for (int col = 0; col < shownCols; ++col) cells[col] = {video[2 * col], video[2 * col + 1]};
     }
+    markContinuedRows(picture, top, left);
     std::string title = " " + status_.fileName;
     if (status_.changed) title += "  [changed]";
     if (status_.readOnly) title += "  [read-only: F9 keeps the text in " + status_.readOnlyRescue + "]";
@@ -175,6 +176,22 @@ void Terminal::composeScreen(Picture& picture) const {
     picture.cursorRow = top + std::min(machine_->video.cursorRow(), shownRows - 1);
     picture.cursorCol = left + std::min(machine_->video.cursorCol(), shownCols - 1);
     picture.cursorStyle = cursorStyleOf(machine_->video.cursorShape());
+}
+
+// A text row whose line goes on in the next row shows an arrow in the border
+// cell to its right, so that rows of one line can be told apart from lines.
+void Terminal::markContinuedRows(Picture& picture, int top, int left) const {
+    constexpr std::uint8_t arrowDown = 0x19, borderSingle = 0xB3, borderDouble = 0xBA;
+    const editor::Session* s = status_.session;
+    if (!s || !status_.lineGoesOn || s->windowRight + 1 >= status_.shownCols) return;
+    const int endRecord = s->textEnd - s->lineLast;
+    for (int row = s->windowTop; row <= s->lastTextRow; ++row) {
+        const int record = s->screenTop + (row - s->windowTop) * s->lineWidth;
+        if (record <= s->textBase || record + s->lineWidth >= endRecord) continue;
+        Cell& cell = picture.cells[static_cast<std::size_t>((top + row) * cols_ + left + s->windowRight + 1)];
+        if ((cell.character == borderSingle || cell.character == borderDouble) && status_.lineGoesOn(static_cast<std::uint16_t>(record)))
+            cell.character = arrowDown;
+    }
 }
 
 // The request to enlarge the terminal, wrapped to its width, with the editor's

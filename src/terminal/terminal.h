@@ -36,6 +36,8 @@ struct HostStatus {
     // Waits at the editor's key loop so far; a key read with none since the last
     // one answers a question, a prompt or help.
     unsigned loopWaits = 0;
+    // Whether the line of the record at this offset goes on in the next record, when known.
+    std::function<bool(std::uint16_t record)> lineGoesOn;
     // The part of the emulated screen shown, from its top left corner.
     int shownRows = pc::screenRows, shownCols = pc::screenCols;
 };
@@ -89,6 +91,7 @@ private:
     // Whether the next key read is one the key loop waits for (not a question, a prompt or help).
     bool atKeyLoop() const { return status_.loopWaits != loopWaitsAtRead_; }
     void followSize();
+    void markContinuedRows(Picture& picture, int top, int left) const;
     void draw();
     void composeScreen(Picture& picture) const;
     void composeTooSmall(Picture& picture) const;
