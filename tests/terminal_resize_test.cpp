@@ -117,15 +117,16 @@ TEST(TerminalKeys, APastesKeysTellTheirFirstAndTheRest) {
 // A paste that arrives while a question, a prompt or help waits for its key,
 // or in TABS mode, types nothing.
 TEST(TerminalKeys, APasteOnlyGoesIntoTheText) {
-    for (const bool tabsMode : {false, true}) {
-        KeysForTheEditor keys;
-        auto [tty, status, terminal] = keys.parts();
-        keys.bench.s.tabsMode = tabsMode;
-        tty.type("\x1b[200~abc\n\x1b[201~q");
-        if (tabsMode) ++status.loopWaits;  // at the key loop, yet in TABS mode
-        ASSERT_TRUE(terminal.keyWaiting());
-        EXPECT_EQ(terminal.readKey(), 0x1071) << "the paste typed keys";  // the q typed after it
-    }
+    KeysForTheEditor keys;  // one terminal a test: the terminal library keeps the first one set up
+    auto [tty, status, terminal] = keys.parts();
+    tty.type("\x1b[200~abc\n\x1b[201~q");  // while a question waits: no key loop wait since the last key
+    ASSERT_TRUE(terminal.keyWaiting());
+    EXPECT_EQ(terminal.readKey(), 0x1071) << "the paste typed keys";  // the q typed after it
+    keys.bench.s.tabsMode = 1;
+    ++status.loopWaits;  // at the key loop, yet in TABS mode
+    tty.type("\x1b[200~abc\n\x1b[201~q");
+    ASSERT_TRUE(terminal.keyWaiting());
+    EXPECT_EQ(terminal.readKey(), 0x1071) << "the paste typed keys in TABS mode";
 }
 
 }  // namespace
