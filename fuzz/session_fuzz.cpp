@@ -3,7 +3,9 @@
 // every key, and a filed text is checked for its padding and result record.
 // Where the text is already in the editor's form (CR LF line ends, no NUL),
 // the origin shadow follows it too, and the file rebuilt from the image must
-// hold every line the keys never touched.
+// hold every line the keys never touched. Where the keys only type, move and
+// make lines, the rebuilt file has the text's line ends and one for each line
+// a key made.
 //
 // The input, as FuzzedDataProvider reads it: from the end, the window's top,
 // left, bottom and right (one byte each) and the option word; from the front,
@@ -11,6 +13,7 @@
 // rest is keys, one byte each (see keyOf). F9 follows the last key.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -80,7 +83,7 @@ std::optional<origins::StagedText> stagedAsItIs(const std::string& text) {
 }
 
 void checkRebuild(const std::string& text, const origins::StagedText& staged, const app::EditSession& edit,
-                  const launch::EditorRun& run) {
+                  const launch::EditorRun& run, bool countLineEnds) {
     const origins::OriginShadow& shadow = edit.shadow();
     if (!shadow.followed()) fuzz::fail("the shadow did not follow a text in the editor's form");
     const std::string filed = app::EditSession::filedText(run);
@@ -90,7 +93,30 @@ void checkRebuild(const std::string& text, const origins::StagedText& staged, co
     const auto untouched = origins::untouchedLines(text, staged, shadow.loadedImage(), shadow.lastImage());
     if (origins::missingUntouchedLine(edit.savedBytes(text, filed), untouched))
         fuzz::fail("a line the keys never touched did not come back whole");
+    if (countLineEnds && origins::lineEndsIn(*rebuilt) != origins::lineEndsIn(text) + shadow.lineEndsMade())
+        fuzz::fail("line ends saved other than the text's and those the keys made");
     ++rebuildsChecked;
+}
+
+// Keys that neither remove nor rearrange lines: typing, moves, modes, Esc, Del,
+// Backspace, and the keys that make lines (F2, F7, Alt-I, Alt-A, Enter).
+bool onlyTypesAndMakesLines(const std::vector<std::uint16_t>& keys) {
+    namespace k = console::keys;
+    static constexpr std::uint16_t kept[] = {k::up,    k::down,      k::left,      k::right,     k::home,
+                                             k::end,   k::pgUp,      k::pgDn,      k::ctrlLeft,  k::ctrlRight,
+                                             k::backspace, k::del,   k::tab,       k::ins,       k::alt('g'),
+                                             k::alt('w'), k::alt('x'), k::f3,      k::f2,        k::f7,
+                                             k::alt('i'), k::alt('a'), k::enter,   k::esc,       f9};
+    return std::all_of(keys.begin(), keys.end(), [](std::uint16_t key) {
+        return ((key & 0xFF) >= 0x20 && (key & 0xFF) <= 0x7E) || std::find(std::begin(kept), std::end(kept), key) != std::end(kept);
+    });
+}
+
+// Of a text that ends with a line end and has no form feed, imported as its lines.
+bool lineEndsCountable(const std::string& text, std::uint16_t optionWord) {
+    const int flow = optionWord >> 3 & 0x1F;
+    return (flow == 0 || flow == 2) && !text.empty() && (text.back() == '\n' || text.back() == '\r') &&
+           text.find('\f') == std::string::npos;
 }
 
 void reportKeysChecked() {
@@ -135,7 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (status != 0 && status != 1 && status != 7 && status != 6 && status != 999)
         fuzz::fail("status " + std::to_string(status) + " for an existing file");
     if (status == 1) fuzz::checkFiledText(run);
-    if (status == 1 && edit) checkRebuild(text, *staged, *edit, run);
+    if (status == 1 && edit)
+        checkRebuild(text, *staged, *edit, run, lineEndsCountable(text, request.optionWord) && onlyTypesAndMakesLines(keys));
     if (status == 7 && run.result->length != 0xFFF9) fuzz::fail("BUFFER is too small without -7");
     if ((status == 0 || status == 6 || status == 999) && run.result->length != 0) fuzz::fail("a length without a text");
     return 0;

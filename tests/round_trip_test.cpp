@@ -95,7 +95,9 @@ TEST(RoundTrip, OnlyWhatTheUserChangedChanges) {
              {"a page mark is the only new text", "a\n\tb  \nc\n", "Esc Alt-P", "a\n\f\a\tb  \nc\n"},
              {"a CR-only file keeps CR", "one\r\ttwo  \rthree\r", "Esc Down End \"!\"", "one\r\ttwo! \rthree\r"},
              {"a recipe extended", "all: x\n\tcc -o x x.c\n", "Esc Down End \" V=1\"", "all: x\n\tcc -o x x.c V=1\n"},
-             {"a recipe typed", "all:\n\tcc -o x x.c\n", "Esc Down Alt-I Tab \"echo hi\"", "all:\n\tcc -o x x.c\n\t echo hi\n"},
+             {"a recipe typed where the others start", "all:\n\tcc -o x x.c\n", "Esc Down F2 \"rm -f *.tmp\"",
+              "all:\n\tcc -o x x.c\n\trm -f *.tmp\n"},
+             {"a recipe typed", "all:\n\tcc -o x x.c\n", "Esc Down Alt-I Tab \"echo hi\"", "all:\n\tcc -o x x.c\n\t     echo hi\n"},
              {"a character typed into a long line", "int a;\nconst char *s = \"" + std::string(180, 'x') + "\";\nint b;\n",
               "Esc Down Down \"y\"", "int a;\nconst char *s = \"" + std::string(65, 'x') + "y" + std::string(114, 'x') + "\";\nint b;\n"},
              {"a word overwritten in UTF-8", licence + "    All rights reserved.\n", "Esc Down Home \"Any\"",
@@ -103,9 +105,9 @@ TEST(RoundTrip, OnlyWhatTheUserChangedChanges) {
              {"tab-indented lines copied", "a:\n\tone\n\ttwo\nb:\n", "Esc Down Alt-L Down Alt-L Down Alt-C",
               "a:\n\tone\n\ttwo\nb:\n\tone\n\ttwo\n"},
              {"small letters over a block", "A\n\tB C  \nD\n", "Esc Down Alt-L Alt-S", "A\n\tb c  \nD\n"},
-             {"reformat beside untouched lines", "\tkeep\none\ntwo\n\tkeep2\n", "Esc Down Alt-L Down Alt-L Alt-R", "\tkeep\n    one two\n\tkeep2\n"},
+             {"reformat beside untouched lines", "\tkeep\none\ntwo\n\tkeep2\n", "Esc Down Alt-L Down Alt-L Alt-R", "\tkeep\n\tone two\n\tkeep2\n"},
              {"typed in insert mode, a line keeps its own line end", "foo bar\r\nbar\n", "Esc Ins End \"Z\"", "foo barZ\r\nbar\n"},
-             {"F7 makes a line end, the rest keeps its bytes", "\tabcdef  \r\nx\n\n", "Esc End Left*3 F7", "\tabc\n       def  \r\nx\n\n"},
+             {"F7 makes a line end, the rest keeps its bytes", "\tabcdef  \r\nx\n\n", "Esc End Left*3 F7", "\tabc\n\t   def  \r\nx\n\n"},
              {"a form feed ending the last line stays when a line follows", "f\f", "Esc Alt-I \"x\"", "f\f\n    x"},
              {"flowed, a page mark keeps its line end before a typed line", "a\n\f\a\nafter\n", "Esc Down Alt-I \"X\"",
               "a\n\f\a\n    X\nafter\n", 0x0708},
@@ -167,6 +169,28 @@ TEST(RoundTrip, ALineEndOnlyWhereTheUserAskedForOne) {
     }
 }
 
+// Line ends next to each other read back as the lines the user saw: the
+// fewest bytes that differ from the file's are written.
+TEST(RoundTrip, LineEndsReadBackAsWritten) {
+    struct Case {
+        std::string name, file, keys, result;
+    };
+    for (const Case& k : {
+             Case{"a lone CR before an empty line's LF: a CR before that LF", "a\rX\n\nc\n", "Esc Down F5", "a\r\r\nc\n"},
+             {"a new line after a lone CR", "a\rb\nc\n", "Esc F2", "a\r\r\nb\nc\n"},
+             {"an empty line copied next to itself", "one\n\ntwo\n", "Esc Down Alt-L Alt-L Alt-C", "one\n\n\ntwo\n"},
+             {"a form feed starting a line, the line before deleted", "a\n\f\nb\n", "Esc F5", "\f\nb\n"},
+             {"a form feed starting a line, the line before edited", "a\n\f\nb\n", "Esc End \"Z\"", "a    Z\n\f\nb\n"},
+             {"a last line of form feeds, a line deleted", "a\nb\n\f", "Esc F5", "b\n\f"},
+             {"a last line of form feeds, the line before edited", "a\nb\n\f", "Esc Down End \"Z\"", "a\nb    Z\n\f"},
+             {"a byte-order mark is the file's, not its first line's", "\xEF\xBB\xBF" "a\nb\n", "Esc F5", "\xEF\xBB\xBF" "b\n"},
+             {"a byte-order mark takes no cell", "\xEF\xBB\xBF" "a\nb\n", "Esc \"Z\"", "\xEF\xBB\xBF" "a   Z\nb\n"},
+         }) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(edited(k.file, k.keys), k.result);
+    }
+}
+
 std::string randomFile(std::mt19937& rng) {
     static const char* const parts[] = {"\t", "    ", "word ", "x", "\xC2\xA9", "\xE2\x80\x9C", "\f", "  ", "end"};
     static const char* const lineEnds[] = {"\n", "\n", "\r\n", "\r"};
@@ -187,6 +211,41 @@ std::string randomKeys(std::mt19937& rng) {
     std::string script = "Esc";
     for (int n = std::uniform_int_distribution(1, 25)(rng); n > 0; --n) script += std::string(" ") + keys[rng() % std::size(keys)];
     return script;
+}
+
+// Typing, deleting characters and word wrap never add or take a line end:
+// the saved file has its own and one for each key that makes a line.
+TEST(RoundTrip, LineEndsAreTheFilesAndTheOnesKeysMade) {
+    static const char* const editing[] = {"Down", "Up", "End", "Home", "Right", "Left", "Del", "Backspace", "Ins",
+                                          "Tab", "\"x\"", "\"ab \"", "\"a long run of words typed past the margin\"",
+                                          "Alt-W", "F6"};
+    static const char* const makers[] = {"F2", "F7", "Alt-I", "Alt-A"};
+    std::mt19937 rng(32);
+    for (int run = 0; run < 60; ++run) {
+        std::string file = randomFile(rng);
+        std::erase(file, '\f');
+        if (file.back() != '\n' && file.back() != '\r') file += '\n';
+        std::string keys = "Esc";
+        int made = 0;
+        bool enterMakes = false;
+        for (int n = std::uniform_int_distribution(1, 30)(rng); n > 0; --n) {
+            const unsigned pick = rng() % 20;
+            if (pick < 4) {
+                keys += std::string(" ") + makers[pick];
+                ++made;
+            } else if (pick == 4) {
+                keys += " Alt-X";
+                enterMakes = !enterMakes;
+            } else if (pick == 5) {
+                keys += " Enter";
+                made += enterMakes;
+            } else {
+                keys += std::string(" ") + editing[rng() % std::size(editing)];
+            }
+        }
+        SCOPED_TRACE(testing::PrintToString(file) + " " + keys);
+        EXPECT_EQ(origins::lineEndsIn(edited(file, keys, 0x0710)), origins::lineEndsIn(file) + made);
+    }
 }
 
 // Random files and random edits: every line the keys never touched comes back

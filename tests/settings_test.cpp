@@ -25,12 +25,12 @@ Loaded load(const std::string& toml) {
 }
 
 TEST(Settings, OptionsAreTakenAndBadLinesNamed) {
-    const Loaded good = load("colour = \"0x17\"\nflow = 2\nwindow = \"1,1,20,60\"\nesc-delay = 50\neol = \"crlf\"\n"
+    const Loaded good = load("colour = \"0x17\"\nflow = 0\nwindow = \"1,1,20,60\"\nesc-delay = 50\neol = \"crlf\"\n"
                              "encoding = \"utf8\"\nreverse = true\n[start]\ninsert = true\non-text = true\n"
                              "left-margin = 1\nkeys = \"alt-w\"\n");
     EXPECT_EQ(good.problems, std::vector<std::string>{});
     EXPECT_EQ(good.options.colour, "0x17");
-    EXPECT_EQ(good.options.flow, 2);
+    EXPECT_EQ(good.options.flow, 0);  // word wrap while typing turned off
     EXPECT_EQ(good.options.window, "1,1,20,60");
     EXPECT_EQ(good.options.escDelay, 50);
     EXPECT_EQ(good.options.eol, "crlf");
@@ -45,7 +45,7 @@ TEST(Settings, OptionsAreTakenAndBadLinesNamed) {
         std::string toml;
         std::string problem;  // starts with the line number
     } cases[] = {
-        {"flow = 2\ncolr = 1\n", "2: unknown setting colr"},
+        {"flow = 4\ncolr = 1\n", "2: unknown setting colr"},
         {"\nflow = 40\n", "2: flow: flow must be 0 to 31"},
         {"window = \"1,1,3,10\"\n", "1: window: --window 1,1,3,10 is not a window"},
         {"eol = \"cr\"\n", "1: eol: --eol must be lf or crlf"},
@@ -59,7 +59,7 @@ TEST(Settings, OptionsAreTakenAndBadLinesNamed) {
         const Loaded bad = load(c.toml);
         ASSERT_EQ(bad.problems.size(), 1u) << c.toml;
         EXPECT_TRUE(bad.problems[0].starts_with(c.problem)) << bad.problems[0];
-        EXPECT_EQ(bad.options.flow, c.toml.starts_with("flow = 2\ncolr") ? 2 : 0) << c.toml;
+        EXPECT_EQ(bad.options.flow, c.toml.starts_with("flow = 4\ncolr") ? 4 : 2) << c.toml;  // else the default
         EXPECT_EQ(bad.options.start.insert, std::nullopt) << c.toml;
     }
     EXPECT_EQ(load("").problems, std::vector<std::string>{});
@@ -99,11 +99,11 @@ TEST(Settings, AHostileFileIsLeftOutAtOnce) {
         {"a dotted key 300,000 deep", text("a" + repeated(".a", 300000) + " = 1\n"), ": larger than 64 KiB"},
         {"a table header as deep", text("[a" + repeated(".a", 300000) + "]\n"), ": larger than 64 KiB"},
         {"a dotted key 20,000 deep", text("a" + repeated(".a", 20000) + " = 1\n"), ":1: nested deeper than 32"},
-        {"a table header as deep", text("flow = 2\n[a" + repeated(".a", 20000) + "]\n"), ":2: nested deeper than 32"},
+        {"a table header as deep", text("flow = 4\n[a" + repeated(".a", 20000) + "]\n"), ":2: nested deeper than 32"},
         {"nested arrays", text("flow = " + repeated("[", 20000) + repeated("]", 20000) + "\n"), ":1: nested deeper"},
         {"nested inline tables", text("flow = " + repeated("{a=", 10000) + "1" + repeated("}", 10000) + "\n"),
          ":1: nested deeper"},
-        {"more than 64 KiB", text("flow = 2\n" + repeated("# a comment of some length\n", 3000)),
+        {"more than 64 KiB", text("flow = 4\n" + repeated("# a comment of some length\n", 3000)),
          ": larger than 64 KiB; no settings taken"},
         {"a link to /dev/zero", linkTo("/dev/zero"), notRegular},
         {"a link to /dev/urandom", linkTo("/dev/urandom"), notRegular},
@@ -118,11 +118,11 @@ TEST(Settings, AHostileFileIsLeftOutAtOnce) {
         const std::vector<std::string> problems = app::loadSettings(file, options);
         ASSERT_EQ(problems.size(), 1u);
         EXPECT_TRUE(problems[0].starts_with("settings.toml" + c.problem)) << problems[0];
-        EXPECT_EQ(options.flow, 0);
+        EXPECT_EQ(options.flow, app::EditOptions{}.flow);
     }
     // Dots and brackets in comments and strings are no nesting.
-    const Loaded fine = load("flow = 2 # [[[[.....\nwindow = \"[[[.....]]]\"\n[start]\nkeys = '''{{{{{....'''\n");
-    EXPECT_EQ(fine.options.flow, 2);
+    const Loaded fine = load("flow = 4 # [[[[.....\nwindow = \"[[[.....]]]\"\n[start]\nkeys = '''{{{{{....'''\n");
+    EXPECT_EQ(fine.options.flow, 4);
     ASSERT_EQ(fine.problems.size(), 2u) << "the window and the keys are read, and are no good";
 }
 

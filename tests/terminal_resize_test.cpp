@@ -130,6 +130,7 @@ TEST(TerminalKeys, APastesKeysTellTheirFirstAndTheRest) {
     auto [tty, status, terminal] = keys.parts();
     using Part = terminal::Terminal::PastePart;
     tty.type("\x1b[200~ab\ncd\x1b[201~q");
+    ++status.loopWaits;  // the key loop waits
     std::vector<Part> parts;
     while (terminal.keyWaiting()) {
         const std::uint16_t key = terminal.readKey();
@@ -140,6 +141,21 @@ TEST(TerminalKeys, APastesKeysTellTheirFirstAndTheRest) {
     EXPECT_EQ(parts.front(), Part::first);
     EXPECT_EQ(std::count(parts.begin(), parts.end(), Part::rest), static_cast<long>(parts.size()) - 2);
     EXPECT_EQ(parts.back(), Part::none);
+}
+
+// A paste that arrives while a question, a prompt or help waits for its key,
+// or in TABS mode, types nothing.
+TEST(TerminalKeys, APasteOnlyGoesIntoTheText) {
+    KeysForTheEditor keys;  // one terminal a test: the terminal library keeps the first one set up
+    auto [tty, status, terminal] = keys.parts();
+    tty.type("\x1b[200~abc\n\x1b[201~q");  // while a question waits: no key loop wait since the last key
+    ASSERT_TRUE(terminal.keyWaiting());
+    EXPECT_EQ(terminal.readKey(), 0x1071) << "the paste typed keys";  // the q typed after it
+    status.editor->tabsMode = 1;
+    ++status.loopWaits;  // at the key loop, yet in TABS mode
+    tty.type("\x1b[200~abc\n\x1b[201~q");
+    ASSERT_TRUE(terminal.keyWaiting());
+    EXPECT_EQ(terminal.readKey(), 0x1071) << "the paste typed keys in TABS mode";
 }
 
 }  // namespace

@@ -273,6 +273,9 @@ launch::EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, disk::O
         status.shownCols = w.right;
     }
     ChangeWatch watch(status);
+    status.rowGoesOn = [&watch, &edit](int row) {
+        return watch.session() && rowGoesOn(*watch.session(), edit.shadow(), row);
+    };
     // A recovered session had its start keys already: they are among the history's.
     terminal::Terminal terminal(
         edit.machine(), o.escDelay, status, terminalHooks(),

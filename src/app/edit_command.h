@@ -15,7 +15,7 @@ struct EditOptions {
     std::string file;
     std::string colour = "0x07";
     bool reverse = false, noBorder = false, bios = false, mono = false;
-    int flow = 0;
+    int flow = 2;  // keep the lines as they are, wrap while typing
     std::optional<std::string> window;  // fitted to the terminal unless given
     std::string eol;
     std::string encoding = "auto";

@@ -45,7 +45,7 @@ const std::vector<SessionOption>& sessionOptions() {
         {"--reverse", "", "reverse the colour", &EditOptions::reverse, true},
         {"--no-border", "", "draw no border around the window", &EditOptions::noBorder, true},
         {"--bios", "", "paint rows through the BIOS instead of video memory", &EditOptions::bios, true},
-        {"--flow", "0-31", "flow option: 0 keep lines, 2 keep lines but wrap while typing, else flow paragraphs",
+        {"--flow", "0-31", "flow option: 0 keep lines, 2 (default) keep lines but wrap while typing, else flow paragraphs",
          &EditOptions::flow, true},
         {"--window", "T,L,B,R", "TOP,LEFT,BOTTOM,RIGHT, 1-based and inclusive (default: the largest the terminal "
                                 "shows, up to 1,1,25,80; at least 20 x 6)", &EditOptions::window, true},

@@ -2,6 +2,7 @@
 // What ched lends the terminal: a copy of the editor's state at a key wait,
 // and the stop signal and crash cleanup of its disk handling.
 #include "editor/session_state.h"
+#include "origins/origin_shadow.h"
 #include "terminal/editor_view.h"
 #include "terminal/terminal.h"
 
@@ -10,5 +11,9 @@ namespace app {
 terminal::EditorView editorViewOf(const editor::Session& s, editor::Cursor cursor);
 
 terminal::ProgramHooks terminalHooks();
+
+// Whether the text row `row` of the emulated screen holds a record whose line
+// goes on in the next one (not the START and END lines).
+bool rowGoesOn(const editor::Session& s, const origins::OriginShadow& shadow, int row);
 
 }  // namespace app

@@ -60,6 +60,11 @@ void writeBytes(Session& s, std::uint16_t at, const void* bytes, std::uint16_t n
     announceCleared(s, at, n);
 }
 
+void writeStandIn(Session& s, std::uint16_t at, const void* bytes, std::uint16_t n, std::uint16_t source) {
+    std::memcpy(&s.at(at), bytes, n);
+    announceStandIn(s, at, n, source);
+}
+
 void blankBytes(Session& s, std::uint16_t address, std::uint16_t n) {
     std::memset(&s.at(address), blank, n);
     announceCleared(s, address, n);

@@ -43,6 +43,9 @@ void announceRemoving(Session& s, std::uint16_t first, std::uint16_t last);
 // Writes n bytes the editor makes itself (a marker, a prompt, a page mark's
 // text) at `at`, telling the data watch they stand for nothing loaded.
 void writeBytes(Session& s, std::uint16_t at, const void* bytes, std::uint16_t n);
+// The same for bytes that stand for the one loaded byte at `source` (a page
+// mark's text standing for its BEL).
+void writeStandIn(Session& s, std::uint16_t at, const void* bytes, std::uint16_t n, std::uint16_t source);
 
 // Fills n bytes from address with blanks.
 void blankBytes(Session& s, std::uint16_t address, std::uint16_t n);

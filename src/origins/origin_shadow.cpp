@@ -46,6 +46,7 @@ void OriginShadow::loaded(const std::uint8_t* segment, std::uint16_t first, std:
     imageBase_ = -1;
     std::fill(end_.begin(), end_.end(), pc::RecordEnd::lineEnd);
     lineWidth_ = 0;
+    lineEndsMade_ = 0;
     // The editor drops ^Z at the text's end; anything else means it holds another text.
     followed_ = count <= text.size() &&
                 text.compare(0, count, reinterpret_cast<const char*>(segment + first), count) == 0 &&
@@ -113,6 +114,7 @@ void OriginShadow::opened(std::uint16_t record, pc::RecordEnd before) {
     end_[record] = end_[previous];
     end_[previous] = before;
     lastOpened_ = record;
+    lineEndsMade_ += before == pc::RecordEnd::lineEnd;
     changedRecords(previous, record);
 }
 
@@ -162,8 +164,9 @@ void OriginShadow::beforeKey(const editor::Session& s, editor::Cursor) {
 }
 
 OriginShadow::Kept OriginShadow::keep(const std::uint8_t* segment) const {
-    Kept kept{{}, {}, roomFirst_, roomLast_};
+    Kept kept{{}, {}, {}, lineEndsMade_, textBase_, lineWidth_, roomFirst_, roomLast_};
     for (std::size_t at = 0; at < segmentSize; ++at) {
+        if (end_[at] != pc::RecordEnd::lineEnd) kept.ends.emplace_back(static_cast<std::uint16_t>(at), end_[at]);
         const std::int32_t origin = origin_[at];
         const bool goesOn = at > 0 && (origin == typedOrigin ? origin_[at - 1] == typedOrigin
                                                              : origin_[at - 1] != typedOrigin && origin == origin_[at - 1] + 1);
@@ -182,6 +185,12 @@ void OriginShadow::putBack(const Kept& kept, const std::uint8_t* segment) {
     }
     std::copy(segment, segment + segmentSize, value_.begin());
     for (const auto& [at, value] : kept.values) value_[at] = value;
+    std::fill(end_.begin(), end_.end(), pc::RecordEnd::lineEnd);
+    for (const auto& [at, end] : kept.ends) end_[at] = end;
+    lineEndsMade_ = kept.lineEndsMade;
+    textBase_ = kept.textBase;
+    lineWidth_ = kept.lineWidth;
+    lastOpened_ = -1;
     roomFirst_ = kept.roomFirst;
     roomLast_ = kept.roomLast;
     changedFirst_ = 0x10000;
@@ -229,9 +238,10 @@ ImageRecord OriginShadow::recordAt(const editor::Session& s, std::uint16_t recor
     r.pieces.resize(s.lineWidth);
     for (int i = 0; i < s.lineWidth; ++i) {
         const std::int32_t origin = origin_[static_cast<std::uint16_t>(record + i)];
+        const std::int32_t piece = origin == typedOrigin ? typedOrigin : static_cast<std::int32_t>(staged_.pieceOf[origin]);
+        // Filing blanks a page mark's text, which still stands for the mark's BEL.
         const bool prepared = static_cast<std::uint8_t>(r.bytes[i]) != s.at(record + i);
-        r.pieces[i] = origin == typedOrigin || prepared ? typedOrigin
-                                                        : static_cast<std::int32_t>(staged_.pieceOf[origin]);
+        r.pieces[i] = prepared && !(piece >= 0 && staged_.pieces[piece].shown == 0x07) ? typedOrigin : piece;
     }
     return r;
 }

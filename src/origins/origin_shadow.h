@@ -54,12 +54,19 @@ public:
     struct Kept {
         std::vector<std::pair<std::uint16_t, std::int32_t>> originRuns;  // from an offset on, origins rising by one
         std::vector<std::pair<std::uint16_t, std::uint8_t>> values;      // where value_ is not the segment's byte
+        std::vector<std::pair<std::uint16_t, pc::RecordEnd>> ends;      // records that do not end their line
+        int lineEndsMade = 0;
+        int textBase = 0, lineWidth = 0;  // as learnt at the load, so that the ends are not learnt again
         std::uint16_t roomFirst = 0, roomLast = 0xFFFF;
     };
     Kept keep(const std::uint8_t* segment) const;
     // The image is taken whole at the next key wait.
     void putBack(const Kept& kept, const std::uint8_t* segment);
 
+    // Whether the line of the record at this offset goes on in the next record.
+    bool lineGoesOn(std::uint16_t record) const { return lineWidth_ > 0 && end_[record] != pc::RecordEnd::lineEnd; }
+    // How many line ends the keys made since the load (records opened after a line end).
+    int lineEndsMade() const { return lineEndsMade_; }
     // The image at the first key wait (as loaded) and at the last.
     const Image& loadedImage() const { return first_; }
     const Image& lastImage() const { return last_; }
@@ -87,6 +94,7 @@ private:
     std::vector<int> lineEndsBefore_;  // per piece p: the line ends among pieces [0, p)
     int textBase_ = 0, lineWidth_ = 0;  // 0: not known yet
     int lastOpened_ = -1;               // the record opened during this key, if any
+    int lineEndsMade_ = 0;
     // The text's room at the last key wait, and the part of it that changed
     // since: only the records it reaches are taken again, so a key costs what
     // it changed, not the size of the text.

@@ -50,26 +50,31 @@ private:
     }
     void emitTyped(std::uint8_t c) { write(typedForm(c, staged_)); }
     void write(std::string_view bytes);
+    void emitHiddenLineStart(std::int32_t p);
     void emitItems(const std::vector<Item>& items, bool lineStart);
     bool joined(const Image& image, std::size_t r) const;
     void joinNext(pc::RecordEnd end);
     void emitItem(const std::vector<Item>& items, std::size_t i);
-    void emitIndent(int from, int to);
+    void emitIndent(int to);
+    void learnTabStops(const ImageRecord& r);
     void keepMarkLineEnd(const std::vector<Item>& mark);
     int lineBreak(const std::vector<std::vector<Item>>& records, const Image& image, std::size_t r);
     void finish(std::int32_t a);
+    std::int32_t hiddenLastLine() const;
 
     const std::string& file_;
     const StagedText& staged_;
     std::vector<int> visibleBefore_, lineEndsBefore_;  // counts over pieces [0, p)
     std::string out_;
+    std::vector<bool> written_;  // per piece
+    std::vector<int> tabStops_;  // the columns the file's leading tabs reached at the load, in order
     std::int32_t prev_ = -1;  // the file piece just written, -1 at the file's start, or none
     std::int32_t lastWritten_ = -1;
     bool lineStart_ = true;  // the next record begins a line
 };
 
 Rebuilder::Rebuilder(const std::string& file, const StagedText& staged, const Image& loaded)
-    : file_(file), staged_(staged) {
+    : file_(file), staged_(staged), written_(staged.pieces.size(), false) {
     std::vector<bool> visible(staged.pieces.size(), false);
     for (const ImageRecord& r : loaded)
         for (std::int32_t p : r.pieces)
@@ -80,12 +85,27 @@ Rebuilder::Rebuilder(const std::string& file, const StagedText& staged, const Im
         visibleBefore_[p + 1] = visibleBefore_[p] + visible[p];
         lineEndsBefore_[p + 1] = lineEndsBefore_[p] + staged.pieces[p].lineEnd;
     }
+    for (const ImageRecord& r : loaded) learnTabStops(r);
+    std::sort(tabStops_.begin(), tabStops_.end());
+    tabStops_.erase(std::unique(tabStops_.begin(), tabStops_.end()), tabStops_.end());
+}
+
+// Where each tab of the file that begins a record (alone or after other tabs) ends.
+void Rebuilder::learnTabStops(const ImageRecord& r) {
+    for (std::size_t i = 0; i < r.pieces.size();) {
+        const std::int32_t p = r.pieces[i];
+        if (p < 0 || file_[staged_.pieces[p].begin] != '\t') return;
+        while (i < r.pieces.size() && r.pieces[i] == p) ++i;
+        tabStops_.push_back(static_cast<int>(i));
+    }
 }
 
 std::vector<Item> Rebuilder::itemsOf(const ImageRecord& r) const {
+    // The marker text the load put in for a user page mark stands for its BEL.
+    const auto markBell = [&](std::int32_t p) { return p > 0 && staged_.pieces[p].shown == bell && file_[staged_.pieces[p - 1].begin] == formFeed; };
     auto pieceFor = [&](std::size_t i, std::uint8_t shown) {
         const std::int32_t p = r.pieces[i];
-        return p >= 0 && staged_.pieces[p].shown == shown && static_cast<std::uint8_t>(r.bytes[i]) == shown
+        return p >= 0 && (markBell(p) || (staged_.pieces[p].shown == shown && static_cast<std::uint8_t>(r.bytes[i]) == shown))
                    ? p
                    : typedOrigin;
     };
@@ -103,7 +123,10 @@ std::vector<Item> Rebuilder::itemsOf(const ImageRecord& r) const {
     return items;
 }
 
+// A lone CR ending one line and an LF beginning the next line's end would
+// read back as one CR LF: the LF's line gets a CR before it.
 void Rebuilder::write(std::string_view bytes) {
+    if (!bytes.empty() && bytes.front() == '\n' && !out_.empty() && out_.back() == '\r') out_ += '\r';
     out_ += bytes;
 }
 
@@ -111,6 +134,18 @@ void Rebuilder::emitPiece(std::int32_t p) {
     const Piece& piece = staged_.pieces[p];
     write(std::string_view(file_).substr(piece.begin, piece.length));
     lastWritten_ = std::max(lastWritten_, p);
+    written_[static_cast<std::size_t>(p)] = true;
+}
+
+// The pieces that begin p's line before p, when nobody saw them and they are
+// not written yet: a form feed or a byte-order mark starting the line.
+void Rebuilder::emitHiddenLineStart(std::int32_t p) {
+    std::int32_t start = p;
+    while (start > 0 && !staged_.pieces[start - 1].lineEnd) --start;
+    if (start == p || (prev_ != none && prev_ >= start - 1)) return;  // the run before goes on into it
+    if (written_[static_cast<std::size_t>(start)] || !allHidden(start - 1, p)) return;
+    emitGap(start - 1, p);
+    prev_ = p - 1;
 }
 
 // A file byte continues the run before it with the file bytes nobody saw in
@@ -122,7 +157,9 @@ void Rebuilder::emitItem(const std::vector<Item>& items, std::size_t i) {
         prev_ = none;
         return;
     }
-    if (p == prev_) return;
+    // One piece shown in several bytes (a tab's blanks) is written once; an
+    // empty line standing for its line end, copied, is a line again.
+    if (p == prev_ && (i > 0 || !isLineEnd(p))) return;
     if (isLineEnd(p) && i + 1 < items.size() && !(items[i + 1].piece > p && allHidden(p, items[i + 1].piece))) {
         emitTyped(blank);
         prev_ = none;
@@ -133,18 +170,19 @@ void Rebuilder::emitItem(const std::vector<Item>& items, std::size_t i) {
     prev_ = p;
 }
 
-// Typed blanks from..to at the start of a line: tabs where they fill whole tab widths.
-void Rebuilder::emitIndent(int from, int to) {
-    for (int col = from; col < to;) {
-        const int stop = (col / tabWidth + 1) * tabWidth;
-        if (col % tabWidth == 0 && stop <= to) {
-            out_ += '\t';
-            col = stop;
-        } else {
-            emitTyped(blank);
-            ++col;
-        }
+// Typed blanks 0..to at the start of a line: a tab for each stop the file's
+// tabs reached when the text was loaded (every eight columns where it had
+// none at a line's start) up to the last within them, then blanks.
+void Rebuilder::emitIndent(int to) {
+    int col = 0;
+    for (;;) {
+        const auto next = std::upper_bound(tabStops_.begin(), tabStops_.end(), col);
+        const int stop = tabStops_.empty() ? (col / tabWidth + 1) * tabWidth : next == tabStops_.end() ? to + 1 : *next;
+        if (stop > to) break;
+        out_ += '\t';
+        col = stop;
     }
+    for (; col < to; ++col) emitTyped(blank);
 }
 
 void Rebuilder::emitItems(const std::vector<Item>& items, bool lineStart) {
@@ -156,10 +194,11 @@ void Rebuilder::emitItems(const std::vector<Item>& items, bool lineStart) {
     if (lineStart && staged_.tabIndented) {
         while (i < items.size() && items[i].piece == typedOrigin && items[i].byte == blank) ++i;
         if (i > 0) {
-            emitIndent(0, static_cast<int>(i));
+            emitIndent(static_cast<int>(i));
             prev_ = none;
         }
     }
+    if (lineStart && i < items.size() && items[i].piece >= 0) emitHiddenLineStart(items[i].piece);
     for (; i < items.size(); ++i) emitItem(items, i);
 }
 
@@ -186,6 +225,10 @@ int Rebuilder::lineBreak(const std::vector<std::vector<Item>>& records, const Im
         return 0;
     }
     if (isLineEnd(a) && a == prev_) return 0;
+    if (a >= 0 && r + 1 < records.size() && firstPiece(records[r + 1]) == a) {  // one piece shown in both records
+        lineStart_ = false;
+        return 0;
+    }
     std::size_t next = r + 1;
     while (next < records.size() && records[next].empty() && image[next].kind == RecordKind::line &&
            image[next].end == pc::RecordEnd::lineEnd)
@@ -236,7 +279,16 @@ void Rebuilder::joinNext(pc::RecordEnd end) {
 void Rebuilder::finish(std::int32_t a) {
     const std::int32_t last = ctrlZTail() - 1;
     const bool endedWithoutLineEnd = last >= 0 && !staged_.pieces[last].lineEnd;
-    if (!(endedWithoutLineEnd && a != none)) write(lineEndOf(staged_));
+    if (!(endedWithoutLineEnd && a != none) || hiddenLastLine() != none) write(lineEndOf(staged_));
+}
+
+// The first piece of the file's last line when nobody saw any of it (form
+// feeds without a line end, which the load drops), else none.
+std::int32_t Rebuilder::hiddenLastLine() const {
+    const std::int32_t tail = ctrlZTail();
+    std::int32_t start = tail;
+    while (start > 0 && !staged_.pieces[start - 1].lineEnd) --start;
+    return start > 0 && start < tail && allHidden(start - 1, tail) ? start : none;
 }
 
 std::string Rebuilder::run(const Image& image) {
@@ -252,6 +304,10 @@ std::string Rebuilder::run(const Image& image) {
     // The editor shows an empty text as one empty line.
     const bool emptyText = records.size() == 1 && records[0].empty() && image[0].kind == RecordKind::line;
     if (emptyText) records.clear();
+    if (staged_.byteOrderMark) {
+        emitPiece(0);
+        prev_ = 0;
+    }
     for (std::size_t r = 0; r < records.size(); ++r) {
         emitItems(records[r], lineStart_);
         if (image[r].kind != RecordKind::line) {
@@ -260,8 +316,12 @@ std::string Rebuilder::run(const Image& image) {
         }
         r += static_cast<std::size_t>(lineBreak(records, image, r));
     }
-    // ^Z at the file's end stays.
+    // A hidden last line stays the last, after the line end the text ends with.
     const std::int32_t tail = ctrlZTail();
+    if (const std::int32_t start = hiddenLastLine(); start != none && !written_[static_cast<std::size_t>(start)] &&
+                                                     (out_.empty() || out_.back() == '\n' || out_.back() == '\r'))
+        emitGap(start - 1, tail);
+    // ^Z at the file's end stays.
     if (lastWritten_ < tail)
         for (std::int32_t p = tail; p < pieceCount(); ++p) emitPiece(p);
     return out_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <string_view>
 
 #include "disk/host_io.h"
 
@@ -13,6 +14,7 @@ namespace origins {
 namespace {
 
 constexpr std::uint8_t blank = 0x20, tab = 0x09;
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 class Converter {
 public:
@@ -94,6 +96,12 @@ public:
         ++index_;
     }
 
+    // A piece of the file the editor is not given.
+    void addUnseen(std::size_t begin, std::size_t end) {
+        *piece_++ = {static_cast<std::uint32_t>(begin), static_cast<std::uint8_t>(end - begin), blank, false};
+        ++index_;
+    }
+
     // The file bytes from begin on that each stand for themselves, a piece
     // each, up to a line end (or in UTF-8 a character beyond ASCII); returns where it stopped.
     std::size_t addAsTheyStand(std::size_t begin) {
@@ -124,7 +132,13 @@ std::array<int, 3> cutPieces(const std::string& file, StagedText& staged) {
     PieceWriter out(file, staged);
     std::optional<Converter> toCp437;  // opened at the first character beyond ASCII
     std::array<int, 3> lineEnds{};
-    for (std::size_t i = 0; i < file.size();) {
+    std::size_t i = 0;
+    if (staged.utf8 && file.starts_with(byteOrderMark)) {  // the file's, not its first line's: no cell
+        out.addUnseen(0, byteOrderMark.size());
+        staged.byteOrderMark = true;
+        i = byteOrderMark.size();
+    }
+    while (i < file.size()) {
         i = out.addAsTheyStand(i);
         if (i == file.size()) break;
         const auto c = static_cast<unsigned char>(file[i]);
@@ -199,7 +213,7 @@ std::optional<std::string> cp437FromUtf8(const std::string& text) {
 }
 
 std::string fileForm(const std::string& filed, const StagedText& staged) {
-    std::string out;
+    std::string out(staged.byteOrderMark ? byteOrderMark : "");
     for (std::size_t i = 0; i < filed.size(); ++i) {
         if (filed.compare(i, 2, "\r\n") == 0) {
             out += lineEndOf(staged);

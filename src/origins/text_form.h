@@ -30,6 +30,7 @@ struct StagedText {
     LineEnds lineEnds = LineEnds::lf;    // for edited and new lines
     bool utf8 = false;                   // typed text saved as UTF-8
     bool tabIndented = false;            // typed leading blanks saved as tabs where they fill tab widths
+    bool byteOrderMark = false;          // a UTF-8 file's first piece is its byte-order mark, which the editor never sees
     std::vector<Piece> pieces;           // the file, piece by piece
     std::vector<std::uint32_t> pieceOf;  // for each byte of `bytes`, its piece
 };

@@ -66,6 +66,15 @@ std::vector<std::string> untouchedLines(const std::string& fileBytes, const Stag
     return lines;
 }
 
+int lineEndsIn(const std::string& text) {
+    int n = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        n += text[i] == '\r' || text[i] == '\n';
+    }
+    return n;
+}
+
 std::optional<std::string> missingUntouchedLine(const std::string& rebuilt, const std::vector<std::string>& lines) {
     std::size_t from = 0;
     for (const std::string& line : lines) {

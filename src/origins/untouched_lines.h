@@ -17,6 +17,9 @@ namespace origins {
 std::vector<std::string> untouchedLines(const std::string& fileBytes, const StagedText& staged, const Image& loaded,
                                         const Image& last);
 
+// How many lines a text ends: CR LF, LF and a lone CR each end one.
+int lineEndsIn(const std::string& text);
+
 // The first untouched line the rebuilt file does not hold in order, if any.
 std::optional<std::string> missingUntouchedLine(const std::string& rebuilt, const std::vector<std::string>& lines);
 

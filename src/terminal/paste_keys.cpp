@@ -31,14 +31,22 @@ std::vector<std::string> pastedLines(const std::string& pasted) {
     return lines;
 }
 
-// Each line cut into pieces no wider than the window's lines.
-std::vector<std::string> editorLines(const std::vector<std::string>& lines, std::size_t width) {
-    std::vector<std::string> pieces;
-    for (const std::string& line : lines) {
-        if (line.empty()) pieces.emplace_back();
-        for (std::size_t at = 0; at < line.size(); at += width) pieces.push_back(line.substr(at, width));
+// The rows a line typed with word wrap from the window's left edge fills:
+// past the right edge a blank opens a row, any other character carries the
+// word it ends (a word as wide as the row breaks there).
+int rowsTyped(const std::string& line, std::size_t width) {
+    int rows = 1;
+    std::string row;
+    for (const char c : line) {
+        if (row.size() == width) {
+            ++rows;
+            const std::size_t blankAt = row.find_last_of(' ');
+            row = c == ' ' || blankAt == std::string::npos ? std::string() : row.substr(blankAt + 1);
+            if (c == ' ') continue;
+        }
+        row += c;
     }
-    return pieces;
+    return rows;
 }
 
 void type(std::vector<std::uint16_t>& keys, const std::string& text) {
@@ -65,17 +73,20 @@ void applyRuler(std::vector<std::uint16_t>& keys, const std::string& ruler) {
 // Pasted lines go in above the cursor's line, each typed from the window's
 // left edge; the margins are moved there for the while through the ruler.
 PastePlan linesAbove(const EditorView& s, const std::vector<std::string>& lines) {
-    const std::vector<std::string> pieces = editorLines(lines, s.lineWidth);
-    if (static_cast<long>(pieces.size()) * s.lineWidth > s.roomForLines)
-        return {{}, "The paste does not fit: " + std::to_string(pieces.size()) + " lines, room for " +
+    int rows = 0;
+    for (const std::string& line : lines) rows += rowsTyped(line, static_cast<std::size_t>(s.lineWidth));
+    if (static_cast<long>(rows) * s.lineWidth > s.roomForLines)
+        return {{}, "The paste does not fit: " + std::to_string(rows) + " lines, room for " +
                         std::to_string(s.roomForLines / s.lineWidth)};
     PastePlan plan;
     std::vector<std::uint16_t>& keys = plan.keys;
     const std::string& ruler = s.ruler;
     const bool moveMargins = s.leftMargin != s.windowLeft;
-    Toggles overwrite, literal;  // overwrite mode for the ruler and the lines; no wrap, every character typed
+    // Overwrite mode for the ruler and the lines; word wrap, so that a line
+    // longer than a row goes on in rows of the same line; every character typed.
+    Toggles overwrite, literal;
     overwrite.need(s.insertMode, false, insKey);
-    literal.need(s.wrapMode, false, wrapKey);
+    literal.need(s.wrapMode, true, wrapKey);
     literal.need(s.graphicMode, true, graphicKey);
     overwrite.press(keys);
     // The margins at the window's edges, with a tab stop where the left margin was.
@@ -85,10 +96,10 @@ PastePlan linesAbove(const EditorView& s, const std::vector<std::string>& lines)
     edges.back() = 'R';
     if (moveMargins) applyRuler(keys, edges);
     literal.press(keys);
-    for (const std::string& piece : pieces) {
+    for (const std::string& line : lines) {
         keys.insert(keys.end(), {lineAboveKey, homeKey});
-        type(keys, piece);
-        if (piece.size() < s.lineWidth) keys.push_back(downKey);  // a full line has moved on by itself
+        type(keys, line);
+        keys.push_back(downKey);
     }
     literal.press(keys);
     if (moveMargins) {  // back to the left margin first, where the ruler puts the cursor anyway, without a word

@@ -203,6 +203,7 @@ void Terminal::composeScreen() {
                     messageBit, wholeScreen_);
     if (messagePinned_) copyWrittenRows(*machine_, picture, {rows_ - 1, left, 1, colsShown_.length, messageRow, colsShown_.from}, 0, true);
     markHiddenEdges(picture);
+    markContinuedRows(picture);
     std::string title = " " + status_.fileName;
     if (status_.changed) title += "  [changed]";
     if (!status_.saved.empty()) title += "  [" + status_.saved + "]";
@@ -217,6 +218,25 @@ void Terminal::composeScreen() {
     picture.cursorRow = terminalRowOf(machine_->video.cursorRow());
     picture.cursorCol = left + std::clamp(machine_->video.cursorCol() - colsShown_.from, 0, colsShown_.length - 1);
     picture.cursorStyle = cursorStyleOf(machine_->video.cursorShape());
+}
+
+// A text row whose line goes on in the next row shows an arrow in the border
+// cell to its right, so that rows of one line can be told apart from lines.
+void Terminal::markContinuedRows(Picture& picture) const {
+    constexpr std::uint8_t arrowDown = 0x19, borderSingle = 0xB3, borderDouble = 0xBA;
+    if (!status_.editor || !status_.rowGoesOn) return;
+    const int borderCol = status_.editor->windowRight + 1, col = borderCol - colsShown_.from;
+    if (col < 0 || col >= colsShown_.length) return;
+    for (int row = rowsShown_.from; row < rowsShown_.from + rowsShown_.length; ++row) {
+        const auto border = static_cast<std::uint8_t>(machine_->video.cellAt(row, borderCol) & 0xFF);
+        if (border != borderSingle && border != borderDouble) continue;
+        const std::uint8_t wanted = status_.rowGoesOn(row) ? arrowDown : border;
+        const int terminalRow = terminalRowOf(row);
+        Cell& cell = picture.cells[static_cast<std::size_t>(terminalRow * cols_ + colsShown_.at + col)];
+        if (cell.character == wanted) continue;
+        cell.character = wanted;
+        picture.changedRows[static_cast<std::size_t>(terminalRow)] = true;
+    }
 }
 
 // Sends, in one write, what the terminal needs to show the picture: the
@@ -259,6 +279,7 @@ void Terminal::typePaste(const std::string& bytes) {
     const std::optional<std::string> text = origins::cp437FromUtf8(bytes);
     PastePlan plan;
     if (!status_.editor) plan.refusal = "The paste came before the editor was ready";
+    else if (!atKeyLoop() || status_.editor->tabsMode) plan.refusal = "A paste goes into the text: finish this first";
     else if (!text) plan.refusal = "The paste holds characters code page 437 has not";
     else plan = pasteKeys(*status_.editor, *text);
     message_ = plan.refusal;
@@ -296,7 +317,7 @@ bool Terminal::keyWaiting() {
 std::uint16_t Terminal::stopAnswer() { return stopAnswers_++ % 2 == 0 ? fileKey : escKey; }
 
 std::uint16_t Terminal::readKey() {
-    const bool atKeyLoop = status_.loopWaits != loopWaitsAtRead_;
+    const bool atKeyLoop = this->atKeyLoop();
     loopWaitsAtRead_ = status_.loopWaits;
     pastePart_ = PastePart::none;
     if (stopAsked()) return stopAnswer();

@@ -38,6 +38,8 @@ struct HostStatus {
     // Waits at the editor's key loop so far; a key read with none since the last
     // one answers a question, a prompt or help.
     unsigned loopWaits = 0;
+    // Whether the line shown in a row of the emulated screen goes on in the next row, when known.
+    std::function<bool(int row)> rowGoesOn;
     // The part of the emulated screen shown, from its top left corner.
     int shownRows = pc::screenRows, shownCols = pc::screenCols;
 };
@@ -108,8 +110,11 @@ public:
 
 private:
     bool stopAsked() const { return hooks_.stopAsked && hooks_.stopAsked(); }
+    // Whether the next key read is one the key loop waits for (not a question, a prompt or help).
+    bool atKeyLoop() const { return status_.loopWaits != loopWaitsAtRead_; }
     void followSize();
     void followCursor();
+    void markContinuedRows(Picture& picture) const;
     void draw();
     void composeScreen();
     int terminalRowOf(int screenRow) const;

@@ -115,7 +115,9 @@ std::uint16_t expandPageMarks(Session& s, std::uint16_t end) {
         } else if (s.at(p + 1) == bell) {
             if (end + markTextLength > s.scratchBase) editor::raiseError(s, editor::msg::bufferTooSmall);
             editor::moveRange(s, p + 2, end, end + markTextLength);
-            editor::writeBytes(s, p + 1, userPageMarkText + 1, markTextLength);
+            // The marker text stands for the mark's BEL: written while the BEL is still there to stand for.
+            editor::writeStandIn(s, p + 2, userPageMarkText + 2, markTextLength - 1, p + 1);
+            editor::writeStandIn(s, p + 1, userPageMarkText + 1, 1, p + 2);
             s.at(p + 1 + markTextLength) = lineFeed;
             end += markTextLength;
             p += 2 + markTextLength;

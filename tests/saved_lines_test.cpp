@@ -1,0 +1,150 @@
+// `ched FILE` in a pseudo-terminal, a file's lines as the user sees them:
+// typing, pasting and deleting at a row's edge never reach another line, a
+// line end is saved only where the file had one or a key made one, and line
+// ends next to each other read back as the lines they were.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pty.h"
+#include "support.h"
+
+namespace {
+
+namespace keys = test::keys;
+
+// Terminal bytes for the keys the cases press; a lone Esc is pressed on its own.
+namespace key {
+const std::string down = "\x1b[B", up = "\x1b[A", right = "\x1b[C", home = "\x1b[H", end = "\x1b[F";
+const std::string f2 = "\x1bOQ", f5 = "\x1b[15~", f7 = "\x1b[18~", del = "\x1b[3~", backspace = "\x7f";
+const std::string altL = "\x1bl", altC = "\x1b" "c", altM = "\x1bm", altI = "\x1bi", ctrlPgDn = "\x1b[6;5~";
+std::string paste(const std::string& text) { return "\x1b[200~" + text + "\x1b[201~"; }
+std::string times(const std::string& k, int n) {
+    std::string all;
+    for (int i = 0; i < n; ++i) all += k;
+    return all;
+}
+}  // namespace key
+
+// Like a modern editor: on the text, in insert mode, Enter adding lines, the left margin on column 1.
+constexpr char exampleSettings[] = "[start]\non-text = true\ninsert = true\nenter = true\nleft-margin = 1\n";
+
+struct Case {
+    std::string name, file;
+    std::vector<std::string> strokes;  // sent one after another; a lone Esc waits for the editor
+    std::string saved;
+    bool settings = false;
+    int rows = 24, cols = 80;
+};
+
+// Runs `ched FILE`, presses the strokes and F9, and returns what FILE holds then.
+std::string savedAfter(const Case& c) {
+    test::TempDir dir;
+    const auto file = dir.write("f.txt", c.file);
+    std::vector<std::string> env;
+    if (c.settings) {
+        std::filesystem::create_directories(dir.path() / "config" / "ched");
+        dir.write("config/ched/settings.toml", exampleSettings);
+        env.push_back("XDG_CONFIG_HOME=" + (dir.path() / "config").string());
+    }
+    test::PtyChed ched({file}, c.rows, c.cols, env);
+    EXPECT_TRUE(ched.waitFor());
+    for (const std::string& stroke : c.strokes) {
+        if (stroke == keys::esc) ched.type(stroke);
+        else ched.send(stroke);
+    }
+    ched.type(keys::f9);
+    const test::PtyOutcome outcome = ched.finish();
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+    return dir.read("f.txt");
+}
+
+void check(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(savedAfter(c), c.saved);
+        Case alone = c;  // F9 alone gives the file back as it was
+        alone.strokes.clear();
+        EXPECT_EQ(savedAfter(alone), c.file) << "F9 alone";
+    }
+}
+
+std::string cFile() {
+    std::string text = "#include <stdio.h>\n";
+    for (int i = 2; i <= 9; ++i) text += "int v" + std::to_string(i) + ";\n";
+    text += "int main(void) { while (0) {}\n\tprintf(\"" + std::string(190, 'p') + "\");\n}\n";
+    return text;
+}
+
+TEST(SavedLines, TypingPastingAndDeletingStayOnTheirLine) {
+    const std::string letters78 = "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const std::string paragraph = "This paragraph is long enough to run over the right margin twice, and word wrap keeps "
+                                  "every word of it on one line of the file, a line git reads whole.";
+    const std::string gitTail = "# Please enter the commit message for your changes.\n# Lines starting with '#' are ignored.\n";
+    const std::string c = cFile(), line11 = "\tprintf(\"" + std::string(190, 'p') + "\");\n";
+    const std::size_t at11 = c.find(line11);
+    check({
+        {"1: a pasted line and its line end go in before the cursor's line", "one two three\nfour five six\n",
+         {key::down, key::paste(letters78 + "\n")}, "one two three\n" + letters78 + "\nfour five six\n", true},
+        {"2: typing past the margin opens a row of the same line", "first\nsecond line\n",
+         {keys::esc, key::end, std::string(75, '7')}, "first" + std::string(75, '7') + "\nsecond line\n"},
+        {"3: the same with the example settings", "first\nsecond line\n", {key::end, std::string(160, '8')},
+         "first" + std::string(160, '8') + "\nsecond line\n", true},
+        {"4: a paragraph typed into a commit message is one line", "\n" + gitTail, {paragraph},
+         paragraph + "\n" + gitTail, true},
+        {"5: typed at the end of a row of a long C line", c,
+         {keys::esc, key::times(key::down, 10), key::end, " edit"},
+         c.substr(0, at11) + line11.substr(0, 54) + " edit" + c.substr(at11 + 54), false, 20, 60},
+        {"6: the first row of a long line deleted: the rest stays one line", c,
+         {key::times(key::down, 10), key::f5}, c.substr(0, at11) + c.substr(at11 + 54), true, 20, 60},
+    });
+}
+
+TEST(SavedLines, LineEndsReadBackAsTheLinesTheyWere) {
+    const std::string makefile = "all:\n\tcc -o x x.c\n\trm -f x.o\n";
+    check({
+        {"8: a recipe typed where the others start begins with a tab", makefile,
+         {keys::esc, key::down, key::f2, "rm -f *.tmp"}, "all:\n\tcc -o x x.c\n\trm -f *.tmp\n\trm -f x.o\n"},
+        {"9: a lone CR next to an empty line's LF", "a\rX\n\nc\n", {keys::esc, key::down, key::f5}, "a\r\r\nc\n"},
+        {"9: a new line after a lone CR", "a\rb\nc\n", {keys::esc, key::f2}, "a\r\r\nb\nc\n"},
+        {"10: an empty line copied next to itself", "one\n\ntwo\n",
+         {keys::esc, key::down, key::altL, key::altL, key::altC}, "one\n\n\ntwo\n"},
+        {"11: a form feed starting a line", "a\n\x0c\nb\n", {keys::esc, key::f5}, "\x0c\nb\n"},
+        {"12: a last line of form feeds", "a\nb\n\x0c", {keys::esc, key::f5}, "b\n\x0c"},
+        {"12: the same, the line before it edited", "a\nb\n\x0c", {keys::esc, key::down, key::end, "Z"},
+         "a\nb    Z\n\x0c"},
+        {"14: a byte-order mark", "\xEF\xBB\xBF" "a\nb\n", {keys::esc, key::f5}, "\xEF\xBB\xBF" "b\n"},
+    });
+}
+
+// A paste in the F4 question changes nothing; pasted lines of one, two and
+// 120 characters go in whole, the long one as one line.
+TEST(SavedLines, PastesGoInWholeAndOnlyIntoTheText) {
+    std::string lines30;
+    for (int i = 1; i <= 30; ++i) lines30 += "line " + std::to_string(i) + "\n";
+    const std::string long120 = "caf\xC3\xA9 " + std::string(55, 'l') + " " + std::string(58, 'm');
+    check({
+        {"13: a paste while the F4 question waits", lines30, {keys::esc, key::f5, keys::f4, key::paste("abc\n"), keys::esc},
+         lines30.substr(lines30.find('\n') + 1)},
+        {"pasted lines of 1, 2 and 120 characters", "x\ny\n", {keys::esc, key::down, key::paste("a\nbc\n" + long120 + "\n")},
+         "x\na\nbc\n" + long120 + "\ny\n"},
+    });
+}
+
+// A row whose line goes on in the next row has an arrow in the border beside
+// it; a file of short lines has none.
+TEST(SavedLines, RowsThatGoOnAreMarkedInTheBorder) {
+    const std::string arrow = "\xE2\x86\x93";  // the down arrow
+    for (const bool longLine : {false, true}) {
+        test::TempDir dir;
+        const auto file = dir.write("f.txt", "x\n" + std::string(longLine ? 200 : 20, 'y') + "\nz\n");
+        test::PtyChed ched({file});
+        ASSERT_TRUE(ched.waitFor());
+        EXPECT_EQ(ched.waitFor(arrow, longLine ? 20000 : 500), longLine);
+        ched.type(keys::f4);
+        ched.finish();
+    }
+}
+
+}  // namespace
