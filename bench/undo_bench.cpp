@@ -5,7 +5,8 @@
 // path, and the recovery of a 10,000-key journal.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -74,7 +75,15 @@ void BM_UndoAfterTenThousandKeys(benchmark::State& state) {
 }
 BENCHMARK(BM_UndoAfterTenThousandKeys)->Unit(benchmark::kMillisecond);
 
-// The keys of a session, the last of them an undo: the time from handing
+// The thread's CPU time in seconds: on a shared machine the wall clock counts
+// other programs' turns too.
+double threadSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The keys of a session, the last of them an undo: the CPU time from handing
 // the undo out to the next wait for a key, when the editor stands where the
 // undo leaves it.
 class TimedUndo : public pc::KeySource {
@@ -82,11 +91,11 @@ public:
     explicit TimedUndo(std::vector<std::uint16_t> keys) : keys_(std::move(keys)) {}
     bool keyWaiting() override {
         if (next_ < keys_.size()) return true;
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - undoAt_).count();
+        seconds = threadSeconds() - undoAt_;
         throw pc::PowerOff{};
     }
     std::uint16_t readKey() override {
-        if (next_ + 1 == keys_.size()) undoAt_ = std::chrono::steady_clock::now();
+        if (next_ + 1 == keys_.size()) undoAt_ = threadSeconds();
         return keys_[next_++];
     }
     double seconds = 0;
@@ -94,15 +103,15 @@ public:
 private:
     std::vector<std::uint16_t> keys_;
     std::size_t next_ = 0;
-    std::chrono::steady_clock::time_point undoAt_;
+    double undoAt_ = 0;
 };
 
 // One undo after a live session of state.range(0) keys, as ched runs it:
 // the origin shadow watching, checkpoints kept along the way.
 void BM_UndoAfterLiveKeys(benchmark::State& state) {
+    const std::vector<std::uint16_t> tenThousand = tenThousandKeys().keys();
     std::vector<std::uint16_t> keys;
-    for (const std::uint16_t key : tenThousandKeys().keys()) keys.push_back(key);
-    while (keys.size() < static_cast<std::size_t>(state.range(0))) keys.insert(keys.end(), keys.begin(), keys.begin() + 10000);
+    while (keys.size() < static_cast<std::size_t>(state.range(0))) keys.insert(keys.end(), tenThousand.begin(), tenThousand.end());
     keys.resize(static_cast<std::size_t>(state.range(0)));
     keys.push_back(launch::parseKeyScript("Ctrl-Z").front());
     std::ifstream file(undoDir() / "FULL.TXT", std::ios::binary);

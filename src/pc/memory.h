@@ -29,7 +29,7 @@ public:
     void write8(std::uint16_t seg, std::uint16_t off, std::uint8_t v) {
         const std::uint32_t at = linear(seg, off);
         bytes_[at] = v;
-        noteWrite(at, 1);
+        noteByte(at);
     }
     std::uint16_t read16(std::uint16_t seg, std::uint16_t off) const {
         return read8(seg, off) | (read8(seg, static_cast<std::uint16_t>(off + 1)) << 8);
@@ -65,6 +65,14 @@ public:
     std::uint32_t takeWrittenRows() { return std::exchange(writtenRows_, 0); }
 
 private:
+    // Marks the video row a byte written at linear address `at` is in: both
+    // pages lie alike within their span. Inlined, as every BIOS store comes here.
+    [[gnu::always_inline]] void noteByte(std::uint32_t at) {
+        const std::uint32_t inVideo = at - monoVideoStart;  // wraps to a large value below video memory
+        if (inVideo >= 2 * videoPageSpan) return;
+        const std::uint32_t inPage = inVideo & (videoPageSpan - 1);
+        if (inPage < videoRows * videoRowBytes) writtenRows_ |= 1u << (inPage / videoRowBytes);
+    }
     // Marks the video rows that n bytes written from linear address `at` reach.
     void noteWrite(std::uint32_t at, std::size_t n) {
         if (at + n <= monoVideoStart || at >= monoVideoStart + 2 * videoPageSpan) return;
