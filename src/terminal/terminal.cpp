@@ -212,9 +212,13 @@ void Terminal::composeScreen() {
     title.resize(static_cast<std::size_t>(colsShown_.length), ' ');
     putText(picture, top - 1, left, title, reversed);
     if (!messagePinned_) putText(picture, top + rowsShown_.length, left, keyReminder, normal);
-    if (!message_.empty() && status_.editor)
-        putText(picture, terminalRowOf(status_.messageRow), left + status_.editor->windowLeft - colsShown_.from,
-                message_, bright);
+    if (!message_.empty() && status_.editor) {
+        // Over the whole of the editor's message row, so that none of its own text shows after the host's.
+        std::string shown = message_;
+        shown.resize(std::max(shown.size(), static_cast<std::size_t>(status_.editor->windowRight - status_.editor->windowLeft + 1)), ' ');
+        putText(picture, terminalRowOf(status_.messageRow), left + status_.editor->windowLeft - colsShown_.from, shown,
+                bright);
+    }
     picture.cursorRow = terminalRowOf(machine_->video.cursorRow());
     picture.cursorCol = left + std::clamp(machine_->video.cursorCol() - colsShown_.from, 0, colsShown_.length - 1);
     picture.cursorStyle = cursorStyleOf(machine_->video.cursorShape());
