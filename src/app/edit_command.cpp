@@ -287,7 +287,9 @@ launch::EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, disk::O
     SaveWhileEditing saver({edit, history, opened, status, terminal, savedMeanwhile});
     hooks.hostKey = [&saver](std::uint16_t key, bool atLoop) { return saver.hostKey(key, atLoop); };
     // The saver last: it sees the shadow's image of this key wait.
-    return edit.run(history, terminal, hooks, &watch, &saver);
+    const launch::EditorRun run = edit.run(history, terminal, hooks, &watch, &saver);
+    edit.prepare = edit.show = nullptr;  // they reach this function's window, title and terminal
+    return run;
 }
 
 // What a journal of this session begins with: the file as it stands and the text its keys start from.
