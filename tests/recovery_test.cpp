@@ -66,6 +66,20 @@ TEST(Journal, ReadsBackWhatWasWrittenAndTellsDamage) {
     }
 }
 
+// A save's mark says the journal's keys are saved only while no key follows
+// it: after a Ctrl-S whose save failed, the keys typed on are in no save.
+TEST(Journal, ASaveMarkCountsOnlyWithNoKeyAfterIt) {
+    const journal::SavingMark mark = journal::savingMarkOf("saved text\n");
+    const std::string marked = journal::encodeHeader(header) + journal::encodeEvents(events) + journal::encodeSaving(mark);
+    const journal::JournalReading saved = journal::decodeJournal(marked);
+    ASSERT_TRUE(saved.contents) << saved.damage;
+    EXPECT_EQ(saved.contents->saving, mark);
+    const journal::JournalReading typedOn = journal::decodeJournal(marked + journal::encodeEvents(events));
+    ASSERT_TRUE(typedOn.contents) << typedOn.damage;
+    EXPECT_FALSE(typedOn.contents->saving);
+    EXPECT_EQ(typedOn.contents->events.size(), 6u);
+}
+
 // The signals blocked in each thread of this process but the main one, from
 // /proc: bit n - 1 stands for signal n.
 std::vector<unsigned long long> otherThreadsBlocked() {
@@ -299,6 +313,31 @@ TEST(Recovery, AKillJustAfterTheKeysLosesNone) {
 
 // The journal is found by the name given, whatever the name points to now;
 // the recovered text then goes to the rescue, as for any outside change.
+// Keys typed after a Ctrl-S that could not save (the text went to the rescue,
+// which holds what the journal's mark names) are offered after a kill.
+TEST(Recovery, KeysTypedAfterACtrlSThatKeptTheTextElsewhereAreOffered) {
+    test::TempDir dir, state;
+    const fs::path file = dir.write("f.txt", "old\n");
+    fs::permissions(file, fs::perms::owner_read);  // read-only: Ctrl-S keeps the text in f.txt.save
+    {
+        PtyChed ched({file}, 25, 80, {"XDG_STATE_HOME=" + state.path().string()});
+        ASSERT_TRUE(ched.waitFor());
+        ched.type(keys::esc);
+        ched.type("x");
+        ched.type("\x13");  // Ctrl-S
+        ASSERT_TRUE(ched.waitFor("Not saved"));
+        ched.type("y");
+        ASSERT_FALSE(journalWithEvents(state.path(), 3).empty());
+        ::kill(ched.pid(), SIGKILL);
+        EXPECT_EQ(ched.finish().signal, SIGKILL);
+    }
+    EXPECT_TRUE(fs::exists(dir.path() / "f.txt.save"));
+    PtyChed again({file}, 25, 80, {"XDG_STATE_HOME=" + state.path().string()});
+    EXPECT_TRUE(again.waitFor("Recover, discard or quit?"));
+    again.type("q\n");
+    again.finish();
+}
+
 TEST(Recovery, AJournalIsFoundByTheNameGivenWhereverItPointsNow) {
     const std::string expected = test::savedAfterTyping("old\nline\n", typed);
     test::TempDir dir, state;

@@ -112,7 +112,13 @@ bool decodeSaving(const std::string& block, std::optional<SavingMark>& saving) {
 
 bool decodeChunk(const std::string& block, JournalContents& contents) {
     if (block.empty()) return false;
-    if (block[0] == eventsChunk) return decodeEvents(block, contents.events);
+    if (block[0] == eventsChunk) {
+        const std::size_t before = contents.events.size();
+        if (!decodeEvents(block, contents.events)) return false;
+        // Keys after a save's mark (a Ctrl-S whose save failed) are in no save of it.
+        if (contents.events.size() > before) contents.saving.reset();
+        return true;
+    }
     return block[0] == savingChunk && decodeSaving(block, contents.saving);
 }
 

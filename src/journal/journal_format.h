@@ -39,7 +39,7 @@ using JournalEvent = launch::KeyRecord;
 struct JournalContents {
     JournalHeader header;
     std::vector<JournalEvent> events;
-    std::optional<SavingMark> saving;
+    std::optional<SavingMark> saving;  // the text a save was about to write, when no key came after it
 };
 
 // The bytes that begin a journal.
