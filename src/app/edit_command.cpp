@@ -258,7 +258,7 @@ std::vector<std::uint8_t> tailFor(const EditPlan& p, const disk::OpenedFile& ope
 // savedMeanwhile is told.
 launch::EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, disk::OpenedFile& opened,
                                 const origins::StagedText& staged, launch::UndoHistory& history, EditSession& edit,
-                                const SaveSteps& savedMeanwhile) {
+                                const std::function<void()>& savedMeanwhile) {
     const Window w = windowFor(p, opened);
     const std::string readOnlyRescue = readOnlyRescueOf(opened), title = titleOf(opened, readOnlyRescue);
     edit.prepare = [&w, &title](pc::Pc& machine) { paintHostScreen(machine, w, title); };
@@ -348,12 +348,9 @@ int edit(const EditOptions& given, int& stoppedBy) {
     EditSession edit(staged, editorName(p.file), opened.identity.exists, tailFor(p, opened), o.mono);
     edit.journal = journal ? &*journal : nullptr;
     // A save while editing leaves the file as saved: the journal starts again from there.
-    const SaveSteps savedMeanwhile{[&](const std::string& text) {
-                                       if (journal) journal->markSaving(text);
-                                   },
-                                   [&] {
-                                       if (journal) journal->startAgain(journalHeaderFor(o, opened, utf8));
-                                   }};
+    const auto savedMeanwhile = [&] {
+        if (journal) journal->startAgain(journalHeaderFor(o, opened, utf8));
+    };
     const launch::EditorRun run = runInTerminal(o, p, opened, staged, start.history, edit, savedMeanwhile);
     stoppedBy = disk::SignalGuard::stopSignal();
     if (journal && !journal->trouble().empty()) complain("no journal was kept: " + journal->trouble());

@@ -43,7 +43,7 @@ void SaveWhileEditing::save() {
         parts_.terminal.say("Not saved: the editor did not file the text");
         return;
     }
-    if (parts_.steps.saving) parts_.steps.saving(*bytes);
+    if (parts_.edit.journal) parts_.edit.journal->markSaving(*bytes);  // as F9 does, before anything is written
     const disk::SaveOutcome outcome = disk::saveText(parts_.opened, *bytes, disk::systemIo());
     if (!outcome.saved) {
         parts_.terminal.beep();
@@ -56,7 +56,7 @@ void SaveWhileEditing::save() {
     parts_.status.changed = false;
     parts_.status.saved = savedNote;
     parts_.terminal.say("Saved " + name);
-    if (parts_.steps.saved) parts_.steps.saved();
+    if (parts_.saved) parts_.saved();
 }
 
 }  // namespace app

@@ -16,13 +16,6 @@
 
 namespace app {
 
-// What the session is told of a save while editing: the text about to go into
-// the file (so that the journal is marked first), then that it went in.
-struct SaveSteps {
-    std::function<void(const std::string& text)> saving;
-    std::function<void()> saved;
-};
-
 class SaveWhileEditing : public session::SessionObserver {
 public:
     struct Parts {
@@ -31,7 +24,7 @@ public:
         disk::OpenedFile& opened;  // its identity follows each save
         terminal::HostStatus& status;
         terminal::Terminal& terminal;
-        SaveSteps steps;
+        std::function<void()> saved;  // told after the text went into the file
     };
     explicit SaveWhileEditing(Parts parts) : parts_(std::move(parts)) {}
 
