@@ -53,6 +53,8 @@ private:
     void emitHiddenLineStart(std::int32_t p);
     void emitItems(const std::vector<Item>& items, bool lineStart);
     bool joined(const Image& image, std::size_t r) const;
+    bool markGoesOnLine(const std::vector<std::vector<Item>>& records, const Image& image, std::size_t r,
+                        std::int32_t a) const;
     void joinNext(pc::RecordEnd end);
     void emitItem(const std::vector<Item>& items, std::size_t i);
     void emitIndent(int to);
@@ -229,6 +231,10 @@ int Rebuilder::lineBreak(const std::vector<std::vector<Item>>& records, const Im
         lineStart_ = false;
         return 0;
     }
+    if (markGoesOnLine(records, image, r, a)) {
+        lineStart_ = false;
+        return 0;
+    }
     std::size_t next = r + 1;
     while (next < records.size() && records[next].empty() && image[next].kind == RecordKind::line &&
            image[next].end == pc::RecordEnd::lineEnd)
@@ -256,6 +262,15 @@ int Rebuilder::lineBreak(const std::vector<std::vector<Item>>& records, const Im
     if (r + 1 == records.size()) finish(a);
     else write(lineEndOf(staged_));
     return 0;
+}
+
+// Whether the next record is a page mark the load cut from the middle of
+// record r's line: the mark follows a in the file with no line end between.
+bool Rebuilder::markGoesOnLine(const std::vector<std::vector<Item>>& records, const Image& image, std::size_t r,
+                               std::int32_t a) const {
+    if (a < 0 || a != prev_ || r + 1 == records.size() || image[r + 1].kind == RecordKind::line) return false;
+    const std::int32_t mark = firstPiece(records[r + 1]);
+    return mark > a && lineEndsBetween(a, mark) == 0 && allHidden(a, mark);
 }
 
 // Whether record r's line goes on in the next record.
@@ -312,6 +327,7 @@ std::string Rebuilder::run(const Image& image) {
         emitItems(records[r], lineStart_);
         if (image[r].kind != RecordKind::line) {
             keepMarkLineEnd(records[r]);
+            lineStart_ = true;
             continue;
         }
         r += static_cast<std::size_t>(lineBreak(records, image, r));
