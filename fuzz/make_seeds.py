@@ -86,6 +86,7 @@ SESSION = {
         "ca03030f11111310101010100d06021412010000071a1a054f1916180000"),
     "form-feed-last-line": bytes.fromhex("660c5c4500115c7ef8057d5e7f00"),
     "form-feed-line-after-indent": bytes.fromhex("0d0a09616e20696e64656e740c075c761c2f040713050000"),
+    "form-feed-cut-from-its-line": bytes.fromhex("0d0a09616e20696e64656e746e6577180c075c761c2f040713050000"),
 }
 
 STARTUP = {
@@ -159,7 +160,7 @@ def main():
             f.write(dictionary_entry(name, piece))
     with open(os.path.join(HERE, "key_decoder.dict"), "w") as f:
         f.write("# Key sequences terminals send.\n")
-        for name, sequence in SEQUENCES.items():
+        for name, sequence in {**SEQUENCES, "paste-start": "\x1b[200~", "paste-end": "\x1b[201~"}.items():
             f.write(dictionary_entry(name, sequence.encode()))
 
 
