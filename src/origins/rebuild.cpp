@@ -194,7 +194,12 @@ void Rebuilder::emitItems(const std::vector<Item>& items, bool lineStart) {
     if (!lineStart)
         while (i < items.size() && items[i].piece < 0 && items[i].byte == blank) ++i;
     if (lineStart && staged_.tabIndented) {
-        while (i < items.size() && items[i].piece == typedOrigin && items[i].byte == blank) ++i;
+        // An empty line of the file shows its line end as its first blank:
+        // text typed on it further right is indented like a typed line.
+        const auto layout = [&](std::size_t at) {
+            return items[at].piece == typedOrigin || (at == 0 && items.size() > 1 && isLineEnd(items[at].piece));
+        };
+        while (i < items.size() && layout(i) && items[i].byte == blank) ++i;
         if (i > 0) {
             emitIndent(static_cast<int>(i));
             prev_ = none;
