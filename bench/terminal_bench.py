@@ -15,7 +15,7 @@ against opening it and quitting (F4). Figures are medians, with the spread
 
     python3 bench/terminal_bench.py --ched build/release/ched [--runs 7] [--editors ched,nano,vim,micro]
 """
-import argparse, glob, os, pty, re, resource, select, shutil, signal, statistics, struct, subprocess, sys, tempfile, \
+import argparse, glob, json, os, pty, re, resource, select, shutil, signal, statistics, struct, subprocess, sys, tempfile, \
     termios, fcntl, time
 
 ROWS, COLS = 25, 80
@@ -395,6 +395,11 @@ def cell(values):
     return "%.1f (%.4g-%.4g)" % (statistics.median(values), min(values), max(values))
 
 
+def table_medians(table):
+    return {e: {metric: statistics.median(r[metric] for r in rounds) for metric in rounds[0]}
+            for e, rounds in table.items()}
+
+
 def print_table(title, table, chosen):
     print("\n[%s]  median (lowest-highest)" % title)
     print("%-24s" % "" + "".join("%26s" % e for e in chosen))
@@ -424,8 +429,11 @@ def main():
     ap.add_argument("--runs", type=int, default=7)
     ap.add_argument("--size", type=int, default=50000, help="bytes of the test file")
     ap.add_argument("--baseline", help="another build of ched to measure beside it, as ched-base")
-    ap.add_argument("--sizes", type=lambda text: [int(n) for n in text.split(",") if n], default=[1000, 5000, 10000, 30000],
-                    help="more file sizes to open and quit: CPU to the first screen, quit to exit, peak memory")
+    ap.add_argument("--sizes", type=lambda text: [int(n) for n in text.split(",") if n],
+                    default=[0, 1000, 5000, 10000, 30000],
+                    help="more file sizes to open and quit (0: an empty file): CPU to the first screen, quit to exit, "
+                         "peak memory")
+    ap.add_argument("--json", help="also write every table's medians to this file, for bench/summary.py")
     args = ap.parse_args()
     ched = os.path.abspath(args.ched)
     known = editors(ched)
@@ -437,6 +445,7 @@ def main():
     text = prose(args.size)
     files = {"big": os.path.join(work, "big.txt"), "empty": os.path.join(work, "empty.txt")}
     texts = {"big": text, "empty": ""}
+    medians = {}  # by table: each editor's median of each figure
     print("terminal %d x %d, TERM=xterm-256color; %d rounds, the editors in turn; test file %d bytes, %d lines" %
           (COLS, ROWS, args.runs, len(text), text.count("\n")))
     for scenario in SCENARIOS:
@@ -448,9 +457,10 @@ def main():
                 open(files["empty"], "w").close()
                 table[e].append(figures(measure(known[e], files, texts, scenario, work)))
         print_table(scenario[0], table, chosen)
+        medians[scenario[0]] = table_medians(table)
     for size in args.sizes:
         table = {e: [] for e in chosen}
-        sized = prose(size)
+        sized = prose(size) if size else ""
         for _ in range(args.runs):
             for e in chosen:
                 with open(files["big"], "w") as f:
@@ -461,10 +471,14 @@ def main():
                 for metric in ("CPU per key, us", "bytes per key", "changed cells per key", "first screen bytes"):
                     del r[metric]
         print_table("open-quit, a %d-byte file" % len(sized), table, chosen)
+        medians["open-quit %d" % size] = table_medians(table)
     for name in [e for e in chosen if e.startswith("ched")]:
         headless = headless_runs(known[name]["cmd"][0], prose(min(args.size, 34000)), work, args.runs)
         print_table("%s run, a 34,000-byte text" % name, headless, list(headless))
     shutil.rmtree(work, ignore_errors=True)
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump(medians, f, indent=1)
 
 
 if __name__ == "__main__":
