@@ -2,7 +2,8 @@
 // runs in process on a fresh emulated PC, its invariants are checked before
 // every key, and a filed text is checked for its padding and result record.
 // Where the text is already in the editor's form (CR LF line ends, no NUL),
-// the origin shadow follows it too, and the file rebuilt from the image must
+// the origin shadow follows it too (the image it keeps is checked against the
+// session's at every key), and the file rebuilt from the image must
 // hold every line the keys never touched. Where the keys only type, move and
 // make lines, the rebuilt file has the text's line ends and one for each line
 // a key made.
@@ -119,6 +120,23 @@ bool lineEndsCountable(const std::string& text, std::uint16_t optionWord) {
            text.find('\f') == std::string::npos;
 }
 
+// After the shadow at every key wait: the image it keeps a record at a time
+// is the one the session shows.
+class ImageCheck : public session::SessionObserver {
+public:
+    explicit ImageCheck(const origins::OriginShadow& shadow) : shadow_(shadow) {}
+    void beforeKey(const editor::Session& s, editor::Cursor) override {
+        ++keyWait_;
+        if (!fault_ && !shadow_.imageStands(s)) fault_ = keyWait_;
+    }
+    std::optional<int> fault() const { return fault_; }
+
+private:
+    const origins::OriginShadow& shadow_;
+    int keyWait_ = 0;
+    std::optional<int> fault_;
+};
+
 void reportKeysChecked() {
     std::fprintf(stderr, "ched fuzz: invariants checked at %llu key waits, rebuilds after %llu filings\n",
                  static_cast<unsigned long long>(keysChecked), static_cast<unsigned long long>(rebuildsChecked));
@@ -148,7 +166,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         edit.emplace(*staged, "FILE.TXT", true, launch::buildTail(request));
         launch::UndoHistory history;
         launch::ScriptedKeys script(keys);
-        run = edit->run(history, script, {}, &watch);
+        ImageCheck imageCheck(edit->shadow());
+        run = edit->run(history, script, {}, &watch, &imageCheck);
+        if (const auto fault = imageCheck.fault())
+            fuzz::fail("before key " + std::to_string(*fault) + ": the shadow's image is not the session's");
     } else {
         run = fuzz::runFromDrive(request, keys, &watch, nullptr);
     }

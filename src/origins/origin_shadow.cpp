@@ -26,10 +26,7 @@ OriginShadow::OriginShadow(const StagedText& staged)
     return segment[at] == value_[at] ? origin_[at] : typedOrigin;
 }
 
-[[gnu::always_inline]] inline void OriginShadow::changedAt(int first, int last) {
-    changedFirst_ = std::min(changedFirst_, first);
-    changedLast_ = std::max(changedLast_, last);
-}
+[[gnu::always_inline]] inline void OriginShadow::changedAt(int first, int last) { records_.changed(first, last); }
 
 [[gnu::always_inline]] inline void OriginShadow::touched(std::uint16_t at, std::uint16_t count) {
     if (count > 0 && at <= roomLast_ && at + count - 1 >= roomFirst_) changedAt(at, at + count - 1);
@@ -43,7 +40,7 @@ void OriginShadow::loaded(const std::uint8_t* segment, std::uint16_t first, std:
     std::fill(value_.begin(), value_.end(), 0);
     roomFirst_ = 0;
     roomLast_ = 0xFFFF;
-    imageBase_ = -1;
+    records_.forget();
     std::fill(end_.begin(), end_.end(), pc::RecordEnd::lineEnd);
     lineWidth_ = 0;
     lineEndsMade_ = 0;
@@ -60,20 +57,38 @@ void OriginShadow::loaded(const std::uint8_t* segment, std::uint16_t first, std:
 
 // Copied in the direction that reads each source byte before the copy overwrites it.
 void OriginShadow::copying(const std::uint8_t* segment, std::uint16_t to, std::uint16_t from, std::uint16_t count) {
-    touched(to, count);
     const bool forward = static_cast<std::uint16_t>(to - from) >= count;
-    if (movesRecords(to, from, count)) {
+    const bool wraps = from + count > segmentSize || to + count > segmentSize;
+    if (movesRecords(to, from, count) && !wraps) {
         const int n = count / lineWidth_;
         for (int k = 0; k < n; ++k) {
             const int i = (forward ? k : n - 1 - k) * lineWidth_;
             end_[static_cast<std::uint16_t>(to + i)] = end_[static_cast<std::uint16_t>(from + i)];
         }
+        // A record holding no byte the keys changed since the last wait keeps its image.
+        records_.moving(to, from, n, forward, [&](int record) {
+            return std::memcmp(segment + record, value_.data() + record, static_cast<std::size_t>(lineWidth_)) == 0;
+        });
+    } else {
+        touched(to, count);
     }
-    for (std::uint16_t k = 0; k < count; ++k) {
-        const std::uint16_t i = forward ? k : static_cast<std::uint16_t>(count - 1 - k);
-        const auto source = static_cast<std::uint16_t>(from + i), at = static_cast<std::uint16_t>(to + i);
-        origin_[at] = originAt(segment, source);
-        value_[at] = segment[source];
+    // A block at a time, in the order that reads every source before it is
+    // overwritten; a block the keys left as the shadow saw it moves whole.
+    constexpr int block = 256;
+    for (int done = 0; done < count; done += block) {
+        const int n = std::min(block, count - done), k = forward ? done : count - done - n;
+        const int source = from + k, at = to + k;
+        if (!wraps && std::memcmp(segment + source, value_.data() + source, static_cast<std::size_t>(n)) == 0) {
+            std::memmove(origin_.data() + at, origin_.data() + source, static_cast<std::size_t>(n) * sizeof(std::int32_t));
+            std::memmove(value_.data() + at, value_.data() + source, static_cast<std::size_t>(n));
+            continue;
+        }
+        for (int j = 0; j < n; ++j) {
+            const int i = k + (forward ? j : n - 1 - j);
+            const auto byteFrom = static_cast<std::uint16_t>(from + i), byteTo = static_cast<std::uint16_t>(to + i);
+            origin_[byteTo] = originAt(segment, byteFrom);
+            value_[byteTo] = segment[byteFrom];
+        }
     }
 }
 
@@ -156,11 +171,9 @@ void OriginShadow::beforeKey(const editor::Session& s, editor::Cursor) {
     lastOpened_ = -1;
     markChangedAsTyped(s.ds.bytes, s.textBase, s.textEnd);
     refreshImage(s);
-    if (first_.empty()) first_ = last_;
+    if (first_.empty()) first_ = records_.image();
     roomFirst_ = s.textBase;
     roomLast_ = s.scratchBase;
-    changedFirst_ = 0x10000;
-    changedLast_ = -1;
 }
 
 OriginShadow::Kept OriginShadow::keep(const std::uint8_t* segment) const {
@@ -193,9 +206,7 @@ void OriginShadow::putBack(const Kept& kept, const std::uint8_t* segment) {
     lastOpened_ = -1;
     roomFirst_ = kept.roomFirst;
     roomLast_ = kept.roomLast;
-    changedFirst_ = 0x10000;
-    changedLast_ = -1;
-    imageBase_ = -1;
+    records_.forget();
 }
 
 // Compared a block at a time, as most of the text is as the shadow left it.
@@ -213,23 +224,30 @@ void OriginShadow::markChangedAsTyped(const std::uint8_t* segment, int first, in
     }
 }
 
-// Takes again the records of the image that the changes since the last wait
-// reach: from the first of them to the text's end when the text grew or
-// shrank (its records moved), else to the last of them.
-void OriginShadow::refreshImage(const editor::Session& s) {
+namespace {
+
+// Where the image's first record stands (after the text's start marker), and how many it has.
+std::pair<int, std::size_t> imageBounds(const editor::Session& s) {
     const int base = s.textBase + s.lineWidth, endRecord = s.textEnd - s.lineLast;
-    const auto count = static_cast<std::size_t>(std::max(0, (endRecord - base + s.lineWidth - 1) / s.lineWidth));
-    const auto recordOf = [&](int at) { return static_cast<std::size_t>(std::max(0, at - base) / s.lineWidth); };
-    std::size_t first = 0, last = count;
-    if (imageBase_ == base) {
-        first = recordOf(changedFirst_);
-        if (count == last_.size()) last = changedLast_ < base ? 0 : std::min(count, recordOf(changedLast_) + 1);
-        else first = std::min(first, last_.size());  // records the text grew by are new in any case
-    }
-    last_.resize(count);
-    for (std::size_t i = first; i < last; ++i)
-        last_[i] = recordAt(s, static_cast<std::uint16_t>(base + static_cast<int>(i) * s.lineWidth));
-    imageBase_ = base;
+    return {base, static_cast<std::size_t>(std::max(0, (endRecord - base + s.lineWidth - 1) / s.lineWidth))};
+}
+
+}  // namespace
+
+// Takes again the records of the image that changed since the last wait.
+void OriginShadow::refreshImage(const editor::Session& s) {
+    const auto [base, count] = imageBounds(s);
+    records_.refresh(base, s.lineWidth, count, [&](int record) { return recordAt(s, static_cast<std::uint16_t>(record)); });
+}
+
+bool OriginShadow::imageStands(const editor::Session& s) const {
+    if (!followed_) return true;
+    const auto [base, count] = imageBounds(s);
+    const Image& image = records_.image();
+    if (image.size() != count) return false;
+    for (std::size_t i = 0; i < count; ++i)
+        if (image[i] != recordAt(s, static_cast<std::uint16_t>(base + static_cast<int>(i) * s.lineWidth))) return false;
+    return true;
 }
 
 ImageRecord OriginShadow::recordAt(const editor::Session& s, std::uint16_t record) const {

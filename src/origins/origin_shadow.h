@@ -11,28 +11,13 @@
 #include <vector>
 
 #include "launch/checkpoints.h"
+#include "origins/image_records.h"
 #include "origins/text_form.h"
 #include "pc/data_watch.h"
 #include "session/session.h"
 #include "text/text_conversion.h"
 
 namespace origins {
-
-inline constexpr std::int32_t typedOrigin = -1;
-
-using text::RecordKind;
-
-// One line record of the image as filing leaves it (page marks prepared): its
-// bytes, for each the piece of the file it stands for, or typedOrigin, and
-// whether the file has a line end after it.
-struct ImageRecord {
-    std::string bytes;
-    std::vector<std::int32_t> pieces;
-    RecordKind kind = RecordKind::line;
-    pc::RecordEnd end = pc::RecordEnd::lineEnd;
-    bool operator==(const ImageRecord&) const = default;
-};
-using Image = std::vector<ImageRecord>;
 
 class OriginShadow : public pc::DataWatch, public session::SessionObserver {
 public:
@@ -48,7 +33,7 @@ public:
     void beforeKey(const editor::Session& s, editor::Cursor cursor) override;
 
     // Whether the loaded text was the staged one, so that origins mean what they say.
-    bool followed() const { return followed_ && !last_.empty(); }
+    bool followed() const { return followed_ && !records_.image().empty(); }
     // The origins as they stand at a key wait, kept to be put back when the
     // editor runs again from that wait, its data segment put back as it was.
     struct Kept {
@@ -69,7 +54,10 @@ public:
     int lineEndsMade() const { return lineEndsMade_; }
     // The image at the first key wait (as loaded) and at the last.
     const Image& loadedImage() const { return first_; }
-    const Image& lastImage() const { return last_; }
+    const Image& lastImage() const { return records_.image(); }
+    // Whether the image kept is the one the session shows, record for record
+    // (a check for the tests: it takes every record again).
+    bool imageStands(const editor::Session& s) const;
 
 private:
     std::int32_t originAt(const std::uint8_t* segment, std::uint16_t at) const;
@@ -95,13 +83,10 @@ private:
     int textBase_ = 0, lineWidth_ = 0;  // 0: not known yet
     int lastOpened_ = -1;               // the record opened during this key, if any
     int lineEndsMade_ = 0;
-    // The text's room at the last key wait, and the part of it that changed
-    // since: only the records it reaches are taken again, so a key costs what
-    // it changed, not the size of the text.
+    // The text's room at the last key wait: changes outside it do not reach the image.
     std::uint16_t roomFirst_ = 0, roomLast_ = 0xFFFF;
-    int changedFirst_ = 0, changedLast_ = 0xFFFF;  // empty when first > last
-    int imageBase_ = -1;                           // where last_'s first record stands; -1: take it whole
-    Image first_, last_;
+    ImageRecords records_;  // the image at the last key wait
+    Image first_;            // and at the first
 };
 
 // Keeps the shadow's origins beside each checkpoint of a session, and puts them back.

@@ -1,0 +1,57 @@
+#include "origins/image_records.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace origins {
+
+void ImageRecords::grow(std::size_t size) {
+    if (size > was_.size()) was_.resize(size, retake);
+}
+
+void ImageRecords::changed(int first, int last) {
+    if (base_ < 0 || last < base_ || first > last) return;
+    const auto from = static_cast<std::size_t>(indexOf(std::max(first, base_)));
+    const auto to = std::min(was_.size(), static_cast<std::size_t>(indexOf(last)) + 1);
+    for (std::size_t i = from; i < to; ++i) was_[i] = retake;
+}
+
+void ImageRecords::moving(int to, int from, int n, bool forward, const std::function<bool(int)>& clean) {
+    if (base_ < 0 || n <= 0) return;
+    if (to < base_ || from < base_) {  // the text's start marker moves: take the image whole
+        base_ = -1;
+        return;
+    }
+    grow(static_cast<std::size_t>(std::max(indexOf(to), indexOf(from)) + n));
+    moved_ = true;
+    for (int k = 0; k < n; ++k) {
+        const int i = forward ? k : n - 1 - k;
+        const auto source = static_cast<std::size_t>(indexOf(from) + i), target = static_cast<std::size_t>(indexOf(to) + i);
+        was_[target] = clean(from + i * width_) ? was_[source] : retake;
+        // What the copy leaves behind is the editor's to write again.
+        if (source != target) was_[source] = retake;
+    }
+}
+
+void ImageRecords::refresh(int base, int width, std::size_t count, const std::function<ImageRecord(int)>& take) {
+    if (base != base_ || width != width_) std::fill(was_.begin(), was_.end(), retake);
+    base_ = base;
+    width_ = width;
+    grow(count);
+    const auto at = [&](std::size_t i) { return base + static_cast<int>(i) * width; };
+    if (moved_) {
+        Image now(count);
+        for (std::size_t i = 0; i < count; ++i)
+            now[i] = was_[i] == retake ? take(at(i)) : std::move(image_[static_cast<std::size_t>(was_[i])]);
+        image_ = std::move(now);
+    } else {
+        image_.resize(count);
+        for (std::size_t i = 0; i < count; ++i)
+            if (was_[i] == retake || static_cast<std::size_t>(was_[i]) != i) image_[i] = take(at(i));
+    }
+    was_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) was_[i] = static_cast<int>(i);
+    moved_ = false;
+}
+
+}  // namespace origins

@@ -1,0 +1,63 @@
+#pragma once
+// The image of the editor's line records as the origin shadow took it at the
+// last key wait, and what has become of each record since. Changes mark the
+// records they reach; records the editor moves whole are followed to where
+// they went, so a key that opens or removes a row retakes only the records
+// it changed, not every record after them. Until the next wait the image
+// stays as it was: the filing after the last key moves records too.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pc/data_watch.h"
+#include "text/text_conversion.h"
+
+namespace origins {
+
+inline constexpr std::int32_t typedOrigin = -1;
+
+using text::RecordKind;
+
+// One line record of the image as filing leaves it (page marks prepared): its
+// bytes, for each the piece of the file it stands for, or typedOrigin, and
+// whether the file has a line end after it.
+struct ImageRecord {
+    std::string bytes;
+    std::vector<std::int32_t> pieces;
+    RecordKind kind = RecordKind::line;
+    pc::RecordEnd end = pc::RecordEnd::lineEnd;
+    bool operator==(const ImageRecord&) const = default;
+};
+using Image = std::vector<ImageRecord>;
+
+class ImageRecords {
+public:
+    // Forgets every record: the next refresh takes the image whole.
+    void forget() { base_ = -1; }
+    // The records that the bytes first..last (data segment offsets) reach are to be taken again.
+    void changed(int first, int last);
+    // Records [from, from + n) are being copied whole to [to, to + n) (offsets
+    // of their first bytes), in the order that reads each before it is
+    // overwritten (forward: the first record first); clean(offset) says
+    // whether the record there holds only what its image was taken from.
+    void moving(int to, int from, int n, bool forward, const std::function<bool(int)>& clean);
+    // The image now: `count` records of `width` bytes from `base` on, those
+    // that did not move unchanged taken again by take(offset).
+    void refresh(int base, int width, std::size_t count, const std::function<ImageRecord(int)>& take);
+    // The image at the last refresh.
+    const Image& image() const { return image_; }
+
+private:
+    static constexpr int retake = -1;
+    int indexOf(int offset) const { return (offset - base_) / width_; }
+    void grow(std::size_t size);
+
+    Image image_;
+    // Per record as it stands now: the record of image_ it still is, or retake.
+    std::vector<int> was_;
+    bool moved_ = false;         // some record is not where it was at the last refresh
+    int base_ = -1, width_ = 0;  // base_ -1: nothing taken yet
+};
+
+}  // namespace origins
