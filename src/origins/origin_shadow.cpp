@@ -15,11 +15,7 @@ constexpr std::size_t segmentSize = 0x10000;
 }  // namespace
 
 OriginShadow::OriginShadow(const StagedText& staged)
-    : staged_(staged), origin_(segmentSize, typedOrigin), value_(segmentSize, 0), end_(segmentSize, pc::RecordEnd::lineEnd) {
-    lineEndsBefore_.assign(staged.pieces.size() + 1, 0);
-    for (std::size_t p = 0; p < staged.pieces.size(); ++p)
-        lineEndsBefore_[p + 1] = lineEndsBefore_[p] + staged.pieces[p].lineEnd;
-}
+    : staged_(staged), origin_(segmentSize, typedOrigin), value_(segmentSize, 0), end_(segmentSize, pc::RecordEnd::lineEnd) {}
 
 // The two helpers below run for every byte the editor loads; kept inline.
 [[gnu::always_inline]] inline std::int32_t OriginShadow::originAt(const std::uint8_t* segment, std::uint16_t at) const {
@@ -160,7 +156,7 @@ void OriginShadow::loadEnds(const editor::Session& s) {
         std::int32_t a = typedOrigin, b = typedOrigin;
         for (int i = s.lineWidth - 1; i >= 0 && a < 0; --i) a = pieceAt(record + i);
         for (int i = 0; i < s.lineWidth && b < 0; ++i) b = pieceAt(record + s.lineWidth + i);
-        if (a >= 0 && b > a && lineEndsBefore_[b] == lineEndsBefore_[a])
+        if (a >= 0 && b > a && std::none_of(staged_.pieces.begin() + a, staged_.pieces.begin() + b, [](const Piece& p) { return p.lineEnd; }))
             end_[static_cast<std::uint16_t>(record)] = pc::RecordEnd::joined;
     }
 }

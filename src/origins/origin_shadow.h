@@ -79,7 +79,6 @@ private:
     // records the editor moves and copies; learnt from the loaded text at the
     // first key wait after a load, when the text's place and width are known.
     std::vector<pc::RecordEnd> end_;
-    std::vector<int> lineEndsBefore_;  // per piece p: the line ends among pieces [0, p)
     int textBase_ = 0, lineWidth_ = 0;  // 0: not known yet
     int lastOpened_ = -1;               // the record opened during this key, if any
     int lineEndsMade_ = 0;
