@@ -9,8 +9,7 @@ void ImageRecords::grow(std::size_t size) {
     if (size > was_.size()) was_.resize(size, retake);
 }
 
-void ImageRecords::changed(int first, int last) {
-    if (base_ < 0 || last < base_ || first > last) return;
+void ImageRecords::retakeRecords(int first, int last) {
     const auto from = static_cast<std::size_t>(indexOf(std::max(first, base_)));
     const auto to = std::min(was_.size(), static_cast<std::size_t>(indexOf(last)) + 1);
     for (std::size_t i = from; i < to; ++i) was_[i] = retake;

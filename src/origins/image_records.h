@@ -36,7 +36,9 @@ public:
     // Forgets every record: the next refresh takes the image whole.
     void forget() { base_ = -1; }
     // The records that the bytes first..last (data segment offsets) reach are to be taken again.
-    void changed(int first, int last);
+    void changed(int first, int last) {
+        if (base_ >= 0 && last >= base_ && first <= last) retakeRecords(first, last);
+    }
     // Records [from, from + n) are being copied whole to [to, to + n) (offsets
     // of their first bytes), in the order that reads each before it is
     // overwritten (forward: the first record first); clean(offset) says
@@ -52,6 +54,7 @@ private:
     static constexpr int retake = -1;
     int indexOf(int offset) const { return (offset - base_) / width_; }
     void grow(std::size_t size);
+    void retakeRecords(int first, int last);
 
     Image image_;
     // Per record as it stands now: the record of image_ it still is, or retake.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <numeric>
 
 #include "text/text_conversion.h"
 
@@ -44,11 +45,12 @@ void OriginShadow::loaded(const std::uint8_t* segment, std::uint16_t first, std:
     followed_ = count <= text.size() &&
                 text.compare(0, count, reinterpret_cast<const char*>(segment + first), count) == 0 &&
                 std::all_of(text.begin() + count, text.end(), [](char c) { return c == '\x1A'; });
-    for (std::uint16_t i = 0; i < count; ++i) {
-        const auto at = static_cast<std::uint16_t>(first + i);
-        origin_[at] = i;
-        value_[at] = segment[at];
+    if (first + count > segmentSize) {  // past the segment's end: no text the editor holds
+        followed_ = false;
+        return;
     }
+    std::iota(origin_.begin() + first, origin_.begin() + first + count, 0);
+    std::memcpy(value_.data() + first, segment + first, count);
 }
 
 // Copied in the direction that reads each source byte before the copy overwrites it.
@@ -88,9 +90,15 @@ void OriginShadow::copying(const std::uint8_t* segment, std::uint16_t to, std::u
     }
 }
 
-// The count bytes at `at`, as they now are, all stand for one origin.
+// The count bytes at `at`, as they now are, all stand for one origin (one
+// byte at a time as the editor flows a text in, so that case goes first).
 void OriginShadow::setOrigin(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count, std::int32_t origin) {
     touched(at, count);
+    if (count == 1) {
+        origin_[at] = origin;
+        value_[at] = segment[at];
+        return;
+    }
     for (std::uint16_t i = 0; i < count; ++i) {
         const auto p = static_cast<std::uint16_t>(at + i);
         origin_[p] = origin;
