@@ -1,6 +1,8 @@
 #include "origins/image_records.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <numeric>
 #include <utility>
 
 namespace origins {
@@ -13,6 +15,10 @@ void ImageRecords::retakeRecords(int first, int last) {
     const auto from = static_cast<std::size_t>(indexOf(std::max(first, base_)));
     const auto to = std::min(was_.size(), static_cast<std::size_t>(indexOf(last)) + 1);
     for (std::size_t i = from; i < to; ++i) was_[i] = retake;
+    if (from < to) {
+        retakeFirst_ = std::min(retakeFirst_, from);
+        retakeLast_ = std::max(retakeLast_, to - 1);
+    }
 }
 
 void ImageRecords::moving(int to, int from, int n, bool forward, const std::function<bool(int)>& clean) {
@@ -33,24 +39,35 @@ void ImageRecords::moving(int to, int from, int n, bool forward, const std::func
 }
 
 void ImageRecords::refresh(int base, int width, std::size_t count, const std::function<ImageRecord(int)>& take) {
+    const bool whole = moved_ || base != base_ || width != width_;
     if (base != base_ || width != width_) std::fill(was_.begin(), was_.end(), retake);
     base_ = base;
     width_ = width;
-    grow(count);
     const auto at = [&](std::size_t i) { return base + static_cast<int>(i) * width; };
-    if (moved_) {
+    if (whole) {
+        grow(count);
         Image now(count);
         for (std::size_t i = 0; i < count; ++i)
             now[i] = was_[i] == retake ? take(at(i)) : std::move(image_[static_cast<std::size_t>(was_[i])]);
         image_ = std::move(now);
+        was_.resize(count);
+        std::iota(was_.begin(), was_.end(), 0);
     } else {
+        // Only the records marked since the last refresh, and those the text grew by, are new.
+        const std::size_t kept = image_.size();
         image_.resize(count);
-        for (std::size_t i = 0; i < count; ++i)
-            if (was_[i] == retake || static_cast<std::size_t>(was_[i]) != i) image_[i] = take(at(i));
+        was_.resize(count, retake);
+        const auto retakeAt = [&](std::size_t i) {
+            image_[i] = take(at(i));
+            was_[i] = static_cast<int>(i);
+        };
+        const bool marked = retakeFirst_ <= retakeLast_;
+        for (std::size_t i = retakeFirst_; marked && i <= retakeLast_ && i < count; ++i) retakeAt(i);
+        for (std::size_t i = marked ? std::max(kept, retakeLast_ + 1) : kept; i < count; ++i) retakeAt(i);
     }
-    was_.resize(count);
-    for (std::size_t i = 0; i < count; ++i) was_[i] = static_cast<int>(i);
     moved_ = false;
+    retakeFirst_ = SIZE_MAX;
+    retakeLast_ = 0;
 }
 
 }  // namespace origins
