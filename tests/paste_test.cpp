@@ -30,7 +30,7 @@ Pasted paste(const std::string& file, const std::string& script, const std::stri
     terminal::PastePlan plan;
     Modes before{};
     test::runEditor({file, script, 0x0700, 101, bottomRight, [&](const editor::Session& s, editor::Cursor c) {
-                         plan = terminal::pasteKeys(app::editorViewOf(s, c), pasted);
+                         plan = terminal::pasteKeys(app::editorViewOf(s, c), *origins::stagePaste(pasted, true));
                          before = modesOf(s);
                      }});
     if (!plan.refusal.empty()) return {"", plan.refusal};
@@ -54,7 +54,7 @@ TEST(Paste, LinesGoInBeforeTheCursorLineWhateverTheModes) {
         {"esc down", "a\tb\nc\n", lines},                          // overwrite, Enter only moves down
         {"esc down ins alt-w alt-g alt-x", "a\tb\r\nc", lines},    // every mode the other way
         {"esc down f8 \"  L\" enter", "a\tb\rc\n", lines},         // another left margin
-        {"esc down", "\xE9\n", "one\r\n\xE9\r\ntwo\r\nthree\r\n"},  // graphic characters
+        {"esc down", "\xCE\x98\n", "one\r\n\xE9\r\ntwo\r\nthree\r\n"},  // graphic characters
     };
     for (const Case& c : cases) {
         const Pasted p = paste(file, c.script, c.pasted);

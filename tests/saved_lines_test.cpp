@@ -18,7 +18,7 @@ namespace keys = test::keys;
 namespace key {
 const std::string down = "\x1b[B", up = "\x1b[A", right = "\x1b[C", home = "\x1b[H", end = "\x1b[F";
 const std::string f2 = "\x1bOQ", f5 = "\x1b[15~", f7 = "\x1b[18~", del = "\x1b[3~", backspace = "\x7f";
-const std::string altL = "\x1bl", altC = "\x1b" "c", altM = "\x1bm", altI = "\x1bi", ctrlPgDn = "\x1b[6;5~";
+const std::string ctrlZ = "\x1a", ctrlY = "\x19", altL = "\x1bl", altC = "\x1b" "c", altM = "\x1bm", altI = "\x1bi", ctrlPgDn = "\x1b[6;5~";
 std::string paste(const std::string& text) { return "\x1b[200~" + text + "\x1b[201~"; }
 std::string times(const std::string& k, int n) {
     std::string all;
@@ -119,16 +119,28 @@ TEST(SavedLines, LineEndsReadBackAsTheLinesTheyWere) {
 }
 
 // A paste in the F4 question changes nothing; pasted lines of one, two and
-// 120 characters go in whole, the long one as one line.
+// 120 characters go in whole, the long one as one line, and a paste comes
+// back as it was pasted: its tabs, blanks and characters, in code page 437 or not.
 TEST(SavedLines, PastesGoInWholeAndOnlyIntoTheText) {
     std::string lines30;
     for (int i = 1; i <= 30; ++i) lines30 += "line " + std::to_string(i) + "\n";
     const std::string long120 = "caf\xC3\xA9 " + std::string(55, 'l') + " " + std::string(58, 'm');
+    const std::string tabbed120 = "\tcaf\xC3\xA9\t\xE2\x82\xAC " + std::string(50, 'l') + "  " + std::string(60, 'm') + "  ";
     check({
         {"13: a paste while the F4 question waits", lines30, {keys::esc, key::f5, keys::f4, key::paste("abc\n"), keys::esc},
          lines30.substr(lines30.find('\n') + 1)},
         {"pasted lines of 1, 2 and 120 characters", "x\ny\n", {keys::esc, key::down, key::paste("a\nbc\n" + long120 + "\n")},
          "x\na\nbc\n" + long120 + "\ny\n"},
+        {"pasted lines go in before a long line, not inside it", "x\n" + std::string(200, 'y') + "\nz\n",
+         {keys::esc, key::down, key::down, key::down, key::paste("a\tb\n")}, "x\na\tb\n" + std::string(200, 'y') + "\nz\n"},
+        {"7: a pasted tab stays a tab", "x\ny\n", {keys::esc, key::down, key::paste("alpha\tbeta\n")},
+         "x\nalpha\tbeta\ny\n"},
+        {"7: the same, pasted into a line", "x\n", {keys::esc, key::paste("alpha\tbeta")}, "x   alpha\tbeta\n"},
+        {"7: the same, undone and redone", "x\ny\n",
+         {keys::esc, key::down, key::paste("alpha\tbeta\n"), "Z", key::ctrlZ, key::ctrlZ, key::ctrlY}, "x\nalpha\tbeta\ny\n"},
+        {"pasted lines of 1, 2 and 120 characters with tabs, \xC3\xA9 and \xE2\x82\xAC", "x\r\ny\r\n",
+         {keys::esc, key::down, key::paste("\xC3\xA9\r\n\tb\r\n" + tabbed120 + "\r\n")},
+         "x\r\n\xC3\xA9\r\n\tb\r\n" + tabbed120 + "\r\ny\r\n"},
     });
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "launch/checkpoints.h"
+#include "origins/staged_paste.h"
 #include "origins/text_form.h"
 #include "pc/data_watch.h"
 #include "session/session.h"
@@ -19,6 +20,8 @@
 namespace origins {
 
 inline constexpr std::int32_t typedOrigin = -1;
+// Origins from here on stand for pasted pieces: pastedOrigin + the piece's index.
+inline constexpr std::int32_t pastedOrigin = 1 << 30;
 
 using text::RecordKind;
 
@@ -28,6 +31,7 @@ using text::RecordKind;
 struct ImageRecord {
     std::string bytes;
     std::vector<std::int32_t> pieces;
+    std::vector<std::int32_t> pasted;  // for each byte a pasted piece or -1; empty when the record holds none
     RecordKind kind = RecordKind::line;
     pc::RecordEnd end = pc::RecordEnd::lineEnd;
     bool operator==(const ImageRecord&) const = default;
@@ -46,6 +50,11 @@ public:
     void ends(std::uint16_t record, pc::RecordEnd end) override;
     void removing(std::uint16_t first, std::uint16_t last) override;
     void beforeKey(const editor::Session& s, editor::Cursor cursor) override;
+    // A paste's keys were all typed: the bytes that show it stand for what was
+    // pasted from now on. At the key loop's wait after the paste, the cursor where its keys left it.
+    void pasteTyped(const std::string& pasted, const editor::Session& s, editor::Cursor cursor);
+    // Every piece pasted in this session, in the order pasted.
+    const std::vector<PastedPiece>& pastedPieces() const { return pasted_; }
 
     // Whether the loaded text was the staged one, so that origins mean what they say.
     bool followed() const { return followed_ && !last_.empty(); }
@@ -102,6 +111,7 @@ private:
     int changedFirst_ = 0, changedLast_ = 0xFFFF;  // empty when first > last
     int imageBase_ = -1;                           // where last_'s first record stands; -1: take it whole
     Image first_, last_;
+    std::vector<PastedPiece> pasted_;  // never taken back: an undone paste's pieces are no byte's origin
 };
 
 // Keeps the shadow's origins beside each checkpoint of a session, and puts them back.

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "console/key_words.h"
-#include "origins/text_form.h"
+#include "origins/staged_paste.h"
 #include "terminal/paste_keys.h"
 
 namespace terminal {
@@ -280,17 +280,18 @@ bool Terminal::waitForBytes(int timeoutMs) {
 
 // Queues the keys that type the paste, or shows why it is refused.
 void Terminal::typePaste(const std::string& bytes) {
-    const std::optional<std::string> text = origins::cp437FromUtf8(bytes);
+    const std::optional<origins::StagedPaste> staged = origins::stagePaste(bytes, status_.utf8Text);
     PastePlan plan;
     if (!status_.editor) plan.refusal = "The paste came before the editor was ready";
     else if (!atKeyLoop() || status_.editor->tabsMode) plan.refusal = "A paste goes into the text: finish this first";
-    else if (!text) plan.refusal = "The paste holds characters code page 437 has not";
-    else plan = pasteKeys(*status_.editor, *text);
+    else if (!staged) plan.refusal = status_.utf8Text ? "The paste is not UTF-8 text" : "The paste holds characters code page 437 has not";
+    else plan = pasteKeys(*status_.editor, *staged);
     message_ = plan.refusal;
     if (!message_.empty()) writeAll("\a", 1);
     queued_.insert(queued_.end(), plan.keys.begin(), plan.keys.end());
-    pasteKeys_ = plan.keys.size();
+    pasteKeys_ = pasteKeyCount_ = plan.keys.size();
     pasteBegun_ = false;
+    pasted_ = bytes;
 }
 
 void Terminal::beep() const { writeAll("\a", 1); }
