@@ -144,19 +144,32 @@ TEST(SavedLines, PastesGoInWholeAndOnlyIntoTheText) {
     });
 }
 
-// A row whose line goes on in the next row has an arrow in the border beside
-// it; a file of short lines has none.
-TEST(SavedLines, RowsThatGoOnAreMarkedInTheBorder) {
+// A row whose line goes on in the next row has an arrow just right of the
+// window's text: in the border, or without one in the host's cell beside the
+// window or the terminal's column after it; a file of short lines has none.
+TEST(SavedLines, RowsThatGoOnAreMarkedBesideTheWindow) {
     const std::string arrow = "\xE2\x86\x93";  // the down arrow
-    for (const bool longLine : {false, true}) {
-        test::TempDir dir;
-        const auto file = dir.write("f.txt", "x\n" + std::string(longLine ? 200 : 20, 'y') + "\nz\n");
-        test::PtyChed ched({file});
-        ASSERT_TRUE(ched.waitFor());
-        EXPECT_EQ(ched.waitFor(arrow, longLine ? 20000 : 500), longLine);
-        ched.type(keys::f4);
-        ched.finish();
-    }
+    struct Case {
+        std::vector<std::string> options;
+        int cols;
+    } cases[] = {
+        {{}, 80},                                         // the border cell
+        {{"--no-border"}, 80},                            // the terminal's last column, left free
+        {{"--no-border"}, 100},                           // the terminal's column after the screen
+        {{"--no-border", "--window", "1,1,20,60"}, 80},  // the host's cell beside the window
+    };
+    for (const Case& c : cases)
+        for (const bool longLine : {false, true}) {
+            SCOPED_TRACE(testing::PrintToString(c.options) + (longLine ? " a long line" : " short lines"));
+            test::TempDir dir;
+            std::vector<std::string> args = c.options;
+            args.push_back(dir.write("f.txt", "x\n" + std::string(longLine ? 200 : 20, 'y') + "\nz\n"));
+            test::PtyChed ched(args, 24, c.cols);
+            ASSERT_TRUE(ched.waitFor());
+            EXPECT_EQ(ched.waitFor(arrow, longLine ? 20000 : 500), longLine);
+            ched.type(keys::f4);
+            ched.finish();
+        }
 }
 
 }  // namespace

@@ -83,6 +83,7 @@ struct EditPlan {
     fs::path file;
     std::uint16_t optionWord;
     std::optional<std::string> window;
+    bool noBorder;
     std::optional<origins::LineEnds> eol;
     origins::Encoding encoding;
     terminal::TerminalSize terminal;  // as it was at the start: the window chosen for it stays
@@ -90,7 +91,7 @@ struct EditPlan {
 
 EditPlan plan(const EditOptions& o) {
     checkEditOptions(o);
-    return {o.file, optionWord(o), o.window, lineEndsOption(o.eol), encodingOption(o.encoding),
+    return {o.file, optionWord(o), o.window, o.noBorder, lineEndsOption(o.eol), encodingOption(o.encoding),
             terminal::terminalSize().value_or(terminal::TerminalSize{pc::screenRows, pc::screenCols})};
 }
 
@@ -170,7 +171,8 @@ bool utf8Locale() {
 }
 
 Window windowFor(const EditPlan& p, const disk::OpenedFile& opened) {
-    return parseWindow(p.window.value_or(windowForTerminal(p.terminal.rows, p.terminal.cols, !opened.readOnly.empty())));
+    return parseWindow(
+        p.window.value_or(windowForTerminal(p.terminal.rows, p.terminal.cols, !opened.readOnly.empty(), p.noBorder)));
 }
 
 // A terminal too small for the least window is refused before the screen
@@ -375,10 +377,10 @@ int edit(const EditOptions& given, int& stoppedBy) {
 
 }  // namespace
 
-std::string windowForTerminal(int rows, int cols, bool readOnly) {
+std::string windowForTerminal(int rows, int cols, bool readOnly, bool noBorder) {
     const int top = readOnly ? 2 : 1;  // a read-only file gets a title row to say so
     const int bottom = std::clamp(rows, top + leastWindowRows - 1, pc::screenRows);
-    const int right = std::clamp(cols, leastWindowCols, pc::screenCols);
+    const int right = std::clamp(noBorder ? cols - 1 : cols, leastWindowCols, pc::screenCols);
     return std::to_string(top) + ",1," + std::to_string(bottom) + "," + std::to_string(right);
 }
 
