@@ -56,7 +56,7 @@ std::vector<PastedCell> pastedCells(const editor::Session& s, editor::Cursor cur
     bool matched = false;
     if (paste.hasLineEnd) {
         matched = matchLines(s, paste, lineGoesOn, cells);
-    } else {  // typed into the cursor's line, the cursor just after it
+    } else if (!s.commandMode) {  // typed into the cursor's line, the cursor just after it (not the command row's)
         const int end = s.lineStart + cursor.col - s.windowLeft, first = end - static_cast<int>(paste.lines[0].size());
         matched = first >= s.lineStart && matchLine(s, paste.lines[0], paste.pieceOf[0], {{first, end}}, cells);
     }
