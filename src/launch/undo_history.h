@@ -63,7 +63,7 @@ private:
     std::vector<std::size_t> stepStarts_;  // indices into keys_, rising
     std::vector<Undone> undone_;           // the redo steps, latest last
     std::vector<Paste> pastes_;            // by their keys, rising
-    Paste coming_;                         // the paste whose keys come next, while its events arrive
+    Paste coming_;                         // the paste whose keys come next (end: how many) while its events arrive
     bool typingRun_ = false;               // the last step is a run of typing that goes on
 };
 
