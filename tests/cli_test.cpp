@@ -155,3 +155,39 @@ TEST(ChedRun, SessionsThatOnceBrokeTheInvariantsHoldThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// The line of a document that begins with `start` (after leading blanks and a
+// shell prompt), from there on; empty when there is none.
+std::string lineFrom(const std::vector<std::string>& lines, const std::string& start) {
+    for (std::string line : lines) {
+        line.erase(0, line.find_first_not_of(' '));
+        if (line.starts_with("$ ")) line.erase(0, 2);
+        if (line.starts_with(start)) return line;
+    }
+    return {};
+}
+
+// The README's `ched run` example, which the man page shows too, reports the
+// text the README shows.
+TEST(ChedRun, TheExampleOfTheReadmeAndTheManPage) {
+    const std::vector<std::string> readme = test::sourceLines("README.md");
+    std::vector<std::string> man = test::sourceLines("docs/ched.1");
+    for (std::string& line : man) line = test::roffText(line);
+    const std::string printf = lineFrom(readme, "printf '"), run = lineFrom(readme, "ched run --");
+    ASSERT_FALSE(printf.empty() || run.empty());
+    EXPECT_EQ(lineFrom(man, "printf '"), printf);
+    EXPECT_EQ(lineFrom(man, "ched run --"), run);
+    const std::string shown = lineFrom(readme, "\"text_hex\":\"");
+    const std::size_t hexAt = shown.find(':') + 2;
+    const std::string hex = shown.substr(hexAt, shown.find("...") - hexAt);
+    ASSERT_FALSE(hex.empty());
+    test::TempDir dir;
+    const std::size_t textAt = printf.find('\'') + 1;
+    dir.write(printf.substr(printf.rfind(' ') + 1), test::unescaped(printf.substr(textAt, printf.rfind('\'') - textAt)));
+    const nlohmann::json r = report(dir, run.substr(std::string("ched run ").size()));
+    EXPECT_TRUE(r["text_hex"].get<std::string>().starts_with(hex)) << r["text_hex"];
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "app/terminal_links.h"
 #include "launch/key_script.h"
@@ -30,7 +31,7 @@ Pasted paste(const std::string& file, const std::string& script, const std::stri
     terminal::PastePlan plan;
     Modes before{};
     test::runEditor({file, script, 0x0700, 101, bottomRight, [&](const editor::Session& s, editor::Cursor c) {
-                         plan = terminal::pasteKeys(app::editorViewOf(s, c), pasted);
+                         plan = terminal::pasteKeys(app::editorViewOf(s, c), *origins::stagePaste(pasted, true));
                          before = modesOf(s);
                      }});
     if (!plan.refusal.empty()) return {"", plan.refusal};
@@ -54,7 +55,7 @@ TEST(Paste, LinesGoInBeforeTheCursorLineWhateverTheModes) {
         {"esc down", "a\tb\nc\n", lines},                          // overwrite, Enter only moves down
         {"esc down ins alt-w alt-g alt-x", "a\tb\r\nc", lines},    // every mode the other way
         {"esc down f8 \"  L\" enter", "a\tb\rc\n", lines},         // another left margin
-        {"esc down", "\xE9\n", "one\r\n\xE9\r\ntwo\r\nthree\r\n"},  // graphic characters
+        {"esc down", "\xCE\x98\n", "one\r\n\xE9\r\ntwo\r\nthree\r\n"},  // graphic characters
     };
     for (const Case& c : cases) {
         const Pasted p = paste(file, c.script, c.pasted);
@@ -91,6 +92,35 @@ TEST(Paste, AsManyLinesAsTheBufferHoldsAndNoMore) {
     const Pasted fits = paste(file, "esc", lines);
     EXPECT_EQ(std::count(fits.text.begin(), fits.text.end(), '\n'), 700 + room);
     EXPECT_NE(paste(file, "esc", lines + "a\n").refusal, "");
+}
+
+// A paste staged like a file: its lines as typed, and each typed byte's
+// pasted character in the file's form; refused when the file cannot keep it.
+TEST(Paste, IsStagedLikeAFile) {
+    struct Case {
+        std::string pasted;
+        bool utf8;
+        std::optional<std::vector<std::string>> lines;  // none: refused
+        std::vector<std::string> pieces = {};
+    } cases[] = {
+        {"a\tb\r\nc\n", true, {{"a       b", "c"}}, {"a", "\t", "b", "c"}},
+        {"\r\r\n", true, {{"", ""}}},                                   // CR, then CR LF: two empty lines
+        {"\xE2\x82\xAC", true, {{"\xFE"}}, {"\xE2\x82\xAC"}},             // as pasted, shown as a black square
+        {"\xE2\x82\xAC", false, std::nullopt},                           // a code page 437 file cannot keep it
+        {"caf\xC3\xA9", false, {{"caf\x82"}}, {"c", "a", "f", "\x82"}},  // in the file's own encoding
+        {"caf\xC3", true, std::nullopt},                                 // not UTF-8
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.pasted));
+        const std::optional<origins::StagedPaste> staged = origins::stagePaste(c.pasted, c.utf8);
+        ASSERT_EQ(staged.has_value(), c.lines.has_value());
+        if (!staged) continue;
+        EXPECT_EQ(staged->lines, *c.lines);
+        if (c.pieces.empty()) continue;
+        std::vector<std::string> pieces;
+        for (const origins::PastedPiece& piece : staged->pieces) pieces.push_back(piece.bytes);
+        EXPECT_EQ(pieces, c.pieces);
+    }
 }
 
 }  // namespace

@@ -295,6 +295,23 @@ TEST(Recovery, AKilledSessionIsRecoveredKeyForKey) {
     }
 }
 
+// A paste comes back from the journal as it was pasted: its tab a tab.
+TEST(Recovery, APasteIsRecoveredAsPasted) {
+    test::TempDir dir, state;
+    const fs::path file = dir.write("f.txt", "x\ny\n");
+    {
+        PtyChed ched({file}, 25, 80, {"XDG_STATE_HOME=" + state.path().string()});
+        ASSERT_TRUE(ched.waitFor());
+        ched.type(keys::esc);
+        ched.send("\x1b[200~alpha\tbeta\n\x1b[201~Z");
+        ASSERT_TRUE(ched.waitFor("x   Z"));
+        ::kill(ched.pid(), SIGKILL);
+        EXPECT_EQ(ched.finish().signal, SIGKILL);
+    }
+    const test::PtyOutcome outcome = recoverAndSave(file, state.path());
+    EXPECT_EQ(dir.read("f.txt"), "alpha\tbeta\nx   Z\ny\n") << outcome.errors;
+}
+
 // Keys killed a moment after they are shown are all in the journal.
 TEST(Recovery, AKillJustAfterTheKeysLosesNone) {
     const std::string expected = test::savedAfterTyping("old\n", typed);

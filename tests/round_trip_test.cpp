@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 
+#include "app/edit_command.h"
 #include "app/edit_session.h"
 #include "host/result_status.h"
 #include "launch/key_script.h"
@@ -263,23 +264,6 @@ TEST(RoundTrip, UntouchedLinesSurviveRandomEdits) {
     EXPECT_GT(untouched, 300u);  // the check had lines to check
 }
 
-// The bytes a cell of the rules table names: \n, \r, \t, \f, \a and \xNN escaped.
-std::string unescaped(const std::string& cell) {
-    static const std::map<char, char> named{{'n', '\n'}, {'r', '\r'}, {'t', '\t'}, {'f', '\f'}, {'a', '\a'}, {'\\', '\\'}};
-    std::string bytes;
-    for (std::size_t i = 0; i < cell.size(); ++i) {
-        if (cell[i] != '\\' || i + 1 == cell.size()) {
-            bytes += cell[i];
-        } else if (cell[i + 1] == 'x') {
-            bytes += static_cast<char>(std::stoi(cell.substr(i + 2, 2), nullptr, 16));
-            i += 3;
-        } else {
-            bytes += named.at(cell[++i]);
-        }
-    }
-    return bytes;
-}
-
 // The cells of a table row, each without its backticks.
 std::vector<std::string> cellsOf(const std::string& row) {
     std::vector<std::string> cells;
@@ -295,20 +279,81 @@ std::vector<std::string> cellsOf(const std::string& row) {
 // Every row of the rebuild's rules in docs/origins.md: the file, the keys and
 // F9 give the bytes the row names.
 TEST(RoundTrip, TheRebuildRulesAsDocumented) {
-    std::ifstream doc(std::string(CHED_SOURCE_DIR) + "/docs/origins.md");
-    ASSERT_TRUE(doc) << "docs/origins.md";
     int rows = 0;
-    for (std::string line; std::getline(doc, line);) {
+    for (const std::string& line : test::sourceLines("docs/origins.md")) {
         if (!line.starts_with("| ") || line.starts_with("| Rule")) continue;
         const std::vector<std::string> cells = cellsOf(line);
         ASSERT_EQ(cells.size(), 5u) << line;
         SCOPED_TRACE(cells[0]);
         const auto optionWord = static_cast<std::uint16_t>(std::stoul(cells[3], nullptr, 16));
-        EXPECT_EQ(testing::PrintToString(edited(unescaped(cells[1]), cells[2], optionWord)),
-                  testing::PrintToString(unescaped(cells[4])));
+        EXPECT_EQ(testing::PrintToString(edited(test::unescaped(cells[1]), cells[2], optionWord)),
+                  testing::PrintToString(test::unescaped(cells[4])));
         ++rows;
     }
     EXPECT_GE(rows, 10);
+}
+
+}  // namespace
+
+namespace {
+
+struct Example {
+    std::string name, file, keys, saved;
+    bool operator==(const Example&) const = default;
+    friend void PrintTo(const Example& e, std::ostream* out) {
+        *out << testing::PrintToString(e.name) << " " << testing::PrintToString(e.file) << " " << e.keys << " "
+             << testing::PrintToString(e.saved);
+    }
+};
+
+// A name as it reads inside a sentence (the man page's begin with a capital).
+std::string lowerFirst(std::string name) {
+    if (!name.empty()) name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+    return name;
+}
+
+// The README's table of examples: what F9 saves after some keys.
+std::vector<Example> readmeExamples() {
+    std::vector<Example> examples;
+    bool inTable = false;
+    for (const std::string& line : test::sourceLines("README.md")) {
+        if (line.starts_with("| Example |")) inTable = true;
+        if (!inTable || line.starts_with("| Example |") || line.starts_with("|---")) continue;
+        if (!line.starts_with("| ")) break;
+        const std::vector<std::string> cells = cellsOf(line);
+        if (cells.size() != 4) return {};
+        examples.push_back({lowerFirst(cells[0]), test::unescaped(cells[1]), cells[2], test::unescaped(cells[3])});
+    }
+    return examples;
+}
+
+// The man page's: under EXAMPLES, .TP, the name, then file, keys and saved lines without fill.
+std::vector<Example> manExamples() {
+    const std::vector<std::string> lines = test::sourceLines("docs/ched.1");
+    const auto after = [](const std::string& line, const std::string& label) {
+        return line.starts_with(label) ? test::roffText(line.substr(label.size())) : std::string("?");
+    };
+    std::vector<Example> examples;
+    for (std::size_t i = 0; i + 5 < lines.size(); ++i) {
+        if (lines[i] != ".TP" || lines[i + 2] != ".nf") continue;
+        examples.push_back({lowerFirst(test::roffText(lines[i + 1])), test::unescaped(after(lines[i + 3], "file:  ")), after(lines[i + 4], "keys:  "),
+                            test::unescaped(after(lines[i + 5], "saved: "))});
+    }
+    return examples;
+}
+
+// The README and the man page show the same examples, and `ched FILE` with
+// its default options saves what they say.
+TEST(RoundTrip, TheExamplesOfTheReadmeAndTheManPage) {
+    const std::vector<Example> examples = readmeExamples();
+    ASSERT_GE(examples.size(), 5u);
+    EXPECT_EQ(manExamples(), examples);
+    const app::EditOptions defaults;
+    const auto optionWord = static_cast<std::uint16_t>(std::stoul(defaults.colour, nullptr, 16) << 8 | defaults.flow << 3);
+    for (const Example& e : examples) {
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(testing::PrintToString(edited(e.file, e.keys, optionWord)), testing::PrintToString(e.saved));
+    }
 }
 
 }  // namespace

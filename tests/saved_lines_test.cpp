@@ -18,7 +18,7 @@ namespace keys = test::keys;
 namespace key {
 const std::string down = "\x1b[B", up = "\x1b[A", right = "\x1b[C", home = "\x1b[H", end = "\x1b[F";
 const std::string f2 = "\x1bOQ", f5 = "\x1b[15~", f7 = "\x1b[18~", del = "\x1b[3~", backspace = "\x7f";
-const std::string altL = "\x1bl", altC = "\x1b" "c", altM = "\x1bm", altI = "\x1bi", ctrlPgDn = "\x1b[6;5~";
+const std::string ctrlZ = "\x1a", ctrlY = "\x19", altL = "\x1bl", altC = "\x1b" "c", altM = "\x1bm", altI = "\x1bi", ctrlPgDn = "\x1b[6;5~";
 std::string paste(const std::string& text) { return "\x1b[200~" + text + "\x1b[201~"; }
 std::string times(const std::string& k, int n) {
     std::string all;
@@ -119,32 +119,57 @@ TEST(SavedLines, LineEndsReadBackAsTheLinesTheyWere) {
 }
 
 // A paste in the F4 question changes nothing; pasted lines of one, two and
-// 120 characters go in whole, the long one as one line.
+// 120 characters go in whole, the long one as one line, and a paste comes
+// back as it was pasted: its tabs, blanks and characters, in code page 437 or not.
 TEST(SavedLines, PastesGoInWholeAndOnlyIntoTheText) {
     std::string lines30;
     for (int i = 1; i <= 30; ++i) lines30 += "line " + std::to_string(i) + "\n";
     const std::string long120 = "caf\xC3\xA9 " + std::string(55, 'l') + " " + std::string(58, 'm');
+    const std::string tabbed120 = "\tcaf\xC3\xA9\t\xE2\x82\xAC " + std::string(50, 'l') + "  " + std::string(60, 'm') + "  ";
     check({
         {"13: a paste while the F4 question waits", lines30, {keys::esc, key::f5, keys::f4, key::paste("abc\n"), keys::esc},
          lines30.substr(lines30.find('\n') + 1)},
         {"pasted lines of 1, 2 and 120 characters", "x\ny\n", {keys::esc, key::down, key::paste("a\nbc\n" + long120 + "\n")},
          "x\na\nbc\n" + long120 + "\ny\n"},
+        {"pasted lines go in before a long line, not inside it", "x\n" + std::string(200, 'y') + "\nz\n",
+         {keys::esc, key::down, key::down, key::down, key::paste("a\tb\n")}, "x\na\tb\n" + std::string(200, 'y') + "\nz\n"},
+        {"7: a pasted tab stays a tab", "x\ny\n", {keys::esc, key::down, key::paste("alpha\tbeta\n")},
+         "x\nalpha\tbeta\ny\n"},
+        {"7: the same, pasted into a line", "x\n", {keys::esc, key::paste("alpha\tbeta")}, "x   alpha\tbeta\n"},
+        {"7: the same, undone and redone", "x\ny\n",
+         {keys::esc, key::down, key::paste("alpha\tbeta\n"), "Z", key::ctrlZ, key::ctrlZ, key::ctrlY}, "x\nalpha\tbeta\ny\n"},
+        {"pasted lines of 1, 2 and 120 characters with tabs, \xC3\xA9 and \xE2\x82\xAC", "x\r\ny\r\n",
+         {keys::esc, key::down, key::paste("\xC3\xA9\r\n\tb\r\n" + tabbed120 + "\r\n")},
+         "x\r\n\xC3\xA9\r\n\tb\r\n" + tabbed120 + "\r\ny\r\n"},
     });
 }
 
-// A row whose line goes on in the next row has an arrow in the border beside
-// it; a file of short lines has none.
-TEST(SavedLines, RowsThatGoOnAreMarkedInTheBorder) {
+// A row whose line goes on in the next row has an arrow just right of the
+// window's text: in the border, or without one in the host's cell beside the
+// window or the terminal's column after it; a file of short lines has none.
+TEST(SavedLines, RowsThatGoOnAreMarkedBesideTheWindow) {
     const std::string arrow = "\xE2\x86\x93";  // the down arrow
-    for (const bool longLine : {false, true}) {
-        test::TempDir dir;
-        const auto file = dir.write("f.txt", "x\n" + std::string(longLine ? 200 : 20, 'y') + "\nz\n");
-        test::PtyChed ched({file});
-        ASSERT_TRUE(ched.waitFor());
-        EXPECT_EQ(ched.waitFor(arrow, longLine ? 20000 : 500), longLine);
-        ched.type(keys::f4);
-        ched.finish();
-    }
+    struct Case {
+        std::vector<std::string> options;
+        int cols;
+    } cases[] = {
+        {{}, 80},                                         // the border cell
+        {{"--no-border"}, 80},                            // the terminal's last column, left free
+        {{"--no-border"}, 100},                           // the terminal's column after the screen
+        {{"--no-border", "--window", "1,1,20,60"}, 80},  // the host's cell beside the window
+    };
+    for (const Case& c : cases)
+        for (const bool longLine : {false, true}) {
+            SCOPED_TRACE(testing::PrintToString(c.options) + (longLine ? " a long line" : " short lines"));
+            test::TempDir dir;
+            std::vector<std::string> args = c.options;
+            args.push_back(dir.write("f.txt", "x\n" + std::string(longLine ? 200 : 20, 'y') + "\nz\n"));
+            test::PtyChed ched(args, 24, c.cols);
+            ASSERT_TRUE(ched.waitFor());
+            EXPECT_EQ(ched.waitFor(arrow, longLine ? 20000 : 500), longLine);
+            ched.type(keys::f4);
+            ched.finish();
+        }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "editor/screen.h"
@@ -36,6 +37,38 @@ std::string TempDir::readPath(const std::filesystem::path& file) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::string unescaped(const std::string& text) {
+    static const std::map<char, char> named{{'n', '\n'}, {'r', '\r'}, {'t', '\t'}, {'f', '\f'}, {'a', '\a'}, {'\\', '\\'}};
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            bytes += text[i];
+        } else if (text[i + 1] == 'x') {
+            bytes += static_cast<char>(std::stoi(text.substr(i + 2, 2), nullptr, 16));
+            i += 3;
+        } else {
+            bytes += named.at(text[++i]);
+        }
+    }
+    return bytes;
+}
+
+std::vector<std::string> sourceLines(const std::string& name) {
+    std::ifstream in(std::string(CHED_SOURCE_DIR) + "/" + name);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string roffText(const std::string& roff) {
+    std::string text;
+    for (std::size_t i = 0; i < roff.size(); ++i) {
+        const bool escape = roff[i] == '\\' && i + 1 < roff.size() && (roff[i + 1] == 'e' || roff[i + 1] == '-');
+        text += escape ? (roff[++i] == 'e' ? '\\' : '-') : roff[i];
+    }
+    return text;
 }
 
 std::string numberedLines(int n, const std::string& tail) {

@@ -30,6 +30,15 @@ private:
     std::filesystem::path path_;
 };
 
+// The bytes text names with \n, \r, \t, \f, \a, \\ and \xNN escaped, as the docs write them.
+std::string unescaped(const std::string& text);
+
+// The lines of a file of the source tree (docs/ched.1, README.md).
+std::vector<std::string> sourceLines(const std::string& name);
+
+// A man page's text as it reads: \e a backslash, \- a hyphen.
+std::string roffText(const std::string& roff);
+
 // Lines "    line1" + tail, "    line2" + tail, ..., each ended by CR LF.
 std::string numberedLines(int n, const std::string& tail);
 

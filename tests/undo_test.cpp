@@ -147,12 +147,24 @@ TEST(Undo, APasteIsOneStep) {
     for (const std::uint16_t key : launch::parseKeyScript("Esc \"ab\" Down"))
         history.apply(launch::KeyEvent::loopKey, key);
     const std::vector<std::uint16_t> paste = launch::parseKeyScript("Home F7 \"xy\" Enter \"z\"");
+    history.apply(launch::KeyEvent::pastedByte, 'x');
+    history.apply(launch::KeyEvent::pasteKeys, static_cast<std::uint16_t>(paste.size()));
     history.apply(launch::KeyEvent::stepKey, paste.front());
     for (std::size_t i = 1; i < paste.size(); ++i) history.apply(launch::KeyEvent::joinedKey, paste[i]);
     history.apply(launch::KeyEvent::loopKey, launch::parseKeyScript("\"q\"").front());
+    // The paste's bytes stay with its keys, through an undo and a redo of it.
+    const auto pastedBefore = [&history](std::size_t key) {
+        const launch::Paste* p = history.pasteEndingAt(key);
+        return p ? p->bytes : "none";
+    };
+    EXPECT_EQ(pastedBefore(4 + paste.size()), "x");
     ASSERT_TRUE(history.apply(launch::KeyEvent::undo));
     ASSERT_TRUE(history.apply(launch::KeyEvent::undo));
     EXPECT_EQ(history.keys(), launch::parseKeyScript("Esc \"ab\" Down"));
+    EXPECT_EQ(pastedBefore(4 + paste.size()), "none");
+    ASSERT_TRUE(history.apply(launch::KeyEvent::redo));
+    EXPECT_EQ(pastedBefore(4 + paste.size()), "x");
+    ASSERT_TRUE(history.apply(launch::KeyEvent::undo));
     ASSERT_TRUE(history.apply(launch::KeyEvent::undo));
     EXPECT_EQ(history.keys(), launch::parseKeyScript("Esc"));
 }

@@ -83,6 +83,7 @@ struct EditPlan {
     fs::path file;
     std::uint16_t optionWord;
     std::optional<std::string> window;
+    bool noBorder;
     std::optional<origins::LineEnds> eol;
     origins::Encoding encoding;
     terminal::TerminalSize terminal;  // as it was at the start: the window chosen for it stays
@@ -90,7 +91,7 @@ struct EditPlan {
 
 EditPlan plan(const EditOptions& o) {
     checkEditOptions(o);
-    return {o.file, optionWord(o), o.window, lineEndsOption(o.eol), encodingOption(o.encoding),
+    return {o.file, optionWord(o), o.window, o.noBorder, lineEndsOption(o.eol), encodingOption(o.encoding),
             terminal::terminalSize().value_or(terminal::TerminalSize{pc::screenRows, pc::screenCols})};
 }
 
@@ -138,10 +139,10 @@ std::string titleOf(const disk::OpenedFile& opened, const std::string& readOnlyR
 // Keeps the host's changed marker and its view of the editor in step with the editor.
 class ChangeWatch : public session::SessionObserver {
 public:
-    explicit ChangeWatch(terminal::HostStatus& status) : status_(status) {}
+    ChangeWatch(terminal::HostStatus& status, const origins::OriginShadow& shadow) : status_(status), shadow_(shadow) {}
     void beforeKey(const editor::Session& s, editor::Cursor cursor) override {
         status_.changed = s.modifiedFlag != 0;
-        status_.editor = editorViewOf(s, cursor);
+        status_.editor = editorViewOf(s, cursor, &shadow_);
         session_ = &s;
         ++status_.loopWaits;
     }
@@ -150,6 +151,7 @@ public:
 
 private:
     terminal::HostStatus& status_;
+    const origins::OriginShadow& shadow_;
     const editor::Session* session_ = nullptr;
 };
 
@@ -169,7 +171,8 @@ bool utf8Locale() {
 }
 
 Window windowFor(const EditPlan& p, const disk::OpenedFile& opened) {
-    return parseWindow(p.window.value_or(windowForTerminal(p.terminal.rows, p.terminal.cols, !opened.readOnly.empty())));
+    return parseWindow(
+        p.window.value_or(windowForTerminal(p.terminal.rows, p.terminal.cols, !opened.readOnly.empty(), p.noBorder)));
 }
 
 // A terminal too small for the least window is refused before the screen
@@ -268,11 +271,12 @@ launch::EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, disk::O
     terminal::HostStatus status{p.file.filename().string(), !opened.readOnly.empty(), false,
                                 host::sessionArgsFor(p.optionWord, windowOf(p, opened)).windowBottom,
                                 tellOfEarlierRescues(opened.name).filename().string(), readOnlyRescue};
+    status.utf8Text = staged.utf8;
     if (!p.window) {  // the window fitted to the terminal: only the rows and columns it uses are shown
         status.shownRows = w.bottom;
         status.shownCols = w.right;
     }
-    ChangeWatch watch(status);
+    ChangeWatch watch(status, edit.shadow());
     status.rowGoesOn = [&watch, &edit](int row) {
         return watch.session() && rowGoesOn(*watch.session(), edit.shadow(), row);
     };
@@ -284,10 +288,13 @@ launch::EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, disk::O
     edit.show = [&terminal](pc::Pc& machine) { terminal.show(machine); };
     launch::SessionKeyHooks hooks{
         {}, [&terminal] { terminal.beep(); }, [&terminal] { return stepOfPasteKey(terminal.pastePart()); }};
+    hooks.pasteBegun = [&terminal] { return std::pair(terminal.pasted(), terminal.pasteKeyCount()); };
     SaveWhileEditing saver({edit, history, opened, status, terminal, savedMeanwhile});
     hooks.hostKey = [&saver](std::uint16_t key, bool atLoop) { return saver.hostKey(key, atLoop); };
-    // The saver last: it sees the shadow's image of this key wait.
-    const launch::EditorRun run = edit.run(history, terminal, hooks, &watch, &saver);
+    // After the shadow: the watch tells the terminal where lines begin, the
+    // saver sees the shadow's image of this key wait.
+    session::ObserverPair afterShadow(watch, saver);
+    const launch::EditorRun run = edit.run(history, terminal, hooks, nullptr, &afterShadow);
     edit.prepare = edit.show = nullptr;  // they reach this function's window, title and terminal
     return run;
 }
@@ -370,10 +377,10 @@ int edit(const EditOptions& given, int& stoppedBy) {
 
 }  // namespace
 
-std::string windowForTerminal(int rows, int cols, bool readOnly) {
+std::string windowForTerminal(int rows, int cols, bool readOnly, bool noBorder) {
     const int top = readOnly ? 2 : 1;  // a read-only file gets a title row to say so
     const int bottom = std::clamp(rows, top + leastWindowRows - 1, pc::screenRows);
-    const int right = std::clamp(cols, leastWindowCols, pc::screenCols);
+    const int right = std::clamp(noBorder ? cols - 1 : cols, leastWindowCols, pc::screenCols);
     return std::to_string(top) + ",1," + std::to_string(bottom) + "," + std::to_string(right);
 }
 

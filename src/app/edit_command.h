@@ -37,8 +37,10 @@ std::optional<int> takeLineArgument(std::vector<std::string>& args);
 inline constexpr int leastWindowRows = 6, leastWindowCols = 20;
 
 // The largest window (TOP,LEFT,BOTTOM,RIGHT) a terminal of rows x cols shows,
-// up to the whole screen and no smaller than the least window.
-std::string windowForTerminal(int rows, int cols, bool readOnly);
+// up to the whole screen and no smaller than the least window. A window
+// without a border leaves the terminal's last column to the marks of rows
+// whose line goes on in the next row.
+std::string windowForTerminal(int rows, int cols, bool readOnly, bool noBorder = false);
 
 // The options of `ched FILE`, each writing into options.
 std::vector<Option> editOptionTable(EditOptions& options);

@@ -31,6 +31,9 @@ launch::EditorRun EditSession::run(launch::UndoHistory& history, pc::KeySource& 
                                    session::SessionObserver* before, session::SessionObserver* after) {
     if (journal) hooks.recorded = [this](launch::KeyEvent event, std::uint16_t key) { journal->record(event, key); };
     hooks.keepHost = origins::keptWithCheckpoints(shadow_);
+    hooks.pasteTyped = [this](const std::string& pasted, const editor::Session& s, editor::Cursor cursor) {
+        shadow_.pasteTyped(pasted, s, cursor);
+    };
     std::optional<session::ObserverPair> first, second;
     session::SessionObserver* observer = &shadow_;
     if (before) observer = &first.emplace(*before, *observer);

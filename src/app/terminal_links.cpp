@@ -4,12 +4,17 @@
 
 namespace app {
 
-terminal::EditorView editorViewOf(const editor::Session& s, editor::Cursor cursor) {
+terminal::EditorView editorViewOf(const editor::Session& s, editor::Cursor cursor,
+                                  const origins::OriginShadow* shadow) {
     terminal::EditorView view{s.windowLeft, s.windowRight, s.lineWidth, s.leftMargin, s.rightMargin,
                               s.insertMode, s.wrapMode, s.graphicMode, s.commandMode, s.tabsMode,
                               s.textLimit - s.textEnd, {}, {}, cursor.col};
     view.ruler.assign(s.rulerText.begin(), s.rulerText.begin() + s.lineWidth);
     for (int i = 0; i < s.lineWidth; ++i) view.cursorLine += static_cast<char>(s.at(s.lineStart + i));
+    for (int record = s.lineStart - s.lineWidth; shadow && record > s.textBase; record -= s.lineWidth) {
+        if (!shadow->lineGoesOn(static_cast<std::uint16_t>(record))) break;
+        ++view.rowsAboveInLine;
+    }
     return view;
 }
 

@@ -8,7 +8,9 @@
 
 namespace app {
 
-terminal::EditorView editorViewOf(const editor::Session& s, editor::Cursor cursor);
+// shadow, when given, tells the rows of the cursor's line above its row.
+terminal::EditorView editorViewOf(const editor::Session& s, editor::Cursor cursor,
+                                  const origins::OriginShadow* shadow = nullptr);
 
 terminal::ProgramHooks terminalHooks();
 

@@ -1,5 +1,6 @@
 #include "launch/session_keys.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "launch/key_script.h"
@@ -20,6 +21,8 @@ void SessionKeys::mayResume(editor::Session& s, editor::Cursor& cursor) {
 // text stands as loaded.
 void SessionKeys::beforeKey(const editor::Session& s, editor::Cursor cursor) {
     atLoop_ = true;
+    const Paste* pasted = history_.pasteEndingAt(replaying() ? replayed_ : history_.keys().size());
+    if (pasted && hooks_.pasteTyped) hooks_.pasteTyped(pasted->bytes, s, cursor);
     if (inner_ && (!replaying() || replayed_ == 0)) inner_->beforeKey(s, cursor);
     if (checkpoints_ && !replaying()) checkpoints_->atKeyWait(history_.keys(), s, cursor, *machine_, hooks_.keepHost);
 }
@@ -44,7 +47,7 @@ bool SessionKeys::takeLiveKey() {
             if (hooks_.refused) hooks_.refused();
             continue;
         }
-        if (hooks_.recorded) hooks_.recorded(event, key);
+        record(event, key);
         throw UndoRestart{};  // caught by runUndoable, past every room of the editor
     }
     return true;
@@ -61,9 +64,28 @@ std::uint16_t SessionKeys::readKey() {
     pending_.reset();
     const KeyEvent event = atLoop_ ? pendingAtLoop_ : KeyEvent::modalKey;
     atLoop_ = false;
+    if (event == KeyEvent::stepKey) recordPaste();
     history_.apply(event, key);
-    if (hooks_.recorded) hooks_.recorded(event, key);
+    record(event, key);
     return key;
+}
+
+void SessionKeys::record(KeyEvent event, std::uint16_t key) {
+    if (hooks_.recorded) hooks_.recorded(event, key);
+}
+
+// The paste a step key begins goes into the history before it, so that a
+// replay of the history types it as it was typed live.
+void SessionKeys::recordPaste() {
+    if (!hooks_.pasteBegun) return;
+    const auto [bytes, keys] = hooks_.pasteBegun();
+    const auto apply = [this](KeyEvent event, std::uint16_t value) {
+        history_.apply(event, value);
+        record(event, value);
+    };
+    for (const char c : bytes) apply(KeyEvent::pastedByte, static_cast<std::uint8_t>(c));
+    for (std::size_t left = keys; left > 0; left -= std::min<std::size_t>(left, 0xFFFF))
+        apply(KeyEvent::pasteKeys, static_cast<std::uint16_t>(std::min<std::size_t>(left, 0xFFFF)));
 }
 
 EditorRun runUndoable(const std::function<pc::Pc&()>& freshMachine, const std::vector<std::uint8_t>& tail,

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "launch/checkpoints.h"
@@ -30,6 +32,10 @@ struct SessionKeyHooks {
     // Asked after each live key: how it counts at the key loop (a paste's keys
     // are one step: its first a stepKey, the rest joinedKey); loopKey when not given.
     std::function<KeyEvent()> atLoopAs;
+    // Asked when a live key begins a paste: the pasted bytes and how many keys type them.
+    std::function<std::pair<std::string, std::size_t>()> pasteBegun;
+    // At the key loop's wait after a paste's last key, live or replayed: the pasted bytes.
+    std::function<void(const std::string& pasted, const editor::Session&, editor::Cursor)> pasteTyped;
     // Sees every live key first, and whether the editor waits at its key loop:
     // nothing when the host took the key for itself, else the key the editor gets.
     std::function<std::optional<std::uint16_t>(std::uint16_t key, bool atLoop)> hostKey;
@@ -56,6 +62,8 @@ public:
 
 private:
     bool takeLiveKey();
+    void recordPaste();
+    void record(KeyEvent event, std::uint16_t key);
 
     UndoHistory& history_;
     pc::KeySource& live_;

@@ -1,5 +1,7 @@
 #include "launch/undo_history.h"
 
+#include <algorithm>
+
 #include "console/key_words.h"
 #include "session/session.h"
 
@@ -22,6 +24,8 @@ bool UndoHistory::apply(KeyEvent event, std::uint16_t key) {
     case KeyEvent::joinedKey: record(key, event); return true;
     case KeyEvent::undo: return undo();
     case KeyEvent::redo: return redo();
+    case KeyEvent::pastedByte: coming_.bytes += static_cast<char>(key); return true;
+    case KeyEvent::pasteKeys: coming_.end += key; return true;
     }
     return false;
 }
@@ -39,7 +43,19 @@ void UndoHistory::record(std::uint16_t key, KeyEvent event) {
         undone_.clear();
     }
     if (atLoop) typingRun_ = event == KeyEvent::loopKey && kind == session::StepKind::typing;
+    if (coming_.end > 0) {
+        coming_.begin = keys_.size();
+        coming_.end += keys_.size();
+        pastes_.push_back(std::move(coming_));
+    }
+    coming_ = {};
     keys_.push_back(key);
+}
+
+const Paste* UndoHistory::pasteEndingAt(std::size_t index) const {
+    const auto at = std::lower_bound(pastes_.begin(), pastes_.end(), index,
+                                     [](const Paste& p, std::size_t i) { return p.end < i; });
+    return at != pastes_.end() && at->end == index ? &*at : nullptr;
 }
 
 // Takes the last step away with every key after it.
@@ -47,7 +63,9 @@ bool UndoHistory::undo() {
     if (stepStarts_.empty()) return false;
     const std::size_t cut = stepStarts_.back();
     stepStarts_.pop_back();
-    undone_.push_back({cut, {keys_.begin() + static_cast<std::ptrdiff_t>(cut), keys_.end()}});
+    const auto firstCut = std::find_if(pastes_.begin(), pastes_.end(), [cut](const Paste& p) { return p.begin >= cut; });
+    undone_.push_back({cut, {keys_.begin() + static_cast<std::ptrdiff_t>(cut), keys_.end()}, {firstCut, pastes_.end()}});
+    pastes_.erase(firstCut, pastes_.end());
     keys_.resize(cut);
     typingRun_ = false;
     return true;
@@ -61,6 +79,7 @@ bool UndoHistory::redo() {
     keys_.resize(step.cutAt);
     stepStarts_.push_back(step.cutAt);
     keys_.insert(keys_.end(), step.keys.begin(), step.keys.end());
+    pastes_.insert(pastes_.end(), step.pastes.begin(), step.pastes.end());
     typingRun_ = false;
     return true;
 }

@@ -4,6 +4,7 @@
 // fresh run on the same text with the keys before a step is the session as if
 // the step had never been typed.
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,9 +18,19 @@ enum class KeyEvent : std::uint8_t {
     joinedKey = 'j', // read at the key loop, part of the step before it (the rest of a paste)
     undo = 'u',
     redo = 'r',
+    // Before a paste's first key: its bytes one by one as the terminal sent
+    // them, then how many keys type it (in parts of at most 0xFFFF).
+    pastedByte = 'p',
+    pasteKeys = 'n',
 };
 
 using KeyRecord = std::pair<KeyEvent, std::uint16_t>;
+
+// A paste: its bytes, and the keys [begin, end) of the session that type it.
+struct Paste {
+    std::size_t begin = 0, end = 0;
+    std::string bytes;
+};
 
 // The keys that ask for undo and redo: Ctrl-Z and Alt-Z, Ctrl-Y and Alt-Y.
 bool isUndoKey(std::uint16_t key);
@@ -35,11 +46,14 @@ public:
 
     // The keys of the session as it stands, in the order read.
     const std::vector<std::uint16_t>& keys() const { return keys_; }
+    // The paste whose keys end just before key `index`, if any.
+    const Paste* pasteEndingAt(std::size_t index) const;
 
 private:
     struct Undone {
         std::size_t cutAt;                // the length of keys_ the undo left
         std::vector<std::uint16_t> keys;   // the keys it took away: one step and the moves after it
+        std::vector<Paste> pastes;         // the pastes among them
     };
     void record(std::uint16_t key, KeyEvent event);
     bool undo();
@@ -48,6 +62,8 @@ private:
     std::vector<std::uint16_t> keys_;
     std::vector<std::size_t> stepStarts_;  // indices into keys_, rising
     std::vector<Undone> undone_;           // the redo steps, latest last
+    std::vector<Paste> pastes_;            // by their keys, rising
+    Paste coming_;                         // the paste whose keys come next (end: how many) while its events arrive
     bool typingRun_ = false;               // the last step is a run of typing that goes on
 };
 

@@ -16,6 +16,8 @@
 namespace origins {
 
 inline constexpr std::int32_t typedOrigin = -1;
+// Origins from here on stand for pasted pieces: pastedOrigin + the piece's index.
+inline constexpr std::int32_t pastedOrigin = 1 << 30;
 
 using text::RecordKind;
 
@@ -25,6 +27,7 @@ using text::RecordKind;
 struct ImageRecord {
     std::string bytes;
     std::vector<std::int32_t> pieces;
+    std::vector<std::int32_t> pasted;  // for each byte a pasted piece or -1; empty when the record holds none
     RecordKind kind = RecordKind::line;
     pc::RecordEnd end = pc::RecordEnd::lineEnd;
     bool operator==(const ImageRecord&) const = default;

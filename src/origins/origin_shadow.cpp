@@ -5,6 +5,7 @@
 #include <memory>
 #include <numeric>
 
+#include "origins/pasted_cells.h"
 #include "text/text_conversion.h"
 
 namespace origins {
@@ -157,7 +158,8 @@ void OriginShadow::loadEnds(const editor::Session& s) {
     lineWidth_ = s.lineWidth;
     const auto pieceAt = [&](int at) {
         const std::int32_t origin = originAt(s.ds.bytes, static_cast<std::uint16_t>(at));
-        return origin == typedOrigin ? typedOrigin : static_cast<std::int32_t>(staged_.pieceOf[origin]);
+        return origin == typedOrigin || origin >= pastedOrigin ? typedOrigin
+                                                               : static_cast<std::int32_t>(staged_.pieceOf[origin]);
     };
     const int endRecord = s.textEnd - s.lineLast;
     for (int record = s.textBase + s.lineWidth; record + s.lineWidth < endRecord; record += s.lineWidth) {
@@ -178,6 +180,24 @@ void OriginShadow::beforeKey(const editor::Session& s, editor::Cursor) {
     if (first_.empty()) first_ = records_.image();
     roomFirst_ = s.textBase;
     roomLast_ = s.scratchBase;
+}
+
+void OriginShadow::pasteTyped(const std::string& pasted, const editor::Session& s, editor::Cursor cursor) {
+    if (!followed_ || lineWidth_ == 0) return;
+    std::optional<StagedPaste> paste = stagePaste(pasted, staged_.utf8);
+    if (!paste) return;
+    const auto goesOn = [this](std::uint16_t record) { return lineGoesOn(record); };
+    const std::vector<PastedCell> cells = pastedCells(s, cursor, *paste, goesOn);
+    if (cells.empty()) return;
+    const auto first = static_cast<std::int32_t>(pasted_.size());
+    for (PastedPiece& piece : paste->pieces) piece.hidden = true;
+    for (const auto [at, piece] : cells) {
+        origin_[at] = pastedOrigin + first + static_cast<std::int32_t>(piece);
+        value_[at] = s.ds.bytes[at];
+        paste->pieces[piece].hidden = false;
+        changedAt(at, at);
+    }
+    pasted_.insert(pasted_.end(), paste->pieces.begin(), paste->pieces.end());
 }
 
 OriginShadow::Kept OriginShadow::keep(const std::uint8_t* segment) const {
@@ -255,15 +275,21 @@ bool OriginShadow::imageStands(const editor::Session& s) const {
 }
 
 ImageRecord OriginShadow::recordAt(const editor::Session& s, std::uint16_t record) const {
-    ImageRecord r{text::preparedRecord(s, record), {}, RecordKind::line, end_[record]};
+    ImageRecord r{text::preparedRecord(s, record), {}, {}, RecordKind::line, end_[record]};
     r.kind = text::filingOf(r.bytes).kind;
     r.pieces.resize(s.lineWidth);
     for (int i = 0; i < s.lineWidth; ++i) {
         const std::int32_t origin = origin_[static_cast<std::uint16_t>(record + i)];
-        const std::int32_t piece = origin == typedOrigin ? typedOrigin : static_cast<std::int32_t>(staged_.pieceOf[origin]);
         // Filing blanks a page mark's text, which still stands for the mark's BEL.
         const bool prepared = static_cast<std::uint8_t>(r.bytes[i]) != s.at(record + i);
-        r.pieces[i] = prepared && !(piece >= 0 && staged_.pieces[piece].shown == 0x07) ? typedOrigin : piece;
+        r.pieces[i] = typedOrigin;
+        if (origin >= pastedOrigin) {
+            if (r.pasted.empty()) r.pasted.assign(s.lineWidth, -1);
+            if (!prepared) r.pasted[i] = origin - pastedOrigin;
+            continue;
+        }
+        const std::int32_t piece = origin == typedOrigin ? typedOrigin : static_cast<std::int32_t>(staged_.pieceOf[origin]);
+        if (!prepared || (piece >= 0 && staged_.pieces[piece].shown == 0x07)) r.pieces[i] = piece;
     }
     return r;
 }

@@ -12,6 +12,7 @@
 
 #include "launch/checkpoints.h"
 #include "origins/image_records.h"
+#include "origins/staged_paste.h"
 #include "origins/text_form.h"
 #include "pc/data_watch.h"
 #include "session/session.h"
@@ -31,6 +32,11 @@ public:
     void ends(std::uint16_t record, pc::RecordEnd end) override;
     void removing(std::uint16_t first, std::uint16_t last) override;
     void beforeKey(const editor::Session& s, editor::Cursor cursor) override;
+    // A paste's keys were all typed: the bytes that show it stand for what was
+    // pasted from now on. At the key loop's wait after the paste, the cursor where its keys left it.
+    void pasteTyped(const std::string& pasted, const editor::Session& s, editor::Cursor cursor);
+    // Every piece pasted in this session, in the order pasted.
+    const std::vector<PastedPiece>& pastedPieces() const { return pasted_; }
 
     // Whether the loaded text was the staged one, so that origins mean what they say.
     bool followed() const { return followed_ && !records_.image().empty(); }
@@ -86,6 +92,7 @@ private:
     std::uint16_t roomFirst_ = 0, roomLast_ = 0xFFFF;
     ImageRecords records_;  // the image at the last key wait
     Image first_;            // and at the first
+    std::vector<PastedPiece> pasted_;  // never taken back: an undone paste's pieces are no byte's origin
 };
 
 // Keeps the shadow's origins beside each checkpoint of a session, and puts them back.

@@ -14,13 +14,17 @@ constexpr int tabWidth = 8;
 constexpr std::int32_t none = -2;  // no file byte before: the run of file bytes was broken
 
 struct Item {
-    std::int32_t piece;  // typedOrigin when typed
+    std::int32_t piece;  // typedOrigin when typed or pasted
     std::uint8_t byte;
+    std::int32_t pasted = -1;  // the pasted piece it shows, if any
+    // Typed by a key: written in the file's form, and a blank of it may be layout.
+    bool typed() const { return piece == typedOrigin && pasted < 0; }
 };
 
 class Rebuilder {
 public:
-    Rebuilder(const std::string& file, const StagedText& staged, const Image& loaded);
+    Rebuilder(const std::string& file, const StagedText& staged, const Image& loaded,
+              const std::vector<PastedPiece>& pasted);
     std::string run(const Image& image);
 
 private:
@@ -49,13 +53,16 @@ private:
         for (std::int32_t p = a + 1; p < b; ++p) emitPiece(p);
     }
     void emitTyped(std::uint8_t c) { write(typedForm(c, staged_)); }
+    void emitPasted(std::int32_t k);
+    bool pastedGapBefore(std::int32_t k) const;
+    bool pastedGapAhead(const std::vector<Item>& next) const;
     void write(std::string_view bytes);
     void emitHiddenLineStart(std::int32_t p);
     void emitItems(const std::vector<Item>& items, bool lineStart);
     bool joined(const Image& image, std::size_t r) const;
     bool markGoesOnLine(const std::vector<std::vector<Item>>& records, const Image& image, std::size_t r,
                         std::int32_t a) const;
-    void joinNext(pc::RecordEnd end);
+    void joinNext(pc::RecordEnd end, const std::vector<Item>& next);
     void emitItem(const std::vector<Item>& items, std::size_t i);
     void emitIndent(int to);
     void learnTabStops(const ImageRecord& r);
@@ -66,6 +73,8 @@ private:
 
     const std::string& file_;
     const StagedText& staged_;
+    const std::vector<PastedPiece>& pasted_;
+    std::int32_t prevPasted_ = -1;  // the pasted piece just written, or -1
     std::vector<int> visibleBefore_, lineEndsBefore_;  // counts over pieces [0, p)
     std::string out_;
     std::vector<bool> written_;  // per piece
@@ -75,8 +84,9 @@ private:
     bool lineStart_ = true;  // the next record begins a line
 };
 
-Rebuilder::Rebuilder(const std::string& file, const StagedText& staged, const Image& loaded)
-    : file_(file), staged_(staged), written_(staged.pieces.size(), false) {
+Rebuilder::Rebuilder(const std::string& file, const StagedText& staged, const Image& loaded,
+                     const std::vector<PastedPiece>& pasted)
+    : file_(file), staged_(staged), pasted_(pasted), written_(staged.pieces.size(), false) {
     std::vector<bool> visible(staged.pieces.size(), false);
     for (const ImageRecord& r : loaded)
         for (std::int32_t p : r.pieces)
@@ -119,15 +129,16 @@ std::vector<Item> Rebuilder::itemsOf(const ImageRecord& r) const {
         const std::int32_t ff = i > 0 && byte == bell && items.back().byte == formFeed ? items.back().piece
                                                                                        : typedOrigin;
         if (ff >= 0 && ff + 1 < pieceCount() && staged_.pieces[ff + 1].shown == bell) p = ff + 1;
-        items.push_back({p, byte});
+        items.push_back({p, byte, r.pasted.empty() ? -1 : r.pasted[i]});
     }
-    while (!items.empty() && items.back().byte == blank && items.back().piece == typedOrigin) items.pop_back();
+    while (!items.empty() && items.back().byte == blank && items.back().typed()) items.pop_back();
     return items;
 }
 
 // A lone CR ending one line and an LF beginning the next line's end would
 // read back as one CR LF: the LF's line gets a CR before it.
 void Rebuilder::write(std::string_view bytes) {
+    prevPasted_ = -1;
     if (!bytes.empty() && bytes.front() == '\n' && !out_.empty() && out_.back() == '\r') out_ += '\r';
     out_ += bytes;
 }
@@ -154,6 +165,11 @@ void Rebuilder::emitHiddenLineStart(std::int32_t p) {
 // between; a line end inside a record counts only where the run goes on.
 void Rebuilder::emitItem(const std::vector<Item>& items, std::size_t i) {
     const std::int32_t p = items[i].piece;
+    if (items[i].pasted >= 0) {
+        emitPasted(items[i].pasted);
+        prev_ = none;
+        return;
+    }
     if (p == typedOrigin) {
         emitTyped(items[i].byte);
         prev_ = none;
@@ -170,6 +186,34 @@ void Rebuilder::emitItem(const std::vector<Item>& items, std::size_t i) {
     if (prev_ != none && allHidden(prev_, p)) emitGap(prev_, p);
     emitPiece(p);
     prev_ = p;
+}
+
+// A pasted piece, written as pasted once however many bytes show it, after
+// the pieces of the same paste just before it that nobody saw (blanks word
+// wrap took), when the one before those was written last.
+void Rebuilder::emitPasted(std::int32_t k) {
+    if (k == prevPasted_) return;
+    const std::int32_t from = pastedGapBefore(k) ? prevPasted_ + 1 : k;
+    std::string bytes;
+    for (std::int32_t q = from; q <= k; ++q) bytes += pasted_[static_cast<std::size_t>(q)].bytes;
+    write(bytes);
+    prevPasted_ = k;
+}
+
+bool Rebuilder::pastedGapBefore(std::int32_t k) const {
+    if (prevPasted_ < 0 || k <= prevPasted_ + 1) return false;
+    for (std::int32_t q = prevPasted_ + 1; q < k; ++q)
+        if (!pasted_[static_cast<std::size_t>(q)].hidden) return false;
+    return true;
+}
+
+// Whether the next record begins with pasted pieces that bring the blank between it and the last.
+bool Rebuilder::pastedGapAhead(const std::vector<Item>& next) const {
+    for (const Item& item : next) {
+        if (item.pasted >= 0) return pastedGapBefore(item.pasted);
+        if (!(item.piece < 0 && item.byte == blank)) return false;
+    }
+    return false;
 }
 
 // Typed blanks 0..to at the start of a line: a tab for each stop the file's
@@ -192,12 +236,12 @@ void Rebuilder::emitItems(const std::vector<Item>& items, bool lineStart) {
     // A record that continues a line begins with layout: the columns left of
     // the margin word wrap opened it with.
     if (!lineStart)
-        while (i < items.size() && items[i].piece < 0 && items[i].byte == blank) ++i;
+        while (i < items.size() && items[i].piece < 0 && items[i].pasted < 0 && items[i].byte == blank) ++i;
     if (lineStart && staged_.tabIndented) {
         // An empty line of the file shows its line end as its first blank:
         // text typed on it further right is indented like a typed line.
         const auto layout = [&](std::size_t at) {
-            return items[at].piece == typedOrigin || (at == 0 && items.size() > 1 && isLineEnd(items[at].piece));
+            return items[at].typed() || (at == 0 && items.size() > 1 && isLineEnd(items[at].piece));
         };
         while (i < items.size() && layout(i) && items[i].byte == blank) ++i;
         if (i > 0) {
@@ -228,7 +272,7 @@ int Rebuilder::lineBreak(const std::vector<std::vector<Item>>& records, const Im
     const std::int32_t a = records[r].empty() ? none : records[r].back().piece;
     lineStart_ = true;
     if (joined(image, r)) {
-        joinNext(image[r].end);
+        joinNext(image[r].end, records[r + 1]);
         return 0;
     }
     if (isLineEnd(a) && a == prev_) return 0;
@@ -286,10 +330,11 @@ bool Rebuilder::joined(const Image& image, std::size_t r) const {
 // Where a line goes on in the next record: no line end, and one blank between
 // the two texts where word wrap broke the line at a blank (a blank the line
 // already ends with serves).
-void Rebuilder::joinNext(pc::RecordEnd end) {
+void Rebuilder::joinNext(pc::RecordEnd end, const std::vector<Item>& next) {
     lineStart_ = false;
     const char last = out_.empty() ? '\n' : out_.back();
-    if (end == pc::RecordEnd::joinedByBlank && last != ' ' && last != '\t' && last != '\n' && last != '\r') {
+    if (end == pc::RecordEnd::joinedByBlank && last != ' ' && last != '\t' && last != '\n' && last != '\r' &&
+        !pastedGapAhead(next)) {
         emitTyped(blank);
         prev_ = none;
     }
@@ -318,7 +363,8 @@ std::string Rebuilder::run(const Image& image) {
         // The blank that stood for the line's end when it was loaded ends it no more.
         std::vector<Item>& items = records.back();
         if (joined(image, r))
-            while (!items.empty() && items.back().byte == blank && (items.back().piece < 0 || isLineEnd(items.back().piece)))
+            while (!items.empty() && items.back().byte == blank && items.back().pasted < 0 &&
+                   (items.back().piece < 0 || isLineEnd(items.back().piece)))
                 items.pop_back();
     }
     // The editor shows an empty text as one empty line.
@@ -357,18 +403,20 @@ std::string filedForm(const Image& image) {
 }
 
 std::optional<std::string> rebuildFile(const std::string& fileBytes, const StagedText& staged, const Image& loaded,
-                                       const Image& last, const std::string& filed) {
+                                       const Image& last, const std::string& filed,
+                                       const std::vector<PastedPiece>& pasted) {
     if (filedForm(last) != filed) return std::nullopt;
     // Nothing edited: the file as it was, also where the editor's load changed
     // what it shows (a page mark cut by a narrow window).
     if (last == loaded) return fileBytes;
-    return Rebuilder(fileBytes, staged, loaded).run(last);
+    return Rebuilder(fileBytes, staged, loaded, pasted).run(last);
 }
 
 std::string savedBytes(const std::string& fileBytes, const StagedText& staged, const OriginShadow& shadow,
                        const std::string& filed) {
     std::optional<std::string> rebuilt;
-    if (shadow.followed()) rebuilt = rebuildFile(fileBytes, staged, shadow.loadedImage(), shadow.lastImage(), filed);
+    if (shadow.followed())
+        rebuilt = rebuildFile(fileBytes, staged, shadow.loadedImage(), shadow.lastImage(), filed, shadow.pastedPieces());
     return rebuilt ? *rebuilt : fileForm(filed, staged);
 }
 

@@ -13,9 +13,11 @@
 
 namespace origins {
 
-// Nothing when the image does not file as `filed` (the text the editor filed, without padding).
+// Nothing when the image does not file as `filed` (the text the editor filed,
+// without padding). pasted: the pieces the image's pasted bytes stand for.
 std::optional<std::string> rebuildFile(const std::string& fileBytes, const StagedText& staged, const Image& loaded,
-                                       const Image& last, const std::string& filed);
+                                       const Image& last, const std::string& filed,
+                                       const std::vector<PastedPiece>& pasted = {});
 
 // The file's new bytes: rebuilt where the shadow followed the text, else the
 // filed text in the file's form.

@@ -48,13 +48,10 @@ bool isAscii(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// The length of the UTF-8 character starting with this byte.
-std::size_t utf8Length(unsigned char lead) { return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
-
 bool decideUtf8(const std::string& name, const std::string& fileBytes, bool exists, Encoding encoding,
                 bool utf8Locale) {
     const bool ascii = isAscii(fileBytes);
-    const bool validUtf8 = ascii || Converter("UTF-8", "UTF-8")(fileBytes).has_value();
+    const bool validUtf8 = ascii || isUtf8(fileBytes);
     if (encoding == Encoding::utf8 || (encoding == Encoding::automatic && !ascii && validUtf8)) {
         if (!validUtf8) throw disk::HostFileError{name + ": not valid UTF-8 (use --encoding cp437 to edit its bytes)"};
         return true;
@@ -178,6 +175,10 @@ bool indentedWithTabs(const std::string& file) {
 }
 
 }  // namespace
+
+std::size_t utf8Length(unsigned char lead) { return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
+
+bool isUtf8(const std::string& text) { return Converter("UTF-8", "UTF-8")(text).has_value(); }
 
 StagedText stageText(const std::string& name, const std::string& fileBytes, bool exists, Encoding encoding,
                      std::optional<LineEnds> eol, bool utf8Locale) {

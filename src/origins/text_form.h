@@ -49,6 +49,10 @@ std::string lineEndOf(const StagedText& staged);
 // A typed editor byte in the file's form.
 std::string typedForm(std::uint8_t c, const StagedText& staged);
 
+// The length of the UTF-8 character starting with this byte.
+std::size_t utf8Length(unsigned char lead);
+bool isUtf8(const std::string& text);
+
 // UTF-8 text in code page 437; nothing when it is not UTF-8 or holds a
 // character code page 437 has not.
 std::optional<std::string> cp437FromUtf8(const std::string& text);

@@ -16,6 +16,7 @@ struct EditorView {
     std::string ruler;       // the ruler row, lineWidth characters
     std::string cursorLine;  // the cursor's line, lineWidth characters
     int cursorCol = 0;
+    int rowsAboveInLine = 0;  // rows above the cursor's that its line begins in (a long line's)
 };
 
 }  // namespace terminal

@@ -7,29 +7,10 @@ namespace terminal {
 
 namespace {
 
+constexpr std::uint16_t upKey = console::keys::up;
 constexpr std::uint16_t insKey = console::keys::ins, homeKey = console::keys::home, tabKey = console::keys::tab, downKey = console::keys::down, enterKey = console::keys::enter;
 constexpr std::uint16_t tabsKey = console::keys::f8;
 constexpr std::uint16_t graphicKey = console::keys::alt('g'), wrapKey = console::keys::alt('w'), lineAboveKey = console::keys::alt('a');
-constexpr int tabWidth = 8;
-
-// The lines of the paste, tabs turned into the blanks that reach the next
-// multiple of eight columns; a line end at the very end adds no empty line.
-std::vector<std::string> pastedLines(const std::string& pasted) {
-    std::vector<std::string> lines{""};
-    for (std::size_t i = 0; i < pasted.size(); ++i) {
-        const char c = pasted[i];
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < pasted.size() && pasted[i + 1] == '\n') ++i;
-            lines.emplace_back();
-        } else if (c == '\t') {
-            lines.back().append(tabWidth - lines.back().size() % tabWidth, ' ');
-        } else {
-            lines.back() += c;
-        }
-    }
-    if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
-    return lines;
-}
 
 // The rows a line typed with word wrap from the window's left edge fills:
 // past the right edge a blank opens a row, any other character carries the
@@ -96,6 +77,7 @@ PastePlan linesAbove(const EditorView& s, const std::vector<std::string>& lines)
     edges.back() = 'R';
     if (moveMargins) applyRuler(keys, edges);
     literal.press(keys);
+    keys.insert(keys.end(), static_cast<std::size_t>(s.rowsAboveInLine), upKey);  // before the line, not inside it
     for (const std::string& line : lines) {
         keys.insert(keys.end(), {lineAboveKey, homeKey});
         type(keys, line);
@@ -132,11 +114,10 @@ PastePlan insertedAtCursor(const EditorView& s, const std::string& text) {
 
 }  // namespace
 
-PastePlan pasteKeys(const EditorView& s, const std::string& pasted) {
-    const std::vector<std::string> lines = pastedLines(pasted);
-    if (pasted.find_first_of("\r\n") == std::string::npos) return insertedAtCursor(s, lines.front());
+PastePlan pasteKeys(const EditorView& s, const origins::StagedPaste& pasted) {
+    if (!pasted.hasLineEnd) return insertedAtCursor(s, pasted.lines.front());
     if (s.commandMode || s.tabsMode) return {{}, "A paste of several lines goes into the text: press Esc first"};
-    return linesAbove(s, lines);
+    return linesAbove(s, pasted.lines);
 }
 
 }  // namespace terminal

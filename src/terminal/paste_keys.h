@@ -1,12 +1,13 @@
 #pragma once
 // The keys that type a pasted text into the editor as new text, whatever its
 // modes: in text mode the pasted lines go in as new lines before the cursor's
-// line (nothing is overwritten), text without a line end is inserted at the
+// line, before its first row when it is long (nothing is overwritten or cut), text without a line end is inserted at the
 // cursor; the modes, margins and ruler are as they were afterwards.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "origins/staged_paste.h"
 #include "terminal/editor_view.h"
 
 namespace terminal {
@@ -16,7 +17,6 @@ struct PastePlan {
     std::string refusal;  // why nothing is typed, when the paste does not fit
 };
 
-// pasted: code page 437 text, its lines ended by CR LF, LF or CR.
-PastePlan pasteKeys(const EditorView& s, const std::string& pasted);
+PastePlan pasteKeys(const EditorView& s, const origins::StagedPaste& pasted);
 
 }  // namespace terminal

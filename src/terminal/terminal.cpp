@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "console/key_words.h"
-#include "origins/text_form.h"
+#include "origins/staged_paste.h"
 #include "terminal/paste_keys.h"
 
 namespace terminal {
@@ -224,17 +224,19 @@ void Terminal::composeScreen() {
     picture.cursorStyle = cursorStyleOf(machine_->video.cursorShape());
 }
 
-// A text row whose line goes on in the next row shows an arrow in the border
-// cell to its right, so that rows of one line can be told apart from lines.
+// A text row whose line goes on in the next row shows an arrow just right of
+// the window's text, so that rows of one line can be told apart from lines:
+// in the border cell, or without a border in the host's cell beside the
+// window, or in the terminal's column after the shown screen.
 void Terminal::markContinuedRows(Picture& picture) const {
-    constexpr std::uint8_t arrowDown = 0x19, borderSingle = 0xB3, borderDouble = 0xBA;
+    constexpr std::uint8_t arrowDown = 0x19, blank = ' ';
     if (!status_.editor || !status_.rowGoesOn) return;
-    const int borderCol = status_.editor->windowRight + 1, col = borderCol - colsShown_.from;
-    if (col < 0 || col >= colsShown_.length) return;
+    const int besideCol = status_.editor->windowRight + 1, col = besideCol - colsShown_.from;
+    if (col < 0 || colsShown_.at + col >= cols_) return;
+    const bool onScreen = col < colsShown_.length;
     for (int row = rowsShown_.from; row < rowsShown_.from + rowsShown_.length; ++row) {
-        const auto border = static_cast<std::uint8_t>(machine_->video.cellAt(row, borderCol) & 0xFF);
-        if (border != borderSingle && border != borderDouble) continue;
-        const std::uint8_t wanted = status_.rowGoesOn(row) ? arrowDown : border;
+        const std::uint8_t shown = onScreen ? static_cast<std::uint8_t>(machine_->video.cellAt(row, besideCol) & 0xFF) : blank;
+        const std::uint8_t wanted = status_.rowGoesOn(row) ? arrowDown : shown;
         const int terminalRow = terminalRowOf(row);
         Cell& cell = picture.cells[static_cast<std::size_t>(terminalRow * cols_ + colsShown_.at + col)];
         if (cell.character == wanted) continue;
@@ -280,17 +282,18 @@ bool Terminal::waitForBytes(int timeoutMs) {
 
 // Queues the keys that type the paste, or shows why it is refused.
 void Terminal::typePaste(const std::string& bytes) {
-    const std::optional<std::string> text = origins::cp437FromUtf8(bytes);
+    const std::optional<origins::StagedPaste> staged = origins::stagePaste(bytes, status_.utf8Text);
     PastePlan plan;
     if (!status_.editor) plan.refusal = "The paste came before the editor was ready";
     else if (!atKeyLoop() || status_.editor->tabsMode) plan.refusal = "A paste goes into the text: finish this first";
-    else if (!text) plan.refusal = "The paste holds characters code page 437 has not";
-    else plan = pasteKeys(*status_.editor, *text);
+    else if (!staged) plan.refusal = status_.utf8Text ? "The paste is not UTF-8 text" : "The paste holds characters code page 437 has not";
+    else plan = pasteKeys(*status_.editor, *staged);
     message_ = plan.refusal;
     if (!message_.empty()) writeAll("\a", 1);
     queued_.insert(queued_.end(), plan.keys.begin(), plan.keys.end());
-    pasteKeys_ = plan.keys.size();
+    pasteKeys_ = pasteKeyCount_ = plan.keys.size();
     pasteBegun_ = false;
+    pasted_ = bytes;
 }
 
 void Terminal::beep() const { writeAll("\a", 1); }

@@ -38,6 +38,7 @@ struct HostStatus {
     // Waits at the editor's key loop so far; a key read with none since the last
     // one answers a question, a prompt or help.
     unsigned loopWaits = 0;
+    bool utf8Text = false;  // the text is kept in UTF-8: a paste may hold characters code page 437 has not
     // Whether the line shown in a row of the emulated screen goes on in the next row, when known.
     std::function<bool(int row)> rowGoesOn;
     // The part of the emulated screen shown, from its top left corner.
@@ -107,6 +108,9 @@ public:
     // Whether the key read last is a bracketed paste's, and its first or not.
     enum class PastePart { none, first, rest };
     PastePart pastePart() const { return pastePart_; }
+    // The bytes of the paste whose keys are being read, as the terminal sent them, and how many keys type it.
+    const std::string& pasted() const { return pasted_; }
+    std::size_t pasteKeyCount() const { return pasteKeyCount_; }
 
 private:
     bool stopAsked() const { return hooks_.stopAsked && hooks_.stopAsked(); }
@@ -143,6 +147,8 @@ private:
     unsigned loopWaitsAtRead_ = 0;
     std::size_t pasteKeys_ = 0;   // the last keys queued: a paste's
     bool pasteBegun_ = false;     // its first was read
+    std::string pasted_;
+    std::size_t pasteKeyCount_ = 0;
     PastePart pastePart_ = PastePart::none;
 };
 

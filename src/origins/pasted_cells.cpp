@@ -1,0 +1,67 @@
+#include "origins/pasted_cells.h"
+
+#include <utility>
+
+namespace origins {
+
+namespace {
+
+using Cells = std::vector<PastedCell>;
+using Span = std::pair<int, int>;  // the bytes [first, end) of one record
+
+// Matches a pasted line to the bytes of its records, in order: a blank the
+// records have where the line has none is layout (a row filled after a word
+// word wrap carried on); a blank the line has where the records have none is
+// one word wrap took. False when anything else differs.
+bool matchLine(const editor::Session& s, const std::string& line, const std::vector<std::uint32_t>& pieceOf,
+               const std::vector<Span>& spans, Cells& cells) {
+    std::size_t p = 0;
+    for (const auto& [first, end] : spans)
+        for (int at = first; at < end; ++at) {
+            const auto c = static_cast<char>(s.at(at));
+            if (p < line.size() && line[p] != c) {
+                if (c == ' ') continue;
+                while (p < line.size() && line[p] == ' ') ++p;
+            }
+            if (p < line.size() && line[p] == c) cells.push_back({static_cast<std::uint16_t>(at), pieceOf[p++]});
+            else if (c != ' ') return false;
+        }
+    return line.find_first_not_of(' ', p) == std::string::npos;
+}
+
+// Pasted lines went in before the cursor's line: the records above it, the
+// last pasted line's last, each line's ending with a line end.
+bool matchLines(const editor::Session& s, const StagedPaste& paste,
+                const std::function<bool(std::uint16_t)>& lineGoesOn, Cells& cells) {
+    const int width = s.lineWidth, firstRecord = s.textBase + width;
+    int next = s.lineStart;
+    std::vector<std::vector<Span>> spans(paste.lines.size());
+    for (std::size_t line = paste.lines.size(); line-- > 0;) {
+        int first = next - width;
+        if (first < firstRecord || lineGoesOn(static_cast<std::uint16_t>(first))) return false;
+        while (first - width >= firstRecord && lineGoesOn(static_cast<std::uint16_t>(first - width))) first -= width;
+        for (int record = first; record < next; record += width) spans[line].emplace_back(record, record + width);
+        next = first;
+    }
+    for (std::size_t line = 0; line < paste.lines.size(); ++line)
+        if (!matchLine(s, paste.lines[line], paste.pieceOf[line], spans[line], cells)) return false;
+    return true;
+}
+
+}  // namespace
+
+std::vector<PastedCell> pastedCells(const editor::Session& s, editor::Cursor cursor, const StagedPaste& paste,
+                                    const std::function<bool(std::uint16_t record)>& lineGoesOn) {
+    Cells cells;
+    bool matched = false;
+    if (paste.hasLineEnd) {
+        matched = matchLines(s, paste, lineGoesOn, cells);
+    } else if (!s.commandMode) {  // typed into the cursor's line, the cursor just after it (not the command row's)
+        const int end = s.lineStart + cursor.col - s.windowLeft, first = end - static_cast<int>(paste.lines[0].size());
+        matched = first >= s.lineStart && matchLine(s, paste.lines[0], paste.pieceOf[0], {{first, end}}, cells);
+    }
+    if (!matched) cells.clear();
+    return cells;
+}
+
+}  // namespace origins
