@@ -87,6 +87,10 @@ SESSION = {
     "form-feed-last-line": bytes.fromhex("660c5c4500115c7ef8057d5e7f00"),
     "form-feed-line-after-indent": bytes.fromhex("0d0a09616e20696e64656e740c075c761c2f040713050000"),
     "form-feed-cut-from-its-line": bytes.fromhex("0d0a09616e20696e64656e746e6577180c075c761c2f040713050000"),
+    "copied-line-beside-its-original": bytes.fromhex(
+        "660c5cc4ffee0220202020096e20696e64656e746564206c69909a202020202020202020202020202020202020200303bab903030303"
+        "1fc0c1c3c6c7e2babb03bab90303031fc0c1c3c6c7c22720202554202020202020dddddddddddddddddd4b4b4b4b4b4b4b4b4b4b4b4b"
+        "2020c3c4c4c4c4c4c420454effc7c2babb5e7fd10000074f380000"),
 }
 
 STARTUP = {

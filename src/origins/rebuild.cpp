@@ -276,10 +276,6 @@ int Rebuilder::lineBreak(const std::vector<std::vector<Item>>& records, const Im
         return 0;
     }
     if (isLineEnd(a) && a == prev_) return 0;
-    if (a >= 0 && r + 1 < records.size() && firstPiece(records[r + 1]) == a) {  // one piece shown in both records
-        lineStart_ = false;
-        return 0;
-    }
     if (markGoesOnLine(records, image, r, a)) {
         lineStart_ = false;
         return 0;
