@@ -152,7 +152,8 @@ void OriginShadow::removing(std::uint16_t first, std::uint16_t last) {
 }
 
 // A record of the loaded text goes on in the next one when no line end of the
-// file lies between the last piece it shows and the first the next one shows.
+// file lies between the last piece it shows and the first the next one shows,
+// or when both show one piece (a page mark's text the row's end cut).
 void OriginShadow::loadEnds(const editor::Session& s) {
     textBase_ = s.textBase;
     lineWidth_ = s.lineWidth;
@@ -166,7 +167,9 @@ void OriginShadow::loadEnds(const editor::Session& s) {
         std::int32_t a = typedOrigin, b = typedOrigin;
         for (int i = s.lineWidth - 1; i >= 0 && a < 0; --i) a = pieceAt(record + i);
         for (int i = 0; i < s.lineWidth && b < 0; ++i) b = pieceAt(record + s.lineWidth + i);
-        if (a >= 0 && b > a && std::none_of(staged_.pieces.begin() + a, staged_.pieces.begin() + b, [](const Piece& p) { return p.lineEnd; }))
+        const auto lineEnd = [](const Piece& p) { return p.lineEnd; };
+        const bool samePiece = a >= 0 && b == a && !lineEnd(staged_.pieces[static_cast<std::size_t>(a)]);
+        if (samePiece || (a >= 0 && b > a && std::none_of(staged_.pieces.begin() + a, staged_.pieces.begin() + b, lineEnd)))
             end_[static_cast<std::uint16_t>(record)] = pc::RecordEnd::joined;
     }
 }
