@@ -9,15 +9,20 @@
 #include <ctime>
 #include <cstring>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
 #include "app/edit_session.h"
 #include "app/filing.h"
 #include "app/option_numbers.h"
 #include "app/recovery.h"
 #include "app/save_while_editing.h"
+#include "app/sectioned_file.h"
+#include "app/sections.h"
 #include "app/say.h"
 #include "app/session_options.h"
 #include "app/terminal_links.h"
+#include "console/key_words.h"
 #include "disk/opened_file.h"
 #include "disk/own_names.h"
 #include "disk/saving.h"
@@ -145,6 +150,11 @@ public:
         session_ = &s;
         ++status_.loopWaits;
     }
+    // The editor's run has ended: nothing is known of the next until it waits.
+    void forget() {
+        session_ = nullptr;
+        status_.editor.reset();
+    }
     // The editor's state at its latest key wait, once it has waited.
     const editor::Session* session() const { return session_; }
 
@@ -188,14 +198,45 @@ host::WindowRect windowOf(const EditPlan& p, const disk::OpenedFile& opened) {
     return {w.top - 1, w.left - 1, w.bottom - 1, w.right - 1};
 }
 
-std::string tooManyLines(const origins::StagedText& staged, const EditPlan& p, const disk::OpenedFile& opened) {
+// What the editor's lines are wide in the window.
+int lineWidthOf(const EditPlan& p, const disk::OpenedFile& opened) {
     const editor::SessionArgs args = host::sessionArgsFor(p.optionWord, windowOf(p, opened));
-    const int width = args.windowRight - args.windowLeft + 1;
-    const auto lineEnds = std::count_if(staged.pieces.begin(), staged.pieces.end(),
-                                        [](const origins::Piece& piece) { return piece.lineEnd; });
-    const bool unended = !staged.pieces.empty() && !staged.pieces.back().lineEnd;
-    return std::to_string(lineEnds + unended) + " lines; this window holds " +
-           std::to_string(editor::linesThatLoad(width, host::textCapacity));
+    return args.windowRight - args.windowLeft + 1;
+}
+
+// The whole file as one section when the editor holds it, else cut into
+// sections of about half of what it holds.
+std::vector<SectionBounds> sectionsFor(const origins::StagedText& staged, const EditPlan& p,
+                                       const disk::OpenedFile& opened) {
+    const int width = lineWidthOf(p, opened);
+    const SectionLimits all{static_cast<std::size_t>(editor::linesThatLoad(width, host::textCapacity)),
+                            host::textCapacity - host::foundRecordSize - 1u};
+    if (cutIntoSections(staged, width, all).size() == 1 &&
+        origins::UneditedFiling(host::sessionArgsFor(p.optionWord, windowOf(p, opened)))(staged.bytes))
+        return {{0, staged.pieces.size()}};
+    std::vector<SectionBounds> sections = cutIntoSections(staged, width, sectionLimits(width));
+    if (sections.size() > maxSections)
+        throw disk::HostFileError{p.file.string() + ": " + withCommas(static_cast<long long>(sections.size())) +
+                                  " sections of this window's size; ched edits a file in at most " +
+                                  withCommas(static_cast<long long>(maxSections)) + ": split the file, or widen the window"};
+    return sections;
+}
+
+// Why the editor refused a section's text (the whole file's, when it is one
+// section): its longest line is longer than the editor holds in this window.
+std::string tooLongALine(const SectionedFile& file, std::size_t at, int width) {
+    const std::string bytes = file.original(at);
+    std::size_t longest = 0, longestAt = 0, line = 0;
+    for (std::size_t begin = 0; begin < bytes.size(); ++line) {
+        const std::size_t end = std::min(bytes.find_first_of("\r\n", begin), bytes.size());
+        if (end - begin > longest) std::tie(longest, longestAt) = std::pair(end - begin, line);
+        begin = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    const auto most = std::min(static_cast<long long>(host::textCapacity - host::foundRecordSize - 1),
+                               static_cast<long long>(editor::linesThatLoad(width, host::textCapacity)) * width);
+    return "line " + withCommas(static_cast<long long>(file.firstLineOf(at) + longestAt)) + " is too long for the editor: it has " +
+           withCommas(static_cast<long long>(longest)) + " bytes, and at most about " + withCommas(most) +
+           " fit in one line in this window; split the line with another tool, or widen the window";
 }
 
 // Says where text kept from earlier sessions is, before the editor covers the
@@ -209,41 +250,29 @@ fs::path tellOfEarlierRescues(const fs::path& name) {
     return rescues.back();
 }
 
-std::string withCommas(long long n) {
-    std::string digits = std::to_string(n);
-    for (auto at = static_cast<long long>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
-    return digits;
-}
-
-// The file's size and the most a file like it may have, both in the file's own
-// bytes: the editor counts its text with CR LF line ends and in code page 437,
-// so the limit moves by what that form adds or saves.
-std::string tooBig(const disk::OpenedFile& opened, const origins::StagedText& staged) {
-    constexpr long long editorLimit = host::textCapacity - host::foundRecordSize - 1;
-    const auto size = static_cast<long long>(opened.bytes.size());
-    const long long largest = std::max(0LL, editorLimit + size - static_cast<long long>(staged.bytes.size()));
-    return "too big for the editor: it has " + withCommas(size) + " bytes, and at most " + withCommas(largest) +
-           " fit with its line ends and characters as the editor holds them";
-}
-
-// The keys typed at the start: those that bring the editor to the modes the
-// settings ask for, the settings' own keys, and for +LINE Ctrl-Home (which
-// leaves the command row) to the first text row, then Down to the line.
-terminal::Terminal::StartKeys startKeys(const EditOptions& o, const EditPlan& p, const disk::OpenedFile& opened,
-                                        const origins::StagedText& staged, const ChangeWatch& watch) {
-    int editorLine = 1;
-    if (o.line) {
-        origins::UneditedFiling unedited(host::sessionArgsFor(p.optionWord, windowOf(p, opened)));
-        editorLine = origins::editorLineOf(opened.bytes, staged, *o.line, unedited);
-    }
-    return [&o, editorLine, &watch] {
+// The keys typed at a section's first run: those that bring the editor to the
+// modes the settings ask for, the settings' own keys, then the moves to where
+// the user goes in the section.
+terminal::Terminal::StartKeys startKeys(const EditOptions& o, std::vector<std::uint16_t> moves, const ChangeWatch& watch) {
+    return [&o, moves = std::move(moves), &watch] {
         std::vector<std::uint16_t> keys = launch::startModeKeys(*watch.session(), o.start);
         keys.insert(keys.end(), o.startKeys.begin(), o.startKeys.end());
-        if (!o.line) return keys;
-        keys.push_back(*launch::namedKey("ctrl-home"));
-        keys.insert(keys.end(), static_cast<std::size_t>(editorLine - 1), *launch::namedKey("down"));
+        keys.insert(keys.end(), moves.begin(), moves.end());
         return keys;
     };
+}
+
+// For +LINE, Ctrl-Home (which leaves the command row) to the section's first
+// text row, then Down to the line; nothing without it.
+std::vector<std::uint16_t> movesToLine(const EditOptions& o, const EditPlan& p, const disk::OpenedFile& opened,
+                                       SectionedFile& file, std::size_t at) {
+    if (!o.line) return {};
+    origins::UneditedFiling unedited(host::sessionArgsFor(p.optionWord, windowOf(p, opened)));
+    const int line = *o.line - static_cast<int>(file.firstLineOf(at)) + 1;
+    const int editorLine = origins::editorLineOf(file.original(at), file.staged(at), line, unedited);
+    std::vector<std::uint16_t> moves{console::keys::ctrlHome};
+    moves.insert(moves.end(), static_cast<std::size_t>(editorLine - 1), console::keys::down);
+    return moves;
 }
 
 // The command tail for the editor: the file's name on drive C, the option word and the window.
@@ -253,43 +282,154 @@ std::vector<std::uint8_t> tailFor(const EditPlan& p, const disk::OpenedFile& ope
                               static_cast<std::uint16_t>(w.bottom * 100 + w.right)});
 }
 
-// Runs the edit session in the terminal: the history's keys first, and the
-// journal, when there is one, takes every key. Ctrl-S saves meanwhile, and
-// savedMeanwhile is told.
-launch::EditorRun runInTerminal(const EditOptions& o, const EditPlan& p, disk::OpenedFile& opened,
-                                const origins::StagedText& staged, launch::UndoHistory& history, EditSession& edit,
-                                const std::function<void()>& savedMeanwhile) {
-    const Window w = windowFor(p, opened);
-    const std::string readOnlyRescue = readOnlyRescueOf(opened), title = titleOf(opened, readOnlyRescue);
-    edit.prepare = [&w, &title](pc::Pc& machine) { paintHostScreen(machine, w, title); };
-    if (edit.journal && !history.keys().empty() && !edit.fits(history))
-        throw disk::HostFileError{p.file.string() + ": the journal's keys do not fit the text; it is kept as " +
-                                  keepAside(edit.journal->path()).string()};
-    terminal::HostStatus status{p.file.filename().string(), !opened.readOnly.empty(), false,
-                                host::sessionArgsFor(p.optionWord, windowOf(p, opened)).windowBottom,
-                                tellOfEarlierRescues(opened.name).filename().string(), readOnlyRescue};
-    if (!p.window) {  // the window fitted to the terminal: only the rows and columns it uses are shown
-        status.shownRows = w.bottom;
-        status.shownCols = w.right;
+// The journal's keys do not fit the text: it is kept aside.
+disk::HostFileError journalMisfit(const EditPlan& p, const journal::JournalWriter& journal) {
+    return {p.file.string() + ": the journal's keys do not fit the text; it is kept as " +
+            keepAside(journal.path()).string()};
+}
+
+// Thrown at the key loop by Alt-PgDn and Alt-PgUp, past every room of the
+// editor as undo is: the run ends there, to go on in another section.
+struct SectionSwitch {
+    std::size_t to;
+};
+
+// One edit session in the terminal, section by section: everything the runs
+// of the sections share, and the section the editor holds.
+class TerminalSession {
+public:
+    TerminalSession(const EditOptions& o, const EditPlan& p, disk::OpenedFile& opened, SectionedFile& file,
+                    journal::JournalWriter* journal, std::function<void()> savedMeanwhile)
+        : o_(o), p_(p), opened_(opened), file_(file), journal_(journal), savedMeanwhile_(std::move(savedMeanwhile)),
+          window_(windowFor(p, opened)), readOnlyRescue_(readOnlyRescueOf(opened)),
+          title_(titleOf(opened, readOnlyRescue_)), tail_(tailFor(p, opened)),
+          status_{p.file.filename().string(), !opened.readOnly.empty(), false,
+                  host::sessionArgsFor(p.optionWord, windowOf(p, opened)).windowBottom,
+                  tellOfEarlierRescues(opened.name).filename().string(), readOnlyRescue_} {
+        if (!p.window) {  // the window fitted to the terminal: only the rows and columns it uses are shown
+            status_.shownRows = window_.bottom;
+            status_.shownCols = window_.right;
+        }
+        status_.rowGoesOn = [this](int row) {
+            return watch_.session() && rowGoesOn(*watch_.session(), edit_->shadow(), row);
+        };
     }
-    ChangeWatch watch(status);
-    status.rowGoesOn = [&watch, &edit](int row) {
-        return watch.session() && rowGoesOn(*watch.session(), edit.shadow(), row);
-    };
+
+    // Runs the editor until it ends, from section `at` (which follows the
+    // user); the bytes to save when it filed the text.
+    std::optional<std::string> run(std::size_t& at);
+    const launch::EditorRun& lastRun() const { return lastRun_; }
+
+private:
+    std::unique_ptr<EditSession> sectionEdit(std::size_t at);
+    bool runSection(std::size_t& at, terminal::Terminal& terminal);
+    std::optional<std::uint16_t> hostKey(std::uint16_t key, bool atLoop, std::size_t at, terminal::Terminal& terminal,
+                                         SaveWhileEditing& saver);
+    std::size_t leave(std::size_t at, std::size_t to, terminal::Terminal& terminal);
+
+    const EditOptions& o_;
+    const EditPlan& p_;
+    disk::OpenedFile& opened_;
+    SectionedFile& file_;
+    journal::JournalWriter* journal_;
+    std::function<void()> savedMeanwhile_;
+    Window window_;
+    std::string readOnlyRescue_, title_;
+    std::vector<std::uint8_t> tail_;
+    terminal::HostStatus status_;
+    ChangeWatch watch_{status_};
+    std::unique_ptr<EditSession> edit_;
+    launch::EditorRun lastRun_;
+};
+
+// A fresh edit of one section, its journal's keys checked against its text.
+std::unique_ptr<EditSession> TerminalSession::sectionEdit(std::size_t at) {
+    auto edit = std::make_unique<EditSession>(file_.staged(at), editorName(p_.file), opened_.identity.exists, tail_,
+                                              o_.mono);
+    edit->journal = journal_;
+    edit->prepare = [this](pc::Pc& machine) { paintHostScreen(machine, window_, title_); };
+    launch::UndoHistory& history = file_.history(at);
+    if (journal_ && !history.keys().empty() && !edit->fits(history)) throw journalMisfit(p_, *journal_);
+    return edit;
+}
+
+std::optional<std::string> TerminalSession::run(std::size_t& at) {
+    edit_ = sectionEdit(at);
     // A recovered session had its start keys already: they are among the history's.
-    terminal::Terminal terminal(
-        edit.machine(), o.escDelay, status, terminalHooks(),
-        history.keys().empty() ? startKeys(o, p, opened, staged, watch) : terminal::Terminal::StartKeys{});
-    if (!o.notices.empty()) terminal.say(o.notices.front());
-    edit.show = [&terminal](pc::Pc& machine) { terminal.show(machine); };
+    terminal::Terminal terminal(edit_->machine(), o_.escDelay, status_, terminalHooks(),
+                                file_.history(at).keys().empty() ? startKeys(o_, movesToLine(o_, p_, opened_, file_, at), watch_)
+                                      : terminal::Terminal::StartKeys{});
+    if (file_.count() > 1) terminal.say(status_.fileName + "  " + file_.where(at));
+    if (!o_.notices.empty()) terminal.say(o_.notices.front());
+    while (!runSection(at, terminal)) {
+    }
+    edit_->prepare = edit_->show = nullptr;  // they reach this session's window, title and terminal
+    if (!lastRun_.result || !host::ResultStatus(lastRun_.result->status).filed()) return std::nullopt;
+    return file_.wholeWith(at, edit_->savedBytes(file_.original(at), EditSession::filedText(lastRun_)));
+}
+
+// Runs the editor on section `at` until it ends (true) or the user goes to
+// another section (false, `at` then naming it).
+bool TerminalSession::runSection(std::size_t& at, terminal::Terminal& terminal) {
+    status_.section = file_.count() > 1 ? file_.where(at) : "";
+    edit_->show = [&terminal](pc::Pc& machine) { terminal.show(machine); };
+    launch::UndoHistory& history = file_.history(at);
     launch::SessionKeyHooks hooks{
         {}, [&terminal] { terminal.beep(); }, [&terminal] { return stepOfPasteKey(terminal.pastePart()); }};
-    SaveWhileEditing saver({edit, history, opened, status, terminal, savedMeanwhile});
-    hooks.hostKey = [&saver](std::uint16_t key, bool atLoop) { return saver.hostKey(key, atLoop); };
-    // The saver last: it sees the shadow's image of this key wait.
-    const launch::EditorRun run = edit.run(history, terminal, hooks, &watch, &saver);
-    edit.prepare = edit.show = nullptr;  // they reach this function's window, title and terminal
-    return run;
+    SaveWhileEditing saver({*edit_, history, opened_, file_, at, status_, terminal, savedMeanwhile_});
+    hooks.hostKey = [this, at, &terminal, &saver](std::uint16_t key, bool atLoop) {
+        return hostKey(key, atLoop, at, terminal, saver);
+    };
+    try {
+        // The saver last: it sees the shadow's image of this key wait.
+        lastRun_ = edit_->run(history, terminal, hooks, &watch_, &saver);
+        return true;
+    } catch (const SectionSwitch& to) {
+        at = leave(at, to.to, terminal);
+        return false;
+    }
+}
+
+// Alt-PgDn and Alt-PgUp at the key loop go to the next and the previous
+// section; every other key is the saver's to take or pass on.
+std::optional<std::uint16_t> TerminalSession::hostKey(std::uint16_t key, bool atLoop, std::size_t at,
+                                                      terminal::Terminal& terminal, SaveWhileEditing& saver) {
+    if (key != console::keys::altPgDn && key != console::keys::altPgUp) return saver.hostKey(key, atLoop);
+    const bool next = key == console::keys::altPgDn;
+    if (!atLoop || (next ? at + 1 >= file_.count() : at == 0)) {
+        terminal.beep();
+        return std::nullopt;
+    }
+    throw SectionSwitch{next ? at + 1 : at - 1};
+}
+
+// Files section `at` as F9 would and keeps its bytes, then starts the editor
+// on section `to`; returns the section the editor holds now.
+std::size_t TerminalSession::leave(std::size_t at, std::size_t to, terminal::Terminal& terminal) {
+    launch::UndoHistory& history = file_.history(at);
+    if (!history.keys().empty()) {
+        const std::optional<std::string> bytes = edit_->savedByF9Now(history, file_.original(at));
+        if (!bytes) {
+            terminal.beep();
+            terminal.say("The editor did not file this section: it stays");
+            to = at;
+        } else {
+            file_.keep(at, *bytes);
+        }
+    }
+    if (to != at) {
+        if (journal_) journal_->record(launch::KeyEvent::section, static_cast<std::uint16_t>(to));
+        terminal.say(status_.fileName + "  " + file_.where(to));
+    }
+    std::unique_ptr<EditSession> next = sectionEdit(to);
+    terminal.show(next->machine());
+    edit_ = std::move(next);
+    watch_.forget();
+    // A section seen for the first time opens at its first line, or at its last going back.
+    using namespace console::keys;
+    const std::vector<std::uint16_t> moves = to > at ? std::vector{ctrlHome} : std::vector{ctrlHome, ctrlPgDn};
+    if (file_.history(to).keys().empty()) terminal.typeFirst(startKeys(o_, moves, watch_));
+    return to;
 }
 
 // What a journal of this session begins with: the file as it stands and the text its keys start from.
@@ -327,6 +467,25 @@ void takeUpRecovered(const SessionStart& start, EditOptions& o, disk::OpenedFile
     std::_Exit(0);
 }
 
+// A recovered session's keys, section by section: the section the user was in
+// runs them again when the editor starts; every other section is filed from
+// its keys now, as leaving it did.
+void takeUpSections(RecoveredSections recovered, SectionedFile& file, const EditOptions& o, const EditPlan& p,
+                    const disk::OpenedFile& opened, const journal::JournalWriter& journal) {
+    for (auto& [section, history] : recovered.histories) {
+        if (section >= file.count()) throw journalMisfit(p, journal);
+        file.history(section) = std::move(history);
+        if (section == recovered.section) continue;
+        EditSession edit(file.staged(section), editorName(p.file), opened.identity.exists, tailFor(p, opened), o.mono);
+        const std::optional<std::string> bytes =
+            edit.fits(file.history(section)) ? edit.savedByF9Now(file.history(section), file.original(section))
+                                             : std::nullopt;
+        if (!bytes) throw journalMisfit(p, journal);
+        file.keep(section, *bytes);
+    }
+    if (recovered.section >= file.count()) throw journalMisfit(p, journal);
+}
+
 // Edits the file; a stop signal that arrived while editing has been dealt with
 // (the text kept in FILE.save) when stoppedBy names it.
 int edit(const EditOptions& given, int& stoppedBy) {
@@ -343,15 +502,21 @@ int edit(const EditOptions& given, int& stoppedBy) {
     refuseATooSmallTerminal(p, opened);
     const origins::StagedText staged = origins::stageText(p.file.string(), opened.bytes, opened.identity.exists,
                                                           p.encoding, p.eol, utf8);
+    SectionedFile file(opened.bytes, staged, sectionsFor(staged, p, opened));
     if ((stoppedBy = disk::SignalGuard::stopSignal()) != 0) return 1;  // asked to stop before anything was edited
     std::optional<journal::JournalWriter> journal = journalFor(start, o, opened, utf8);
-    EditSession edit(staged, editorName(p.file), opened.identity.exists, tailFor(p, opened), o.mono);
-    edit.journal = journal ? &*journal : nullptr;
+    std::size_t at = o.line ? file.sectionOfLine(static_cast<std::size_t>(*o.line)) : 0;
+    if (start.recovering && journal) {
+        at = start.recovered.section;
+        takeUpSections(std::move(start.recovered), file, o, p, opened, *journal);
+    }
     // A save while editing leaves the file as saved: the journal starts again from there.
     const auto savedMeanwhile = [&] {
         if (journal) journal->startAgain(journalHeaderFor(o, opened, utf8));
     };
-    const launch::EditorRun run = runInTerminal(o, p, opened, staged, start.history, edit, savedMeanwhile);
+    TerminalSession session(o, p, opened, file, journal ? &*journal : nullptr, savedMeanwhile);
+    const std::optional<std::string> text = session.run(at);
+    const launch::EditorRun& run = session.lastRun();
     stoppedBy = disk::SignalGuard::stopSignal();
     if (journal && !journal->trouble().empty()) complain("no journal was kept: " + journal->trouble());
     if (!run.result) throw disk::HostFileError{p.file.string() + ": the editor gave no result"};
@@ -361,11 +526,10 @@ int edit(const EditOptions& given, int& stoppedBy) {
         if (stoppedBy == 0) leaveNow();
         return 0;
     }
-    if (status.fileTooBigForTheBuffer()) throw disk::HostFileError{p.file.string() + ": " + tooBig(opened, staged)};
-    if (status.tooBigForWindow()) throw disk::HostFileError{p.file.string() + ": " + tooManyLines(staged, p, opened)};
-    if (!status.filed()) throw disk::HostFileError{p.file.string() + ": " + statusMessage(status)};
-    return keepFiledText(opened, edit.savedBytes(opened.bytes, EditSession::filedText(run)), stoppedBy,
-                         journal ? &*journal : nullptr, disk::systemIo());
+    if (status.fileTooBigForTheBuffer() || status.tooBigForWindow())
+        throw disk::HostFileError{p.file.string() + ": " + tooLongALine(file, at, lineWidthOf(p, opened))};
+    if (!text) throw disk::HostFileError{p.file.string() + ": " + statusMessage(status)};
+    return keepFiledText(opened, *text, stoppedBy, journal ? &*journal : nullptr, disk::systemIo());
 }
 
 }  // namespace

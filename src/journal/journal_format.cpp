@@ -94,7 +94,8 @@ bool decodeEvents(const std::string& block, std::vector<JournalEvent>& events) {
     for (std::size_t i = 1; i < block.size(); i += eventBytes) {
         const auto event = static_cast<launch::KeyEvent>(block[i]);
         if (event != launch::KeyEvent::loopKey && event != launch::KeyEvent::modalKey && event != launch::KeyEvent::stepKey &&
-            event != launch::KeyEvent::joinedKey && event != launch::KeyEvent::undo && event != launch::KeyEvent::redo)
+            event != launch::KeyEvent::joinedKey && event != launch::KeyEvent::undo && event != launch::KeyEvent::redo &&
+            event != launch::KeyEvent::section)
             return false;
         events.emplace_back(event, static_cast<std::uint16_t>(static_cast<std::uint8_t>(block[i + 1]) |
                                                               static_cast<std::uint8_t>(block[i + 2]) << 8));

@@ -22,6 +22,7 @@ bool UndoHistory::apply(KeyEvent event, std::uint16_t key) {
     case KeyEvent::joinedKey: record(key, event); return true;
     case KeyEvent::undo: return undo();
     case KeyEvent::redo: return redo();
+    case KeyEvent::section: break;  // the host's: it parts the events by section before a history takes them
     }
     return false;
 }

@@ -17,6 +17,7 @@ enum class KeyEvent : std::uint8_t {
     joinedKey = 'j', // read at the key loop, part of the step before it (the rest of a paste)
     undo = 'u',
     redo = 'r',
+    section = 'g',   // the host went to another section of the file: the key word is its number
 };
 
 using KeyRecord = std::pair<KeyEvent, std::uint16_t>;
