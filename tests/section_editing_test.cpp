@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 using test::PtyChed;
 namespace keys = test::keys;
 
-constexpr char altPgDn[] = "\x1b[6;3~", altPgUp[] = "\x1b[5;3~", ctrlZ[] = "\x1a", end[] = "\x1b[F";
+constexpr char altPgDn[] = "\x1b[6;3~", altPgUp[] = "\x1b[5;3~", ctrlZ[] = "\x1a", ctrlY[] = "\x19",
+               ctrlS[] = "\x13", end[] = "\x1b[F";
 constexpr int fileLines = 3000;
 
 std::string numbered(int lines) {
@@ -70,6 +71,110 @@ TEST(SectionEditing, EditsInThreeSectionsSaveAsTheSameEditsOnTheFile) {
     ASSERT_EQ(starts.size(), 3u);
     EXPECT_EQ(starts[0], 1);
     EXPECT_TRUE(dir.read("big.txt") == withAppended(numbered(fileLines), {{1, 'A'}, {starts[1], 'B'}, {starts[2], 'C'}}));
+}
+
+// Undo, F4 and going back, each over sections: the keys typed from the text
+// of the first section, then what the file holds. An edit names the section
+// whose first line it went to, in the order the title showed them.
+TEST(SectionEditing, UndoAndQuittingGoSectionBySection) {
+    struct Edit {
+        std::size_t section;
+        char letter;
+    };
+    struct Case {
+        std::string what;
+        std::vector<std::string> keys;
+        std::vector<Edit> edits;
+        std::string waitedFor;  // shown before the last key
+    } cases[] = {
+        {"undo in a section after visiting another",
+         {std::string(end) + "A", altPgDn, std::string(end) + "B", altPgUp, ctrlZ, keys::f9},
+         {{1, 'B'}}},
+        {"redo there too", {std::string(end) + "A", altPgDn, altPgUp, ctrlZ, ctrlY, keys::f9}, {{0, 'A'}}},
+        {"F4 in a section left unchanged asks, and N goes on",
+         {std::string(end) + "A", altPgDn, keys::f4, "n", keys::f9},
+         {{0, 'A'}}},
+        {"F4 in a section left unchanged asks, and Y quits",
+         {std::string(end) + "A", altPgDn, keys::f4, "y"},
+         {},
+         "Are you sure? (y/n)"},
+        {"F4 after Ctrl-S asks nothing", {std::string(end) + "A", altPgDn, ctrlS, keys::f4}, {{0, 'A'}}},
+        {"Alt-PgUp in the first section stays", {altPgUp, std::string(end) + "A", keys::f9}, {{0, 'A'}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir, state;
+        const fs::path file = dir.write("big.txt", numbered(fileLines));
+        PtyChed ched({file}, 25, 80, stateEnv(state));
+        ASSERT_TRUE(ched.waitFor("lines 1-"));
+        ched.type(keys::esc);
+        for (std::size_t k = 0; k + 1 < c.keys.size(); ++k) ched.type(c.keys[k]);
+        if (!c.waitedFor.empty()) EXPECT_TRUE(ched.waitFor(c.waitedFor));
+        ched.type(c.keys.back());
+        const test::PtyOutcome outcome = ched.finish();
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
+        const std::vector<int> starts = sectionStarts(outcome.output);
+        std::vector<std::pair<int, char>> appended;
+        for (const Edit& e : c.edits) appended.emplace_back(starts.at(e.section), e.letter);
+        EXPECT_TRUE(dir.read("big.txt") == withAppended(numbered(fileLines), appended));
+        EXPECT_TRUE(fs::is_empty(state.path() / "ched")) << "the journal goes with the session";
+    }
+}
+
+// +LINE opens the section that holds the line, on the line.
+TEST(SectionEditing, PlusLineOpensTheSectionHoldingTheLine) {
+    test::TempDir dir, state;
+    const fs::path file = dir.write("big.txt", numbered(fileLines));
+    PtyChed ched({"+2500", file.string()}, 25, 80, stateEnv(state));
+    ASSERT_TRUE(ched.waitFor("of 3,000"));
+    ched.type(std::string(end) + "X");
+    ched.type(keys::f9);
+    const test::PtyOutcome outcome = ched.finish();
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
+    EXPECT_TRUE(dir.read("big.txt") == withAppended(numbered(fileLines), {{2500, 'X'}}));
+}
+
+// Whether the journal in the state directory comes to hold n events.
+bool journalComesToHold(const fs::path& state, std::size_t n) {
+    for (int tries = 0; tries < 200; ++tries) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(state / "ched", ec)) {
+            const journal::JournalReading reading = journal::decodeJournal(test::TempDir::readPath(entry.path()));
+            if (reading.contents && reading.contents->events.size() >= n) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// A session killed after edits in two sections is recovered with both, and
+// F9 saves them.
+TEST(SectionEditing, AKilledSessionIsRecoveredInEverySection) {
+    test::TempDir dir, state;
+    const fs::path file = dir.write("big.txt", numbered(fileLines));
+    std::vector<int> starts;
+    {
+        PtyChed ched({file}, 25, 80, stateEnv(state));
+        ASSERT_TRUE(ched.waitFor("lines 1-"));
+        for (const std::string keys : {std::string(keys::esc), std::string(end) + "A", std::string(altPgDn),
+                                       std::string(end) + "B", std::string(altPgDn), std::string(altPgUp)})
+            ched.type(keys);
+        ASSERT_TRUE(journalComesToHold(state.path(), 10));
+        ::kill(ched.pid(), SIGKILL);
+        const test::PtyOutcome outcome = ched.finish();
+        EXPECT_EQ(outcome.signal, SIGKILL);
+        starts = sectionStarts(outcome.output);
+    }
+    ASSERT_GE(starts.size(), 2u);
+    PtyChed again({file}, 25, 80, stateEnv(state));
+    ASSERT_TRUE(again.waitFor("Recover, discard or quit?"));
+    again.type("r\n");
+    ASSERT_TRUE(again.waitFor("of 3,000"));
+    again.type(std::string(end) + "C");
+    again.type(keys::f9);
+    const test::PtyOutcome outcome = again.finish();
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
+    EXPECT_TRUE(dir.read("big.txt") == withAppended(numbered(fileLines), {{1, 'A'}, {starts[1], 'B'}, {starts[1], 'C'}}));
 }
 
 }  // namespace

@@ -342,19 +342,19 @@ private:
     launch::EditorRun lastRun_;
 };
 
-// A fresh edit of one section, its journal's keys checked against its text.
+// A fresh edit of one section.
 std::unique_ptr<EditSession> TerminalSession::sectionEdit(std::size_t at) {
     auto edit = std::make_unique<EditSession>(file_.staged(at), editorName(p_.file), opened_.identity.exists, tail_,
                                               o_.mono);
     edit->journal = journal_;
     edit->prepare = [this](pc::Pc& machine) { paintHostScreen(machine, window_, title_); };
-    launch::UndoHistory& history = file_.history(at);
-    if (journal_ && !history.keys().empty() && !edit->fits(history)) throw journalMisfit(p_, *journal_);
     return edit;
 }
 
 std::optional<std::string> TerminalSession::run(std::size_t& at) {
     edit_ = sectionEdit(at);
+    // Keys at the start are a recovered session's: they must fit its text.
+    if (journal_ && !file_.history(at).keys().empty() && !edit_->fits(file_.history(at))) throw journalMisfit(p_, *journal_);
     // A recovered session had its start keys already: they are among the history's.
     terminal::Terminal terminal(edit_->machine(), o_.escDelay, status_, terminalHooks(),
                                 file_.history(at).keys().empty() ? startKeys(o_, movesToLine(o_, p_, opened_, file_, at), watch_)
