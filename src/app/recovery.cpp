@@ -131,6 +131,10 @@ fs::path keepAside(const fs::path& journal) {
     return ec ? journal : aside;
 }
 
+disk::HostFileError journalMisfit(const fs::path& file, const fs::path& journal) {
+    return {file.string() + ": the journal's keys do not fit the text; it is kept as " + keepAside(journal).string()};
+}
+
 namespace {
 
 // Whether the text a session marked before saving is in the file or in one of

@@ -68,4 +68,7 @@ void takeUpJournal(const journal::JournalHeader& header, EditOptions& options, d
 // Moves a journal that will not do out of the way; returns where it went.
 std::filesystem::path keepAside(const std::filesystem::path& journal);
 
+// Why a journal whose keys do not fit the file's text cannot be taken up; it is kept aside.
+disk::HostFileError journalMisfit(const std::filesystem::path& file, const std::filesystem::path& journal);
+
 }  // namespace app
