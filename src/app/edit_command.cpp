@@ -134,11 +134,8 @@ void takeUpSections(RecoveredSections recovered, SectionedFile& file, const Edit
         file.history(section) = std::move(history);
         if (section == recovered.section) continue;
         EditSession edit(file.staged(section), editorName(p.file), opened.identity.exists, tailFor(p, opened), o.mono);
-        const std::optional<std::string> bytes =
-            edit.fits(file.history(section)) ? edit.savedByF9Now(file.history(section), file.original(section))
-                                             : std::nullopt;
-        if (!bytes) throw journalMisfit(p.file, journal.path());
-        file.keep(section, *bytes);
+        if (!edit.fits(file.history(section)) || !file.keepAsFiled(section, edit))
+            throw journalMisfit(p.file, journal.path());
     }
     if (recovered.section >= file.count()) throw journalMisfit(p.file, journal.path());
 }

@@ -32,6 +32,14 @@ void SectionedFile::keep(std::size_t section, std::string bytes) {
     else s.now = std::move(bytes);
 }
 
+bool SectionedFile::keepAsFiled(std::size_t section, const EditSession& edit) {
+    const launch::UndoHistory& history = sections_[section].history;
+    if (history.keys().empty()) return true;  // nothing typed: the section holds what it held
+    const std::optional<std::string> bytes = edit.savedByF9Now(history, original(section));
+    if (bytes) keep(section, *bytes);
+    return bytes.has_value();
+}
+
 std::string SectionedFile::wholeWith(std::size_t section, const std::string& current) const {
     std::string text;
     for (std::size_t i = 0; i < sections_.size(); ++i) text += i == section ? current : bytesOf(i);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/edit_session.h"
 #include "app/sections.h"
 #include "launch/undo_history.h"
 #include "origins/text_form.h"
@@ -29,6 +30,9 @@ public:
 
     // Keeps the bytes the section holds now.
     void keep(std::size_t section, std::string bytes);
+    // Keeps what F9 would save of the section now, its history's keys given to
+    // the edit that holds it; false when the editor did not file the text.
+    bool keepAsFiled(std::size_t section, const EditSession& edit);
     // The file's text: every section's bytes now, with `current` for the section given.
     std::string wholeWith(std::size_t section, const std::string& current) const;
     // The file's text was saved, the section given holding `current`.

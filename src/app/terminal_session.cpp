@@ -182,16 +182,10 @@ std::optional<std::uint16_t> TerminalSession::hostKey(std::uint16_t key, bool at
 // Files section `at` as F9 would and keeps its bytes, then starts the editor
 // on section `to`; returns the section the editor holds now.
 std::size_t TerminalSession::leave(std::size_t at, std::size_t to, terminal::Terminal& terminal) {
-    launch::UndoHistory& history = file_.history(at);
-    if (!history.keys().empty()) {
-        const std::optional<std::string> bytes = edit_->savedByF9Now(history, file_.original(at));
-        if (!bytes) {
-            terminal.beep();
-            terminal.say("The editor did not file this section: it stays");
-            to = at;
-        } else {
-            file_.keep(at, *bytes);
-        }
+    if (!file_.keepAsFiled(at, *edit_)) {
+        terminal.beep();
+        terminal.say("The editor did not file this section: it stays");
+        to = at;
     }
     if (to != at) {
         if (journal_) journal_->record(launch::KeyEvent::section, static_cast<std::uint16_t>(to));
