@@ -8,6 +8,7 @@
 #include "app/sections.h"
 #include "launch/host_program.h"
 #include "launch/key_script.h"
+#include "typed_keys.h"
 
 namespace {
 
@@ -15,15 +16,6 @@ std::string hundredThousandLines() {
     std::string text;
     for (int line = 1; line <= 100000; ++line) text += "line " + std::to_string(line) + " of a long file\n";
     return text;
-}
-
-// 300 keys: runs of typing in overwrite mode, each followed by a move down.
-launch::UndoHistory typedKeys() {
-    launch::UndoHistory history;
-    const std::vector<std::uint16_t> run = launch::parseKeyScript("Esc \"typed it\" Down");
-    while (history.keys().size() < 300)
-        for (const std::uint16_t key : run) history.apply(launch::KeyEvent::loopKey, key);
-    return history;
 }
 
 void BM_NextSectionOfAHundredThousandLines(benchmark::State& state) {
@@ -34,7 +26,7 @@ void BM_NextSectionOfAHundredThousandLines(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         app::SectionedFile file(bytes, whole, bounds);
-        file.history(0) = typedKeys();
+        file.history(0) = bench::typedKeys();
         const app::EditSession left(file.staged(0), "F.TXT", true, tail);
         state.ResumeTiming();
         if (!file.keepAsFiled(0, left)) {
