@@ -68,7 +68,8 @@ std::vector<SectionBounds> sectionsFor(const origins::StagedText& staged, const 
     if (sections.size() > maxSections)
         throw disk::HostFileError{p.file.string() + ": " + withCommas(static_cast<long long>(sections.size())) +
                                   " sections of this window's size; ched edits a file in at most " +
-                                  withCommas(static_cast<long long>(maxSections)) + ": split the file, or widen the window"};
+                                  withCommas(static_cast<long long>(maxSections)) +
+                                  ": split the file, or widen the window"};
     return sections;
 }
 
@@ -84,7 +85,8 @@ std::string tooLongALine(const SectionedFile& file, std::size_t at, int width) {
     }
     const auto most = std::min(static_cast<long long>(host::textCapacity - host::foundRecordSize - 1),
                                static_cast<long long>(editor::linesThatLoad(width, host::textCapacity)) * width);
-    return "line " + withCommas(static_cast<long long>(file.firstLineOf(at) + longestAt)) + " is too long for the editor: it has " +
+    return "line " + withCommas(static_cast<long long>(file.firstLineOf(at) + longestAt)) +
+           " is too long for the editor: it has " +
            withCommas(static_cast<long long>(longest)) + " bytes, and at most about " + withCommas(most) +
            " fit in one line in this window; split the line with another tool, or widen the window";
 }

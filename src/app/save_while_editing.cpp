@@ -46,13 +46,15 @@ std::optional<std::uint16_t> SaveWhileEditing::quitKey(std::uint16_t key) {
 }
 
 void SaveWhileEditing::beforeKey(const editor::Session& s, editor::Cursor) {
-    sectionChanged_ = s.modifiedFlag != 0 && (!savedImage_ || !sameText(parts_.edit.shadow().lastImage(), *savedImage_));
+    sectionChanged_ =
+        s.modifiedFlag != 0 && (!savedImage_ || !sameText(parts_.edit.shadow().lastImage(), *savedImage_));
     parts_.status.changed = sectionChanged_ || othersChanged_;
     if (parts_.status.changed && parts_.status.saved == savedNote) parts_.status.saved.clear();
 }
 
 void SaveWhileEditing::save() {
-    const std::optional<std::string> bytes = parts_.edit.savedByF9Now(parts_.history, parts_.file.original(parts_.section));
+    const std::optional<std::string> bytes =
+        parts_.edit.savedByF9Now(parts_.history, parts_.file.original(parts_.section));
     const std::string name = parts_.opened.name.filename().string();
     if (!bytes) {
         parts_.terminal.beep();

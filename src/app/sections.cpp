@@ -93,7 +93,8 @@ std::size_t linesOf(const origins::StagedText& staged, SectionBounds bounds) {
     if (bounds.firstPiece == bounds.endPiece) return 0;
     const auto first = staged.pieces.begin() + static_cast<std::ptrdiff_t>(bounds.firstPiece);
     const auto end = staged.pieces.begin() + static_cast<std::ptrdiff_t>(bounds.endPiece);
-    const auto ended = static_cast<std::size_t>(std::count_if(first, end, [](const origins::Piece& p) { return p.lineEnd; }));
+    const auto ended =
+        static_cast<std::size_t>(std::count_if(first, end, [](const origins::Piece& p) { return p.lineEnd; }));
     return ended + !(end - 1)->lineEnd;
 }
 

@@ -71,7 +71,8 @@ fs::path tellOfEarlierRescues(const fs::path& name) {
 // The keys typed at a section's first run: those that bring the editor to the
 // modes the settings ask for, the settings' own keys, then the moves to where
 // the user goes in the section.
-terminal::Terminal::StartKeys startKeys(const EditOptions& o, std::vector<std::uint16_t> moves, const ChangeWatch& watch) {
+terminal::Terminal::StartKeys startKeys(const EditOptions& o, std::vector<std::uint16_t> moves,
+                                        const ChangeWatch& watch) {
     return [&o, moves = std::move(moves), &watch] {
         std::vector<std::uint16_t> keys = launch::startModeKeys(*watch.session(), o.start);
         keys.insert(keys.end(), o.startKeys.begin(), o.startKeys.end());
@@ -101,8 +102,9 @@ struct SectionSwitch {
 
 }  // namespace
 
-TerminalSession::TerminalSession(const EditOptions& o, const EditPlan& p, disk::OpenedFile& opened, SectionedFile& file,
-                journal::JournalWriter* journal, std::function<void()> savedMeanwhile)
+TerminalSession::TerminalSession(const EditOptions& o, const EditPlan& p, disk::OpenedFile& opened,
+                                 SectionedFile& file, journal::JournalWriter* journal,
+                                 std::function<void()> savedMeanwhile)
     : o_(o), p_(p), opened_(opened), file_(file), journal_(journal), savedMeanwhile_(std::move(savedMeanwhile)),
       window_(windowFor(p, opened)), readOnlyRescue_(readOnlyRescueOf(opened)),
       title_(titleOf(opened, readOnlyRescue_)), tail_(tailFor(p, opened)),
@@ -129,12 +131,14 @@ std::unique_ptr<EditSession> TerminalSession::sectionEdit(std::size_t at) {
 
 std::optional<std::string> TerminalSession::run(std::size_t& at) {
     edit_ = sectionEdit(at);
+    const launch::UndoHistory& history = file_.history(at);
     // Keys at the start are a recovered session's: they must fit its text.
-    if (journal_ && !file_.history(at).keys().empty() && !edit_->fits(file_.history(at))) throw journalMisfit(p_.file, journal_->path());
+    if (journal_ && !history.keys().empty() && !edit_->fits(file_.history(at)))
+        throw journalMisfit(p_.file, journal_->path());
     // A recovered session had its start keys already: they are among the history's.
     terminal::Terminal terminal(edit_->machine(), o_.escDelay, status_, terminalHooks(),
-                                file_.history(at).keys().empty() ? startKeys(o_, movesToLine(o_, p_, opened_, file_, at), watch_)
-                                      : terminal::Terminal::StartKeys{});
+                                history.keys().empty() ? startKeys(o_, movesToLine(o_, p_, opened_, file_, at), watch_)
+                                                       : terminal::Terminal::StartKeys{});
     if (file_.count() > 1) terminal.say(status_.fileName + "  " + file_.where(at));
     if (!o_.notices.empty()) terminal.say(o_.notices.front());
     while (!runSection(at, terminal)) {
