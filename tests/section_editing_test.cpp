@@ -4,10 +4,11 @@
 #include <signal.h>
 
 #include <chrono>
-#include <regex>
 #include <thread>
 
+#include "app/sections.h"
 #include "journal/journal_format.h"
+#include "origins/text_form.h"
 #include "pty.h"
 #include "support.h"
 
@@ -18,7 +19,8 @@ using test::PtyChed;
 namespace keys = test::keys;
 
 constexpr char altPgDn[] = "\x1b[6;3~", altPgUp[] = "\x1b[5;3~", ctrlZ[] = "\x1a", ctrlY[] = "\x19",
-               ctrlS[] = "\x13", end[] = "\x1b[F";
+               ctrlS[] = "\x13", end[] = "\x1b[F",
+               ctrlPgDn[] = "\x1b[6;5~";
 constexpr int fileLines = 3000;
 
 std::string numbered(int lines) {
@@ -38,15 +40,15 @@ std::string withAppended(std::string text, const std::vector<std::pair<int, char
     return text;
 }
 
-// The first line of each section the title named, in the order shown.
-std::vector<int> sectionStarts(const std::string& output) {
-    static const std::regex where("lines ([0-9,]+)-[0-9,]+ of ");
+// The first line of each section of the text in an 80-column window, whose
+// border leaves lines of 78 columns.
+std::vector<int> sectionStarts(const std::string& text) {
+    const origins::StagedText staged = origins::stageText("f", text, true, origins::Encoding::automatic, {}, true);
     std::vector<int> starts;
-    for (auto it = std::sregex_iterator(output.begin(), output.end(), where); it != std::sregex_iterator(); ++it) {
-        std::string digits = (*it)[1];
-        std::erase(digits, ',');
-        const int line = std::stoi(digits);
-        if (starts.empty() || starts.back() != line) starts.push_back(line);
+    int line = 1;
+    for (const app::SectionBounds& bounds : app::cutIntoSections(staged, 78, app::sectionLimits(78))) {
+        starts.push_back(line);
+        line += static_cast<int>(app::linesOf(staged, bounds));
     }
     return starts;
 }
@@ -58,19 +60,41 @@ TEST(SectionEditing, EditsInThreeSectionsSaveAsTheSameEditsOnTheFile) {
     const fs::path file = dir.write("big.txt", numbered(fileLines));
     PtyChed ched({file}, 25, 80, stateEnv(state));
     ASSERT_TRUE(ched.waitFor("lines 1-"));
+    const std::vector<int> starts = sectionStarts(numbered(fileLines));
+    ASSERT_GT(starts.size(), 3u);
     ched.type(keys::esc);
     ched.type(std::string(end) + "A");
     ched.type(altPgDn);
+    EXPECT_TRUE(ched.waitFor("lines " + std::to_string(starts[1]) + "-" + std::to_string(starts[2] - 1) + " of 3,000"));
     ched.type(std::string(end) + "B");
     ched.type(altPgDn);
     ched.type(std::string(end) + "C");
     ched.type(keys::f9);
     const test::PtyOutcome outcome = ched.finish();
     ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
-    const std::vector<int> starts = sectionStarts(outcome.output);
-    ASSERT_EQ(starts.size(), 3u);
-    EXPECT_EQ(starts[0], 1);
     EXPECT_TRUE(dir.read("big.txt") == withAppended(numbered(fileLines), {{1, 'A'}, {starts[1], 'B'}, {starts[2], 'C'}}));
+}
+
+// Every section visited and left (filed each time as F9 would) gives back a
+// file with a byte-order mark, CR LF line ends and a ^Z tail byte for byte,
+// but for the letter typed on the last line, ended as the file's lines are.
+TEST(SectionEditing, EverySectionVisitedKeepsTheFilesBytes) {
+    std::string text = "\xEF\xBB\xBF";
+    for (int line = 1; line <= fileLines; ++line) text += "line " + std::to_string(line) + "\r\n";
+    text += "\x1A";
+    test::TempDir dir, state;
+    const fs::path file = dir.write("big.txt", text);
+    PtyChed ched({file}, 25, 80, stateEnv(state));
+    ASSERT_TRUE(ched.waitFor("lines 1-"));
+    ched.type(keys::esc);
+    for (int section = 0; section < 10; ++section) ched.type(altPgDn);  // past the last, which beeps
+    ched.type(std::string(ctrlPgDn) + end + "Z");
+    ched.type(keys::f9);
+    const test::PtyOutcome outcome = ched.finish();
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
+    std::string expected = text;
+    expected.insert(expected.size() - 3, "Z");
+    EXPECT_TRUE(dir.read("big.txt") == expected);
 }
 
 // Undo, F4 and going back, each over sections: the keys typed from the text
@@ -113,7 +137,7 @@ TEST(SectionEditing, UndoAndQuittingGoSectionBySection) {
         ched.type(c.keys.back());
         const test::PtyOutcome outcome = ched.finish();
         ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
-        const std::vector<int> starts = sectionStarts(outcome.output);
+        const std::vector<int> starts = sectionStarts(numbered(fileLines));
         std::vector<std::pair<int, char>> appended;
         for (const Edit& e : c.edits) appended.emplace_back(starts.at(e.section), e.letter);
         EXPECT_TRUE(dir.read("big.txt") == withAppended(numbered(fileLines), appended));
@@ -152,7 +176,7 @@ bool journalComesToHold(const fs::path& state, std::size_t n) {
 TEST(SectionEditing, AKilledSessionIsRecoveredInEverySection) {
     test::TempDir dir, state;
     const fs::path file = dir.write("big.txt", numbered(fileLines));
-    std::vector<int> starts;
+    const std::vector<int> starts = sectionStarts(numbered(fileLines));
     {
         PtyChed ched({file}, 25, 80, stateEnv(state));
         ASSERT_TRUE(ched.waitFor("lines 1-"));
@@ -161,11 +185,8 @@ TEST(SectionEditing, AKilledSessionIsRecoveredInEverySection) {
             ched.type(keys);
         ASSERT_TRUE(journalComesToHold(state.path(), 10));
         ::kill(ched.pid(), SIGKILL);
-        const test::PtyOutcome outcome = ched.finish();
-        EXPECT_EQ(outcome.signal, SIGKILL);
-        starts = sectionStarts(outcome.output);
+        EXPECT_EQ(ched.finish().signal, SIGKILL);
     }
-    ASSERT_GE(starts.size(), 2u);
     PtyChed again({file}, 25, 80, stateEnv(state));
     ASSERT_TRUE(again.waitFor("Recover, discard or quit?"));
     again.type("r\n");
