@@ -145,6 +145,19 @@ TEST(SectionEditing, UndoAndQuittingGoSectionBySection) {
     }
 }
 
+// In a file the editor holds whole, Alt-PgDn and Alt-PgUp stand for
+// Ctrl-PgDn and Ctrl-PgUp, for terminals that keep those to themselves.
+TEST(SectionEditing, InAFileOfOneSectionAltPgDnAndPgUpAreTheCtrlKeys) {
+    const std::string text = numbered(60);
+    const std::string ctrlPgUp = "\x1b[5;5~";
+    EXPECT_EQ(test::savedAfterTyping(text, std::string(altPgDn) + end + "X"),
+              test::savedAfterTyping(text, std::string(ctrlPgDn) + end + "X"));
+    EXPECT_NE(test::savedAfterTyping(text, std::string(altPgDn) + end + "X"),
+              test::savedAfterTyping(text, std::string(end) + "X"));
+    EXPECT_EQ(test::savedAfterTyping(text, std::string(ctrlPgDn) + altPgUp + end + "Y"),
+              test::savedAfterTyping(text, std::string(ctrlPgDn) + ctrlPgUp + end + "Y"));
+}
+
 // +LINE opens the section that holds the line, on the line.
 TEST(SectionEditing, PlusLineOpensTheSectionHoldingTheLine) {
     test::TempDir dir, state;

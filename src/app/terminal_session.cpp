@@ -171,11 +171,15 @@ bool TerminalSession::runSection(std::size_t& at, terminal::Terminal& terminal) 
 }
 
 // Alt-PgDn and Alt-PgUp at the key loop go to the next and the previous
-// section; every other key is the saver's to take or pass on.
+// section; in a file of one section they stand for Ctrl-PgDn and Ctrl-PgUp,
+// which some terminals keep to themselves. Every other key is the saver's to
+// take or pass on.
 std::optional<std::uint16_t> TerminalSession::hostKey(std::uint16_t key, bool atLoop, std::size_t at,
                                                       terminal::Terminal& terminal, SaveWhileEditing& saver) {
-    if (key != console::keys::altPgDn && key != console::keys::altPgUp) return saver.hostKey(key, atLoop);
-    const bool next = key == console::keys::altPgDn;
+    using namespace console::keys;
+    if (key != altPgDn && key != altPgUp) return saver.hostKey(key, atLoop);
+    if (file_.count() == 1) return saver.hostKey(key == altPgDn ? ctrlPgDn : ctrlPgUp, atLoop);
+    const bool next = key == altPgDn;
     if (!atLoop || (next ? at + 1 >= file_.count() : at == 0)) {
         terminal.beep();
         return std::nullopt;

@@ -33,7 +33,8 @@ enum class Base { up, down, right, left, home, end, ins, del, pgUp, pgDn, f1, f2
 
 // Alt with Left, Right, Home and End gives the Ctrl words as well: some
 // terminals keep Ctrl with these keys to themselves or cannot send it. Alt with
-// PgUp and PgDn are keys of their own: the host's, to go from section to section.
+// PgUp and PgDn are keys of their own: the host's, to go from section to
+// section, which stand for the Ctrl words in a file of one section.
 ModifiedKey keyWords(Base base) {
     static const std::map<Base, ModifiedKey> table{
         {Base::up, {keys::up, keys::up, keys::ctrlUp, keys::altUp}},
