@@ -12,6 +12,7 @@
 #include "disk/saving.h"
 #include "launch/host_program.h"
 #include "launch/key_script.h"
+#include "typed_keys.h"
 
 namespace {
 
@@ -24,15 +25,6 @@ std::string fiftyThousandBytes() {
     return text;
 }
 
-// 300 keys: runs of typing in overwrite mode, each followed by a move down.
-launch::UndoHistory typedKeys() {
-    launch::UndoHistory history;
-    const std::vector<std::uint16_t> run = launch::parseKeyScript("Esc \"typed it\" Down");
-    while (history.keys().size() < 300)
-        for (const std::uint16_t key : run) history.apply(launch::KeyEvent::loopKey, key);
-    return history;
-}
-
 void BM_CtrlSFiftyThousandBytes(benchmark::State& state) {
     std::string pattern = (fs::temp_directory_path() / "ched-save-bench-XXXXXX").string();
     const fs::path dir(::mkdtemp(pattern.data()));
@@ -40,7 +32,7 @@ void BM_CtrlSFiftyThousandBytes(benchmark::State& state) {
     disk::OpenedFile opened = disk::openForEditing(dir / "f.txt", disk::systemIo());
     const origins::StagedText staged = origins::stageText("f.txt", opened.bytes, true, origins::Encoding::automatic, {}, false);
     const app::EditSession edit(staged, "F.TXT", true, launch::buildTail({"F.TXT", 0x0700, 101, 2580}));
-    const launch::UndoHistory history = typedKeys();
+    const launch::UndoHistory history = bench::typedKeys();
     for (auto _ : state) {
         const std::optional<std::string> bytes = edit.savedByF9Now(history, opened.bytes);
         if (!bytes || !disk::saveText(opened, *bytes, disk::systemIo()).saved) {

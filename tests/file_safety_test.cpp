@@ -129,18 +129,30 @@ TEST(ChedFileSafety, LongNamesAreSavedAndRescued) {
     }
 }
 
-// The refusal of a file too big compares like with like: the file's bytes.
-TEST(ChedFileSafety, TooBigNamesTheFilesSizeAndTheLimitInItsBytes) {
+// A file too big for the editor's buffer opens in sections and F4 leaves it
+// as it was; only a line longer than the editor holds is refused, the limit
+// named in the message with what to do.
+TEST(ChedFileSafety, TooBigOpensInSectionsAndTooLongALineNamesTheLimit) {
     test::TempDir dir;
     std::string text;
     for (int line = 0; line < 940; ++line) text += std::string(63, 'x') + "\n";  // 60,160 bytes, 940 more as CR LF
-    const fs::path file = dir.write("big.txt", text);
+    const std::string longLine = std::string(70000, 'y') + "\n";
+    dir.write("big.txt", text);
+    dir.write("long.txt", longLine);
     test::TempDir state;
-    PtyChed ched({file}, 25, 80, {"XDG_STATE_HOME=" + state.path().string()});
+    {
+        PtyChed ched({dir.path() / "big.txt"}, 25, 80, {"XDG_STATE_HOME=" + state.path().string()});
+        ASSERT_TRUE(ched.waitFor("lines 1-"));
+        ched.type(keys::f4);
+        EXPECT_EQ(ched.finish().exitCode, 0);
+    }
+    PtyChed ched({dir.path() / "long.txt"}, 25, 80, {"XDG_STATE_HOME=" + state.path().string()});
     const test::PtyOutcome outcome = ched.finish();
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_NE(outcome.errors.find("it has 60,160 bytes, and at most 59,515 fit"), std::string::npos) << outcome.errors;
+    EXPECT_NE(outcome.errors.find("line 1 is too long for the editor: it has 70,000 bytes, and at most about 58,656 fit "
+                                  "in one line in this window; split the line"), std::string::npos) << outcome.errors;
     EXPECT_EQ(dir.read("big.txt"), text);
+    EXPECT_EQ(dir.read("long.txt"), longLine);
     EXPECT_TRUE(fs::is_empty(state.path() / "ched")) << "no journal is left of a file the editor refused";
 }
 

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "app/say.h"
+#include "app/sectioned_file.h"
 #include "app/session_options.h"
 #include "console/key_words.h"
 #include "disk/host_io.h"
@@ -29,12 +30,6 @@ std::string localTime(std::int64_t seconds) {
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
     return text;
-}
-
-std::string withCommas(std::size_t n) {
-    std::string digits = std::to_string(n);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
-    return digits;
 }
 
 // A line of standard input, read a byte at a time so that nothing after it is
@@ -62,7 +57,7 @@ char ask(const std::string& question) {
 }
 
 std::string question(const fs::path& name, const journal::JournalContents& journal, std::int64_t lastWrite) {
-    const std::size_t keys = recoveredHistory(journal.events).keys().size();
+    const auto keys = static_cast<long long>(recoveredSections(journal.events).keys());
     return "ched: " + name.string() + " has edits that were never saved: " + withCommas(keys) + " keys typed from " +
            localTime(journal.header.started) + " to " + localTime(lastWrite) +
            ", when that session ended without saving.\n"
@@ -83,6 +78,23 @@ launch::UndoHistory recoveredHistory(std::vector<journal::JournalEvent> events) 
     if (!events.empty() && events.back() == journal::JournalEvent{launch::KeyEvent::loopKey, fileKey})
         events.pop_back();
     return launch::UndoHistory::rebuilt(events);
+}
+
+RecoveredSections recoveredSections(const std::vector<journal::JournalEvent>& events) {
+    std::map<std::size_t, std::vector<journal::JournalEvent>> parted;
+    RecoveredSections recovered;
+    for (const journal::JournalEvent& event : events) {
+        if (event.first == launch::KeyEvent::section) recovered.section = event.second;
+        else parted[recovered.section].push_back(event);
+    }
+    for (auto& [section, its] : parted) recovered.histories[section] = recoveredHistory(std::move(its));
+    return recovered;
+}
+
+std::size_t RecoveredSections::keys() const {
+    std::size_t n = 0;
+    for (const auto& [section, history] : histories) n += history.keys().size();
+    return n;
 }
 
 std::string sessionSettings(const EditOptions& o, bool utf8Locale) {
@@ -117,6 +129,10 @@ fs::path keepAside(const fs::path& journal) {
     for (int n = 2; fs::exists(aside, ec); ++n) aside = journal.string() + ".damaged-" + std::to_string(n);
     fs::rename(journal, aside, ec);
     return ec ? journal : aside;
+}
+
+disk::HostFileError journalMisfit(const fs::path& file, const fs::path& journal) {
+    return {file.string() + ": the journal's keys do not fit the text; it is kept as " + keepAside(journal).string()};
 }
 
 namespace {
@@ -191,7 +207,7 @@ SessionStart startSession(const disk::OpenedFile& opened) {
     switch (ask(question(opened.name, *left.offered, modifiedSeconds(start.journalPath)))) {
     case 'r':
         start.recovering = true;
-        start.history = recoveredHistory(left.offered->events);
+        start.recovered = recoveredSections(left.offered->events);
         start.header = left.offered->header;
         break;
     case 'd': fs::remove(start.journalPath, ec); break;

@@ -2,7 +2,9 @@
 // What `ched FILE` does with a journal an earlier session left: asks, in plain
 // words, whether to recover its keys or discard them; a journal that cannot be
 // read is reported and kept aside.
+#include <cstddef>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,12 +24,22 @@ std::string sessionSettings(const EditOptions& options, bool utf8Locale);
 // text comes back unsaved, the editor waiting for F9 again.
 launch::UndoHistory recoveredHistory(std::vector<journal::JournalEvent> events);
 
+// The sessions a journal's events leave, section by section: the events after
+// a section event are the section's it names, those before the first the
+// first section's.
+struct RecoveredSections {
+    std::map<std::size_t, launch::UndoHistory> histories;
+    std::size_t section = 0;  // the section the user was in
+    std::size_t keys() const;  // in every section
+};
+RecoveredSections recoveredSections(const std::vector<journal::JournalEvent>& events);
+
 // How an edit begins: afresh, or where the journal at journalPath left off.
 struct SessionStart {
     std::filesystem::path journalPath;  // empty: no journal can be kept
     bool recovering = false;
     bool leave = false;        // the user chose to leave ched and the journal as they are
-    launch::UndoHistory history;    // the recovered session's keys
+    RecoveredSections recovered;    // the recovered session's keys
     journal::JournalHeader header;  // the journal's, when recovering
 };
 
@@ -55,5 +67,8 @@ void takeUpJournal(const journal::JournalHeader& header, EditOptions& options, d
 
 // Moves a journal that will not do out of the way; returns where it went.
 std::filesystem::path keepAside(const std::filesystem::path& journal);
+
+// Why a journal whose keys do not fit the file's text cannot be taken up; it is kept aside.
+disk::HostFileError journalMisfit(const std::filesystem::path& file, const std::filesystem::path& journal);
 
 }  // namespace app

@@ -25,7 +25,8 @@ const std::map<std::string, std::uint16_t>& specialKeys() {
         {"home", home},           {"end", end},               {"pgup", pgUp},           {"pgdn", pgDn},
         {"up", up},               {"down", down},             {"left", left},           {"right", right},
         {"ctrl-left", ctrlLeft},  {"ctrl-right", ctrlRight},  {"ctrl-home", ctrlHome},  {"ctrl-end", ctrlEnd},
-        {"ctrl-pgup", ctrlPgUp},  {"ctrl-pgdn", ctrlPgDn},    {"ctrl-break", ctrlBreak}, {"space", space}};
+        {"ctrl-pgup", ctrlPgUp},  {"ctrl-pgdn", ctrlPgDn},    {"alt-pgup", altPgUp},    {"alt-pgdn", altPgDn},
+        {"ctrl-break", ctrlBreak}, {"space", space}};
     return keys;
 }
 

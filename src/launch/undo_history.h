@@ -22,6 +22,7 @@ enum class KeyEvent : std::uint8_t {
     // them, then how many keys type it (in parts of at most 0xFFFF).
     pastedByte = 'p',
     pasteKeys = 'n',
+    section = 'g',   // the host went to another section of the file: the key word is its number
 };
 
 using KeyRecord = std::pair<KeyEvent, std::uint16_t>;

@@ -31,8 +31,10 @@ struct ModifiedKey {
 
 enum class Base { up, down, right, left, home, end, ins, del, pgUp, pgDn, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10 };
 
-// Alt with the arrows, Home, End, PgUp and PgDn gives the Ctrl words as well:
-// some terminals keep Ctrl with these keys to themselves or cannot send it.
+// Alt with Left, Right, Home and End gives the Ctrl words as well: some
+// terminals keep Ctrl with these keys to themselves or cannot send it. Alt with
+// PgUp and PgDn are keys of their own: the host's, to go from section to
+// section, which stand for the Ctrl words in a file of one section.
 ModifiedKey keyWords(Base base) {
     static const std::map<Base, ModifiedKey> table{
         {Base::up, {keys::up, keys::up, keys::ctrlUp, keys::altUp}},
@@ -43,8 +45,8 @@ ModifiedKey keyWords(Base base) {
         {Base::end, {keys::end, keys::end, keys::ctrlEnd, keys::ctrlEnd}},
         {Base::ins, {keys::ins, keys::ins, keys::ctrlIns, keys::altIns}},
         {Base::del, {keys::del, keys::del, keys::ctrlDel, keys::altDel}},
-        {Base::pgUp, {keys::pgUp, keys::pgUp, keys::ctrlPgUp, keys::ctrlPgUp}},
-        {Base::pgDn, {keys::pgDn, keys::pgDn, keys::ctrlPgDn, keys::ctrlPgDn}},
+        {Base::pgUp, {keys::pgUp, keys::pgUp, keys::ctrlPgUp, keys::altPgUp}},
+        {Base::pgDn, {keys::pgDn, keys::pgDn, keys::ctrlPgDn, keys::altPgDn}},
     };
     if (base >= Base::f1) {
         const int n = static_cast<int>(base) - static_cast<int>(Base::f1) + 1;

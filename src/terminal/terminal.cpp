@@ -205,6 +205,7 @@ void Terminal::composeScreen() {
     markHiddenEdges(picture);
     markContinuedRows(picture);
     std::string title = " " + status_.fileName;
+    if (!status_.section.empty()) title += "  " + status_.section;
     if (status_.changed) title += "  [changed]";
     if (!status_.saved.empty()) title += "  [" + status_.saved + "]";
     if (status_.readOnly) title += "  [read-only: F9 keeps the text in " + status_.readOnlyRescue + "]";

@@ -33,6 +33,7 @@ struct HostStatus {
     std::string earlierRescue;  // a rescue of the file from an earlier session, if any
     std::string readOnlyRescue;  // for a read-only file: where F9 keeps the text
     std::string saved;           // what the latest save while editing did, for the title
+    std::string section;         // in a file edited by sections, where the one shown stands: "lines 1-600 of 2,000"
     // The editor at its latest key wait, once it has waited.
     std::optional<EditorView> editor{};
     // Waits at the editor's key loop so far; a key read with none since the last
@@ -101,6 +102,9 @@ public:
         wholeScreen_ = true;
     }
     void beep() const;
+    // Types these keys before anything else once the editor waits again with
+    // its view given anew (the first run of another section).
+    void typeFirst(StartKeys keys) { startKeys_ = std::move(keys); }
 
     // Shows the host's message over the editor's message row until the next key.
     void say(const std::string& message) { message_ = message; }

@@ -1,0 +1,43 @@
+// Alt-PgDn in a 100,000-line file after a few hundred keys: the section left
+// filed as F9 would file it and its bytes kept, then the editor started on the
+// next section up to its first key wait.
+#include <benchmark/benchmark.h>
+
+#include "app/edit_session.h"
+#include "app/sectioned_file.h"
+#include "app/sections.h"
+#include "launch/host_program.h"
+#include "launch/key_script.h"
+#include "typed_keys.h"
+
+namespace {
+
+std::string hundredThousandLines() {
+    std::string text;
+    for (int line = 1; line <= 100000; ++line) text += "line " + std::to_string(line) + " of a long file\n";
+    return text;
+}
+
+void BM_NextSectionOfAHundredThousandLines(benchmark::State& state) {
+    const std::string bytes = hundredThousandLines();
+    const origins::StagedText whole = origins::stageText("f.txt", bytes, true, origins::Encoding::automatic, {}, false);
+    const std::vector<app::SectionBounds> bounds = app::cutIntoSections(whole, 80, app::sectionLimits(80));
+    const std::vector<std::uint8_t> tail = launch::buildTail({"F.TXT", 0x0700, 101, 2580});
+    for (auto _ : state) {
+        state.PauseTiming();
+        app::SectionedFile file(bytes, whole, bounds);
+        file.history(0) = bench::typedKeys();
+        const app::EditSession left(file.staged(0), "F.TXT", true, tail);
+        state.ResumeTiming();
+        if (!file.keepAsFiled(0, left)) {
+            state.SkipWithError("not filed");
+            break;
+        }
+        app::EditSession next(file.staged(1), "F.TXT", true, tail);
+        launch::ScriptedKeys none({});
+        benchmark::DoNotOptimize(next.run(file.history(1), none));
+    }
+}
+BENCHMARK(BM_NextSectionOfAHundredThousandLines)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+}  // namespace

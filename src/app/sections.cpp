@@ -1,0 +1,101 @@
+#include "app/sections.h"
+
+#include <algorithm>
+
+#include "editor/text_image.h"
+#include "host/file_loading.h"
+#include "host/invocation.h"
+
+namespace app {
+
+namespace {
+
+// The editor bytes a piece stands for: a line end is CR LF, the byte-order
+// mark nothing, any other piece one byte.
+std::size_t editorBytesOf(const origins::StagedText& whole, std::size_t piece) {
+    if (piece == 0 && whole.byteOrderMark) return 0;
+    return whole.pieces[piece].lineEnd ? 2 : 1;
+}
+
+// One file line: where its pieces end, and what it fills in the editor.
+struct LineSize {
+    std::size_t endPiece, lines, bytes;
+};
+
+LineSize lineFrom(const origins::StagedText& whole, std::size_t piece, int lineWidth) {
+    std::size_t bytes = 0;
+    for (; piece < whole.pieces.size(); ++piece) {
+        bytes += editorBytesOf(whole, piece);
+        if (whole.pieces[piece].lineEnd) {
+            ++piece;
+            break;
+        }
+    }
+    const auto width = static_cast<std::size_t>(lineWidth);
+    return {piece, std::max<std::size_t>(1, (bytes + width - 1) / width), bytes};
+}
+
+}  // namespace
+
+SectionLimits sectionLimits(int lineWidth) {
+    const auto lines = static_cast<std::size_t>(editor::linesThatLoad(lineWidth, host::textCapacity));
+    return {lines / 2, (host::textCapacity - host::foundRecordSize - 1u) / 2};
+}
+
+std::vector<SectionBounds> cutIntoSections(const origins::StagedText& whole, int lineWidth, SectionLimits limits) {
+    std::vector<SectionBounds> sections;
+    SectionBounds open{0, 0};
+    std::size_t lines = 0, bytes = 0;
+    while (open.endPiece < whole.pieces.size()) {
+        const LineSize line = lineFrom(whole, open.endPiece, lineWidth);
+        const bool full = lines + line.lines > limits.lines || bytes + line.bytes > limits.bytes;
+        if (open.endPiece > open.firstPiece && full) {
+            sections.push_back(open);
+            open = {open.endPiece, open.endPiece};
+            lines = bytes = 0;
+        }
+        open.endPiece = line.endPiece;
+        lines += line.lines;
+        bytes += line.bytes;
+    }
+    sections.push_back(open);
+    return sections;
+}
+
+std::string sectionBytes(const std::string& fileBytes, const origins::StagedText& whole, SectionBounds bounds) {
+    if (bounds.firstPiece == bounds.endPiece) return {};
+    const std::uint32_t begin = whole.pieces[bounds.firstPiece].begin;
+    return fileBytes.substr(begin, whole.pieces[bounds.endPiece - 1].end() - begin);
+}
+
+origins::StagedText sectionText(const origins::StagedText& whole, SectionBounds bounds) {
+    origins::StagedText section;
+    section.lineEnds = whole.lineEnds;
+    section.utf8 = whole.utf8;
+    section.tabIndented = whole.tabIndented;
+    section.byteOrderMark = whole.byteOrderMark && bounds.firstPiece == 0;
+    const auto first = whole.pieces.begin() + static_cast<std::ptrdiff_t>(bounds.firstPiece);
+    section.pieces.assign(first, whole.pieces.begin() + static_cast<std::ptrdiff_t>(bounds.endPiece));
+    const std::uint32_t base = section.pieces.empty() ? 0 : section.pieces.front().begin;
+    for (origins::Piece& piece : section.pieces) piece.begin -= base;
+    const auto bytesFrom = std::lower_bound(whole.pieceOf.begin(), whole.pieceOf.end(), bounds.firstPiece);
+    const auto bytesTo = std::lower_bound(bytesFrom, whole.pieceOf.end(), bounds.endPiece);
+    section.bytes = whole.bytes.substr(static_cast<std::size_t>(bytesFrom - whole.pieceOf.begin()),
+                                       static_cast<std::size_t>(bytesTo - bytesFrom));
+    section.pieceOf.reserve(section.bytes.size());
+    const auto firstIndex = static_cast<std::uint32_t>(bounds.firstPiece);
+    std::transform(bytesFrom, bytesTo, std::back_inserter(section.pieceOf),
+                   [firstIndex](std::uint32_t piece) { return piece - firstIndex; });
+    return section;
+}
+
+std::size_t linesOf(const origins::StagedText& staged, SectionBounds bounds) {
+    if (bounds.firstPiece == bounds.endPiece) return 0;
+    const auto first = staged.pieces.begin() + static_cast<std::ptrdiff_t>(bounds.firstPiece);
+    const auto end = staged.pieces.begin() + static_cast<std::ptrdiff_t>(bounds.endPiece);
+    const auto ended =
+        static_cast<std::size_t>(std::count_if(first, end, [](const origins::Piece& p) { return p.lineEnd; }));
+    return ended + !(end - 1)->lineEnd;
+}
+
+}  // namespace app

@@ -1,0 +1,218 @@
+#include "app/terminal_session.h"
+
+#include "app/recovery.h"
+#include "app/say.h"
+#include "console/key_words.h"
+#include "disk/own_names.h"
+#include "host/result_status.h"
+#include "launch/session_keys.h"
+#include "launch/start_modes.h"
+#include "origins/line_position.h"
+#include "origins/unedited_filing.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Around a window that leaves part of the screen free: a plain background and a title row.
+void paintHostScreen(pc::Pc& machine, const Window& w, const std::string& title) {
+    const bool fullScreen = w.top <= 1 && w.left <= 1 && w.bottom >= 25 && w.right >= 80;
+    if (fullScreen) return;
+    const std::uint16_t seg = machine.video.videoSegment();
+    const int titleRow = w.top > 1 ? 0 : (w.bottom < 25 ? 24 : -1);
+    const bool fullWidth = w.left <= 1;
+    for (int row = 0; row < pc::screenRows; ++row) {
+        const bool isTitle = row == titleRow && fullWidth;
+        for (int col = 0; col < pc::screenCols; ++col) {
+            const char c = isTitle && col < static_cast<int>(title.size()) ? title[col] : ' ';
+            machine.memory.write16(seg, static_cast<std::uint16_t>(160 * row + 2 * col),
+                                   static_cast<std::uint16_t>((isTitle ? 0x70 : 0x17) << 8 | static_cast<std::uint8_t>(c)));
+        }
+    }
+}
+
+// Where F9 keeps the text of a read-only file: the first free rescue name
+// beside it; nothing for a file F9 saves.
+std::string readOnlyRescueOf(const disk::OpenedFile& opened) {
+    if (opened.readOnly.empty()) return {};
+    const std::optional<fs::path> rescue = disk::freeRescueName(opened.name);
+    return rescue ? rescue->filename().string() : "the state directory";
+}
+
+std::string titleOf(const disk::OpenedFile& opened, const std::string& readOnlyRescue) {
+    const std::string name = opened.name.filename().string();
+    if (!opened.readOnly.empty()) return " ched: " + name + "  [read-only: F9 keeps the text in " + readOnlyRescue + "]";
+    return " ched: " + name + "    F1 help   F9 save   F4 quit";
+}
+
+// A paste is one step to undo.
+launch::KeyEvent stepOfPasteKey(terminal::Terminal::PastePart part) {
+    switch (part) {
+    case terminal::Terminal::PastePart::first: return launch::KeyEvent::stepKey;
+    case terminal::Terminal::PastePart::rest: return launch::KeyEvent::joinedKey;
+    case terminal::Terminal::PastePart::none: break;
+    }
+    return launch::KeyEvent::loopKey;
+}
+
+// Says where text kept from earlier sessions is, before the editor covers the
+// screen (the words stay on it afterwards); the latest, or nothing.
+fs::path tellOfEarlierRescues(const fs::path& name) {
+    const std::vector<fs::path> rescues = disk::rescuesOf(name);
+    if (rescues.empty()) return {};
+    std::string where = name.string() + ": text kept from an earlier session is in";
+    for (const fs::path& rescue : rescues) where += " " + rescue.string();
+    complain(where);
+    return rescues.back();
+}
+
+// The keys typed at a section's first run: those that bring the editor to the
+// modes the settings ask for, the settings' own keys, then the moves to where
+// the user goes in the section.
+terminal::Terminal::StartKeys startKeys(const EditOptions& o, std::vector<std::uint16_t> moves,
+                                        const ChangeWatch& watch) {
+    return [&o, moves = std::move(moves), &watch] {
+        std::vector<std::uint16_t> keys = launch::startModeKeys(*watch.session(), o.start);
+        keys.insert(keys.end(), o.startKeys.begin(), o.startKeys.end());
+        keys.insert(keys.end(), moves.begin(), moves.end());
+        return keys;
+    };
+}
+
+// For +LINE, Ctrl-Home (which leaves the command row) to the section's first
+// text row, then Down to the line; nothing without it.
+std::vector<std::uint16_t> movesToLine(const EditOptions& o, const EditPlan& p, const disk::OpenedFile& opened,
+                                       SectionedFile& file, std::size_t at) {
+    if (!o.line) return {};
+    origins::UneditedFiling unedited(host::sessionArgsFor(p.optionWord, windowOf(p, opened)));
+    const int line = *o.line - static_cast<int>(file.firstLineOf(at)) + 1;
+    const int editorLine = origins::editorLineOf(file.original(at), file.staged(at), line, unedited);
+    std::vector<std::uint16_t> moves{console::keys::ctrlHome};
+    moves.insert(moves.end(), static_cast<std::size_t>(editorLine - 1), console::keys::down);
+    return moves;
+}
+
+// Thrown at the key loop by Alt-PgDn and Alt-PgUp, past every room of the
+// editor as undo is: the run ends there, to go on in another section.
+struct SectionSwitch {
+    std::size_t to;
+};
+
+}  // namespace
+
+TerminalSession::TerminalSession(const EditOptions& o, const EditPlan& p, disk::OpenedFile& opened,
+                                 SectionedFile& file, journal::JournalWriter* journal,
+                                 std::function<void()> savedMeanwhile)
+    : o_(o), p_(p), opened_(opened), file_(file), journal_(journal), savedMeanwhile_(std::move(savedMeanwhile)),
+      window_(windowFor(p, opened)), readOnlyRescue_(readOnlyRescueOf(opened)),
+      title_(titleOf(opened, readOnlyRescue_)), tail_(tailFor(p, opened)),
+      status_{p.file.filename().string(), !opened.readOnly.empty(), false,
+              host::sessionArgsFor(p.optionWord, windowOf(p, opened)).windowBottom,
+              tellOfEarlierRescues(opened.name).filename().string(), readOnlyRescue_} {
+    if (!p.window) {  // the window fitted to the terminal: only the rows and columns it uses are shown
+        status_.shownRows = window_.bottom;
+        status_.shownCols = window_.right;
+    }
+    status_.utf8Text = file.staged(0).utf8;
+    status_.rowGoesOn = [this](int row) {
+        return watch_.session() && rowGoesOn(*watch_.session(), edit_->shadow(), row);
+    };
+}
+
+// A fresh edit of one section.
+std::unique_ptr<EditSession> TerminalSession::sectionEdit(std::size_t at) {
+    auto edit = std::make_unique<EditSession>(file_.staged(at), editorName(p_.file), opened_.identity.exists, tail_,
+                                              o_.mono);
+    edit->journal = journal_;
+    edit->prepare = [this](pc::Pc& machine) { paintHostScreen(machine, window_, title_); };
+    watch_.follow(edit->shadow());
+    return edit;
+}
+
+std::optional<std::string> TerminalSession::run(std::size_t& at) {
+    edit_ = sectionEdit(at);
+    const launch::UndoHistory& history = file_.history(at);
+    // Keys at the start are a recovered session's: they must fit its text.
+    if (journal_ && !history.keys().empty() && !edit_->fits(file_.history(at)))
+        throw journalMisfit(p_.file, journal_->path());
+    // A recovered session had its start keys already: they are among the history's.
+    terminal::Terminal terminal(edit_->machine(), o_.escDelay, status_, terminalHooks(),
+                                history.keys().empty() ? startKeys(o_, movesToLine(o_, p_, opened_, file_, at), watch_)
+                                                       : terminal::Terminal::StartKeys{});
+    if (file_.count() > 1) terminal.say(status_.fileName + "  " + file_.where(at));
+    if (!o_.notices.empty()) terminal.say(o_.notices.front());
+    while (!runSection(at, terminal)) {
+    }
+    edit_->prepare = edit_->show = nullptr;  // they reach this session's window, title and terminal
+    if (!lastRun_.result || !host::ResultStatus(lastRun_.result->status).filed()) return std::nullopt;
+    return file_.wholeWith(at, edit_->savedBytes(file_.original(at), EditSession::filedText(lastRun_)));
+}
+
+// Runs the editor on section `at` until it ends (true) or the user goes to
+// another section (false, `at` then naming it).
+bool TerminalSession::runSection(std::size_t& at, terminal::Terminal& terminal) {
+    status_.section = file_.count() > 1 ? file_.where(at) : "";
+    edit_->show = [&terminal](pc::Pc& machine) { terminal.show(machine); };
+    launch::UndoHistory& history = file_.history(at);
+    launch::SessionKeyHooks hooks{
+        {}, [&terminal] { terminal.beep(); }, [&terminal] { return stepOfPasteKey(terminal.pastePart()); }};
+    hooks.pasteBegun = [&terminal] { return std::pair(terminal.pasted(), terminal.pasteKeyCount()); };
+    SaveWhileEditing saver({*edit_, history, opened_, file_, at, status_, terminal, savedMeanwhile_});
+    hooks.hostKey = [this, at, &terminal, &saver](std::uint16_t key, bool atLoop) {
+        return hostKey(key, atLoop, at, terminal, saver);
+    };
+    try {
+        // After the shadow: the watch tells the terminal where lines begin, the
+        // saver sees the shadow's image of this key wait.
+        session::ObserverPair afterShadow(watch_, saver);
+        lastRun_ = edit_->run(history, terminal, hooks, nullptr, &afterShadow);
+        return true;
+    } catch (const SectionSwitch& to) {
+        at = leave(at, to.to, terminal);
+        return false;
+    }
+}
+
+// Alt-PgDn and Alt-PgUp at the key loop go to the next and the previous
+// section; in a file of one section they stand for Ctrl-PgDn and Ctrl-PgUp,
+// which some terminals keep to themselves. Every other key is the saver's to
+// take or pass on.
+std::optional<std::uint16_t> TerminalSession::hostKey(std::uint16_t key, bool atLoop, std::size_t at,
+                                                      terminal::Terminal& terminal, SaveWhileEditing& saver) {
+    using namespace console::keys;
+    if (key != altPgDn && key != altPgUp) return saver.hostKey(key, atLoop);
+    if (file_.count() == 1) return saver.hostKey(key == altPgDn ? ctrlPgDn : ctrlPgUp, atLoop);
+    const bool next = key == altPgDn;
+    if (!atLoop || (next ? at + 1 >= file_.count() : at == 0)) {
+        terminal.beep();
+        return std::nullopt;
+    }
+    throw SectionSwitch{next ? at + 1 : at - 1};
+}
+
+// Files section `at` as F9 would and keeps its bytes, then starts the editor
+// on section `to`; returns the section the editor holds now.
+std::size_t TerminalSession::leave(std::size_t at, std::size_t to, terminal::Terminal& terminal) {
+    if (!file_.keepAsFiled(at, *edit_)) {
+        terminal.beep();
+        terminal.say("The editor did not file this section: it stays");
+        to = at;
+    }
+    if (to != at) {
+        if (journal_) journal_->record(launch::KeyEvent::section, static_cast<std::uint16_t>(to));
+        terminal.say(status_.fileName + "  " + file_.where(to));
+    }
+    std::unique_ptr<EditSession> next = sectionEdit(to);
+    terminal.show(next->machine());
+    edit_ = std::move(next);
+    watch_.forget();
+    // A section seen for the first time opens at its first line, or at its last going back.
+    using namespace console::keys;
+    const std::vector<std::uint16_t> moves = to > at ? std::vector{ctrlHome} : std::vector{ctrlHome, ctrlPgDn};
+    if (file_.history(to).keys().empty()) terminal.typeFirst(startKeys(o_, moves, watch_));
+    return to;
+}
+
+}  // namespace app

@@ -1,0 +1,88 @@
+#pragma once
+// One edit session of `ched FILE` in the terminal, section by section: the
+// terminal and the title it shows stay while the editor runs on one section
+// after another, its keys, undo history and journal going with it.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/edit_command.h"
+#include "app/edit_plan.h"
+#include "app/edit_session.h"
+#include "app/save_while_editing.h"
+#include "app/sectioned_file.h"
+#include "app/terminal_links.h"
+#include "disk/opened_file.h"
+#include "journal/journal_writer.h"
+#include "launch/host_program.h"
+#include "session/session.h"
+#include "terminal/terminal.h"
+
+namespace app {
+
+// Keeps the host's changed marker and its view of the editor in step with the
+// editor; after the shadow it follows, which knows where lines begin.
+class ChangeWatch : public session::SessionObserver {
+public:
+    explicit ChangeWatch(terminal::HostStatus& status) : status_(status) {}
+    void follow(const origins::OriginShadow& shadow) { shadow_ = &shadow; }
+    void beforeKey(const editor::Session& s, editor::Cursor cursor) override {
+        status_.changed = s.modifiedFlag != 0;
+        status_.editor = editorViewOf(s, cursor, shadow_);
+        session_ = &s;
+        ++status_.loopWaits;
+    }
+    // The editor's run has ended: nothing is known of the next until it waits.
+    void forget() {
+        session_ = nullptr;
+        status_.editor.reset();
+    }
+    // The editor's state at its latest key wait, once it has waited.
+    const editor::Session* session() const { return session_; }
+
+private:
+    terminal::HostStatus& status_;
+    const origins::OriginShadow* shadow_ = nullptr;
+    const editor::Session* session_ = nullptr;
+};
+
+// One edit session in the terminal, section by section: everything the runs
+// of the sections share, and the section the editor holds.
+class TerminalSession {
+public:
+    TerminalSession(const EditOptions& o, const EditPlan& p, disk::OpenedFile& opened, SectionedFile& file,
+                    journal::JournalWriter* journal, std::function<void()> savedMeanwhile);
+
+    // Runs the editor until it ends, from section `at` (which follows the
+    // user): the history's keys first, and the journal, when there is one,
+    // takes every key; Ctrl-S saves meanwhile, and savedMeanwhile is told.
+    // Returns the bytes to save when the editor filed the text.
+    std::optional<std::string> run(std::size_t& at);
+    const launch::EditorRun& lastRun() const { return lastRun_; }
+
+private:
+    std::unique_ptr<EditSession> sectionEdit(std::size_t at);
+    bool runSection(std::size_t& at, terminal::Terminal& terminal);
+    std::optional<std::uint16_t> hostKey(std::uint16_t key, bool atLoop, std::size_t at, terminal::Terminal& terminal,
+                                         SaveWhileEditing& saver);
+    std::size_t leave(std::size_t at, std::size_t to, terminal::Terminal& terminal);
+
+    const EditOptions& o_;
+    const EditPlan& p_;
+    disk::OpenedFile& opened_;
+    SectionedFile& file_;
+    journal::JournalWriter* journal_;
+    std::function<void()> savedMeanwhile_;
+    Window window_;
+    std::string readOnlyRescue_, title_;
+    std::vector<std::uint8_t> tail_;
+    terminal::HostStatus status_;
+    ChangeWatch watch_{status_};
+    std::unique_ptr<EditSession> edit_;
+    launch::EditorRun lastRun_;
+};
+
+}  // namespace app

@@ -1,0 +1,214 @@
+// `ched FILE` on a file too big for the editor's buffer: edited one section at
+// a time, Alt-PgDn and Alt-PgUp going from one to the next, and saved whole.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/sections.h"
+#include "journal/journal_format.h"
+#include "origins/text_form.h"
+#include "pty.h"
+#include "support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test::PtyChed;
+namespace keys = test::keys;
+
+constexpr char altPgDn[] = "\x1b[6;3~", altPgUp[] = "\x1b[5;3~", ctrlZ[] = "\x1a", ctrlY[] = "\x19",
+               ctrlS[] = "\x13", end[] = "\x1b[F",
+               ctrlPgDn[] = "\x1b[6;5~";
+constexpr int fileLines = 3000;
+
+std::string numbered(int lines) {
+    std::string text;
+    for (int line = 1; line <= lines; ++line) text += "line " + std::to_string(line) + "\n";
+    return text;
+}
+
+// The file's text with a letter put at the end of each line given, as End
+// and the letter do in the editor.
+std::string withAppended(std::string text, const std::vector<std::pair<int, char>>& edits) {
+    for (const auto& [line, typed] : edits) {
+        std::size_t at = 0;
+        for (int l = 1; l < line; ++l) at = text.find('\n', at) + 1;
+        text.insert(text.find('\n', at), 1, typed);
+    }
+    return text;
+}
+
+// The first line of each section of the text in an 80-column window, whose
+// border leaves lines of 78 columns.
+std::vector<int> sectionStarts(const std::string& text) {
+    const origins::StagedText staged = origins::stageText("f", text, true, origins::Encoding::automatic, {}, true);
+    std::vector<int> starts;
+    int line = 1;
+    for (const app::SectionBounds& bounds : app::cutIntoSections(staged, 78, app::sectionLimits(78))) {
+        starts.push_back(line);
+        line += static_cast<int>(app::linesOf(staged, bounds));
+    }
+    return starts;
+}
+
+std::vector<std::string> stateEnv(const test::TempDir& state) { return {"XDG_STATE_HOME=" + state.path().string()}; }
+
+TEST(SectionEditing, EditsInThreeSectionsSaveAsTheSameEditsOnTheFile) {
+    test::TempDir dir, state;
+    const fs::path file = dir.write("big.txt", numbered(fileLines));
+    PtyChed ched({file}, 25, 80, stateEnv(state));
+    ASSERT_TRUE(ched.waitFor("lines 1-"));
+    const std::vector<int> starts = sectionStarts(numbered(fileLines));
+    ASSERT_GT(starts.size(), 3u);
+    ched.type(keys::esc);
+    ched.type(std::string(end) + "A");
+    ched.type(altPgDn);
+    EXPECT_TRUE(ched.waitFor("lines " + std::to_string(starts[1]) + "-" + std::to_string(starts[2] - 1) + " of 3,000"));
+    ched.type(std::string(end) + "B");
+    ched.type(altPgDn);
+    ched.type(std::string(end) + "C");
+    ched.type(keys::f9);
+    const test::PtyOutcome outcome = ched.finish();
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
+    EXPECT_TRUE(dir.read("big.txt") == withAppended(numbered(fileLines), {{1, 'A'}, {starts[1], 'B'}, {starts[2], 'C'}}));
+}
+
+// Every section visited and left (filed each time as F9 would) gives back a
+// file with a byte-order mark, CR LF line ends and a ^Z tail byte for byte,
+// but for the letter typed on the last line, ended as the file's lines are.
+TEST(SectionEditing, EverySectionVisitedKeepsTheFilesBytes) {
+    std::string text = "\xEF\xBB\xBF";
+    for (int line = 1; line <= fileLines; ++line) text += "line " + std::to_string(line) + "\r\n";
+    text += "\x1A";
+    test::TempDir dir, state;
+    const fs::path file = dir.write("big.txt", text);
+    PtyChed ched({file}, 25, 80, stateEnv(state));
+    ASSERT_TRUE(ched.waitFor("lines 1-"));
+    ched.type(keys::esc);
+    for (int section = 0; section < 10; ++section) ched.type(altPgDn);  // past the last, which beeps
+    ched.type(std::string(ctrlPgDn) + end + "Z");
+    ched.type(keys::f9);
+    const test::PtyOutcome outcome = ched.finish();
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
+    std::string expected = text;
+    expected.insert(expected.size() - 3, "Z");
+    EXPECT_TRUE(dir.read("big.txt") == expected);
+}
+
+// Undo, F4 and going back, each over sections: the keys typed from the text
+// of the first section, then what the file holds. An edit names the section
+// whose first line it went to, in the order the title showed them.
+TEST(SectionEditing, UndoAndQuittingGoSectionBySection) {
+    struct Edit {
+        std::size_t section;
+        char letter;
+    };
+    struct Case {
+        std::string what;
+        std::vector<std::string> keys;
+        std::vector<Edit> edits;
+        std::string waitedFor;  // shown before the last key
+    } cases[] = {
+        {"undo in a section after visiting another",
+         {std::string(end) + "A", altPgDn, std::string(end) + "B", altPgUp, ctrlZ, keys::f9},
+         {{1, 'B'}}},
+        {"redo there too", {std::string(end) + "A", altPgDn, altPgUp, ctrlZ, ctrlY, keys::f9}, {{0, 'A'}}},
+        {"F4 in a section left unchanged asks, and N goes on",
+         {std::string(end) + "A", altPgDn, keys::f4, "n", keys::f9},
+         {{0, 'A'}}},
+        {"F4 in a section left unchanged asks, and Y quits",
+         {std::string(end) + "A", altPgDn, keys::f4, "y"},
+         {},
+         "Are you sure? (y/n)"},
+        {"F4 after Ctrl-S asks nothing", {std::string(end) + "A", altPgDn, ctrlS, keys::f4}, {{0, 'A'}}},
+        {"Alt-PgUp in the first section stays", {altPgUp, std::string(end) + "A", keys::f9}, {{0, 'A'}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir, state;
+        const fs::path file = dir.write("big.txt", numbered(fileLines));
+        PtyChed ched({file}, 25, 80, stateEnv(state));
+        ASSERT_TRUE(ched.waitFor("lines 1-"));
+        ched.type(keys::esc);
+        for (std::size_t k = 0; k + 1 < c.keys.size(); ++k) ched.type(c.keys[k]);
+        if (!c.waitedFor.empty()) EXPECT_TRUE(ched.waitFor(c.waitedFor));
+        ched.type(c.keys.back());
+        const test::PtyOutcome outcome = ched.finish();
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
+        const std::vector<int> starts = sectionStarts(numbered(fileLines));
+        std::vector<std::pair<int, char>> appended;
+        for (const Edit& e : c.edits) appended.emplace_back(starts.at(e.section), e.letter);
+        EXPECT_TRUE(dir.read("big.txt") == withAppended(numbered(fileLines), appended));
+        EXPECT_TRUE(fs::is_empty(state.path() / "ched")) << "the journal goes with the session";
+    }
+}
+
+// In a file the editor holds whole, Alt-PgDn and Alt-PgUp stand for
+// Ctrl-PgDn and Ctrl-PgUp, for terminals that keep those to themselves.
+TEST(SectionEditing, InAFileOfOneSectionAltPgDnAndPgUpAreTheCtrlKeys) {
+    const std::string text = numbered(60);
+    const std::string ctrlPgUp = "\x1b[5;5~";
+    EXPECT_EQ(test::savedAfterTyping(text, std::string(altPgDn) + end + "X"),
+              test::savedAfterTyping(text, std::string(ctrlPgDn) + end + "X"));
+    EXPECT_NE(test::savedAfterTyping(text, std::string(altPgDn) + end + "X"),
+              test::savedAfterTyping(text, std::string(end) + "X"));
+    EXPECT_EQ(test::savedAfterTyping(text, std::string(ctrlPgDn) + altPgUp + end + "Y"),
+              test::savedAfterTyping(text, std::string(ctrlPgDn) + ctrlPgUp + end + "Y"));
+}
+
+// +LINE opens the section that holds the line, on the line.
+TEST(SectionEditing, PlusLineOpensTheSectionHoldingTheLine) {
+    test::TempDir dir, state;
+    const fs::path file = dir.write("big.txt", numbered(fileLines));
+    PtyChed ched({"+2500", file.string()}, 25, 80, stateEnv(state));
+    ASSERT_TRUE(ched.waitFor("of 3,000"));
+    ched.type(std::string(end) + "X");
+    ched.type(keys::f9);
+    const test::PtyOutcome outcome = ched.finish();
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
+    EXPECT_TRUE(dir.read("big.txt") == withAppended(numbered(fileLines), {{2500, 'X'}}));
+}
+
+// Whether the journal in the state directory comes to hold n events.
+bool journalComesToHold(const fs::path& state, std::size_t n) {
+    for (int tries = 0; tries < 200; ++tries) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(state / "ched", ec)) {
+            const journal::JournalReading reading = journal::decodeJournal(test::TempDir::readPath(entry.path()));
+            if (reading.contents && reading.contents->events.size() >= n) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// A session killed after edits in two sections is recovered with both, and
+// F9 saves them.
+TEST(SectionEditing, AKilledSessionIsRecoveredInEverySection) {
+    test::TempDir dir, state;
+    const fs::path file = dir.write("big.txt", numbered(fileLines));
+    const std::vector<int> starts = sectionStarts(numbered(fileLines));
+    {
+        PtyChed ched({file}, 25, 80, stateEnv(state));
+        ASSERT_TRUE(ched.waitFor("lines 1-"));
+        for (const std::string keys : {std::string(keys::esc), std::string(end) + "A", std::string(altPgDn),
+                                       std::string(end) + "B", std::string(altPgDn), std::string(altPgUp)})
+            ched.type(keys);
+        ASSERT_TRUE(journalComesToHold(state.path(), 10));
+        ::kill(ched.pid(), SIGKILL);
+        EXPECT_EQ(ched.finish().signal, SIGKILL);
+    }
+    PtyChed again({file}, 25, 80, stateEnv(state));
+    ASSERT_TRUE(again.waitFor("Recover, discard or quit?"));
+    again.type("r\n");
+    ASSERT_TRUE(again.waitFor("of 3,000"));
+    again.type(std::string(end) + "C");
+    again.type(keys::f9);
+    const test::PtyOutcome outcome = again.finish();
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
+    EXPECT_TRUE(dir.read("big.txt") == withAppended(numbered(fileLines), {{1, 'A'}, {starts[1], 'B'}, {starts[1], 'C'}}));
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// A file too big for the editor, cut into sections at line ends: every byte
+// kept, each section's staged text as if its bytes were a file of their own,
+// and the file's text put together again from the sections.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/sectioned_file.h"
+#include "app/sections.h"
+#include "origins/text_form.h"
+
+namespace {
+
+using origins::Encoding;
+
+constexpr int width = 20;
+constexpr app::SectionLimits small{4, 60};  // four editor lines or 60 bytes a section
+
+std::string repeated(const std::string& line, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += line;
+    return text;
+}
+
+origins::StagedText staged(const std::string& bytes, Encoding encoding = Encoding::automatic) {
+    return origins::stageText("f", bytes, true, encoding, std::nullopt, false);
+}
+
+TEST(Sections, CutAtLineEndsKeepingEveryByte) {
+    struct Case {
+        std::string what, bytes;
+        Encoding encoding = Encoding::automatic;
+    } cases[] = {
+        {"CR LF line ends", repeated("line\r\n", 15)},
+        {"LF line ends", repeated("line\n", 15)},
+        {"CR line ends", repeated("line\r", 15)},
+        {"mixed line ends", repeated("a\r\nb\nc\r", 6)},
+        {"no final line end", repeated("line\n", 9) + "last"},
+        {"a ^Z tail", repeated("line\r\n", 9) + "\x1A\x1A\x1A"},
+        {"a byte-order mark", "\xEF\xBB\xBF" + repeated("l\xC3\xA9ne\n", 12)},
+        {"a line longer than a section", "a\n" + std::string(150, 'x') + "\nb\nc\n"},
+        {"a line of 100 editor lines", std::string(2000, 'y') + "\n" + repeated("z\n", 5)},
+        {"code page 437 bytes", repeated("\x82t\xE9\n", 10), Encoding::cp437},
+        {"tabs and form feeds", repeated("\tx\f\x07\n", 10)},
+        {"one short line", "only\n"},
+        {"nothing", ""},
+    };
+    for (const Case& c : cases) {
+        const origins::StagedText whole = staged(c.bytes, c.encoding);
+        const std::vector<app::SectionBounds> sections = app::cutIntoSections(whole, width, small);
+        ASSERT_FALSE(sections.empty()) << c.what;
+        std::string joined;
+        for (std::size_t i = 0; i < sections.size(); ++i) {
+            const app::SectionBounds b = sections[i];
+            EXPECT_EQ(b.firstPiece, i == 0 ? 0 : sections[i - 1].endPiece) << c.what;
+            if (i + 1 < sections.size()) EXPECT_TRUE(whole.pieces[b.endPiece - 1].lineEnd) << c.what << " section " << i;
+            const std::string bytes = app::sectionBytes(c.bytes, whole, b);
+            joined += bytes;
+            // The section's staged text is what staging its bytes alone gives.
+            const origins::StagedText alone = origins::stageText(
+                "f", bytes, true, whole.utf8 ? Encoding::utf8 : Encoding::cp437, whole.lineEnds, false);
+            const origins::StagedText cut = app::sectionText(whole, b);
+            EXPECT_EQ(cut.bytes, alone.bytes) << c.what << " section " << i;
+            EXPECT_EQ(cut.pieceOf, alone.pieceOf) << c.what << " section " << i;
+            EXPECT_EQ(cut.byteOrderMark, alone.byteOrderMark) << c.what << " section " << i;
+            ASSERT_EQ(cut.pieces.size(), alone.pieces.size()) << c.what << " section " << i;
+            for (std::size_t p = 0; p < cut.pieces.size(); ++p) {
+                EXPECT_EQ(cut.pieces[p].begin, alone.pieces[p].begin) << c.what << " section " << i << " piece " << p;
+                EXPECT_EQ(cut.pieces[p].shown, alone.pieces[p].shown) << c.what << " section " << i << " piece " << p;
+            }
+            EXPECT_EQ(app::linesOf(whole, b), app::lineCount(bytes)) << c.what << " section " << i;
+        }
+        EXPECT_EQ(joined, c.bytes) << c.what;
+    }
+}
+
+// Every section keeps within the limits, unless it is one line too long for them.
+TEST(Sections, KeepWithinTheirLimits) {
+    const std::string bytes = repeated("short\n", 7) + std::string(90, 'l') + "\n" + repeated("0123456789012345678\n", 9);
+    const origins::StagedText whole = staged(bytes);
+    for (const app::SectionBounds b : app::cutIntoSections(whole, width, small)) {
+        const origins::StagedText cut = app::sectionText(whole, b);
+        const std::size_t lines = app::linesOf(whole, b);
+        EXPECT_TRUE(lines == 1 || (lines <= small.lines && cut.bytes.size() <= small.bytes)) << cut.bytes;
+        EXPECT_GT(lines, 0u);
+    }
+}
+
+// Only the first section holds the byte-order mark, which fileForm puts back.
+TEST(Sections, OnlyTheFirstHoldsTheByteOrderMark) {
+    const std::string bytes = "\xEF\xBB\xBF" + repeated("line\n", 12);
+    const origins::StagedText whole = staged(bytes);
+    const std::vector<app::SectionBounds> sections = app::cutIntoSections(whole, width, small);
+    ASSERT_GT(sections.size(), 1u);
+    EXPECT_TRUE(origins::fileForm("a\r\n", app::sectionText(whole, sections[0])).starts_with("\xEF\xBB\xBF"));
+    EXPECT_EQ(origins::fileForm("a\r\n", app::sectionText(whole, sections[1])), "a\n");
+}
+
+TEST(SectionedFile, PutsTheFileTogetherFromTheSections) {
+    const std::string bytes = repeated("line\n", 12);  // three sections of four lines
+    const origins::StagedText whole = staged(bytes);
+    app::SectionedFile file(bytes, whole, app::cutIntoSections(whole, width, small));
+    ASSERT_EQ(file.count(), 3u);
+    EXPECT_EQ(file.wholeWith(1, file.original(1)), bytes);
+    EXPECT_EQ(file.where(1), "lines 5-8 of 12");
+    EXPECT_FALSE(file.othersChanged(0));
+
+    file.keep(0, "new\nlines\nhere\nnow\nand\nmore\n");  // two lines more
+    EXPECT_EQ(file.wholeWith(2, "end\n"), "new\nlines\nhere\nnow\nand\nmore\n" + repeated("line\n", 4) + "end\n");
+    EXPECT_EQ(file.where(1), "lines 7-10 of 14");
+    EXPECT_EQ(file.sectionOfLine(6), 0u);
+    EXPECT_EQ(file.sectionOfLine(7), 1u);
+    EXPECT_EQ(file.sectionOfLine(1000), 2u);
+    EXPECT_TRUE(file.othersChanged(1));
+    EXPECT_FALSE(file.othersChanged(0));
+
+    file.markSaved(1, "x\n");
+    EXPECT_FALSE(file.othersChanged(2));
+    file.keep(0, file.original(0));  // back to the file's bytes: changed since the save
+    EXPECT_TRUE(file.othersChanged(2));
+}
+
+TEST(SectionedFile, CountsLinesAsTheFileEndsThem) {
+    struct Case {
+        std::string bytes;
+        std::size_t lines;
+    } cases[] = {{"", 0}, {"a", 1}, {"a\n", 1}, {"a\r\nb", 2}, {"a\rb\r", 2}, {"\n\n\r\n\r", 4}};
+    for (const Case& c : cases) EXPECT_EQ(app::lineCount(c.bytes), c.lines) << c.bytes;
+    EXPECT_EQ(app::withCommas(2000), "2,000");
+    EXPECT_EQ(app::withCommas(1234567), "1,234,567");
+    EXPECT_EQ(app::withCommas(999), "999");
+}
+
+}  // namespace
