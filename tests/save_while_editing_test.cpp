@@ -73,7 +73,9 @@ TEST(SaveWhileEditing, SavesAsF9WouldAndEditingGoesOn) {
         EXPECT_TRUE(comesToHold(file, first)) << dir.read("f.txt");
         ched.type(c.after);
         ched.type(c.end);
-        if (!c.answer.empty()) ASSERT_TRUE(ched.waitFor("Are you sure?"));
+        if (!c.answer.empty()) {
+            ASSERT_TRUE(ched.waitFor("Are you sure?"));
+        }
         ched.type(c.answer);
         const test::PtyOutcome outcome = ched.finish(5000);
         EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;

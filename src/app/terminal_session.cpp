@@ -108,9 +108,11 @@ TerminalSession::TerminalSession(const EditOptions& o, const EditPlan& p, disk::
     : o_(o), p_(p), opened_(opened), file_(file), journal_(journal), savedMeanwhile_(std::move(savedMeanwhile)),
       window_(windowFor(p, opened)), readOnlyRescue_(readOnlyRescueOf(opened)),
       title_(titleOf(opened, readOnlyRescue_)), tail_(tailFor(p, opened)),
-      status_{p.file.filename().string(), !opened.readOnly.empty(), false,
-              host::sessionArgsFor(p.optionWord, windowOf(p, opened)).windowBottom,
-              tellOfEarlierRescues(opened.name).filename().string(), readOnlyRescue_} {
+      status_{.fileName = p.file.filename().string(),
+              .readOnly = !opened.readOnly.empty(),
+              .messageRow = host::sessionArgsFor(p.optionWord, windowOf(p, opened)).windowBottom,
+              .earlierRescue = tellOfEarlierRescues(opened.name).filename().string(),
+              .readOnlyRescue = readOnlyRescue_} {
     if (!p.window) {  // the window fitted to the terminal: only the rows and columns it uses are shown
         status_.shownRows = window_.bottom;
         status_.shownCols = window_.right;
@@ -156,8 +158,9 @@ bool TerminalSession::runSection(std::size_t& at, terminal::Terminal& terminal) 
     status_.section = file_.count() > 1 ? file_.where(at) : "";
     edit_->show = [&terminal](pc::Pc& machine) { terminal.show(machine); };
     launch::UndoHistory& history = file_.history(at);
-    launch::SessionKeyHooks hooks{
-        {}, [&terminal] { terminal.beep(); }, [&terminal] { return stepOfPasteKey(terminal.pastePart()); }};
+    launch::SessionKeyHooks hooks;
+    hooks.refused = [&terminal] { terminal.beep(); };
+    hooks.atLoopAs = [&terminal] { return stepOfPasteKey(terminal.pastePart()); };
     hooks.pasteBegun = [&terminal] { return std::pair(terminal.pasted(), terminal.pasteKeyCount()); };
     SaveWhileEditing saver({*edit_, history, opened_, file_, at, status_, terminal, savedMeanwhile_});
     hooks.hostKey = [this, at, &terminal, &saver](std::uint16_t key, bool atLoop) {

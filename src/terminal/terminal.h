@@ -32,8 +32,8 @@ struct HostStatus {
     int messageRow = 24;   // the editor's message row on the emulated screen
     std::string earlierRescue;  // a rescue of the file from an earlier session, if any
     std::string readOnlyRescue;  // for a read-only file: where F9 keeps the text
-    std::string saved;           // what the latest save while editing did, for the title
-    std::string section;         // in a file edited by sections, where the one shown stands: "lines 1-600 of 2,000"
+    std::string saved{};         // what the latest save while editing did, for the title
+    std::string section{};       // in a file edited by sections, where the one shown stands: "lines 1-600 of 2,000"
     // The editor at its latest key wait, once it has waited.
     std::optional<EditorView> editor{};
     // Waits at the editor's key loop so far; a key read with none since the last
@@ -41,7 +41,7 @@ struct HostStatus {
     unsigned loopWaits = 0;
     bool utf8Text = false;  // the text is kept in UTF-8: a paste may hold characters code page 437 has not
     // Whether the line shown in a row of the emulated screen goes on in the next row, when known.
-    std::function<bool(int row)> rowGoesOn;
+    std::function<bool(int row)> rowGoesOn{};
     // The part of the emulated screen shown, from its top left corner.
     int shownRows = pc::screenRows, shownCols = pc::screenCols;
 };
