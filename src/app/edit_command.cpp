@@ -3,6 +3,7 @@
 #include <langinfo.h>
 
 #include <algorithm>
+#include <new>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -229,6 +230,9 @@ int editFile(const EditOptions& o) {
         complain(e.message);
     } catch (const std::runtime_error& e) {
         complain(e.what());
+    } catch (const std::bad_alloc&) {
+        complain(o.file + ": not enough memory (ched needs about 20 bytes for each byte of the file); "
+                          "the file on disk is whole, and any keys typed are offered again next time");
     }
     if (stoppedBy == 0 && disk::SignalGuard::stopSignal() != 0) disk::SignalGuard::obeyStop();  // held while saving
     return code;
