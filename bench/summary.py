@@ -38,17 +38,20 @@ def instruction_rows(i):
 
 
 def google_rows(g):
-    """ched's own benchmarks that have no counterpart in the other editors: their medians (or means)."""
+    """ched's own benchmarks that have no counterpart in the other editors: their medians of real
+    time (or of the time the benchmark measures itself), by name and argument."""
     times = {}
     for b in g.get("benchmarks", []):
-        name = b.get("run_name", b["name"])
-        if b.get("aggregate_name", "median") == "median":
-            times[name] = b["real_time"] if "manual_time" in b["name"] else b["cpu_time"]
-    wanted = [("undo after 1,000 keys, ms", "BM_UndoAfterLiveKeys/1000/manual_time"),
-              ("undo after 10,000 keys, ms", "BM_UndoAfterLiveKeys/10000/manual_time"),
-              ("undo after 50,000 keys, ms", "BM_UndoAfterLiveKeys/50000/manual_time"),
+        if b.get("aggregate_name", "median") != "median":
+            continue
+        parts = [p for p in b.get("run_name", b["name"]).split("/") if not p.startswith(("repeats:", "iterations:"))]
+        key = "/".join(p for p in parts if p != "manual_time")
+        times[key] = b["real_time"]
+    wanted = [("undo after 1,000 keys, ms", "BM_UndoAfterLiveKeys/1000"),
+              ("undo after 10,000 keys, ms", "BM_UndoAfterLiveKeys/10000"),
+              ("undo after 50,000 keys, ms", "BM_UndoAfterLiveKeys/50000"),
               ("Ctrl-S of 50,000 bytes, ms", "BM_CtrlSFiftyThousandBytes"),
-              ("next section of 100,000 lines, ms", "BM_NextSectionHundredThousandLines")]
+              ("next section of 100,000 lines, ms", "BM_NextSectionOfAHundredThousandLines")]
     return [(figure, lambda e, n=n: times.get(n) if e == "ched" else None) for figure, n in wanted]
 
 
