@@ -15,14 +15,13 @@ import terminal_bench
 from terminal_bench import KEYS, Run, editors, prose, shows_first_line
 
 KEYS.setdefault("End", "\x1bOF")
-MEASURED_KEYS = 20
-
-# Each: its name, its file, the keys that set it up, the key measured.
+# Each: its name, its file, the keys that set it up, the key measured and how
+# many times (PgDn no more often than the text has pages in either editor).
 KEY_WORK = [
-    ("typed key, empty file", "empty", lambda e: e["insert"], "x"),
-    ("typed key, line end", "large", lambda e: e["to_text"] + ["Down"] * 3 + ["End"] + e["insert"], "x"),
-    ("typed key, mid-line", "large", lambda e: e["to_text"] + ["Down"] * 3 + ["Right"] * 20 + e["insert"], "x"),
-    ("PgDn", "large", lambda e: e["to_text"], "PgDn"),
+    ("typed key, empty file", "empty", lambda e: e["insert"], "x", 20),
+    ("typed key, line end", "large", lambda e: e["to_text"] + ["Down"] * 3 + ["End"] + e["insert"], "x", 20),
+    ("typed key, mid-line", "large", lambda e: e["to_text"] + ["Down"] * 3 + ["Right"] * 20 + e["insert"], "x", 20),
+    ("PgDn", "large", lambda e: e["to_text"], "PgDn", 12),
 ]
 
 
@@ -41,12 +40,12 @@ def instructions(editor, path, work, keys=(), quit="quit"):
         return int(re.search(r"^summary: (\d+)", f.read(), re.M).group(1))
 
 
-def per_key(editor, path, work, setup, key):
-    """The instructions one more key costs, over MEASURED_KEYS of them after one."""
+def per_key(editor, path, work, setup, key, times):
+    """The instructions one more key costs, over `times` of them after one."""
     quit = "quit" if key == "PgDn" else "quit_changed"
     once = instructions(editor, path, work, setup + [key], quit)
-    many = instructions(editor, path, work, setup + [key] * (MEASURED_KEYS + 1), quit)
-    return (many - once) / MEASURED_KEYS
+    many = instructions(editor, path, work, setup + [key] * (times + 1), quit)
+    return (many - once) / times
 
 
 def main():
@@ -84,8 +83,8 @@ def main():
             figures["per byte, %d bytes" % size] = (large - small) / (len(texts[size]) - len(texts["small"]))
             print("%-9s %12d instructions (%d bytes): %.1f per byte"
                   % (name, large, len(texts[size]), figures["per byte, %d bytes" % size]))
-        for label, kind, setup, key in KEY_WORK:
-            figures[label] = per_key(editor, paths[kind], work, setup(editor), key)
+        for label, kind, setup, key, times in KEY_WORK:
+            figures[label] = per_key(editor, paths[kind], work, setup(editor), key, times)
             print("%-9s %12d instructions per %s" % (name, figures[label], label))
     shutil.rmtree(work, ignore_errors=True)
     if args.json:

@@ -261,7 +261,7 @@ PARAGRAPH = "the quick brown fox jumps over the lazy dog " * 3
 # Each scenario: its name, its file, the keys that set it up, the keys measured, how it quits.
 SCENARIOS = [
     ("open-quit", "big", lambda e: [], lambda e: [], "quit"),
-    ("page-down", "big", lambda e: e["to_text"], lambda e: ["PgDn"] * 40, "quit"),
+    ("page-down", "big", lambda e: e["to_text"], lambda e: ["PgDn"] * 15, "quit"),  # all within the text
     ("type-at-line-end", "empty", lambda e: e["insert"], lambda e: list(PARAGRAPH), "quit_changed"),
     ("type-mid-line", "big", lambda e: e["to_text"] + ["Down"] * 3 + ["Right"] * 20 + e["insert"],
      lambda e: list("inserted"), "quit_changed"),
