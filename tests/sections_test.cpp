@@ -53,7 +53,9 @@ TEST(Sections, CutAtLineEndsKeepingEveryByte) {
         for (std::size_t i = 0; i < sections.size(); ++i) {
             const app::SectionBounds b = sections[i];
             EXPECT_EQ(b.firstPiece, i == 0 ? 0 : sections[i - 1].endPiece) << c.what;
-            if (i + 1 < sections.size()) EXPECT_TRUE(whole.pieces[b.endPiece - 1].lineEnd) << c.what << " section " << i;
+            if (i + 1 < sections.size()) {
+                EXPECT_TRUE(whole.pieces[b.endPiece - 1].lineEnd) << c.what << " section " << i;
+            }
             const std::string bytes = app::sectionBytes(c.bytes, whole, b);
             joined += bytes;
             // The section's staged text is what staging its bytes alone gives.

@@ -23,7 +23,8 @@ public:
 
     std::size_t count() const { return sections_.size(); }
     launch::UndoHistory& history(std::size_t section) { return sections_[section].history; }
-    // The section's text in the editor's form, cut from the whole file's once.
+    // The section's text in the editor's form, cut from the whole file's once (a file of
+    // one section uses the whole file's own).
     const origins::StagedText& staged(std::size_t section);
     // The section's bytes as the file had them when it was read.
     std::string original(std::size_t section) const;
