@@ -118,6 +118,15 @@ TEST(OwnNames, RescuesBesideAFileAndTheFirstFreeName) {
     fs::permissions(dir.path(), fs::perms::owner_all);
 }
 
+// The editor's filed length is a word: a text past 32,767 bytes is filed, not refused.
+TEST(UneditedFiling, FilesATextPast32767Bytes) {
+    std::string text;
+    for (int i = 0; i < 500; ++i) text += std::string(70, 'x') + "\r\n";
+    const std::optional<std::string> filed = origins::UneditedFiling(host::sessionArgsFor(0x0700, {0, 0, 24, 79}))(text);
+    ASSERT_TRUE(filed);
+    EXPECT_EQ(*filed, text);
+}
+
 TEST(LinePosition, FileLinesCountedAsTheEditorShowsThem) {
     origins::UneditedFiling unedited(host::sessionArgsFor(0x0700, {0, 0, 24, 79}));  // 78 columns of text
     const std::string longLine(200, 'w');

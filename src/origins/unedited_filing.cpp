@@ -25,10 +25,12 @@ std::optional<std::string> UneditedFiling::operator()(const std::string& text) {
     launch::ScriptedKeys keys({fileKey});
     machine_->keyboard.attach(&keys);
     console::Console con(*machine_);
-    const std::int16_t length = session::KBDT(ds, con, args_);
+    const std::int16_t result = session::KBDT(ds, con, args_);
     machine_->keyboard.attach(nullptr);
-    if (length <= 0) return std::nullopt;
-    return std::string(reinterpret_cast<const char*>(&ds[host::textBufferOffset]), static_cast<std::size_t>(length));
+    // A word, as the host reads it: a length up to the buffer's, past 32,767 too.
+    if (result == 0 || result == session::bufferTooSmallResult) return std::nullopt;
+    const auto length = static_cast<std::uint16_t>(result);
+    return std::string(reinterpret_cast<const char*>(&ds[host::textBufferOffset]), length);
 }
 
 }  // namespace origins
