@@ -7,7 +7,9 @@
 
 #include "app/sectioned_file.h"
 #include "app/sections.h"
+#include "host/invocation.h"
 #include "origins/text_form.h"
+#include "origins/unedited_filing.h"
 
 namespace {
 
@@ -89,6 +91,26 @@ TEST(Sections, KeepWithinTheirLimits) {
 }
 
 // Only the first section holds the byte-order mark, which fileForm puts back.
+// ched FILE opens a text it surely holds without running the editor first:
+// the last text of each shape that passes for surely held, grown a line at a
+// time, is one the editor files.
+TEST(Sections, ATextSurelyHeldIsOneTheEditorHolds) {
+    const host::WindowRect windows[] = {{0, 0, 24, 79}, {0, 0, 5, 19}};
+    const std::string lines[] = {"", "short", std::string(70, 'x'), std::string(78, 'y'), std::string(79, 'z'),
+                                 std::string(200, 'w'), "a\tb\tc\td", "\t\t\t\t\t\t\t\t\t\tx"};
+    for (const host::WindowRect& window : windows) {
+        const editor::SessionArgs args = host::sessionArgsFor(0x0700, window);
+        const int lineWidth = args.windowRight - args.windowLeft + 1;
+        for (const std::string& line : lines) {
+            std::string text;
+            while (app::surelyHeld(text + line + "\r\n", lineWidth, 0)) text += line + "\r\n";
+            EXPECT_TRUE(origins::UneditedFiling(args)(text)) << lineWidth << " wide, lines of " << line.size();
+        }
+    }
+    EXPECT_FALSE(app::surelyHeld("a\r\n", 78, 1)) << "a flow that reflows paragraphs at the load";
+    EXPECT_FALSE(app::surelyHeld("a\r\n\f\a\r\nb\r\n", 78, 0)) << "a page mark, which the load makes longer";
+}
+
 TEST(Sections, OnlyTheFirstHoldsTheByteOrderMark) {
     const std::string bytes = "\xEF\xBB\xBF" + repeated("line\n", 12);
     const origins::StagedText whole = staged(bytes);

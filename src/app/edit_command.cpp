@@ -60,11 +60,10 @@ void refuseATooSmallTerminal(const EditPlan& p, const disk::OpenedFile& opened) 
 std::vector<SectionBounds> sectionsFor(const origins::StagedText& staged, const EditPlan& p,
                                        const disk::OpenedFile& opened) {
     const int width = lineWidthOf(p, opened);
-    const SectionLimits all{static_cast<std::size_t>(editor::linesThatLoad(width, host::textCapacity)),
-                            host::textCapacity - host::foundRecordSize - 1u};
-    if (cutIntoSections(staged, width, all).size() == 1 &&
-        origins::UneditedFiling(host::sessionArgsFor(p.optionWord, windowOf(p, opened)))(staged.bytes))
-        return {{0, staged.pieces.size()}};
+    const bool held = surelyHeld(staged.bytes, width, p.optionWord >> 3 & 0x1F) ||
+                      (cutIntoSections(staged, width, editorLimits(width)).size() == 1 &&
+                       origins::UneditedFiling(host::sessionArgsFor(p.optionWord, windowOf(p, opened)))(staged.bytes));
+    if (held) return {{0, staged.pieces.size()}};
     std::vector<SectionBounds> sections = cutIntoSections(staged, width, sectionLimits(width));
     if (sections.size() > maxSections)
         throw disk::HostFileError{p.file.string() + ": " + withCommas(static_cast<long long>(sections.size())) +

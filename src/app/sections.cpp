@@ -37,9 +37,30 @@ LineSize lineFrom(const origins::StagedText& whole, std::size_t piece, int lineW
 
 }  // namespace
 
+SectionLimits editorLimits(int lineWidth) {
+    return {static_cast<std::size_t>(editor::linesThatLoad(lineWidth, host::textCapacity)),
+            host::textCapacity - host::foundRecordSize - 1u};
+}
+
 SectionLimits sectionLimits(int lineWidth) {
-    const auto lines = static_cast<std::size_t>(editor::linesThatLoad(lineWidth, host::textCapacity));
-    return {lines / 2, (host::textCapacity - host::foundRecordSize - 1u) / 2};
+    const SectionLimits all = editorLimits(lineWidth);
+    return {all.lines / 2, all.bytes / 2};
+}
+
+bool surelyHeld(const std::string& editorBytes, int lineWidth, int flow) {
+    const SectionLimits all = editorLimits(lineWidth);
+    if ((flow != 0 && flow != 2) || editorBytes.size() > all.bytes || editorBytes.find('\f') != std::string::npos)
+        return false;
+    const auto width = static_cast<std::size_t>(lineWidth);
+    std::size_t rows = 0;
+    for (std::size_t begin = 0; begin < editorBytes.size() && rows <= all.lines;) {
+        const std::size_t end = std::min(editorBytes.find("\r\n", begin), editorBytes.size());
+        const auto tabs = static_cast<std::size_t>(std::count(editorBytes.begin() + static_cast<std::ptrdiff_t>(begin),
+                                                              editorBytes.begin() + static_cast<std::ptrdiff_t>(end), '\t'));
+        rows += (end - begin) / width + 1 + tabs;
+        begin = end + 2;
+    }
+    return rows <= all.lines;
 }
 
 std::vector<SectionBounds> cutIntoSections(const origins::StagedText& whole, int lineWidth, SectionLimits limits) {

@@ -22,8 +22,15 @@ struct SectionLimits {
     std::size_t bytes;
 };
 
-// Half of what the editor holds in a window whose lines are lineWidth wide.
+// What the editor holds in a window whose lines are lineWidth wide, and half of it.
+SectionLimits editorLimits(int lineWidth);
 SectionLimits sectionLimits(int lineWidth);
+
+// Whether the editor surely holds a text (in its form: CR LF line ends) in such
+// a window without running it to see: the load keeps the lines as they are
+// (flow 0 or 2), no page mark grows it, and counting every line's bytes, one
+// row more for each line and each tab, stays within what it holds.
+bool surelyHeld(const std::string& editorBytes, int lineWidth, int flow);
 
 // The pieces of the whole file's staged text one section holds: from
 // firstPiece up to endPiece, the last of them a line end unless it is the file's last.
