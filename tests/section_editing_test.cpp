@@ -109,7 +109,7 @@ TEST(SectionEditing, UndoAndQuittingGoSectionBySection) {
         std::string what;
         std::vector<std::string> keys;
         std::vector<Edit> edits;
-        std::string waitedFor;  // shown before the last key
+        std::string waitedFor{};  // shown before the last key
     } cases[] = {
         {"undo in a section after visiting another",
          {std::string(end) + "A", altPgDn, std::string(end) + "B", altPgUp, ctrlZ, keys::f9},
@@ -133,7 +133,9 @@ TEST(SectionEditing, UndoAndQuittingGoSectionBySection) {
         ASSERT_TRUE(ched.waitFor("lines 1-"));
         ched.type(keys::esc);
         for (std::size_t k = 0; k + 1 < c.keys.size(); ++k) ched.type(c.keys[k]);
-        if (!c.waitedFor.empty()) EXPECT_TRUE(ched.waitFor(c.waitedFor));
+        if (!c.waitedFor.empty()) {
+            EXPECT_TRUE(ched.waitFor(c.waitedFor));
+        }
         ched.type(c.keys.back());
         const test::PtyOutcome outcome = ched.finish();
         ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
@@ -193,7 +195,7 @@ TEST(SectionEditing, AKilledSessionIsRecoveredInEverySection) {
     {
         PtyChed ched({file}, 25, 80, stateEnv(state));
         ASSERT_TRUE(ched.waitFor("lines 1-"));
-        for (const std::string keys : {std::string(keys::esc), std::string(end) + "A", std::string(altPgDn),
+        for (const std::string& keys : {std::string(keys::esc), std::string(end) + "A", std::string(altPgDn),
                                        std::string(end) + "B", std::string(altPgDn), std::string(altPgUp)})
             ched.type(keys);
         ASSERT_TRUE(journalComesToHold(state.path(), 10));
