@@ -9,10 +9,10 @@ same work with and without the measured keys, over their number).
     python3 bench/open_instructions.py --ched build/release/ched [--size 50000] [--sizes 1000,10000,30000]
         [--editors ched,nano] [--baseline OTHER_CHED] [--json FILE]
 """
-import argparse, json, os, re, shutil, tempfile
+import argparse, os, re, shutil, tempfile
 
 import terminal_bench
-from terminal_bench import KEYS, Run, editors, prose, shows_first_line
+from terminal_bench import KEYS, Run, editors, prose, shows_first_line, write_json
 
 KEYS.setdefault("End", "\x1bOF")
 # Each: its name, its file, the keys that set it up, the key measured and how
@@ -87,9 +87,7 @@ def main():
             figures[label] = per_key(editor, paths[kind], work, setup(editor), key, times)
             print("%-9s %12d instructions per %s" % (name, figures[label], label))
     shutil.rmtree(work, ignore_errors=True)
-    if args.json:
-        with open(args.json, "w") as f:
-            json.dump(counts, f, indent=1)
+    write_json(args.json, counts)
 
 
 if __name__ == "__main__":

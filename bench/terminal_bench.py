@@ -395,6 +395,13 @@ def cell(values):
     return "%.1f (%.4g-%.4g)" % (statistics.median(values), min(values), max(values))
 
 
+def write_json(path, figures):
+    """The figures for bench/summary.py, when a path is given."""
+    if path:
+        with open(path, "w") as f:
+            json.dump(figures, f, indent=1)
+
+
 def table_medians(table):
     return {e: {metric: statistics.median(r[metric] for r in rounds) for metric in rounds[0]}
             for e, rounds in table.items()}
@@ -476,9 +483,7 @@ def main():
         headless = headless_runs(known[name]["cmd"][0], prose(min(args.size, 34000)), work, args.runs)
         print_table("%s run, a 34,000-byte text" % name, headless, list(headless))
     shutil.rmtree(work, ignore_errors=True)
-    if args.json:
-        with open(args.json, "w") as f:
-            json.dump(medians, f, indent=1)
+    write_json(args.json, medians)
 
 
 if __name__ == "__main__":
