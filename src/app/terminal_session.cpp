@@ -117,7 +117,6 @@ TerminalSession::TerminalSession(const EditOptions& o, const EditPlan& p, disk::
         status_.shownRows = window_.bottom;
         status_.shownCols = window_.right;
     }
-    status_.utf8Text = file.staged(0).utf8;
     status_.rowGoesOn = [this](int row) {
         return watch_.session() && rowGoesOn(*watch_.session(), edit_->shadow(), row);
     };
@@ -125,6 +124,7 @@ TerminalSession::TerminalSession(const EditOptions& o, const EditPlan& p, disk::
 
 // A fresh edit of one section.
 std::unique_ptr<EditSession> TerminalSession::sectionEdit(std::size_t at) {
+    status_.utf8Text = file_.staged(at).utf8;
     auto edit = std::make_unique<EditSession>(file_.staged(at), editorName(p_.file), opened_.identity.exists, tail_,
                                               o_.mono);
     edit->journal = journal_;
