@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "origins/piece_row.h"
 #include "pc/data_watch.h"
 #include "text/text_conversion.h"
 
@@ -26,7 +27,7 @@ using text::RecordKind;
 // whether the file has a line end after it.
 struct ImageRecord {
     std::string bytes;
-    std::vector<std::int32_t> pieces;
+    PieceRow pieces;
     std::vector<std::int32_t> pasted;  // for each byte a pasted piece or -1; empty when the record holds none
     RecordKind kind = RecordKind::line;
     pc::RecordEnd end = pc::RecordEnd::lineEnd;
@@ -39,7 +40,7 @@ public:
     // Forgets every record: the next refresh takes the image whole.
     void forget() { base_ = -1; }
     // The records that the bytes first..last (data segment offsets) reach are to be taken again.
-    void changed(int first, int last) {
+    [[gnu::always_inline]] void changed(int first, int last) {
         if (base_ >= 0 && last >= base_ && first <= last) retakeRecords(first, last);
     }
     // Records [from, from + n) are being copied whole to [to, to + n) (offsets

@@ -91,19 +91,23 @@ void OriginShadow::copying(const std::uint8_t* segment, std::uint16_t to, std::u
     }
 }
 
-// The count bytes at `at`, as they now are, all stand for one origin (one
-// byte at a time as the editor flows a text in, so that case goes first).
-void OriginShadow::setOrigin(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count, std::int32_t origin) {
+// The count bytes at `at`, as they now are, all stand for one origin: one
+// byte at a time as the editor flows a text in, which is kept inline.
+[[gnu::always_inline]] inline void OriginShadow::setOrigin(const std::uint8_t* segment, std::uint16_t at,
+                                                           std::uint16_t count, std::int32_t origin) {
     touched(at, count);
     if (count == 1) {
         origin_[at] = origin;
         value_[at] = segment[at];
-        return;
-    }
-    for (std::uint16_t i = 0; i < count; ++i) {
-        const auto p = static_cast<std::uint16_t>(at + i);
-        origin_[p] = origin;
-        value_[p] = segment[p];
+    } else if (at + count <= segmentSize) {
+        std::fill_n(origin_.data() + at, count, origin);
+        std::memcpy(value_.data() + at, segment + at, count);
+    } else {
+        for (std::uint16_t i = 0; i < count; ++i) {
+            const auto p = static_cast<std::uint16_t>(at + i);
+            origin_[p] = origin;
+            value_[p] = segment[p];
+        }
     }
 }
 
@@ -280,19 +284,18 @@ bool OriginShadow::imageStands(const editor::Session& s) const {
 ImageRecord OriginShadow::recordAt(const editor::Session& s, std::uint16_t record) const {
     ImageRecord r{text::preparedRecord(s, record), {}, {}, RecordKind::line, end_[record]};
     r.kind = text::filingOf(r.bytes).kind;
-    r.pieces.resize(s.lineWidth);
     for (int i = 0; i < s.lineWidth; ++i) {
         const std::int32_t origin = origin_[static_cast<std::uint16_t>(record + i)];
         // Filing blanks a page mark's text, which still stands for the mark's BEL.
         const bool prepared = static_cast<std::uint8_t>(r.bytes[i]) != s.at(record + i);
-        r.pieces[i] = typedOrigin;
         if (origin >= pastedOrigin) {
             if (r.pasted.empty()) r.pasted.assign(s.lineWidth, -1);
             if (!prepared) r.pasted[i] = origin - pastedOrigin;
+            r.pieces.push_back(typedOrigin);
             continue;
         }
         const std::int32_t piece = origin == typedOrigin ? typedOrigin : static_cast<std::int32_t>(staged_.pieceOf[origin]);
-        if (!prepared || (piece >= 0 && staged_.pieces[piece].shown == 0x07)) r.pieces[i] = piece;
+        r.pieces.push_back(!prepared || (piece >= 0 && staged_.pieces[piece].shown == 0x07) ? piece : typedOrigin);
     }
     return r;
 }

@@ -1,0 +1,65 @@
+#pragma once
+// For each byte of an image record, the piece of the file it stands for (or
+// none), kept as runs: a record's bytes mostly stand for pieces that follow
+// one another, a tab's blanks for one piece, and the blanks after its text
+// for none. A run of them costs a few bytes where the pieces would cost four
+// bytes each. Built a byte at a time; the same pieces always make the same runs.
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <vector>
+
+namespace origins {
+
+class PieceRow {
+public:
+    void push_back(std::int32_t piece) {
+        if (!runs_.empty() && extends(runs_.back(), piece)) {
+            ++size_;
+            return;
+        }
+        runs_.push_back({piece, size_, 0});
+        ++size_;
+    }
+    std::int32_t operator[](std::size_t i) const;
+    std::size_t size() const { return size_; }
+    bool operator==(const PieceRow&) const = default;
+
+    class const_iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = std::int32_t;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const std::int32_t*;
+        using reference = std::int32_t;
+        const_iterator(const PieceRow& row, std::size_t at) : row_(&row), at_(at) {}
+        std::int32_t operator*() const { return (*row_)[at_]; }
+        const_iterator& operator++() { return ++at_, *this; }
+        bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+
+    private:
+        const PieceRow* row_;
+        std::size_t at_;
+    };
+    const_iterator begin() const { return {*this, 0}; }
+    const_iterator end() const { return {*this, size_}; }
+
+private:
+    // From byte `from` on, up to the next run: first, first + step, first + 2 step, ...
+    struct Run {
+        std::int32_t first;
+        std::uint16_t from;
+        std::uint8_t step;  // 0 or 1
+        bool operator==(const Run&) const = default;
+    };
+    // Whether the piece goes on the run (a run of one takes its step from it).
+    bool extends(Run& run, std::int32_t piece) const {
+        const int length = size_ - run.from;
+        if (length == 1 && (piece == run.first || piece == run.first + 1)) run.step = static_cast<std::uint8_t>(piece - run.first);
+        return piece == run.first + run.step * length;
+    }
+    std::vector<Run> runs_;
+    std::uint16_t size_ = 0;
+};
+
+}  // namespace origins
