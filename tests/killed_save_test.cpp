@@ -63,6 +63,7 @@ bool killedSaving(const fs::path& file, int n, bool after) {
                                    {1765600000, opened.target.string(), opened.identity, "", opened.bytes,
                                     journal::journalName(file).string()});
         journal.record(launch::KeyEvent::loopKey, 0x1E61);
+        journal.textChanged();
         KillingIo io(n, after);
         app::keepFiledText(opened, newText, 0, &journal, io);
         ::_exit(0);

@@ -98,6 +98,8 @@ std::vector<unsigned long long> otherThreadsBlocked() {
 TEST(Journal, ItsThreadNeverTakesTheStopSignals) {
     test::TempDir state;
     journal::JournalWriter writer(state.path() / "j.journal", header);
+    writer.record(launch::KeyEvent::loopKey, 0x1E61);
+    writer.textChanged();
     const std::vector<unsigned long long> masks = otherThreadsBlocked();
     ASSERT_EQ(masks.size(), 1u);
     for (const int signal : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGWINCH})
@@ -110,6 +112,7 @@ TEST(Journal, IsPrivateAndGoesWhenDiscarded) {
     {
         journal::JournalWriter writer(path, header);
         for (const auto& [event, key] : events) writer.record(event, key);
+        writer.textChanged();
         writer.flush();
         EXPECT_EQ(fs::status(path.parent_path()).permissions(), fs::perms::owner_all);
         EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
@@ -128,17 +131,32 @@ TEST(Journal, IsPrivateAndGoesWhenDiscarded) {
     EXPECT_FALSE(fs::exists(path));
 }
 
-// Each key is in the file (the system's cache, which a killed process cannot
-// lose) as soon as it is recorded, long before the sync a moment later.
-TEST(Journal, EveryKeyIsWrittenBeforeTheNextIsRead) {
+// Keys that change nothing are held: a session that quits unchanged writes
+// nothing and leaves nothing. Once the text has changed, each key is in the
+// file (the system's cache, which a killed process cannot lose) as soon as it
+// is recorded, long before the sync a moment later.
+TEST(Journal, EveryKeyIsWrittenBeforeTheNextIsReadOnceTheTextChanged) {
     test::TempDir state;
     const fs::path path = state.path() / "ched" / "j.journal";
-    journal::JournalWriter writer(path, header);
-    for (std::size_t n = 1; n <= events.size(); ++n) {
-        writer.record(events[n - 1].first, events[n - 1].second);
+    const auto written = [&] {
         const journal::JournalReading reading = journal::decodeJournal(state.read("ched/j.journal"));
-        ASSERT_TRUE(reading.contents) << reading.damage;
-        EXPECT_EQ(reading.contents->events.size(), n);
+        return reading.contents ? reading.contents->events.size() : 0;
+    };
+    {
+        journal::JournalWriter unchanged(path, header);
+        unchanged.record(events[0].first, events[0].second);
+        EXPECT_EQ(written(), 0u);
+    }
+    EXPECT_FALSE(fs::exists(path));
+    journal::JournalWriter writer(path, header);
+    writer.record(events[0].first, events[0].second);
+    writer.record(events[1].first, events[1].second);
+    EXPECT_EQ(written(), 0u);
+    writer.textChanged();
+    EXPECT_EQ(written(), 2u);
+    for (std::size_t n = 3; n <= events.size(); ++n) {
+        writer.record(events[n - 1].first, events[n - 1].second);
+        EXPECT_EQ(written(), n);
     }
 }
 
@@ -147,6 +165,7 @@ TEST(Journal, ASecondSessionOnTheSameFileKeepsNone) {
     const fs::path path = state.path() / "ched" / "j.journal";
     journal::JournalWriter first(path, header);
     first.record(launch::KeyEvent::loopKey, 0x1E61);
+    first.textChanged();
     first.flush();
     EXPECT_TRUE(journal::journalInUse(path));
     {
@@ -171,6 +190,7 @@ TEST(Journal, BelongsToItsOwnFileAlone) {
     {
         journal::JournalWriter other(journal, header);  // header names /home/someone/notes.txt
         other.record(launch::KeyEvent::loopKey, 0x1E61);
+        other.textChanged();
     }
     const std::string before = test::TempDir::readPath(journal);
     const app::SessionStart start = app::startSession(disk::openForEditing(file, disk::systemIo()));

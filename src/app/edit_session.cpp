@@ -27,17 +27,39 @@ pc::Pc& EditSession::freshMachine() {
     return *machine_;
 }
 
+namespace {
+
+// Tells the journal when the text first differs from the file, at the key
+// wait after the key that changed it.
+class JournalStart : public session::SessionObserver {
+public:
+    explicit JournalStart(journal::JournalWriter& journal) : journal_(journal) {}
+    void beforeKey(const editor::Session& s, editor::Cursor) override {
+        if (s.modifiedFlag != 0) journal_.textChanged();
+    }
+
+private:
+    journal::JournalWriter& journal_;
+};
+
+}  // namespace
+
 launch::EditorRun EditSession::run(launch::UndoHistory& history, pc::KeySource& live, launch::SessionKeyHooks hooks,
                                    session::SessionObserver* before, session::SessionObserver* after) {
-    if (journal) hooks.recorded = [this](launch::KeyEvent event, std::uint16_t key) { journal->record(event, key); };
+    std::optional<JournalStart> journalStart;
+    if (journal) {
+        hooks.recorded = [this](launch::KeyEvent event, std::uint16_t key) { journal->record(event, key); };
+        journalStart.emplace(*journal);
+    }
     hooks.keepHost = origins::keptWithCheckpoints(shadow_);
     hooks.pasteTyped = [this](const std::string& pasted, const editor::Session& s, editor::Cursor cursor) {
         shadow_.pasteTyped(pasted, s, cursor);
     };
-    std::optional<session::ObserverPair> first, second;
+    std::optional<session::ObserverPair> first, second, third;
     session::SessionObserver* observer = &shadow_;
     if (before) observer = &first.emplace(*before, *observer);
     if (after) observer = &second.emplace(*observer, *after);
+    if (journalStart) observer = &third.emplace(*observer, *journalStart);
     return launch::runUndoable([this]() -> pc::Pc& { return freshMachine(); }, tail_, history, live, hooks, observer);
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <utility>
 
 #include "disk/host_io.h"
 #include "disk/signal_guard.h"
@@ -28,7 +29,7 @@ void makePrivateDirectory(const fs::path& dir) {
 }  // namespace
 
 JournalWriter::JournalWriter(fs::path path, JournalHeader header, bool continuing)
-    : path_(std::move(path)), header_(continuing ? std::string() : encodeHeader(header)) {
+    : path_(std::move(path)), header_(continuing ? std::string() : encodeHeader(header)), holding_(!continuing) {
     try {
         makePrivateDirectory(path_.parent_path());
         fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
@@ -40,6 +41,10 @@ JournalWriter::JournalWriter(fs::path path, JournalHeader header, bool continuin
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;  // not ours: never written, never removed
     }
+    if (!holding_) startSyncing();
+}
+
+void JournalWriter::startSyncing() {
     syncer_ = disk::startSignalFreeThread([this] { syncLater(); });
 }
 
@@ -57,19 +62,37 @@ JournalWriter::~JournalWriter() {
         stopping_ = true;
     }
     wake_.notify_one();
-    syncer_.join();
+    if (syncer_.joinable()) syncer_.join();
     if (fd_ < 0) return;
     ::close(fd_);
     std::error_code ec;
-    if (!header_.empty()) fs::remove(path_, ec);  // no key came (a file the editor refused): nothing to keep
+    if (!header_.empty()) fs::remove(path_, ec);  // nothing written: the text never changed, or no key came
 }
 
 void JournalWriter::record(launch::KeyEvent event, std::uint16_t key) {
     {
         const std::lock_guard lock(mutex_);
+        if (holding_) {
+            held_ += encodeEvents({{event, key}});
+            return;
+        }
         append(header_ + encodeEvents({{event, key}}));
         header_.clear();
     }
+    wake_.notify_one();
+}
+
+void JournalWriter::textChanged() {
+    {
+        const std::lock_guard lock(mutex_);
+        if (!std::exchange(holding_, false)) return;
+        if (!held_.empty()) {
+            append(header_ + held_);
+            header_.clear();
+            held_.clear();
+        }
+    }
+    startSyncing();
     wake_.notify_one();
 }
 
@@ -80,7 +103,7 @@ void JournalWriter::flush() {
 
 void JournalWriter::markSaving(const std::string& text) {
     const std::lock_guard lock(mutex_);
-    if (!header_.empty()) return;  // no key, no journal to mark
+    if (!header_.empty()) return;  // nothing written, no journal to mark
     append(encodeSaving(savingMarkOf(text)));
     syncNow();
 }
@@ -95,6 +118,10 @@ void JournalWriter::discard() {
 void JournalWriter::startAgain(const JournalHeader& header) {
     const std::lock_guard lock(mutex_);
     if (fd_ < 0 || discarded_ || !trouble_.empty()) return;
+    if (holding_) {  // nothing written yet: the held events follow the new header when they are
+        header_ = encodeHeader(header);
+        return;
+    }
     std::vector<JournalEvent> events;
     if (header_.empty()) {  // the events written so far come first
         const JournalReading written = decodeJournal(disk::readFile(disk::systemIo(), path_));

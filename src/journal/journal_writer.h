@@ -1,8 +1,8 @@
 #pragma once
-// Writes a session's journal as the keys arrive: each key goes into the file
-// (the system's cache, which a killed process cannot lose) before the next key
-// is read; a thread of its own syncs the file to the disk a moment after the
-// keys stop, and at the end.
+// Writes a session's journal as the keys arrive: once the text has changed,
+// each key goes into the file (the system's cache, which a killed process
+// cannot lose) before the next key is read; a thread of its own syncs the file
+// to the disk a moment after the keys stop, and at the end.
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -23,7 +23,13 @@ public:
     JournalWriter(const JournalWriter&) = delete;
     JournalWriter& operator=(const JournalWriter&) = delete;
 
+    // Events are held in memory until the text first differs from the file: a
+    // session that changes nothing leaves nothing to recover, and quits
+    // without a write. From then on each goes into the file as it comes.
     void record(launch::KeyEvent event, std::uint16_t key);
+    // The text differs from the file: the events held so far are written now,
+    // before the next key is read.
+    void textChanged();
     // Syncs what has been recorded to the disk, now.
     void flush();
     // Marks the text about to be saved or kept, synced before it returns.
@@ -40,6 +46,7 @@ public:
 
 private:
     void syncLater();
+    void startSyncing();
     void append(const std::string& bytes);
     void sync(std::unique_lock<std::mutex>& lock);
     void syncNow();
@@ -47,6 +54,8 @@ private:
 
     std::filesystem::path path_;
     std::string header_;  // still to write, for a new journal
+    std::string held_;    // events not yet written, the text unchanged so far
+    bool holding_;
     int fd_ = -1;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
