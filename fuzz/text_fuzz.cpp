@@ -31,8 +31,8 @@ bool crlfOnly(const std::string& text) {
 // One line-end convention throughout: LF, CR LF or CR alone.
 bool uniformLineEnds(const std::string& file, const origins::StagedText& staged) {
     std::set<std::string> kinds;
-    for (const origins::Piece& p : staged.pieces)
-        if (p.lineEnd) kinds.insert(file.substr(p.begin, p.length));
+    for (std::size_t k = 0; k < staged.pieceCount(); ++k)
+        if (const origins::Piece p = staged.piece(k); p.lineEnd) kinds.insert(file.substr(p.begin, p.length));
     return kinds.size() <= 1;
 }
 

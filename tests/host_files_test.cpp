@@ -60,16 +60,19 @@ TEST(TextForm, PiecesTileTheFileAndTheCommonestLineEndWins) {
                                                               true);
         EXPECT_EQ(staged.bytes, c.staged);
         EXPECT_EQ(staged.lineEnds, c.lineEnds);
-        ASSERT_EQ(staged.pieceOf.size(), staged.bytes.size());
         std::string tiled;
         for (std::size_t i = 0; i < staged.bytes.size(); ++i) {
-            const origins::Piece& piece = staged.pieces.at(staged.pieceOf[i]);
+            ASSERT_LT(staged.pieceOf(i), staged.pieceCount());
+            const origins::Piece piece = staged.piece(staged.pieceOf(i));
             const bool secondOfLineEnd = piece.lineEnd && staged.bytes[i] == '\n';
-            EXPECT_EQ(staged.pieceOf[i], i == 0 ? 0 : staged.pieceOf[i - 1] + !secondOfLineEnd) << i;
-            if (!secondOfLineEnd) tiled += c.content.substr(piece.begin, piece.length);
+            EXPECT_EQ(staged.pieceOf(i), i == 0 ? 0 : staged.pieceOf(i - 1) + !secondOfLineEnd) << i;
+            if (!secondOfLineEnd) {
+                tiled += c.content.substr(piece.begin, piece.length);
+                EXPECT_EQ(staged.firstByteOf(staged.pieceOf(i)), i) << i;
+            }
         }
         EXPECT_EQ(tiled, c.content);
-        EXPECT_EQ(staged.pieces.size(), staged.bytes.empty() ? 0 : staged.pieceOf.back() + 1);
+        EXPECT_EQ(staged.pieceCount(), staged.bytes.empty() ? 0 : staged.pieceOf(staged.bytes.size() - 1) + 1);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "app/sectioned_file.h"
 #include "app/sections.h"
@@ -56,21 +57,24 @@ TEST(Sections, CutAtLineEndsKeepingEveryByte) {
             const app::SectionBounds b = sections[i];
             EXPECT_EQ(b.firstPiece, i == 0 ? 0 : sections[i - 1].endPiece) << c.what;
             if (i + 1 < sections.size()) {
-                EXPECT_TRUE(whole.pieces[b.endPiece - 1].lineEnd) << c.what << " section " << i;
+                EXPECT_TRUE(whole.piece(b.endPiece - 1).lineEnd) << c.what << " section " << i;
             }
             const std::string bytes = app::sectionBytes(c.bytes, whole, b);
             joined += bytes;
             // The section's staged text is what staging its bytes alone gives.
             const origins::StagedText alone = origins::stageText(
                 "f", bytes, true, whole.utf8 ? Encoding::utf8 : Encoding::cp437, whole.lineEnds, false);
-            const origins::StagedText cut = app::sectionText(whole, b);
+            const origins::StagedText cut = whole.part(b.firstPiece, b.endPiece);
             EXPECT_EQ(cut.bytes, alone.bytes) << c.what << " section " << i;
-            EXPECT_EQ(cut.pieceOf, alone.pieceOf) << c.what << " section " << i;
+            for (std::size_t at = 0; at < cut.bytes.size(); ++at)
+                EXPECT_EQ(cut.pieceOf(at), alone.pieceOf(at)) << c.what << " section " << i << " byte " << at;
             EXPECT_EQ(cut.byteOrderMark, alone.byteOrderMark) << c.what << " section " << i;
-            ASSERT_EQ(cut.pieces.size(), alone.pieces.size()) << c.what << " section " << i;
-            for (std::size_t p = 0; p < cut.pieces.size(); ++p) {
-                EXPECT_EQ(cut.pieces[p].begin, alone.pieces[p].begin) << c.what << " section " << i << " piece " << p;
-                EXPECT_EQ(cut.pieces[p].shown, alone.pieces[p].shown) << c.what << " section " << i << " piece " << p;
+            ASSERT_EQ(cut.pieceCount(), alone.pieceCount()) << c.what << " section " << i;
+            for (std::size_t p = 0; p < cut.pieceCount(); ++p) {
+                const origins::Piece got = cut.piece(p), wanted = alone.piece(p);
+                EXPECT_EQ(std::tuple(got.begin, got.length, got.shown, got.lineEnd),
+                          std::tuple(wanted.begin, wanted.length, wanted.shown, wanted.lineEnd))
+                    << c.what << " section " << i << " piece " << p;
             }
             EXPECT_EQ(app::linesOf(whole, b), app::lineCount(bytes)) << c.what << " section " << i;
         }
@@ -83,7 +87,7 @@ TEST(Sections, KeepWithinTheirLimits) {
     const std::string bytes = repeated("short\n", 7) + std::string(90, 'l') + "\n" + repeated("0123456789012345678\n", 9);
     const origins::StagedText whole = staged(bytes);
     for (const app::SectionBounds b : app::cutIntoSections(whole, width, small)) {
-        const origins::StagedText cut = app::sectionText(whole, b);
+        const origins::StagedText cut = whole.part(b.firstPiece, b.endPiece);
         const std::size_t lines = app::linesOf(whole, b);
         EXPECT_TRUE(lines == 1 || (lines <= small.lines && cut.bytes.size() <= small.bytes)) << cut.bytes;
         EXPECT_GT(lines, 0u);
@@ -116,8 +120,8 @@ TEST(Sections, OnlyTheFirstHoldsTheByteOrderMark) {
     const origins::StagedText whole = staged(bytes);
     const std::vector<app::SectionBounds> sections = app::cutIntoSections(whole, width, small);
     ASSERT_GT(sections.size(), 1u);
-    EXPECT_TRUE(origins::fileForm("a\r\n", app::sectionText(whole, sections[0])).starts_with("\xEF\xBB\xBF"));
-    EXPECT_EQ(origins::fileForm("a\r\n", app::sectionText(whole, sections[1])), "a\n");
+    EXPECT_TRUE(origins::fileForm("a\r\n", whole.part(sections[0].firstPiece, sections[0].endPiece)).starts_with("\xEF\xBB\xBF"));
+    EXPECT_EQ(origins::fileForm("a\r\n", whole.part(sections[1].firstPiece, sections[1].endPiece)), "a\n");
 }
 
 TEST(SectionedFile, PutsTheFileTogetherFromTheSections) {

@@ -63,7 +63,7 @@ std::vector<SectionBounds> sectionsFor(const origins::StagedText& staged, const 
     const bool held = surelyHeld(staged.bytes, width, p.optionWord >> 3 & 0x1F) ||
                       (cutIntoSections(staged, width, editorLimits(width)).size() == 1 &&
                        origins::UneditedFiling(host::sessionArgsFor(p.optionWord, windowOf(p, opened)))(staged.bytes));
-    if (held) return {{0, staged.pieces.size()}};
+    if (held) return {{0, staged.pieceCount()}};
     std::vector<SectionBounds> sections = cutIntoSections(staged, width, sectionLimits(width));
     if (sections.size() > maxSections)
         throw disk::HostFileError{p.file.string() + ": " + withCommas(static_cast<long long>(sections.size())) +

@@ -14,7 +14,7 @@ SectionedFile::SectionedFile(const std::string& fileBytes, const origins::Staged
 const origins::StagedText& SectionedFile::staged(std::size_t section) {
     Section& s = sections_[section];
     if (sections_.size() == 1) return whole_;  // the whole file's own: no copy of it
-    if (!s.staged) s.staged = sectionText(whole_, s.bounds);
+    if (!s.staged) s.staged = whole_.part(s.bounds.firstPiece, s.bounds.endPiece);
     return *s.staged;
 }
 

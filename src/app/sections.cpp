@@ -14,7 +14,7 @@ namespace {
 // mark nothing, any other piece one byte.
 std::size_t editorBytesOf(const origins::StagedText& whole, std::size_t piece) {
     if (piece == 0 && whole.byteOrderMark) return 0;
-    return whole.pieces[piece].lineEnd ? 2 : 1;
+    return whole.piece(piece).lineEnd ? 2 : 1;
 }
 
 // One file line: where its pieces end, and what it fills in the editor.
@@ -24,9 +24,9 @@ struct LineSize {
 
 LineSize lineFrom(const origins::StagedText& whole, std::size_t piece, int lineWidth) {
     std::size_t bytes = 0;
-    for (; piece < whole.pieces.size(); ++piece) {
+    for (; piece < whole.pieceCount(); ++piece) {
         bytes += editorBytesOf(whole, piece);
-        if (whole.pieces[piece].lineEnd) {
+        if (whole.piece(piece).lineEnd) {
             ++piece;
             break;
         }
@@ -67,7 +67,7 @@ std::vector<SectionBounds> cutIntoSections(const origins::StagedText& whole, int
     std::vector<SectionBounds> sections;
     SectionBounds open{0, 0};
     std::size_t lines = 0, bytes = 0;
-    while (open.endPiece < whole.pieces.size()) {
+    while (open.endPiece < whole.pieceCount()) {
         const LineSize line = lineFrom(whole, open.endPiece, lineWidth);
         const bool full = lines + line.lines > limits.lines || bytes + line.bytes > limits.bytes;
         if (open.endPiece > open.firstPiece && full) {
@@ -85,38 +85,13 @@ std::vector<SectionBounds> cutIntoSections(const origins::StagedText& whole, int
 
 std::string sectionBytes(const std::string& fileBytes, const origins::StagedText& whole, SectionBounds bounds) {
     if (bounds.firstPiece == bounds.endPiece) return {};
-    const std::uint32_t begin = whole.pieces[bounds.firstPiece].begin;
-    return fileBytes.substr(begin, whole.pieces[bounds.endPiece - 1].end() - begin);
-}
-
-origins::StagedText sectionText(const origins::StagedText& whole, SectionBounds bounds) {
-    origins::StagedText section;
-    section.lineEnds = whole.lineEnds;
-    section.utf8 = whole.utf8;
-    section.tabIndented = whole.tabIndented;
-    section.byteOrderMark = whole.byteOrderMark && bounds.firstPiece == 0;
-    const auto first = whole.pieces.begin() + static_cast<std::ptrdiff_t>(bounds.firstPiece);
-    section.pieces.assign(first, whole.pieces.begin() + static_cast<std::ptrdiff_t>(bounds.endPiece));
-    const std::uint32_t base = section.pieces.empty() ? 0 : section.pieces.front().begin;
-    for (origins::Piece& piece : section.pieces) piece.begin -= base;
-    const auto bytesFrom = std::lower_bound(whole.pieceOf.begin(), whole.pieceOf.end(), bounds.firstPiece);
-    const auto bytesTo = std::lower_bound(bytesFrom, whole.pieceOf.end(), bounds.endPiece);
-    section.bytes = whole.bytes.substr(static_cast<std::size_t>(bytesFrom - whole.pieceOf.begin()),
-                                       static_cast<std::size_t>(bytesTo - bytesFrom));
-    section.pieceOf.reserve(section.bytes.size());
-    const auto firstIndex = static_cast<std::uint32_t>(bounds.firstPiece);
-    std::transform(bytesFrom, bytesTo, std::back_inserter(section.pieceOf),
-                   [firstIndex](std::uint32_t piece) { return piece - firstIndex; });
-    return section;
+    const std::uint32_t begin = whole.piece(bounds.firstPiece).begin;
+    return fileBytes.substr(begin, whole.piece(bounds.endPiece - 1).end() - begin);
 }
 
 std::size_t linesOf(const origins::StagedText& staged, SectionBounds bounds) {
     if (bounds.firstPiece == bounds.endPiece) return 0;
-    const auto first = staged.pieces.begin() + static_cast<std::ptrdiff_t>(bounds.firstPiece);
-    const auto end = staged.pieces.begin() + static_cast<std::ptrdiff_t>(bounds.endPiece);
-    const auto ended =
-        static_cast<std::size_t>(std::count_if(first, end, [](const origins::Piece& p) { return p.lineEnd; }));
-    return ended + !(end - 1)->lineEnd;
+    return staged.lineEndsWithin(bounds.firstPiece, bounds.endPiece) + !staged.piece(bounds.endPiece - 1).lineEnd;
 }
 
 }  // namespace app

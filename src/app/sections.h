@@ -47,10 +47,6 @@ std::vector<SectionBounds> cutIntoSections(const origins::StagedText& whole, int
 // The file bytes of one section.
 std::string sectionBytes(const std::string& fileBytes, const origins::StagedText& whole, SectionBounds bounds);
 
-// The staged text of one section, as if the section's bytes were the whole
-// file: its pieces counted from the section's first byte, the file's line
-// ends, characters and indentation kept, the byte-order mark only in the first.
-origins::StagedText sectionText(const origins::StagedText& whole, SectionBounds bounds);
 
 // The file lines a staged text holds (a last line with no line end counts).
 std::size_t linesOf(const origins::StagedText& staged, SectionBounds bounds);

@@ -19,7 +19,7 @@ std::size_t endOfLinesBefore(const std::string& bytes, int line) {
 // The editor's form of the file's first `end` bytes: the staged bytes of the pieces that begin before it.
 std::string editorFormBefore(const StagedText& staged, std::size_t end) {
     std::size_t n = 0;
-    while (n < staged.bytes.size() && staged.pieces[staged.pieceOf[n]].begin < end) ++n;
+    while (n < staged.bytes.size() && staged.piece(staged.pieceOf(n)).begin < end) ++n;
     return staged.bytes.substr(0, n);
 }
 

@@ -164,16 +164,15 @@ void OriginShadow::loadEnds(const editor::Session& s) {
     const auto pieceAt = [&](int at) {
         const std::int32_t origin = originAt(s.ds.bytes, static_cast<std::uint16_t>(at));
         return origin == typedOrigin || origin >= pastedOrigin ? typedOrigin
-                                                               : static_cast<std::int32_t>(staged_.pieceOf[origin]);
+                                                               : static_cast<std::int32_t>(staged_.pieceOf(origin));
     };
     const int endRecord = s.textEnd - s.lineLast;
     for (int record = s.textBase + s.lineWidth; record + s.lineWidth < endRecord; record += s.lineWidth) {
         std::int32_t a = typedOrigin, b = typedOrigin;
         for (int i = s.lineWidth - 1; i >= 0 && a < 0; --i) a = pieceAt(record + i);
         for (int i = 0; i < s.lineWidth && b < 0; ++i) b = pieceAt(record + s.lineWidth + i);
-        const auto lineEnd = [](const Piece& p) { return p.lineEnd; };
-        const bool samePiece = a >= 0 && b == a && !lineEnd(staged_.pieces[static_cast<std::size_t>(a)]);
-        if (samePiece || (a >= 0 && b > a && std::none_of(staged_.pieces.begin() + a, staged_.pieces.begin() + b, lineEnd)))
+        const bool samePiece = a >= 0 && b == a && !staged_.piece(static_cast<std::size_t>(a)).lineEnd;
+        if (samePiece || (a >= 0 && b > a && staged_.lineEndsWithin(static_cast<std::size_t>(a), static_cast<std::size_t>(b)) == 0))
             end_[static_cast<std::uint16_t>(record)] = pc::RecordEnd::joined;
     }
 }
@@ -294,8 +293,8 @@ ImageRecord OriginShadow::recordAt(const editor::Session& s, std::uint16_t recor
             r.pieces.push_back(typedOrigin);
             continue;
         }
-        const std::int32_t piece = origin == typedOrigin ? typedOrigin : static_cast<std::int32_t>(staged_.pieceOf[origin]);
-        r.pieces.push_back(!prepared || (piece >= 0 && staged_.pieces[piece].shown == 0x07) ? piece : typedOrigin);
+        const std::int32_t piece = origin == typedOrigin ? typedOrigin : static_cast<std::int32_t>(staged_.pieceOf(origin));
+        r.pieces.push_back(!prepared || (piece >= 0 && staged_.piece(piece).shown == 0x07) ? piece : typedOrigin);
     }
     return r;
 }

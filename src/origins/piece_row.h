@@ -13,7 +13,7 @@ namespace origins {
 
 class PieceRow {
 public:
-    void push_back(std::int32_t piece) {
+    [[gnu::always_inline]] void push_back(std::int32_t piece) {
         if (!runs_.empty() && extends(runs_.back(), piece)) {
             ++size_;
             return;
@@ -53,7 +53,7 @@ private:
         bool operator==(const Run&) const = default;
     };
     // Whether the piece goes on the run (a run of one takes its step from it).
-    bool extends(Run& run, std::int32_t piece) const {
+    [[gnu::always_inline]] bool extends(Run& run, std::int32_t piece) const {
         const int length = size_ - run.from;
         if (length == 1 && (piece == run.first || piece == run.first + 1)) run.step = static_cast<std::uint8_t>(piece - run.first);
         return piece == run.first + run.step * length;

@@ -28,21 +28,21 @@ public:
     std::string run(const Image& image);
 
 private:
-    std::int32_t pieceCount() const { return static_cast<std::int32_t>(staged_.pieces.size()); }
-    bool isLineEnd(std::int32_t p) const { return p >= 0 && p < pieceCount() && staged_.pieces[p].lineEnd; }
+    std::int32_t pieceCount() const { return static_cast<std::int32_t>(staged_.pieceCount()); }
+    bool isLineEnd(std::int32_t p) const { return p >= 0 && p < pieceCount() && staged_.piece(p).lineEnd; }
     // Every piece strictly between a and b was out of sight when the text was loaded (a may be -1, b pieceCount()).
     bool allHidden(std::int32_t a, std::int32_t b) const { return b > a && visibleBefore_[b] == visibleBefore_[a + 1]; }
     int lineEndsBetween(std::int32_t a, std::int32_t b) const { return lineEndsBefore_[b] - lineEndsBefore_[a + 1]; }
     // The first of the ^Z pieces at the file's end (which the editor drops), or pieceCount().
     std::int32_t ctrlZTail() const {
         std::int32_t tail = pieceCount();
-        while (tail > 0 && file_[staged_.pieces[tail - 1].begin] == ctrlZ) --tail;
+        while (tail > 0 && file_[staged_.piece(tail - 1).begin] == ctrlZ) --tail;
         return tail;
     }
     // The first line end after piece a, or pieceCount().
     std::int32_t lineEndAfter(std::int32_t a) const {
         std::int32_t q = a + 1;
-        while (q < pieceCount() && !staged_.pieces[q].lineEnd) ++q;
+        while (q < pieceCount() && !staged_.piece(q).lineEnd) ++q;
         return q;
     }
     std::vector<Item> itemsOf(const ImageRecord& r) const;
@@ -86,16 +86,16 @@ private:
 
 Rebuilder::Rebuilder(const std::string& file, const StagedText& staged, const Image& loaded,
                      const std::vector<PastedPiece>& pasted)
-    : file_(file), staged_(staged), pasted_(pasted), written_(staged.pieces.size(), false) {
-    std::vector<bool> visible(staged.pieces.size(), false);
+    : file_(file), staged_(staged), pasted_(pasted), written_(staged.pieceCount(), false) {
+    std::vector<bool> visible(staged.pieceCount(), false);
     for (const ImageRecord& r : loaded)
         for (std::int32_t p : r.pieces)
             if (p >= 0) visible[p] = true;
-    visibleBefore_.assign(staged.pieces.size() + 1, 0);
-    lineEndsBefore_.assign(staged.pieces.size() + 1, 0);
-    for (std::size_t p = 0; p < staged.pieces.size(); ++p) {
+    visibleBefore_.assign(staged.pieceCount() + 1, 0);
+    lineEndsBefore_.assign(staged.pieceCount() + 1, 0);
+    for (std::size_t p = 0; p < staged.pieceCount(); ++p) {
         visibleBefore_[p + 1] = visibleBefore_[p] + visible[p];
-        lineEndsBefore_[p + 1] = lineEndsBefore_[p] + staged.pieces[p].lineEnd;
+        lineEndsBefore_[p + 1] = lineEndsBefore_[p] + staged.piece(p).lineEnd;
     }
     for (const ImageRecord& r : loaded) learnTabStops(r);
     std::sort(tabStops_.begin(), tabStops_.end());
@@ -106,7 +106,7 @@ Rebuilder::Rebuilder(const std::string& file, const StagedText& staged, const Im
 void Rebuilder::learnTabStops(const ImageRecord& r) {
     for (std::size_t i = 0; i < r.pieces.size();) {
         const std::int32_t p = r.pieces[i];
-        if (p < 0 || file_[staged_.pieces[p].begin] != '\t') return;
+        if (p < 0 || file_[staged_.piece(p).begin] != '\t') return;
         while (i < r.pieces.size() && r.pieces[i] == p) ++i;
         tabStops_.push_back(static_cast<int>(i));
     }
@@ -114,10 +114,10 @@ void Rebuilder::learnTabStops(const ImageRecord& r) {
 
 std::vector<Item> Rebuilder::itemsOf(const ImageRecord& r) const {
     // The marker text the load put in for a user page mark stands for its BEL.
-    const auto markBell = [&](std::int32_t p) { return p > 0 && staged_.pieces[p].shown == bell && file_[staged_.pieces[p - 1].begin] == formFeed; };
+    const auto markBell = [&](std::int32_t p) { return p > 0 && staged_.piece(p).shown == bell && file_[staged_.piece(p - 1).begin] == formFeed; };
     auto pieceFor = [&](std::size_t i, std::uint8_t shown) {
         const std::int32_t p = r.pieces[i];
-        return p >= 0 && (markBell(p) || (staged_.pieces[p].shown == shown && static_cast<std::uint8_t>(r.bytes[i]) == shown))
+        return p >= 0 && (markBell(p) || (staged_.piece(p).shown == shown && static_cast<std::uint8_t>(r.bytes[i]) == shown))
                    ? p
                    : typedOrigin;
     };
@@ -128,7 +128,7 @@ std::vector<Item> Rebuilder::itemsOf(const ImageRecord& r) const {
         // A page mark's BEL, written as the mark was filed, is the file's when its form feed was.
         const std::int32_t ff = i > 0 && byte == bell && items.back().byte == formFeed ? items.back().piece
                                                                                        : typedOrigin;
-        if (ff >= 0 && ff + 1 < pieceCount() && staged_.pieces[ff + 1].shown == bell) p = ff + 1;
+        if (ff >= 0 && ff + 1 < pieceCount() && staged_.piece(ff + 1).shown == bell) p = ff + 1;
         items.push_back({p, byte, r.pasted.empty() ? -1 : r.pasted[i]});
     }
     while (!items.empty() && items.back().byte == blank && items.back().typed()) items.pop_back();
@@ -144,7 +144,7 @@ void Rebuilder::write(std::string_view bytes) {
 }
 
 void Rebuilder::emitPiece(std::int32_t p) {
-    const Piece& piece = staged_.pieces[p];
+    const Piece& piece = staged_.piece(p);
     write(std::string_view(file_).substr(piece.begin, piece.length));
     lastWritten_ = std::max(lastWritten_, p);
     written_[static_cast<std::size_t>(p)] = true;
@@ -154,7 +154,7 @@ void Rebuilder::emitPiece(std::int32_t p) {
 // not written yet: a form feed or a byte-order mark starting the line.
 void Rebuilder::emitHiddenLineStart(std::int32_t p) {
     std::int32_t start = p;
-    while (start > 0 && !staged_.pieces[start - 1].lineEnd) --start;
+    while (start > 0 && !staged_.piece(start - 1).lineEnd) --start;
     if (start == p || (prev_ != none && prev_ >= start - 1)) return;  // the run before goes on into it
     if (written_[static_cast<std::size_t>(start)] || !allHidden(start - 1, p)) return;
     emitGap(start - 1, p);
@@ -339,7 +339,7 @@ void Rebuilder::joinNext(pc::RecordEnd end, const std::vector<Item>& next) {
 // The last line: a file that had no line end at its end still has none.
 void Rebuilder::finish(std::int32_t a) {
     const std::int32_t last = ctrlZTail() - 1;
-    const bool endedWithoutLineEnd = last >= 0 && !staged_.pieces[last].lineEnd;
+    const bool endedWithoutLineEnd = last >= 0 && !staged_.piece(last).lineEnd;
     if (!(endedWithoutLineEnd && a != none) || hiddenLastLine() != none) write(lineEndOf(staged_));
 }
 
@@ -348,7 +348,7 @@ void Rebuilder::finish(std::int32_t a) {
 std::int32_t Rebuilder::hiddenLastLine() const {
     const std::int32_t tail = ctrlZTail();
     std::int32_t start = tail;
-    while (start > 0 && !staged_.pieces[start - 1].lineEnd) --start;
+    while (start > 0 && !staged_.piece(start - 1).lineEnd) --start;
     return start > 0 && start < tail && allHidden(start - 1, tail) ? start : none;
 }
 

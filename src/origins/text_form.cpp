@@ -59,44 +59,32 @@ bool decideUtf8(const std::string& name, const std::string& fileBytes, bool exis
     return encoding == Encoding::automatic && (ascii || !exists) && utf8Locale;
 }
 
-// Writes pieces and the editor's bytes into buffers sized for the file (a
-// line end may grow to two bytes) and cut to what was written at the end.
+// Writes the editor's bytes into a buffer sized for the file (a line end may
+// grow to two bytes) and cut to what was written at the end, and the pieces
+// beside them.
 class PieceWriter {
 public:
     PieceWriter(const std::string& file, StagedText& staged) : file_(file), staged_(staged) {
         const auto most = file.size() + static_cast<std::size_t>(std::count_if(
                                             file.begin(), file.end(), [](char c) { return c == '\r' || c == '\n'; }));
-        staged.pieces.resize(file.size());
         staged.bytes.resize(most);
-        staged.pieceOf.resize(most);
-        piece_ = staged.pieces.data();
         byte_ = staged.bytes.data();
-        pieceOf_ = staged.pieceOf.data();
     }
-    ~PieceWriter() {
-        staged_.pieces.resize(index_);
-        staged_.bytes.resize(static_cast<std::size_t>(byte_ - staged_.bytes.data()));
-        staged_.pieceOf.resize(staged_.bytes.size());
-    }
+    ~PieceWriter() { staged_.bytes.resize(static_cast<std::size_t>(byte_ - staged_.bytes.data())); }
     PieceWriter(const PieceWriter&) = delete;
     PieceWriter& operator=(const PieceWriter&) = delete;
 
     void add(std::size_t begin, std::size_t end, std::uint8_t shown, bool lineEnd) {
-        *piece_++ = {static_cast<std::uint32_t>(begin), static_cast<std::uint8_t>(end - begin),
-                     lineEnd || shown == tab ? blank : shown, lineEnd};
         *byte_++ = static_cast<char>(lineEnd ? '\r' : shown);
-        *pieceOf_++ = index_;
-        if (lineEnd) {
-            *byte_++ = '\n';
-            *pieceOf_++ = index_;
-        }
-        ++index_;
+        if (lineEnd) *byte_++ = '\n';
+        staged_.addPiece({static_cast<std::uint32_t>(begin), static_cast<std::uint8_t>(end - begin),
+                          lineEnd || shown == tab ? blank : shown, lineEnd},
+                         lineEnd ? 2 : 1);
     }
 
     // A piece of the file the editor is not given.
     void addUnseen(std::size_t begin, std::size_t end) {
-        *piece_++ = {static_cast<std::uint32_t>(begin), static_cast<std::uint8_t>(end - begin), blank, false};
-        ++index_;
+        staged_.addPiece({static_cast<std::uint32_t>(begin), static_cast<std::uint8_t>(end - begin), blank, false}, 0);
     }
 
     // The file bytes from begin on that each stand for themselves, a piece
@@ -107,20 +95,16 @@ public:
         for (; at < file_.size(); ++at) {
             const auto c = static_cast<std::uint8_t>(file_[at]);
             if (c == '\r' || c == '\n' || (utf8 && c >= 0x80)) break;
-            *piece_++ = {static_cast<std::uint32_t>(at), 1, c == tab ? blank : c, false};
-            *byte_++ = static_cast<char>(c);
-            *pieceOf_++ = index_++;
         }
+        byte_ = std::copy(file_.data() + begin, file_.data() + at, byte_);
+        staged_.addOwnBytes(static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(at - begin));
         return at;
     }
 
 private:
     const std::string& file_;
     StagedText& staged_;
-    Piece* piece_;
     char* byte_;
-    std::uint32_t* pieceOf_;
-    std::uint32_t index_ = 0;
 };
 
 // Cuts the file into pieces and builds the editor's bytes from them in one

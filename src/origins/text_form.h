@@ -3,37 +3,20 @@
 // ends), cut into pieces that remember which file bytes each editor byte
 // stands for, and typed text put back in the file's own form.
 #include <cstdint>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "origins/staged_text.h"
+
 namespace origins {
 
-enum class LineEnds { lf, crlf, cr };
 enum class Encoding { cp437, utf8, automatic };
 
 // Shown in place of a character code page 437 lacks (a black square); it is
 // saved back as the character it stands for.
 inline constexpr std::uint8_t placeholder = 0xFE;
-
-// A run of file bytes that is one thing to the editor: a character, a tab, a line end.
-struct Piece {
-    std::uint32_t begin;  // the file bytes from begin on
-    std::uint8_t length;  // one to four: a UTF-8 character at most
-    std::uint8_t shown;   // the editor byte that may stand for it: blanks for tabs and line ends
-    bool lineEnd;
-    std::uint32_t end() const { return begin + length; }
-};
-
-struct StagedText {
-    std::string bytes;                   // code page 437, CR LF line ends
-    LineEnds lineEnds = LineEnds::lf;    // for edited and new lines
-    bool utf8 = false;                   // typed text saved as UTF-8
-    bool tabIndented = false;            // typed leading blanks saved as tabs where they fill tab widths
-    bool byteOrderMark = false;          // a UTF-8 file's first piece is its byte-order mark, which the editor never sees
-    std::vector<Piece> pieces;           // the file, piece by piece
-    std::vector<std::uint32_t> pieceOf;  // for each byte of `bytes`, its piece
-};
 
 // Converts a file's bytes for the editor. A file with a NUL, or one told to be
 // UTF-8 that is not, is refused with a HostFileError. A character code page 437

@@ -29,10 +29,10 @@ std::int32_t firstShown(const ImageRecord& r) {
 
 std::vector<std::string> untouchedLines(const std::string& fileBytes, const StagedText& staged, const Image& loaded,
                                         const Image& last) {
-    std::vector<int> lineOf(staged.pieces.size());
-    for (std::size_t p = 0, line = 0; p < staged.pieces.size(); ++p) {
+    std::vector<int> lineOf(staged.pieceCount());
+    for (std::size_t p = 0, line = 0; p < staged.pieceCount(); ++p) {
         lineOf[p] = static_cast<int>(line);
-        line += staged.pieces[p].lineEnd;
+        line += staged.piece(p).lineEnd;
     }
     // The loaded records of each line; a record that holds two lines spoils both.
     std::map<int, std::vector<std::size_t>> records;
@@ -48,8 +48,8 @@ std::vector<std::string> untouchedLines(const std::string& fileBytes, const Stag
         if (!firstPiece.contains(lines[0])) firstPiece[lines[0]] = firstShown(loaded[r]);
     }
     // ^Z at the file's end stays at the end, whatever follows the last line.
-    auto tail = static_cast<std::int32_t>(staged.pieces.size());
-    while (tail > 0 && fileBytes[staged.pieces[tail - 1].begin] == '\x1A') --tail;
+    auto tail = static_cast<std::int32_t>(staged.pieceCount());
+    while (tail > 0 && fileBytes[staged.piece(tail - 1).begin] == '\x1A') --tail;
     std::multimap<std::size_t, std::string> found;  // by where the line stands in the last image
     for (const auto& [line, held] : records) {
         if (std::find(spoiled.begin(), spoiled.end(), line) != spoiled.end()) continue;
@@ -58,7 +58,7 @@ std::vector<std::string> untouchedLines(const std::string& fileBytes, const Stag
         if (at == last.size()) continue;
         std::int32_t end = firstPiece[line];
         while (end + 1 < tail && lineOf[end + 1] == line) ++end;
-        const std::uint32_t from = staged.pieces[firstPiece[line]].begin, to = staged.pieces[end].end();
+        const std::uint32_t from = staged.piece(firstPiece[line]).begin, to = staged.piece(end).end();
         found.emplace(at, fileBytes.substr(from, to - from));
     }
     std::vector<std::string> lines;
