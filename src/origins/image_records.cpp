@@ -44,21 +44,23 @@ void ImageRecords::refresh(int base, int width, std::size_t count, const std::fu
     base_ = base;
     width_ = width;
     const auto at = [&](std::size_t i) { return base + static_cast<int>(i) * width; };
+    const auto taken = [&](std::size_t i) { return std::make_shared<const ImageRecord>(take(at(i))); };
+    std::vector<Image::Record>& records = image_.records();
     if (whole) {
         grow(count);
-        Image now(count);
+        std::vector<Image::Record> now(count);
         for (std::size_t i = 0; i < count; ++i)
-            now[i] = was_[i] == retake ? take(at(i)) : std::move(image_[static_cast<std::size_t>(was_[i])]);
-        image_ = std::move(now);
+            now[i] = was_[i] == retake ? taken(i) : std::move(records[static_cast<std::size_t>(was_[i])]);
+        records = std::move(now);
         was_.resize(count);
         std::iota(was_.begin(), was_.end(), 0);
     } else {
         // Only the records marked since the last refresh, and those the text grew by, are new.
-        const std::size_t kept = image_.size();
-        image_.resize(count);
+        const std::size_t kept = records.size();
+        records.resize(count);
         was_.resize(count, retake);
         const auto retakeAt = [&](std::size_t i) {
-            image_[i] = take(at(i));
+            records[i] = taken(i);
             was_[i] = static_cast<int>(i);
         };
         const bool marked = retakeFirst_ <= retakeLast_;

@@ -5,9 +5,13 @@
 // they went, so a key that opens or removes a row retakes only the records
 // it changed, not every record after them. Until the next wait the image
 // stays as it was: the filing after the last key moves records too.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "origins/piece_row.h"
@@ -33,7 +37,48 @@ struct ImageRecord {
     pc::RecordEnd end = pc::RecordEnd::lineEnd;
     bool operator==(const ImageRecord&) const = default;
 };
-using Image = std::vector<ImageRecord>;
+
+// The records of an image, each shared: a copy of an image (the one loaded,
+// the one last saved) costs a pointer per record, and a record that moves
+// moves as a pointer. Records never change once taken.
+class Image {
+public:
+    using Record = std::shared_ptr<const ImageRecord>;
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = ImageRecord;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const ImageRecord*;
+        using reference = const ImageRecord&;
+        const_iterator() = default;
+        explicit const_iterator(std::vector<Record>::const_iterator at) : at_(at) {}
+        const ImageRecord& operator*() const { return **at_; }
+        const ImageRecord* operator->() const { return at_->get(); }
+        const_iterator& operator++() { return ++at_, *this; }
+        const_iterator operator++(int) { return const_iterator(at_++); }
+        bool operator==(const const_iterator&) const = default;
+
+    private:
+        std::vector<Record>::const_iterator at_;
+    };
+
+    Image() = default;
+    explicit Image(std::vector<Record> records) : records_(std::move(records)) {}
+    std::size_t size() const { return records_.size(); }
+    bool empty() const { return records_.empty(); }
+    const ImageRecord& operator[](std::size_t i) const { return *records_[i]; }
+    const_iterator begin() const { return const_iterator(records_.begin()); }
+    const_iterator end() const { return const_iterator(records_.end()); }
+    std::vector<Record>& records() { return records_; }
+    bool operator==(const Image& other) const {
+        return std::equal(records_.begin(), records_.end(), other.records_.begin(), other.records_.end(),
+                          [](const Record& a, const Record& b) { return a == b || *a == *b; });
+    }
+
+private:
+    std::vector<Record> records_;
+};
 
 class ImageRecords {
 public:
