@@ -51,6 +51,20 @@ public:
         for (std::size_t i = 0; i < n; ++i) write8(seg, static_cast<std::uint16_t>(off + i), from[i]);
     }
 
+    // Moves n bytes within one segment, from offset `from` to offset `to` (the
+    // ranges may overlap), as a copy that reads every byte before it is written.
+    void moveBytes(std::uint16_t seg, std::uint16_t to, std::uint16_t from, std::size_t n) {
+        if (std::max(to, from) + n <= 0x10000 && linear(seg, 0) + 0x10000 <= memorySize) {
+            std::memmove(bytes_.get() + linear(seg, to), bytes_.get() + linear(seg, from), n);
+            noteWrite(linear(seg, to), n);
+            return;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t k = to <= from ? i : n - 1 - i;
+            write8(seg, static_cast<std::uint16_t>(to + k), read8(seg, static_cast<std::uint16_t>(from + k)));
+        }
+    }
+
     // The 64 KiB window of one segment, for code that works on 16-bit offsets
     // inside it. The segment must not reach past the end of memory. A window
     // that reaches video memory may be written through: its rows count as written.

@@ -41,14 +41,15 @@ void VideoBios::scrollWindow(bool up, const Registers& r) {
     if (lines == 0 || lines > height) lines = height;
     const std::uint16_t seg = videoSegment();
     const std::uint16_t blank = Registers::word(Registers::hi(r.bx), ' ');
+    const auto width = static_cast<std::size_t>(right - left + 1);
     for (int i = 0; i < height; ++i) {
         const int row = up ? top + i : bottom - i;
         const int from = up ? row + lines : row - lines;
-        const bool inside = up ? from <= bottom : from >= top;
-        for (int col = left; col <= right; ++col) {
-            const std::uint16_t cell = inside ? memory_.read16(seg, cellOffset(from, col)) : blank;
-            memory_.write16(seg, cellOffset(row, col), cell);
+        if (up ? from <= bottom : from >= top) {
+            memory_.moveBytes(seg, cellOffset(row, left), cellOffset(from, left), 2 * width);
+            continue;
         }
+        for (int col = left; col <= right; ++col) memory_.write16(seg, cellOffset(row, col), blank);
     }
 }
 
