@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <numeric>
 
 #include "origins/pasted_cells.h"
 #include "text/text_conversion.h"
@@ -17,7 +16,7 @@ constexpr std::size_t segmentSize = 0x10000;
 }  // namespace
 
 OriginShadow::OriginShadow(const StagedText& staged)
-    : staged_(staged), origin_(segmentSize, typedOrigin), value_(segmentSize, 0), end_(segmentSize, pc::RecordEnd::lineEnd) {}
+    : staged_(staged), value_(segmentSize, 0), end_(segmentSize, pc::RecordEnd::lineEnd) {}
 
 // The two helpers below run for every byte the editor loads; kept inline.
 [[gnu::always_inline]] inline std::int32_t OriginShadow::originAt(const std::uint8_t* segment, std::uint16_t at) const {
@@ -34,7 +33,7 @@ OriginShadow::OriginShadow(const StagedText& staged)
 // undo, a recovery) loads the same text and follows it from there.
 void OriginShadow::loaded(const std::uint8_t* segment, std::uint16_t first, std::uint16_t count) {
     const std::string& text = staged_.bytes;
-    std::fill(origin_.begin(), origin_.end(), typedOrigin);
+    origin_.clear();
     std::fill(value_.begin(), value_.end(), 0);
     roomFirst_ = 0;
     roomLast_ = 0xFFFF;
@@ -50,7 +49,7 @@ void OriginShadow::loaded(const std::uint8_t* segment, std::uint16_t first, std:
         followed_ = false;
         return;
     }
-    std::iota(origin_.begin() + first, origin_.begin() + first + count, 0);
+    origin_.rising(first, count, 0);
     std::memcpy(value_.data() + first, segment + first, count);
 }
 
@@ -78,14 +77,14 @@ void OriginShadow::copying(const std::uint8_t* segment, std::uint16_t to, std::u
         const int n = std::min(block, count - done), k = forward ? done : count - done - n;
         const int source = from + k, at = to + k;
         if (!wraps && std::memcmp(segment + source, value_.data() + source, static_cast<std::size_t>(n)) == 0) {
-            std::memmove(origin_.data() + at, origin_.data() + source, static_cast<std::size_t>(n) * sizeof(std::int32_t));
+            origin_.move(static_cast<std::size_t>(at), static_cast<std::size_t>(source), static_cast<std::size_t>(n));
             std::memmove(value_.data() + at, value_.data() + source, static_cast<std::size_t>(n));
             continue;
         }
         for (int j = 0; j < n; ++j) {
             const int i = k + (forward ? j : n - 1 - j);
             const auto byteFrom = static_cast<std::uint16_t>(from + i), byteTo = static_cast<std::uint16_t>(to + i);
-            origin_[byteTo] = originAt(segment, byteFrom);
+            origin_.set(byteTo, originAt(segment, byteFrom));
             value_[byteTo] = segment[byteFrom];
         }
     }
@@ -97,15 +96,15 @@ void OriginShadow::copying(const std::uint8_t* segment, std::uint16_t to, std::u
                                                            std::uint16_t count, std::int32_t origin) {
     touched(at, count);
     if (count == 1) {
-        origin_[at] = origin;
+        origin_.set(at, origin);
         value_[at] = segment[at];
     } else if (at + count <= segmentSize) {
-        std::fill_n(origin_.data() + at, count, origin);
+        origin_.fill(at, count, origin);
         std::memcpy(value_.data() + at, segment + at, count);
     } else {
         for (std::uint16_t i = 0; i < count; ++i) {
             const auto p = static_cast<std::uint16_t>(at + i);
-            origin_[p] = origin;
+            origin_.set(p, origin);
             value_[p] = segment[p];
         }
     }
@@ -198,7 +197,7 @@ void OriginShadow::pasteTyped(const std::string& pasted, const editor::Session& 
     const auto first = static_cast<std::int32_t>(pasted_.size());
     for (PastedPiece& piece : paste->pieces) piece.hidden = true;
     for (const auto [at, piece] : cells) {
-        origin_[at] = pastedOrigin + first + static_cast<std::int32_t>(piece);
+        origin_.set(at, pastedOrigin + first + static_cast<std::int32_t>(piece));
         value_[at] = s.ds.bytes[at];
         paste->pieces[piece].hidden = false;
         changedAt(at, at);
@@ -223,8 +222,10 @@ void OriginShadow::putBack(const Kept& kept, const std::uint8_t* segment) {
     for (std::size_t run = 0; run < kept.originRuns.size(); ++run) {
         const auto [from, origin] = kept.originRuns[run];
         const std::size_t to = run + 1 < kept.originRuns.size() ? kept.originRuns[run + 1].first : segmentSize;
-        for (std::size_t at = from; at < to; ++at)
-            origin_[at] = origin == typedOrigin ? typedOrigin : origin + static_cast<std::int32_t>(at - from);
+        if (origin == typedOrigin)
+            origin_.fill(from, to - from, typedOrigin);
+        else
+            origin_.rising(from, to - from, origin);
     }
     std::copy(segment, segment + segmentSize, value_.begin());
     for (const auto& [at, value] : kept.values) value_[at] = value;
@@ -247,7 +248,7 @@ void OriginShadow::markChangedAsTyped(const std::uint8_t* segment, int first, in
         if (std::memcmp(segment + from, value_.data() + from, static_cast<std::size_t>(to - from + 1)) == 0) continue;
         for (int at = from; at <= to; ++at) {
             if (segment[at] == value_[at]) continue;
-            origin_[at] = typedOrigin;
+            origin_.set(at, typedOrigin);
             value_[at] = segment[at];
             changedAt(at, at);
         }

@@ -12,6 +12,7 @@
 
 #include "launch/checkpoints.h"
 #include "origins/image_records.h"
+#include "origins/origin_table.h"
 #include "origins/staged_paste.h"
 #include "origins/text_form.h"
 #include "pc/data_watch.h"
@@ -78,7 +79,7 @@ private:
     ImageRecord recordAt(const editor::Session& s, std::uint16_t record) const;
 
     const StagedText& staged_;
-    std::vector<std::int32_t> origin_;  // per data segment offset: a byte of the staged text, or typedOrigin
+    OriginTable origin_;
     std::vector<std::uint8_t> value_;   // the value the byte had when its origin was last set
     bool followed_ = false;
     // What follows each record (by its first byte's offset), carried with the

@@ -1,0 +1,36 @@
+#pragma once
+// For each offset of the editor's data segment, the origin of the byte there:
+// a byte of the staged text, a pasted piece, or typedOrigin. Held in zeroed
+// pages taken from the system as they are written, typedOrigin stored as zero:
+// most of the segment never holds a byte of the file, and a table set back to
+// typed costs neither memory nor the time to fill it.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace origins {
+
+class OriginTable {
+public:
+    static constexpr std::size_t size = 0x10000;
+
+    OriginTable();
+    std::int32_t operator[](std::size_t at) const { return cells_[at] - 1; }
+    void set(std::size_t at, std::int32_t origin) { cells_[at] = origin + 1; }
+    // n offsets from `at` on (not past the table's end) stand for one origin.
+    void fill(std::size_t at, std::size_t n, std::int32_t origin);
+    // n offsets from `at` on stand for first, first + 1, ...
+    void rising(std::size_t at, std::size_t n, std::int32_t first);
+    // The origins of n offsets from `from` on are copied to `to` on (the ranges may overlap).
+    void move(std::size_t to, std::size_t from, std::size_t n);
+    // Every offset typed again.
+    void clear();
+
+private:
+    struct Unmap {
+        void operator()(std::int32_t* cells) const;
+    };
+    std::unique_ptr<std::int32_t[], Unmap> cells_;
+};
+
+}  // namespace origins
