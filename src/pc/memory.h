@@ -51,6 +51,20 @@ public:
         for (std::size_t i = 0; i < n; ++i) write8(seg, static_cast<std::uint16_t>(off + i), from[i]);
     }
 
+    // Writes n copies of a word from segment:offset on, the offset wrapping at 64 KiB.
+    void fillWords(std::uint16_t seg, std::uint16_t off, std::uint16_t word, std::size_t n) {
+        if (off + 2 * n > 0x10000 || linear(seg, off) + 2 * n > memorySize) {
+            for (std::size_t i = 0; i < n; ++i) write16(seg, static_cast<std::uint16_t>(off + 2 * i), word);
+            return;
+        }
+        std::uint8_t* at = bytes_.get() + linear(seg, off);
+        for (std::size_t i = 0; i < n; ++i) {
+            at[2 * i] = word & 0xFF;
+            at[2 * i + 1] = word >> 8;
+        }
+        noteWrite(linear(seg, off), 2 * n);
+    }
+
     // Moves n bytes within one segment, from offset `from` to offset `to` (the
     // ranges may overlap), as a copy that reads every byte before it is written.
     void moveBytes(std::uint16_t seg, std::uint16_t to, std::uint16_t from, std::size_t n) {

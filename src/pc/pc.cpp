@@ -17,7 +17,7 @@ Pc::Pc(bool monochrome) {
     memory.write16(biosDataSegment, bdaCursorShape, monochrome ? 0x0B0C : 0x0607);
     const std::uint16_t blank = 0x0720;
     const std::uint16_t seg = video.videoSegment();
-    for (int i = 0; i < screenRows * screenCols; ++i) memory.write16(seg, static_cast<std::uint16_t>(2 * i), blank);
+    memory.fillWords(seg, 0, blank, screenRows * screenCols);
 }
 
 std::uint8_t Pc::in8(std::uint16_t port) {

@@ -49,7 +49,7 @@ void VideoBios::scrollWindow(bool up, const Registers& r) {
             memory_.moveBytes(seg, cellOffset(row, left), cellOffset(from, left), 2 * width);
             continue;
         }
-        for (int col = left; col <= right; ++col) memory_.write16(seg, cellOffset(row, col), blank);
+        memory_.fillWords(seg, cellOffset(row, left), blank, width);
     }
 }
 
@@ -63,7 +63,7 @@ void VideoBios::writeCharAttr(const Registers& r) {
     const int first = cursorRow() * screenCols + cursorCol();
     const int last = std::min(first + r.cx, screenRows * screenCols);
     const std::uint16_t cell = Registers::word(Registers::lo(r.bx), r.al());
-    for (int i = first; i < last; ++i) memory_.write16(seg, static_cast<std::uint16_t>(2 * i), cell);
+    memory_.fillWords(seg, static_cast<std::uint16_t>(2 * first), cell, static_cast<std::size_t>(std::max(0, last - first)));
     stats_.cellsWritten += static_cast<std::uint64_t>(std::max(0, last - first));
 }
 
