@@ -240,12 +240,20 @@ void OriginShadow::putBack(const Kept& kept, const std::uint8_t* segment) {
     records_.forget();
 }
 
-// Compared a block at a time, as most of the text is as the shadow left it.
+// Compared a large block at a time, then a small one, as most of the text is
+// as the shadow left it.
 void OriginShadow::markChangedAsTyped(const std::uint8_t* segment, int first, int last) {
-    constexpr int block = 256;
+    constexpr int largeBlock = 4096, block = 256;
+    const auto same = [&](int from, int to) {
+        return std::memcmp(segment + from, value_.data() + from, static_cast<std::size_t>(to - from + 1)) == 0;
+    };
     for (int from = first; from <= last; from += block) {
         const int to = std::min(from + block - 1, last);
-        if (std::memcmp(segment + from, value_.data() + from, static_cast<std::size_t>(to - from + 1)) == 0) continue;
+        if ((from - first) % largeBlock == 0 && same(from, std::min(from + largeBlock - 1, last))) {
+            from += largeBlock - block;
+            continue;
+        }
+        if (same(from, to)) continue;
         for (int at = from; at <= to; ++at) {
             if (segment[at] == value_[at]) continue;
             origin_.set(at, typedOrigin);
@@ -285,17 +293,22 @@ ImageRecord OriginShadow::recordAt(const editor::Session& s, std::uint16_t recor
     ImageRecord r{text::preparedRecord(s, record), {}, {}, RecordKind::line, end_[record]};
     r.kind = text::filingOf(r.bytes).kind;
     for (int i = 0; i < s.lineWidth; ++i) {
-        const std::int32_t origin = origin_[static_cast<std::uint16_t>(record + i)];
+        const auto at = static_cast<std::uint16_t>(record + i);
+        const std::int32_t origin = origin_[at];
+        if (origin == typedOrigin) {
+            r.pieces.push_back(typedOrigin);
+            continue;
+        }
         // Filing blanks a page mark's text, which still stands for the mark's BEL.
-        const bool prepared = static_cast<std::uint8_t>(r.bytes[i]) != s.at(record + i);
+        const bool prepared = static_cast<std::uint8_t>(r.bytes[i]) != s.at(at);
         if (origin >= pastedOrigin) {
             if (r.pasted.empty()) r.pasted.assign(s.lineWidth, -1);
             if (!prepared) r.pasted[i] = origin - pastedOrigin;
             r.pieces.push_back(typedOrigin);
             continue;
         }
-        const std::int32_t piece = origin == typedOrigin ? typedOrigin : static_cast<std::int32_t>(staged_.pieceOf(origin));
-        r.pieces.push_back(!prepared || (piece >= 0 && staged_.piece(piece).shown == 0x07) ? piece : typedOrigin);
+        const auto piece = static_cast<std::int32_t>(staged_.pieceOf(static_cast<std::size_t>(origin)));
+        r.pieces.push_back(!prepared || staged_.piece(static_cast<std::size_t>(piece)).shown == 0x07 ? piece : typedOrigin);
     }
     return r;
 }

@@ -15,8 +15,8 @@ public:
     static constexpr std::size_t size = 0x10000;
 
     OriginTable();
-    std::int32_t operator[](std::size_t at) const { return cells_[at] - 1; }
-    void set(std::size_t at, std::int32_t origin) { cells_[at] = origin + 1; }
+    [[gnu::always_inline]] std::int32_t operator[](std::size_t at) const { return cells_[at] - 1; }
+    [[gnu::always_inline]] void set(std::size_t at, std::int32_t origin) { cells_[at] = origin + 1; }
     // n offsets from `at` on (not past the table's end) stand for one origin.
     void fill(std::size_t at, std::size_t n, std::int32_t origin);
     // n offsets from `at` on stand for first, first + 1, ...

@@ -18,6 +18,7 @@ public:
             ++size_;
             return;
         }
+        if (runs_.empty()) runs_.reserve(3);  // most records: their text, and the blanks after it
         runs_.push_back({piece, size_, 0});
         ++size_;
     }

@@ -104,13 +104,16 @@ void ScreenOutput::setAttribute(Pen& pen, std::uint8_t attribute, std::string& o
 // Writes one cell where the pen stands; the pen moves on (into the unknown
 // after the last column, where terminals differ).
 void ScreenOutput::put(Pen& pen, const Cell& cell, std::string& out) const {
-    setAttribute(pen, cell.attribute, out);
+    if (pen.attribute != cell.attribute) setAttribute(pen, cell.attribute, out);
     const Glyph& glyph = glyphs_.of(cell.character);
     if (glyph.lineDrawing != pen.lineDrawing) {
         out += glyph.lineDrawing ? abilities_.lineDrawingOn : abilities_.lineDrawingOff;
         pen.lineDrawing = glyph.lineDrawing;
     }
-    out += glyph.bytes;
+    if (glyph.bytes.size() == 1)
+        out.push_back(glyph.bytes.front());  // most cells: cheaper than appending a string
+    else
+        out += glyph.bytes;
     if (++pen.col == cols_) pen.row = pen.col = -1;
 }
 
