@@ -60,8 +60,12 @@ private:
     std::size_t at_;
 };
 
+// Sized at once, with room for a magic before it: a header holds a copy of
+// the file and is kept all session, where growing by doubling would keep
+// twice the file's size.
 std::string checkedBlock(const std::string& block) {
     std::string out;
+    out.reserve(block.size() + 64);
     putString(out, block);
     putNumber(out, crcOf(block), 4);
     return out;
@@ -130,6 +134,7 @@ SavingMark savingMarkOf(const std::string& text) { return {text.size(), crcOf(te
 
 std::string encodeHeader(const JournalHeader& h) {
     std::string block;
+    block.reserve(h.target.size() + h.settings.size() + h.original.size() + h.name.size() + 128);
     putNumber(block, static_cast<std::uint64_t>(h.started), 8);
     putString(block, h.target);
     putNumber(block, h.identity.exists, 1);
