@@ -84,9 +84,11 @@ class ImageRecords {
 public:
     // Forgets every record: the next refresh takes the image whole.
     void forget() { base_ = -1; }
+    // Whether an image was taken (since the last forget): else no change is followed.
+    bool taken() const { return base_ >= 0; }
     // The records that the bytes first..last (data segment offsets) reach are to be taken again.
     [[gnu::always_inline]] void changed(int first, int last) {
-        if (base_ >= 0 && last >= base_ && first <= last) retakeRecords(first, last);
+        if (taken() && last >= base_ && first <= last) retakeRecords(first, last);
     }
     // Records [from, from + n) are being copied whole to [to, to + n) (offsets
     // of their first bytes), in the order that reads each before it is

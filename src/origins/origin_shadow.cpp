@@ -90,10 +90,8 @@ void OriginShadow::copying(const std::uint8_t* segment, std::uint16_t to, std::u
     }
 }
 
-// The count bytes at `at`, as they now are, all stand for one origin: one
-// byte at a time as the editor flows a text in, which is kept inline.
-[[gnu::always_inline]] inline void OriginShadow::setOrigin(const std::uint8_t* segment, std::uint16_t at,
-                                                           std::uint16_t count, std::int32_t origin) {
+// The count bytes at `at`, as they now are, all stand for one origin.
+void OriginShadow::setOrigin(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count, std::int32_t origin) {
     touched(at, count);
     if (count == 1) {
         origin_.set(at, origin);
@@ -114,8 +112,16 @@ void OriginShadow::cleared(const std::uint8_t* segment, std::uint16_t at, std::u
     setOrigin(segment, at, count, typedOrigin);
 }
 
+// One byte at a time as the editor flows a text in, before any image is
+// taken: that case, which runs for every byte loaded, does the least.
 void OriginShadow::standFor(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count, std::uint16_t source) {
-    setOrigin(segment, at, count, originAt(segment, source));
+    const std::int32_t origin = originAt(segment, source);
+    if (count == 1 && !records_.taken()) {
+        origin_.set(at, origin);
+        value_[at] = segment[at];
+        return;
+    }
+    setOrigin(segment, at, count, origin);
 }
 
 // Whole records copied to whole records carry what follows them, except the
@@ -292,7 +298,9 @@ bool OriginShadow::imageStands(const editor::Session& s) const {
 ImageRecord OriginShadow::recordAt(const editor::Session& s, std::uint16_t record) const {
     ImageRecord r{text::preparedRecord(s, record), {}, {}, RecordKind::line, end_[record]};
     r.kind = text::filingOf(r.bytes).kind;
-    for (int i = 0; i < s.lineWidth; ++i) {
+    const std::uint8_t* segment = s.ds.bytes;
+    const int width = s.lineWidth;
+    for (int i = 0; i < width; ++i) {
         const auto at = static_cast<std::uint16_t>(record + i);
         const std::int32_t origin = origin_[at];
         if (origin == typedOrigin) {
@@ -300,9 +308,9 @@ ImageRecord OriginShadow::recordAt(const editor::Session& s, std::uint16_t recor
             continue;
         }
         // Filing blanks a page mark's text, which still stands for the mark's BEL.
-        const bool prepared = static_cast<std::uint8_t>(r.bytes[i]) != s.at(at);
+        const bool prepared = static_cast<std::uint8_t>(r.bytes[i]) != segment[at];
         if (origin >= pastedOrigin) {
-            if (r.pasted.empty()) r.pasted.assign(s.lineWidth, -1);
+            if (r.pasted.empty()) r.pasted.assign(static_cast<std::size_t>(width), -1);
             if (!prepared) r.pasted[i] = origin - pastedOrigin;
             r.pieces.push_back(typedOrigin);
             continue;
