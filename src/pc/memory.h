@@ -35,8 +35,16 @@ public:
         return read8(seg, off) | (read8(seg, static_cast<std::uint16_t>(off + 1)) << 8);
     }
     void write16(std::uint16_t seg, std::uint16_t off, std::uint16_t v) {
-        write8(seg, off, v & 0xFF);
-        write8(seg, static_cast<std::uint16_t>(off + 1), v >> 8);
+        const std::uint32_t at = linear(seg, off);
+        if (off == 0xFFFF || at == memorySize - 1) {  // the word's high byte wraps
+            write8(seg, off, v & 0xFF);
+            write8(seg, static_cast<std::uint16_t>(off + 1), v >> 8);
+            return;
+        }
+        bytes_[at] = v & 0xFF;
+        bytes_[at + 1] = v >> 8;
+        noteByte(at);
+        noteByte(at + 1);
     }
 
     // Copies n bytes in from segment:offset on, the offset wrapping at 64 KiB;

@@ -72,14 +72,17 @@ TerminalAbilities knownTerminal() {
 }
 
 // Writes text into the picture from (row, col), cut at its edges, and marks
-// the row changed; bytes beyond ASCII (a file name in UTF-8) show as '?'.
+// the row changed where a cell changes; bytes beyond ASCII (a file name in UTF-8) show as '?'.
 void putText(Picture& picture, int row, int col, const std::string& text, std::uint8_t attribute) {
     if (row < 0 || row >= picture.rows) return;
-    picture.changedRows[static_cast<std::size_t>(row)] = true;
     for (std::size_t i = 0; i < text.size() && col + static_cast<int>(i) < picture.cols; ++i) {
         if (col + static_cast<int>(i) < 0) continue;
         const auto c = static_cast<std::uint8_t>(text[i]);
-        picture.cells[static_cast<std::size_t>(row * picture.cols + col) + i] = {c < 0x80 ? c : std::uint8_t{'?'}, attribute};
+        const Cell wanted{c < 0x80 ? c : std::uint8_t{'?'}, attribute};
+        Cell& cell = picture.cells[static_cast<std::size_t>(row * picture.cols + col) + i];
+        if (cell == wanted) continue;
+        cell = wanted;
+        picture.changedRows[static_cast<std::size_t>(row)] = true;  // the picture is kept: only a change is drawn
     }
 }
 
@@ -180,13 +183,17 @@ void Terminal::markHiddenEdges(Picture& picture) const {
     constexpr std::uint8_t up = 0x18, down = 0x19, right = 0x1A, left = 0x1B;  // code page 437 arrows
     auto mark = [&](int row, int col, std::uint8_t arrow) { picture.cells[static_cast<std::size_t>(row * cols_ + col)] = {arrow, reversed}; };
     const int top = rowsShown_.at, bottom = rowsShown_.at + rowsShown_.length - 1;
-    for (int row = 0; row < rows_; ++row) {
-        if (colsShown_.hidesBefore()) mark(row, 0, left);
-        if (colsShown_.hidesAfter()) mark(row, cols_ - 1, right);
+    if (colsShown_.hidesBefore() || colsShown_.hidesAfter()) {
+        for (int row = 0; row < rows_; ++row) {
+            if (colsShown_.hidesBefore()) mark(row, 0, left);
+            if (colsShown_.hidesAfter()) mark(row, cols_ - 1, right);
+        }
     }
-    for (int col = colsShown_.at; col < colsShown_.at + colsShown_.length; ++col) {
-        if (rowsShown_.hidesBefore()) mark(top, col, up);
-        if (rowsShown_.hidesAfter()) mark(bottom, col, down);
+    if (rowsShown_.hidesBefore() || rowsShown_.hidesAfter()) {
+        for (int col = colsShown_.at; col < colsShown_.at + colsShown_.length; ++col) {
+            if (rowsShown_.hidesBefore()) mark(top, col, up);
+            if (rowsShown_.hidesAfter()) mark(bottom, col, down);
+        }
     }
 }
 
