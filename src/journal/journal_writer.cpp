@@ -69,17 +69,22 @@ JournalWriter::~JournalWriter() {
     if (!header_.empty()) fs::remove(path_, ec);  // nothing written: the text never changed, or no key came
 }
 
+// The sync thread is woken by the first key after a sync only: it gathers the
+// keys that follow for a moment anyway, and waking it at every key would cost
+// two switches of thread per key.
 void JournalWriter::record(launch::KeyEvent event, std::uint16_t key) {
+    bool firstUnsynced = false;
     {
         const std::lock_guard lock(mutex_);
         if (holding_) {
             held_ += encodeEvents({{event, key}});
             return;
         }
+        firstUnsynced = !unsynced_;
         append(header_ + encodeEvents({{event, key}}));
         header_.clear();
     }
-    wake_.notify_one();
+    if (firstUnsynced) wake_.notify_one();
 }
 
 void JournalWriter::textChanged() {
