@@ -34,4 +34,21 @@ TEST(PieceRow, GivesBackEachPieceAndComparesByPieces) {
     }
 }
 
+// Pieces rising by one, put in at once, make the row their push_backs make.
+TEST(PieceRow, RisingPiecesAtOnceAsOneByOne) {
+    const std::vector<std::vector<std::int32_t>> before = {{}, {4}, {3, 4}, {4, 4}, {-1, -1}, {9, 8}, {2, 3, 9}};
+    for (const auto& prefix : before) {
+        for (const std::int32_t first : {-1, 0, 4, 5, 10}) {
+            for (const std::size_t n : {1u, 2u, 3u, 7u}) {
+                origins::PieceRow atOnce = rowOf(prefix);
+                atOnce.pushRising(first, n);
+                std::vector<std::int32_t> pieces = prefix;
+                for (std::size_t k = 0; k < n; ++k) pieces.push_back(first + static_cast<std::int32_t>(k));
+                EXPECT_EQ(atOnce, rowOf(pieces)) << testing::PrintToString(pieces);
+                EXPECT_EQ(std::vector<std::int32_t>(atOnce.begin(), atOnce.end()), pieces);
+            }
+        }
+    }
+}
+
 }  // namespace

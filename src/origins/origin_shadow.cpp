@@ -316,7 +316,21 @@ ImageRecord OriginShadow::recordAt(const editor::Session& s, std::uint16_t recor
             continue;
         }
         const auto piece = static_cast<std::int32_t>(staged_.pieceOf(static_cast<std::size_t>(origin)));
-        r.pieces.push_back(!prepared || staged_.piece(static_cast<std::size_t>(piece)).shown == 0x07 ? piece : typedOrigin);
+        if (prepared) {
+            r.pieces.push_back(staged_.piece(static_cast<std::size_t>(piece)).shown == 0x07 ? piece : typedOrigin);
+            continue;
+        }
+        // The bytes after it that go on from it, a piece each, are taken at once.
+        const auto limit = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(width - i),
+                                                                  staged_.piecesRiseFor(static_cast<std::size_t>(origin))));
+        int n = 1;
+        while (n < limit) {
+            const auto next = static_cast<std::uint16_t>(at + n);
+            if (origin_[next] != origin + n || static_cast<std::uint8_t>(r.bytes[i + n]) != segment[next]) break;
+            ++n;
+        }
+        r.pieces.pushRising(piece, static_cast<std::size_t>(n));
+        i += n - 1;
     }
     return r;
 }

@@ -4,6 +4,20 @@
 
 namespace origins {
 
+// One at a time until the last run rises, then the rest on it at once.
+void PieceRow::pushRising(std::int32_t first, std::size_t n) {
+    for (; n > 0; --n, ++first) {
+        if (!runs_.empty()) {
+            const Run& run = runs_.back();
+            if (run.step == 1 && first == run.first + (size_ - run.from)) {
+                size_ = static_cast<std::uint16_t>(size_ + n);
+                return;
+            }
+        }
+        push_back(first);
+    }
+}
+
 std::int32_t PieceRow::operator[](std::size_t i) const {
     const auto after = std::upper_bound(runs_.begin(), runs_.end(), i, [](std::size_t at, const Run& run) { return at < run.from; });
     const Run& run = *(after - 1);

@@ -22,6 +22,8 @@ public:
         runs_.push_back({piece, size_, 0});
         ++size_;
     }
+    // n pieces rising by one from first on, as n push_backs would leave them.
+    void pushRising(std::int32_t first, std::size_t n);
     std::int32_t operator[](std::size_t i) const;
     std::size_t size() const { return size_; }
     bool operator==(const PieceRow&) const = default;

@@ -64,6 +64,11 @@ Piece StagedText::piece(std::size_t k) const {
     return {run.piece.begin + i, 1, c == tab ? blank : c, false};
 }
 
+std::size_t StagedText::piecesRiseFor(std::size_t at) const {
+    const Run& run = runs_[runOfByte(at)];
+    return run.editorBytes == 1 ? run.firstByte + run.count - at : 1;
+}
+
 std::size_t StagedText::firstByteOf(std::size_t k) const {
     if (k >= pieces_) return stagedBytes_;
     const Run& run = runs_[runOfPiece(k)];

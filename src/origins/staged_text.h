@@ -41,6 +41,8 @@ public:
         if (at - run->firstByte >= std::size_t{run->count} * run->editorBytes) run = &runs_[runOfByte(at)];
         return run->firstPiece + static_cast<std::uint32_t>((at - run->firstByte) >> (run->editorBytes - 1));
     }
+    // How many bytes from `at` on stand for pieces rising by one, a piece each.
+    std::size_t piecesRiseFor(std::size_t at) const;
     // Where the bytes of piece k begin in `bytes` (its size for k = pieceCount()).
     std::size_t firstByteOf(std::size_t k) const;
     // How many of the pieces [first, end) are line ends.
