@@ -230,7 +230,7 @@ int editFile(const EditOptions& o) {
     } catch (const std::runtime_error& e) {
         complain(e.what());
     } catch (const std::bad_alloc&) {
-        complain(o.file + ": not enough memory (ched needs about 20 bytes for each byte of the file); "
+        complain(o.file + ": not enough memory (ched needs about 8 bytes for each byte of the file); "
                           "the file on disk is whole, and any keys typed are offered again next time");
     }
     if (stoppedBy == 0 && disk::SignalGuard::stopSignal() != 0) disk::SignalGuard::obeyStop();  // held while saving

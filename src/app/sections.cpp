@@ -10,29 +10,16 @@ namespace app {
 
 namespace {
 
-// The editor bytes a piece stands for: a line end is CR LF, the byte-order
-// mark nothing, any other piece one byte.
-std::size_t editorBytesOf(const origins::StagedText& whole, std::size_t piece) {
-    if (piece == 0 && whole.byteOrderMark) return 0;
-    return whole.piece(piece).lineEnd ? 2 : 1;
-}
-
 // One file line: where its pieces end, and what it fills in the editor.
 struct LineSize {
     std::size_t endPiece, lines, bytes;
 };
 
 LineSize lineFrom(const origins::StagedText& whole, std::size_t piece, int lineWidth) {
-    std::size_t bytes = 0;
-    for (; piece < whole.pieceCount(); ++piece) {
-        bytes += editorBytesOf(whole, piece);
-        if (whole.piece(piece).lineEnd) {
-            ++piece;
-            break;
-        }
-    }
+    const std::size_t end = std::min(whole.lineEndFrom(piece) + 1, whole.pieceCount());
+    const std::size_t bytes = whole.firstByteOf(end) - whole.firstByteOf(piece);  // a line end's CR LF among them
     const auto width = static_cast<std::size_t>(lineWidth);
-    return {piece, std::max<std::size_t>(1, (bytes + width - 1) / width), bytes};
+    return {end, std::max<std::size_t>(1, (bytes + width - 1) / width), bytes};
 }
 
 }  // namespace

@@ -75,6 +75,12 @@ std::size_t StagedText::firstByteOf(std::size_t k) const {
     return run.firstByte + (k - run.firstPiece) * run.editorBytes;
 }
 
+std::size_t StagedText::lineEndFrom(std::size_t k) const {
+    for (std::size_t r = k < pieces_ ? runOfPiece(k) : runs_.size(); r < runs_.size(); ++r)
+        if (!runs_[r].ownBytes && runs_[r].piece.lineEnd) return runs_[r].firstPiece;
+    return pieces_;
+}
+
 std::size_t StagedText::lineEndsWithin(std::size_t first, std::size_t end) const {
     std::size_t n = 0;
     for (std::size_t r = first < end ? runOfPiece(first) : runs_.size(); r < runs_.size() && runs_[r].firstPiece < end; ++r)

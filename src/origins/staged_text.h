@@ -45,6 +45,8 @@ public:
     std::size_t piecesRiseFor(std::size_t at) const;
     // Where the bytes of piece k begin in `bytes` (its size for k = pieceCount()).
     std::size_t firstByteOf(std::size_t k) const;
+    // The first line end among the pieces from k on, or pieceCount().
+    std::size_t lineEndFrom(std::size_t k) const;
     // How many of the pieces [first, end) are line ends.
     std::size_t lineEndsWithin(std::size_t first, std::size_t end) const;
     // The pieces [first, end) with their bytes, as if their file bytes were
