@@ -269,6 +269,9 @@ TEST(EmulatedRows, OnlyRowsMarkedWrittenAreTakenAgainAndDrawn) {
     p.changedRows[9] = true;
     f.draw(p);
     f.expectShows(p);
+    machine->memory.write16(0xB800, 160 * 7 + 2, 0x0742);  // 'B' written again where it stands
+    copy(0);
+    EXPECT_FALSE(p.changedRows[7]) << "a row written as it was is not drawn again";
 }
 
 }  // namespace

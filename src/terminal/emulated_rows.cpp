@@ -9,8 +9,14 @@ void copyWrittenRows(pc::Pc& machine, Picture& picture, const ScreenPlace& place
         if (!(rows >> screenRow & 1)) continue;
         const std::uint8_t* video = machine.video.rowBytes(screenRow) + 2 * place.fromCol;
         Cell* cells = &picture.cells[static_cast<std::size_t>((place.top + row) * picture.cols + place.left)];
-        for (int col = 0; col < place.cols; ++col) cells[col] = {video[2 * col], video[2 * col + 1]};
-        picture.changedRows[static_cast<std::size_t>(place.top + row)] = true;
+        bool changed = every;  // a row the editor wrote again as it was is not drawn again
+        for (int col = 0; col < place.cols; ++col) {
+            const Cell cell{video[2 * col], video[2 * col + 1]};
+            if (cells[col] == cell) continue;
+            cells[col] = cell;
+            changed = true;
+        }
+        if (changed) picture.changedRows[static_cast<std::size_t>(place.top + row)] = true;
     }
 }
 

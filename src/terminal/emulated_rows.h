@@ -17,7 +17,8 @@ struct ScreenPlace {
 
 // Copies into the picture the placed rows that were written since the last
 // call, those of alsoRows (bit r for the emulated screen's row r) and, when
-// every is set, all of them; marks the picture rows it copied as changed.
+// every is set, all of them; marks as changed the picture rows where a cell
+// changed (all it copied, when every is set).
 void copyWrittenRows(pc::Pc& machine, Picture& picture, const ScreenPlace& place, std::uint32_t alsoRows, bool every);
 
 }  // namespace terminal
