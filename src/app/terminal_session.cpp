@@ -63,7 +63,10 @@ fs::path tellOfEarlierRescues(const fs::path& name) {
     const std::vector<fs::path> rescues = disk::rescuesOf(name);
     if (rescues.empty()) return {};
     std::string where = name.string() + ": text kept from an earlier session is in";
-    for (const fs::path& rescue : rescues) where += " " + rescue.string();
+    for (const fs::path& rescue : rescues) {
+        where += ' ';
+        where += rescue.string();
+    }
     complain(where);
     return rescues.back();
 }

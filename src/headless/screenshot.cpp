@@ -82,7 +82,8 @@ std::string screenSvg(const pc::Pc& machine) {
             const std::uint8_t attribute = cellAt(machine, row, col).attribute;
             std::string xs, text;
             for (int i = 0; i < n; ++i) {
-                xs += (i ? " " : "") + std::to_string((col + i) * cellWidth);
+                if (i > 0) xs += ' ';
+                xs += std::to_string((col + i) * cellWidth);
                 text += escaped(cellAt(machine, row, col + i).character);
             }
             svg += "<text x=\"" + xs + "\" y=\"" + std::to_string(row * cellHeight + baseline) + "\" fill=\"" +
