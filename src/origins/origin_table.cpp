@@ -48,7 +48,10 @@ void OriginTable::move(std::size_t to, std::size_t from, std::size_t n) {
     std::memmove(cells_.get() + to, cells_.get() + from, n * sizeof(std::int32_t));
 }
 
-// The pages go back to the system, which gives zeroed ones at the next write.
-void OriginTable::clear() { ::madvise(cells_.get(), bytes, MADV_DONTNEED); }
+// The pages go back to the system, which gives zeroed ones at the next write
+// (or, should it refuse them, they are zeroed here).
+void OriginTable::clear() {
+    if (::madvise(cells_.get(), bytes, MADV_DONTNEED) != 0) std::memset(cells_.get(), 0, bytes);
+}
 
 }  // namespace origins
