@@ -18,9 +18,17 @@ std::size_t endOfLinesBefore(const std::string& bytes, int line) {
 
 // The editor's form of the file's first `end` bytes: the staged bytes of the pieces that begin before it.
 std::string editorFormBefore(const StagedText& staged, std::size_t end) {
-    std::size_t n = 0;
-    while (n < staged.bytes.size() && staged.piece(staged.pieceOf(n)).begin < end) ++n;
-    return staged.bytes.substr(0, n);
+    std::size_t first = 0, count = staged.pieceCount();  // searched for: the first piece from end on
+    while (count > 0) {
+        const std::size_t half = count / 2;
+        if (staged.piece(first + half).begin < end) {
+            first += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    return staged.bytes.substr(0, staged.firstByteOf(first));
 }
 
 }  // namespace
