@@ -139,7 +139,7 @@ BENCHMARK(BM_UndoAfterLiveKeys)->Arg(1000)->Arg(10000)->Arg(50000)->UseManualTim
 // One key recorded as the key path records it: written into the journal file at
 // once (the system's cache), the syncing thread beside.
 void BM_JournalRecordPerKey(benchmark::State& state) {
-    journal::JournalWriter journal(undoDir() / "state" / "bench.journal", {});
+    journal::JournalWriter journal(undoDir() / "state" / "bench.journal", journal::JournalHeader{});
     journal.textChanged();  // from here on each key is written as it comes
     for (auto _ : state) journal.record(launch::KeyEvent::loopKey, 0x1E61);
     journal.discard();

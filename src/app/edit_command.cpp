@@ -103,8 +103,13 @@ journal::JournalHeader journalHeaderFor(const EditOptions& o, const disk::Opened
 std::optional<journal::JournalWriter> journalFor(const SessionStart& start, const EditOptions& o,
                                                  const disk::OpenedFile& opened, bool utf8) {
     if (start.journalPath.empty()) return std::nullopt;
-    return std::optional<journal::JournalWriter>(std::in_place, start.journalPath, journalHeaderFor(o, opened, utf8),
-                                                 start.recovering);
+    // Made when the text first changes, if it does: the session's start is the time it tells.
+    const auto header = [&o, &opened, utf8, started = std::time(nullptr)] {
+        journal::JournalHeader h = journalHeaderFor(o, opened, utf8);
+        h.started = static_cast<std::int64_t>(started);
+        return h;
+    };
+    return std::optional<journal::JournalWriter>(std::in_place, start.journalPath, header, start.recovering);
 }
 
 // A recovered session takes up its journal's options and text; a journal whose

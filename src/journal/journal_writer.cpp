@@ -28,8 +28,11 @@ void makePrivateDirectory(const fs::path& dir) {
 
 }  // namespace
 
-JournalWriter::JournalWriter(fs::path path, JournalHeader header, bool continuing)
-    : path_(std::move(path)), header_(continuing ? std::string() : encodeHeader(header)), holding_(!continuing) {
+JournalWriter::JournalWriter(fs::path path, const JournalHeader& header, bool continuing)
+    : JournalWriter(std::move(path), [header] { return header; }, continuing) {}
+
+JournalWriter::JournalWriter(fs::path path, std::function<JournalHeader()> header, bool continuing)
+    : path_(std::move(path)), header_(continuing ? std::function<JournalHeader()>() : std::move(header)), holding_(!continuing) {
     try {
         makePrivateDirectory(path_.parent_path());
         fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
@@ -66,7 +69,7 @@ JournalWriter::~JournalWriter() {
     if (fd_ < 0) return;
     ::close(fd_);
     std::error_code ec;
-    if (!header_.empty()) fs::remove(path_, ec);  // nothing written: the text never changed, or no key came
+    if (header_) fs::remove(path_, ec);  // nothing written: the text never changed, or no key came
 }
 
 // The sync thread is woken by the first key after a sync only: it gathers the
@@ -81,8 +84,7 @@ void JournalWriter::record(launch::KeyEvent event, std::uint16_t key) {
             return;
         }
         firstUnsynced = !unsynced_;
-        append(header_ + encodeEvents({{event, key}}));
-        header_.clear();
+        append(takeHeader() + encodeEvents({{event, key}}));
     }
     if (firstUnsynced) wake_.notify_one();
 }
@@ -92,13 +94,20 @@ void JournalWriter::textChanged() {
         const std::lock_guard lock(mutex_);
         if (!std::exchange(holding_, false)) return;
         if (!held_.empty()) {
-            append(header_ + held_);
-            header_.clear();
+            append(takeHeader() + held_);
             held_.clear();
         }
     }
     startSyncing();
     wake_.notify_one();
+}
+
+// The header's bytes, the first time they are asked for; then nothing.
+std::string JournalWriter::takeHeader() {
+    if (!header_) return {};
+    const std::string bytes = encodeHeader(header_());
+    header_ = nullptr;
+    return bytes;
 }
 
 void JournalWriter::flush() {
@@ -108,7 +117,7 @@ void JournalWriter::flush() {
 
 void JournalWriter::markSaving(const std::string& text) {
     const std::lock_guard lock(mutex_);
-    if (!header_.empty()) return;  // nothing written, no journal to mark
+    if (header_) return;  // nothing written, no journal to mark
     append(encodeSaving(savingMarkOf(text)));
     syncNow();
 }
@@ -124,15 +133,15 @@ void JournalWriter::startAgain(const JournalHeader& header) {
     const std::lock_guard lock(mutex_);
     if (fd_ < 0 || discarded_ || !trouble_.empty()) return;
     if (holding_) {  // nothing written yet: the held events follow the new header when they are
-        header_ = encodeHeader(header);
+        header_ = [header] { return header; };
         return;
     }
     std::vector<JournalEvent> events;
-    if (header_.empty()) {  // the events written so far come first
+    if (!header_) {  // the events written so far come first
         const JournalReading written = decodeJournal(disk::readFile(disk::systemIo(), path_));
         if (written.contents) events = written.contents->events;
     }
-    header_.clear();
+    header_ = nullptr;
     try {
         replaceFile(encodeHeader(header) + encodeEvents(events));
     } catch (const disk::HostFileError& e) {

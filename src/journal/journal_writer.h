@@ -5,6 +5,7 @@
 // to the disk a moment after the keys stop, and at the end.
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,10 +16,12 @@ namespace journal {
 
 class JournalWriter {
 public:
-    // A new journal at path (directory 0700, file 0600), its header written
-    // with the first key; or, with continuing, the journal there taken up
-    // where it ends. The file is locked while the writer lives.
-    JournalWriter(std::filesystem::path path, JournalHeader header, bool continuing = false);
+    // A new journal at path (directory 0700, file 0600), its header made by
+    // header only when it is first written, as it holds a copy of the file;
+    // or, with continuing, the journal there taken up where it ends. The file
+    // is locked while the writer lives.
+    JournalWriter(std::filesystem::path path, std::function<JournalHeader()> header, bool continuing = false);
+    JournalWriter(std::filesystem::path path, const JournalHeader& header, bool continuing = false);
     ~JournalWriter();  // syncs what is left
     JournalWriter(const JournalWriter&) = delete;
     JournalWriter& operator=(const JournalWriter&) = delete;
@@ -53,7 +56,9 @@ private:
     void replaceFile(const std::string& bytes);
 
     std::filesystem::path path_;
-    std::string header_;  // still to write, for a new journal
+    std::string takeHeader();
+
+    std::function<JournalHeader()> header_;  // still to write, for a new journal
     std::string held_;    // events not yet written, the text unchanged so far
     bool holding_;
     int fd_ = -1;
