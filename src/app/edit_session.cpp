@@ -9,19 +9,21 @@ namespace app {
 
 EditSession::EditSession(const origins::StagedText& staged, const std::string& name, bool exists,
                          std::vector<std::uint8_t> tail, bool mono)
-    : EditSession(staged, exists ? pc::MemoryDirectory{{name, staged.bytes}} : pc::MemoryDirectory{}, std::move(tail),
-                  mono) {}
+    : EditSession(staged, exists ? std::optional(name) : std::nullopt, std::move(tail), mono) {}
 
-EditSession::EditSession(const origins::StagedText& staged, pc::MemoryDirectory drive, std::vector<std::uint8_t> tail,
-                         bool mono)
-    : staged_(staged), drive_(std::move(drive)), tail_(std::move(tail)), mono_(mono), shadow_(staged),
+EditSession::EditSession(const origins::StagedText& staged, std::optional<std::string> driveFile,
+                         std::vector<std::uint8_t> tail, bool mono)
+    : staged_(staged), driveFile_(std::move(driveFile)), tail_(std::move(tail)), mono_(mono), shadow_(staged),
       machine_(std::make_unique<pc::Pc>(mono)) {}
 
+// The drive holds the staged text, copied only into the machine that reads it.
 pc::Pc& EditSession::freshMachine() {
     machine_.reset();  // one machine at a time
     machine_ = std::make_unique<pc::Pc>(mono_);
     machine_->dataWatch = &shadow_;
-    machine_->dos.mapDrive('C', drive_);
+    pc::MemoryDirectory drive;
+    if (driveFile_) drive.emplace(*driveFile_, staged_.bytes);
+    machine_->dos.mapDrive('C', std::move(drive));
     if (prepare) prepare(*machine_);
     if (show) show(*machine_);
     return *machine_;
@@ -69,7 +71,7 @@ bool EditSession::fits(launch::UndoHistory& history) {
 
 std::optional<std::string> EditSession::savedByF9Now(const launch::UndoHistory& history,
                                                      const std::string& fileBytes) const {
-    EditSession twin(staged_, drive_, tail_, mono_);
+    EditSession twin(staged_, driveFile_, tail_, mono_);
     twin.prepare = prepare;
     launch::UndoHistory keys = history;
     launch::ScriptedKeys f9({console::keys::f9});

@@ -55,11 +55,12 @@ public:
     std::string savedBytes(const std::string& fileBytes, const std::string& filed) const;
 
 private:
-    EditSession(const origins::StagedText& staged, pc::MemoryDirectory drive, std::vector<std::uint8_t> tail, bool mono);
+    EditSession(const origins::StagedText& staged, std::optional<std::string> driveFile, std::vector<std::uint8_t> tail,
+                bool mono);
     pc::Pc& freshMachine();
 
     const origins::StagedText& staged_;
-    pc::MemoryDirectory drive_;
+    std::optional<std::string> driveFile_;  // the name the file has on the editor's drive, when it exists
     std::vector<std::uint8_t> tail_;
     bool mono_;
     origins::OriginShadow shadow_;

@@ -99,11 +99,11 @@ void Dos::mapDrive(char letter, const fs::path& directory) {
     drives_[driveLetter(letter)] = directory;
 }
 
-void Dos::mapDrive(char letter, const MemoryDirectory& files) {
+void Dos::mapDrive(char letter, MemoryDirectory files) {
     drives_.erase(driveLetter(letter));
     MemoryDirectory& drive = memoryDrives_[driveLetter(letter)];
     drive.clear();
-    for (const auto& [name, bytes] : files) drive[upper(name)] = bytes;
+    for (auto& [name, bytes] : files) drive[upper(name)] = std::move(bytes);
 }
 
 void Dos::setCurrentDrive(char letter) { currentDrive_ = driveLetter(letter); }

@@ -55,7 +55,7 @@ public:
     void mapDrive(char letter, const std::filesystem::path& directory);
     // Names are matched without regard to case; what the program creates or
     // deletes there stays in memory.
-    void mapDrive(char letter, const MemoryDirectory& files);
+    void mapDrive(char letter, MemoryDirectory files);
     void setCurrentDrive(char letter);
     void injectFault(DosCall call, std::uint8_t code) { faults_[call] = code; }
 
