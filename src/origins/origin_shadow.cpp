@@ -16,7 +16,9 @@ constexpr std::size_t segmentSize = 0x10000;
 }  // namespace
 
 OriginShadow::OriginShadow(const StagedText& staged)
-    : staged_(staged), value_(segmentSize, 0), end_(segmentSize, pc::RecordEnd::lineEnd) {}
+    : staged_(staged) {
+    static_assert(pc::RecordEnd{} == pc::RecordEnd::lineEnd, "a record's end kept in zeroed pages");
+}
 
 // The two helpers below run for every byte the editor loads; kept inline.
 [[gnu::always_inline]] inline std::int32_t OriginShadow::originAt(const std::uint8_t* segment, std::uint16_t at) const {
@@ -34,11 +36,11 @@ OriginShadow::OriginShadow(const StagedText& staged)
 void OriginShadow::loaded(const std::uint8_t* segment, std::uint16_t first, std::uint16_t count) {
     const std::string& text = staged_.bytes;
     origin_.clear();
-    std::fill(value_.begin(), value_.end(), 0);
+    value_.clear();
     roomFirst_ = 0;
     roomLast_ = 0xFFFF;
     records_.forget();
-    std::fill(end_.begin(), end_.end(), pc::RecordEnd::lineEnd);
+    end_.clear();
     lineWidth_ = 0;
     lineEndsMade_ = 0;
     // The editor drops ^Z at the text's end; anything else means it holds another text.
@@ -235,7 +237,7 @@ void OriginShadow::putBack(const Kept& kept, const std::uint8_t* segment) {
     }
     std::copy(segment, segment + segmentSize, value_.begin());
     for (const auto& [at, value] : kept.values) value_[at] = value;
-    std::fill(end_.begin(), end_.end(), pc::RecordEnd::lineEnd);
+    end_.clear();
     for (const auto& [at, end] : kept.ends) end_[at] = end;
     lineEndsMade_ = kept.lineEndsMade;
     textBase_ = kept.textBase;

@@ -15,6 +15,7 @@
 #include "origins/origin_table.h"
 #include "origins/staged_paste.h"
 #include "origins/text_form.h"
+#include "origins/zeroed_array.h"
 #include "pc/data_watch.h"
 #include "session/session.h"
 #include "text/text_conversion.h"
@@ -80,12 +81,12 @@ private:
 
     const StagedText& staged_;
     OriginTable origin_;
-    std::vector<std::uint8_t> value_;   // the value the byte had when its origin was last set
+    ZeroedArray<std::uint8_t, OriginTable::size> value_;  // the value the byte had when its origin was last set
     bool followed_ = false;
     // What follows each record (by its first byte's offset), carried with the
     // records the editor moves and copies; learnt from the loaded text at the
     // first key wait after a load, when the text's place and width are known.
-    std::vector<pc::RecordEnd> end_;
+    ZeroedArray<pc::RecordEnd, OriginTable::size> end_;
     int textBase_ = 0, lineWidth_ = 0;  // 0: not known yet
     int lastOpened_ = -1;               // the record opened during this key, if any
     int lineEndsMade_ = 0;

@@ -1,32 +1,20 @@
 #include "origins/origin_table.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 namespace origins {
 
 namespace {
 
-constexpr std::size_t bytes = OriginTable::size * sizeof(std::int32_t);
 constexpr std::size_t pageCells = 1024;  // a 4 KiB page of them
 
 }  // namespace
 
-OriginTable::OriginTable() {
-    void* cells = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (cells == MAP_FAILED) throw std::bad_alloc();
-    cells_.reset(static_cast<std::int32_t*>(cells));
-}
-
-void OriginTable::Unmap::operator()(std::int32_t* cells) const { ::munmap(cells, bytes); }
-
 // Typed over cells that are typed already writes nothing: a page never
 // written stays the system's zero page.
 void OriginTable::fill(std::size_t at, std::size_t n, std::int32_t origin) {
-    std::int32_t* cells = cells_.get();
+    std::int32_t* cells = cells_.data();
     if (origin + 1 != 0) {
         std::fill_n(cells + at, n, origin + 1);
         return;
@@ -45,13 +33,7 @@ void OriginTable::rising(std::size_t at, std::size_t n, std::int32_t first) {
 }
 
 void OriginTable::move(std::size_t to, std::size_t from, std::size_t n) {
-    std::memmove(cells_.get() + to, cells_.get() + from, n * sizeof(std::int32_t));
-}
-
-// The pages go back to the system, which gives zeroed ones at the next write
-// (or, should it refuse them, they are zeroed here).
-void OriginTable::clear() {
-    if (::madvise(cells_.get(), bytes, MADV_DONTNEED) != 0) std::memset(cells_.get(), 0, bytes);
+    std::memmove(cells_.data() + to, cells_.data() + from, n * sizeof(std::int32_t));
 }
 
 }  // namespace origins

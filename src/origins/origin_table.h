@@ -6,7 +6,8 @@
 // typed costs neither memory nor the time to fill it.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+
+#include "origins/zeroed_array.h"
 
 namespace origins {
 
@@ -14,7 +15,6 @@ class OriginTable {
 public:
     static constexpr std::size_t size = 0x10000;
 
-    OriginTable();
     [[gnu::always_inline]] std::int32_t operator[](std::size_t at) const { return cells_[at] - 1; }
     [[gnu::always_inline]] void set(std::size_t at, std::int32_t origin) { cells_[at] = origin + 1; }
     // n offsets from `at` on (not past the table's end) stand for one origin.
@@ -24,13 +24,10 @@ public:
     // The origins of n offsets from `from` on are copied to `to` on (the ranges may overlap).
     void move(std::size_t to, std::size_t from, std::size_t n);
     // Every offset typed again.
-    void clear();
+    void clear() { cells_.clear(); }
 
 private:
-    struct Unmap {
-        void operator()(std::int32_t* cells) const;
-    };
-    std::unique_ptr<std::int32_t[], Unmap> cells_;
+    ZeroedArray<std::int32_t, size> cells_;
 };
 
 }  // namespace origins
