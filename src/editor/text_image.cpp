@@ -31,6 +31,11 @@ void copyBytes(Session& s, std::uint16_t to, std::uint16_t from, std::uint16_t n
     std::memmove(&s.at(to), &s.at(from), n);
 }
 
+void copyCharacters(Session& s, std::uint16_t to, std::uint16_t from, std::uint16_t n) {
+    if (pc::DataWatch* watch = s.ds.pc.dataWatch) watch->copyingCharacters(s.ds.bytes, to, from, n);
+    std::memmove(&s.at(to), &s.at(from), n);
+}
+
 void announceLoaded(Session& s, std::uint16_t n) {
     if (pc::DataWatch* watch = s.ds.pc.dataWatch) watch->loaded(s.ds.bytes, s.textBase, n);
 }

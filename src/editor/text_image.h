@@ -28,6 +28,10 @@ std::uint16_t moveRange(Session& s, std::uint16_t first, std::uint16_t last, std
 // machine's data watch; every copy of text in the image goes through here.
 void copyBytes(Session& s, std::uint16_t to, std::uint16_t from, std::uint16_t n);
 
+// Copies n characters from `from` down to `to`, each standing for the one it
+// was copied from: what writing them one at a time with announceStandIn does.
+void copyCharacters(Session& s, std::uint16_t to, std::uint16_t from, std::uint16_t n);
+
 // Tells the data watch that n bytes from textBase were loaded from the host
 // text, and that the n bytes written at `at` stand for the byte at source.
 void announceLoaded(Session& s, std::uint16_t n);

@@ -72,8 +72,22 @@ void OriginShadow::copying(const std::uint8_t* segment, std::uint16_t to, std::u
     } else {
         touched(to, count);
     }
-    // A block at a time, in the order that reads every source before it is
-    // overwritten; a block the keys left as the shadow saw it moves whole.
+    carryOrigins(segment, to, from, count);
+}
+
+void OriginShadow::copyingCharacters(const std::uint8_t* segment, std::uint16_t to, std::uint16_t from,
+                                     std::uint16_t count) {
+    touched(to, count);
+    carryOrigins(segment, to, from, count);
+}
+
+// Each byte copied stands for what its source stood for. A block at a time,
+// in the order that reads every source before it is overwritten; a block the
+// keys left as the shadow saw it moves whole.
+void OriginShadow::carryOrigins(const std::uint8_t* segment, std::uint16_t to, std::uint16_t from,
+                                std::uint16_t count) {
+    const bool forward = static_cast<std::uint16_t>(to - from) >= count;
+    const bool wraps = from + count > segmentSize || to + count > segmentSize;
     constexpr int block = 256;
     for (int done = 0; done < count; done += block) {
         const int n = std::min(block, count - done), k = forward ? done : count - done - n;

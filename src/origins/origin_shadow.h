@@ -28,6 +28,8 @@ public:
 
     void loaded(const std::uint8_t* segment, std::uint16_t first, std::uint16_t count) override;
     void copying(const std::uint8_t* segment, std::uint16_t to, std::uint16_t from, std::uint16_t count) override;
+    void copyingCharacters(const std::uint8_t* segment, std::uint16_t to, std::uint16_t from,
+                           std::uint16_t count) override;
     void cleared(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count) override;
     void standFor(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count, std::uint16_t source) override;
     void opened(std::uint16_t record, pc::RecordEnd before) override;
@@ -70,6 +72,7 @@ public:
 private:
     std::int32_t originAt(const std::uint8_t* segment, std::uint16_t at) const;
     void touched(std::uint16_t at, std::uint16_t count);
+    void carryOrigins(const std::uint8_t* segment, std::uint16_t to, std::uint16_t from, std::uint16_t count);
     void setOrigin(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count, std::int32_t origin);
     void markChangedAsTyped(const std::uint8_t* segment, int first, int last);
     void changedAt(int first, int last);

@@ -19,6 +19,11 @@ public:
     virtual void loaded(const std::uint8_t* segment, std::uint16_t first, std::uint16_t count) = 0;
     // count bytes are about to be copied from `from` to `to` (the ranges may overlap).
     virtual void copying(const std::uint8_t* segment, std::uint16_t to, std::uint16_t from, std::uint16_t count) = 0;
+    // count bytes are about to be copied from `from` down to `to` as characters,
+    // not records: each stands for the byte it is copied from, and the records
+    // they land in keep their ends.
+    virtual void copyingCharacters(const std::uint8_t* segment, std::uint16_t to, std::uint16_t from,
+                                   std::uint16_t count) = 0;
     // The count bytes at `at` were just blanked, or left behind by a move: they stand for nothing.
     virtual void cleared(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count) = 0;
     // The count bytes just written at `at` stand for the byte at source.

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "editor/guards.h"
 #include "editor/text_image.h"
 #include "text/text_conversion.h"
@@ -117,8 +119,34 @@ Next tabStop(Session& s) {
     return character(s, blank);
 }
 
+// Writes at once the characters from the read position on that character()
+// would write one by one (no line end, tab, end of text, blank to drop, full
+// line or room check in their way), each standing for its source as there;
+// returns how many. Only while the write position is below the read position,
+// so no byte is read after a write has changed it.
+int writePlainRun(Session& s) {
+    if (s.flowWrite >= s.flowSource || s.flowCount == s.marginWidth) return 0;
+    int most = s.flowSourceEnd - s.flowSource + 1;
+    if (s.flowCount < s.marginWidth) most = std::min(most, s.marginWidth - s.flowCount);
+    if (s.flowStop != 0) most = std::min(most, s.flowStop - s.lineWidth - s.flowWrite);
+    const std::uint8_t* source = &s.at(s.flowSource);
+    int n = 0;
+    for (; n < most; ++n) {
+        const std::uint8_t c = source[n];
+        if (c <= carriageReturn && (c == nul || c == tab || c == lineFeed || c == carriageReturn)) break;
+        if (c == blank && s.wrapMode && (s.at(s.flowSource + n + 1) == blank || s.flowCount + n == 0)) break;
+    }
+    if (n <= 0) return 0;
+    editor::copyCharacters(s, s.flowWrite, s.flowSource, static_cast<std::uint16_t>(n));
+    s.flowWrite += n;
+    s.flowSource += n;
+    s.flowCount += n;
+    return n;
+}
+
 Next takeByte(Session& s) {
     if (roomCheck(s) == Next::stop) return Next::stop;
+    if (writePlainRun(s) > 0) return Next::nextByte;
     const std::uint8_t c = s.at(s.flowSource++);
     switch (c) {
     case nul: return s.flowCount > 0 ? Next::stop : endOfText(s);
