@@ -39,12 +39,10 @@ bool surelyHeld(const std::string& editorBytes, int lineWidth, int flow) {
     if ((flow != 0 && flow != 2) || editorBytes.size() > all.bytes || editorBytes.find('\f') != std::string::npos)
         return false;
     const auto width = static_cast<std::size_t>(lineWidth);
-    std::size_t rows = 0;
+    std::size_t rows = origins::occurrences(editorBytes, '\t');  // each tab may cost a row more
     for (std::size_t begin = 0; begin < editorBytes.size() && rows <= all.lines;) {
         const std::size_t end = std::min(editorBytes.find("\r\n", begin), editorBytes.size());
-        const auto tabs = static_cast<std::size_t>(std::count(editorBytes.begin() + static_cast<std::ptrdiff_t>(begin),
-                                                              editorBytes.begin() + static_cast<std::ptrdiff_t>(end), '\t'));
-        rows += (end - begin) / width + 1 + tabs;
+        rows += (end - begin) / width + 1;
         begin = end + 2;
     }
     return rows <= all.lines;

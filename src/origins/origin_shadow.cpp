@@ -316,6 +316,8 @@ ImageRecord OriginShadow::recordAt(const editor::Session& s, std::uint16_t recor
     r.kind = text::filingOf(r.bytes).kind;
     const std::uint8_t* segment = s.ds.bytes;
     const int width = s.lineWidth;
+    // Most records hold no page mark, and filing leaves their bytes as they are.
+    const bool asShown = std::memcmp(r.bytes.data(), segment + record, static_cast<std::size_t>(width)) == 0;
     for (int i = 0; i < width; ++i) {
         const auto at = static_cast<std::uint16_t>(record + i);
         const std::int32_t origin = origin_[at];
@@ -324,7 +326,7 @@ ImageRecord OriginShadow::recordAt(const editor::Session& s, std::uint16_t recor
             continue;
         }
         // Filing blanks a page mark's text, which still stands for the mark's BEL.
-        const bool prepared = static_cast<std::uint8_t>(r.bytes[i]) != segment[at];
+        const bool prepared = !asShown && static_cast<std::uint8_t>(r.bytes[i]) != segment[at];
         if (origin >= pastedOrigin) {
             if (r.pasted.empty()) r.pasted.assign(static_cast<std::size_t>(width), -1);
             if (!prepared) r.pasted[i] = origin - pastedOrigin;
@@ -339,11 +341,10 @@ ImageRecord OriginShadow::recordAt(const editor::Session& s, std::uint16_t recor
         // The bytes after it that go on from it, a piece each, are taken at once.
         const auto limit = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(width - i),
                                                                   staged_.piecesRiseFor(static_cast<std::size_t>(origin))));
-        int n = 1;
-        while (n < limit) {
-            const auto next = static_cast<std::uint16_t>(at + n);
-            if (origin_[next] != origin + n || static_cast<std::uint8_t>(r.bytes[i + n]) != segment[next]) break;
-            ++n;
+        int n = 1 + static_cast<int>(origin_.risingFor(at + 1u, origin + 1, static_cast<std::size_t>(limit - 1)));
+        if (!asShown) {
+            const auto* shown = reinterpret_cast<const std::uint8_t*>(r.bytes.data() + i);
+            n = static_cast<int>(std::mismatch(shown + 1, shown + n, segment + at + 1).first - shown);
         }
         r.pieces.pushRising(piece, static_cast<std::size_t>(n));
         i += n - 1;

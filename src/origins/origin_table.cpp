@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 namespace origins {
 
@@ -29,7 +30,15 @@ void OriginTable::fill(std::size_t at, std::size_t n, std::int32_t origin) {
 }
 
 void OriginTable::rising(std::size_t at, std::size_t n, std::int32_t first) {
-    for (std::size_t i = 0; i < n; ++i) cells_[at + i] = first + 1 + static_cast<std::int32_t>(i);
+    std::iota(cells_.data() + at, cells_.data() + at + n, first + 1);
+}
+
+std::size_t OriginTable::risingFor(std::size_t at, std::int32_t first, std::size_t most) const {
+    const std::int32_t* const from = cells_.data() + at;
+    const std::int32_t* cell = from;
+    for (std::int32_t stored = first + 1; cell != from + most && *cell == stored; ++cell, ++stored) {
+    }
+    return static_cast<std::size_t>(cell - from);
 }
 
 void OriginTable::move(std::size_t to, std::size_t from, std::size_t n) {

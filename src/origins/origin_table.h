@@ -21,6 +21,8 @@ public:
     void fill(std::size_t at, std::size_t n, std::int32_t origin);
     // n offsets from `at` on stand for first, first + 1, ...
     void rising(std::size_t at, std::size_t n, std::int32_t first);
+    // How many offsets from `at` on, at most `most`, stand for first, first + 1, ...
+    std::size_t risingFor(std::size_t at, std::int32_t first, std::size_t most) const;
     // The origins of n offsets from `from` on are copied to `to` on (the ranges may overlap).
     void move(std::size_t to, std::size_t from, std::size_t n);
     // Every offset typed again.

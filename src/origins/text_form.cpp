@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -15,6 +16,31 @@ namespace {
 
 constexpr std::uint8_t blank = 0x20, tab = 0x09;
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
+// The first byte from p on beyond ASCII, or end: eight bytes at a time while
+// none has its high bit set, as most text is ASCII.
+const char* firstBeyondAscii(const char* p, const char* end) {
+    constexpr std::uint64_t highBits = 0x8080808080808080ull;
+    for (std::uint64_t eight = 0; end - p >= 8; p += 8) {
+        std::memcpy(&eight, p, 8);
+        if ((eight & highBits) != 0) break;
+    }
+    while (p < end && static_cast<std::uint8_t>(*p) < 0x80) ++p;
+    return p;
+}
+
+// Where the bytes from `at` on stop standing for themselves: at a line end,
+// or in UTF-8 at a byte beyond ASCII.
+std::size_t plainRunEnd(std::string_view file, std::size_t at, bool utf8) {
+    const char* const begin = file.data() + at;
+    const char* end = file.data() + file.size();
+    for (const char lineEndByte : {'\n', '\r'}) {
+        if (const void* found = std::memchr(begin, lineEndByte, static_cast<std::size_t>(end - begin)))
+            end = static_cast<const char*>(found);
+    }
+    return static_cast<std::size_t>((utf8 ? firstBeyondAscii(begin, end) : end) - file.data());
+}
+
 
 class Converter {
 public:
@@ -45,7 +71,8 @@ private:
 };
 
 bool isAscii(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const char* end = text.data() + text.size();
+    return firstBeyondAscii(text.data(), end) == end;
 }
 
 bool decideUtf8(const std::string& name, const std::string& fileBytes, bool exists, Encoding encoding,
@@ -65,8 +92,7 @@ bool decideUtf8(const std::string& name, const std::string& fileBytes, bool exis
 class PieceWriter {
 public:
     PieceWriter(const std::string& file, StagedText& staged) : file_(file), staged_(staged) {
-        const auto most = file.size() + static_cast<std::size_t>(std::count_if(
-                                            file.begin(), file.end(), [](char c) { return c == '\r' || c == '\n'; }));
+        const auto most = file.size() + occurrences(file, '\r') + occurrences(file, '\n');
         staged.bytes.resize(most);
         byte_ = staged.bytes.data();
     }
@@ -90,12 +116,7 @@ public:
     // The file bytes from begin on that each stand for themselves, a piece
     // each, up to a line end (or in UTF-8 a character beyond ASCII); returns where it stopped.
     std::size_t addAsTheyStand(std::size_t begin) {
-        const bool utf8 = staged_.utf8;
-        std::size_t at = begin;
-        for (; at < file_.size(); ++at) {
-            const auto c = static_cast<std::uint8_t>(file_[at]);
-            if (c == '\r' || c == '\n' || (utf8 && c >= 0x80)) break;
-        }
+        const std::size_t at = plainRunEnd(file_, begin, staged_.utf8);
         byte_ = std::copy(file_.data() + begin, file_.data() + at, byte_);
         staged_.addOwnBytes(static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(at - begin));
         return at;
@@ -159,6 +180,14 @@ bool indentedWithTabs(const std::string& file) {
 }
 
 }  // namespace
+
+std::size_t occurrences(std::string_view text, char c) {
+    std::size_t n = 0;
+    for (const char* p = text.data(), *end = p + text.size();; ++p, ++n) {
+        p = static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p)));
+        if (p == nullptr) return n;
+    }
+}
 
 std::size_t utf8Length(unsigned char lead) { return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "origins/staged_text.h"
@@ -35,6 +36,9 @@ std::string typedForm(std::uint8_t c, const StagedText& staged);
 // The length of the UTF-8 character starting with this byte.
 std::size_t utf8Length(unsigned char lead);
 bool isUtf8(const std::string& text);
+
+// How many times c occurs in text (searched with memchr: for bytes that are few).
+std::size_t occurrences(std::string_view text, char c);
 
 // UTF-8 text in code page 437; nothing when it is not UTF-8 or holds a
 // character code page 437 has not.

@@ -110,9 +110,11 @@ std::string preparedRecord(const Session& s, std::uint16_t record) {
 std::uint16_t expandPageMarks(Session& s, std::uint16_t end) {
     std::uint16_t p = s.textBase;
     while (p < end) {
-        if (s.at(p) != formFeed) {
-            ++p;
-        } else if (s.at(p + 1) == bell) {
+        const std::uint8_t* from = &s.at(p);
+        const auto* feed = static_cast<const std::uint8_t*>(std::memchr(from, formFeed, end - p));
+        if (feed == nullptr) break;
+        p = static_cast<std::uint16_t>(p + (feed - from));
+        if (s.at(p + 1) == bell) {
             if (end + markTextLength > s.scratchBase) editor::raiseError(s, editor::msg::bufferTooSmall);
             editor::moveRange(s, p + 2, end, end + markTextLength);
             // The marker text stands for the mark's BEL: written while the BEL is still there to stand for.
