@@ -16,13 +16,17 @@ EditSession::EditSession(const origins::StagedText& staged, std::optional<std::s
     : staged_(staged), driveFile_(std::move(driveFile)), tail_(std::move(tail)), mono_(mono), shadow_(staged),
       machine_(std::make_unique<pc::Pc>(mono)) {}
 
-// The drive holds the staged text, copied only into the machine that reads it.
+// The drive's file is the staged text itself, never copied: it outlives
+// every machine of the session, and the drive never changes a file's bytes.
 pc::Pc& EditSession::freshMachine() {
     machine_.reset();  // one machine at a time
     machine_ = std::make_unique<pc::Pc>(mono_);
     machine_->dataWatch = &shadow_;
     pc::MemoryDirectory drive;
-    if (driveFile_) drive.emplace(*driveFile_, staged_.bytes);
+    if (driveFile_) {
+        const std::shared_ptr<const std::string> text(std::shared_ptr<void>(), &staged_.bytes);  // owning nothing
+        drive.emplace(*driveFile_, text);
+    }
     machine_->dos.mapDrive('C', std::move(drive));
     if (prepare) prepare(*machine_);
     if (show) show(*machine_);

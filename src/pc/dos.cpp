@@ -201,7 +201,7 @@ std::uint8_t Dos::attributesOf(const Resolved& file) {
 }
 
 std::uint32_t Dos::sizeOf(const Resolved& file) {
-    if (file.memory) return file.path.empty() ? 0 : static_cast<std::uint32_t>(file.memory->at(file.path.string()).size());
+    if (file.memory) return file.path.empty() ? 0 : static_cast<std::uint32_t>(file.memory->at(file.path.string())->size());
     std::error_code ec;
     const std::uintmax_t size = (attributesOf(file) & dosAttr::directory) ? 0 : fs::file_size(file.path, ec);
     return static_cast<std::uint32_t>(std::min<std::uintmax_t>(ec ? 0 : size, 0xFFFFFFFF));
@@ -255,7 +255,7 @@ void Dos::createFile(Registers& r, bool mustBeNew) {
         return fail(r, dosError::accessDenied);
     if (handles_.size() >= handleCount - firstHandle) return fail(r, dosError::tooManyOpenFiles);
     if (file.memory) {
-        (*file.memory)[file.path.string()].clear();
+        (*file.memory)[file.path.string()] = std::make_shared<const std::string>();
         r.ax = static_cast<std::uint16_t>(newHandle({-1, file.memory, file.path.string()}));
         return;
     }
@@ -303,8 +303,8 @@ void Dos::readFile(Registers& r) {
     std::vector<std::uint8_t> fromHost;
     if (file.memory) {
         const auto found = file.memory->find(file.name);
-        if (found != file.memory->end() && file.position < found->second.size())
-            bytes = std::string_view(found->second).substr(file.position, r.cx);
+        if (found != file.memory->end() && file.position < found->second->size())
+            bytes = std::string_view(*found->second).substr(file.position, r.cx);
         file.position += bytes.size();
     } else {
         fromHost.resize(r.cx);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -42,8 +43,10 @@ struct ProgramExit {
     int code;
 };
 
-// The files of a drive held in memory, by name; no subdirectories.
-using MemoryDirectory = std::map<std::string, std::string>;
+// The files of a drive held in memory, by name; no subdirectories. A file's
+// bytes are shared with whoever gave them and never changed: a file created
+// anew gets bytes of its own.
+using MemoryDirectory = std::map<std::string, std::shared_ptr<const std::string>>;
 
 class Dos {
 public:
