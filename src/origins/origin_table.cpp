@@ -3,46 +3,81 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <utility>
 
 namespace origins {
 
 namespace {
 
-constexpr std::size_t pageCells = 1024;  // a 4 KiB page of them
+constexpr std::size_t pageBytes = 4096;
 
-}  // namespace
-
-// Typed over cells that are typed already writes nothing: a page never
-// written stays the system's zero page.
-void OriginTable::fill(std::size_t at, std::size_t n, std::int32_t origin) {
-    std::int32_t* cells = cells_.data();
-    if (origin + 1 != 0) {
-        std::fill_n(cells + at, n, origin + 1);
+// Fills n cells with value; zeros over cells that are zero already write
+// nothing, so that a page never written stays the system's zero page.
+template <class Cell>
+void fillCells(Cell* cells, std::size_t n, Cell value) {
+    if (value != 0) {
+        std::fill_n(cells, n, value);
         return;
     }
-    static const std::int32_t zeros[pageCells] = {};
+    constexpr std::size_t pageCells = pageBytes / sizeof(Cell);
+    static const Cell zeros[pageCells] = {};
     for (std::size_t done = 0; done < n;) {
-        const std::size_t part = std::min(n - done, pageCells - (at + done) % pageCells);
-        if (std::memcmp(cells + at + done, zeros, part * sizeof(std::int32_t)) != 0)
-            std::fill_n(cells + at + done, part, 0);
+        const std::size_t intoPage = reinterpret_cast<std::uintptr_t>(cells + done) % pageBytes / sizeof(Cell);
+        const std::size_t part = std::min(n - done, pageCells - intoPage);
+        if (std::memcmp(cells + done, zeros, part * sizeof(Cell)) != 0) std::fill_n(cells + done, part, Cell{0});
         done += part;
     }
 }
 
+}  // namespace
+
+void OriginTable::setAny(std::size_t at, std::int32_t origin) {
+    const bool wide = origin + 1 >= narrowEnd;
+    narrow_[at] = wide ? 0 : static_cast<std::uint16_t>(origin + 1);
+    if (wide) {
+        wideUsed_ = true;
+        wide_[at] = origin + 1;
+    } else if (wideUsed_ && wide_[at] != 0) {
+        wide_[at] = 0;
+    }
+}
+
+void OriginTable::fill(std::size_t at, std::size_t n, std::int32_t origin) {
+    const bool wide = origin + 1 >= narrowEnd;
+    fillCells(narrow_.data() + at, n, static_cast<std::uint16_t>(wide ? 0 : origin + 1));
+    wideUsed_ = wideUsed_ || wide;
+    if (wideUsed_) fillCells(wide_.data() + at, n, wide ? origin + 1 : 0);
+}
+
 void OriginTable::rising(std::size_t at, std::size_t n, std::int32_t first) {
-    std::iota(cells_.data() + at, cells_.data() + at + n, first + 1);
+    if (first + static_cast<std::int64_t>(n) >= narrowEnd || wideUsed_) {
+        for (std::size_t i = 0; i < n; ++i) setAny(at + i, first + static_cast<std::int32_t>(i));
+        return;
+    }
+    std::iota(narrow_.data() + at, narrow_.data() + at + n, static_cast<std::uint16_t>(first + 1));
 }
 
 std::size_t OriginTable::risingFor(std::size_t at, std::int32_t first, std::size_t most) const {
-    const std::int32_t* const from = cells_.data() + at;
-    const std::int32_t* cell = from;
-    for (std::int32_t stored = first + 1; cell != from + most && *cell == stored; ++cell, ++stored) {
+    if (first + static_cast<std::int64_t>(most) >= narrowEnd || wideUsed_) {
+        std::size_t n = 0;
+        while (n < most && (*this)[at + n] == first + static_cast<std::int32_t>(n)) ++n;
+        return n;
+    }
+    const std::uint16_t* const from = narrow_.data() + at;
+    const std::uint16_t* cell = from;
+    for (auto stored = static_cast<std::uint16_t>(first + 1); cell != from + most && *cell == stored; ++cell, ++stored) {
     }
     return static_cast<std::size_t>(cell - from);
 }
 
 void OriginTable::move(std::size_t to, std::size_t from, std::size_t n) {
-    std::memmove(cells_.data() + to, cells_.data() + from, n * sizeof(std::int32_t));
+    std::memmove(narrow_.data() + to, narrow_.data() + from, n * sizeof(std::uint16_t));
+    if (wideUsed_) std::memmove(wide_.data() + to, wide_.data() + from, n * sizeof(std::int32_t));
+}
+
+void OriginTable::clear() {
+    narrow_.clear();
+    if (std::exchange(wideUsed_, false)) wide_.clear();
 }
 
 }  // namespace origins

@@ -1,9 +1,13 @@
 #pragma once
 // For each offset of the editor's data segment, the origin of the byte there:
-// a byte of the staged text, a pasted piece, or typedOrigin. Held in zeroed
-// pages taken from the system as they are written, typedOrigin stored as zero:
-// most of the segment never holds a byte of the file, and a table set back to
-// typed costs neither memory nor the time to fill it.
+// a byte of the staged text, a pasted piece, or typedOrigin (-1). Held in
+// zeroed pages taken from the system as they are written, typedOrigin stored
+// as zero: most of the segment never holds a byte of the file, and a table
+// set back to typed costs neither memory nor the time to fill it.
+//
+// A byte of the staged text (which lies in the segment, so its origin is below
+// 0xFFFF) takes two bytes; larger origins (pasted pieces) go to a wide table
+// beside it, which takes no memory until the first of them is set.
 #include <cstddef>
 #include <cstdint>
 
@@ -15,8 +19,17 @@ class OriginTable {
 public:
     static constexpr std::size_t size = 0x10000;
 
-    [[gnu::always_inline]] std::int32_t operator[](std::size_t at) const { return cells_[at] - 1; }
-    [[gnu::always_inline]] void set(std::size_t at, std::int32_t origin) { cells_[at] = origin + 1; }
+    [[gnu::always_inline]] std::int32_t operator[](std::size_t at) const {
+        if (wideUsed_ && wide_[at] != 0) return wide_[at] - 1;
+        return static_cast<std::int32_t>(narrow_[at]) - 1;
+    }
+    [[gnu::always_inline]] void set(std::size_t at, std::int32_t origin) {
+        if (origin + 1 < narrowEnd && !wideUsed_) {
+            narrow_[at] = static_cast<std::uint16_t>(origin + 1);
+            return;
+        }
+        setAny(at, origin);
+    }
     // n offsets from `at` on (not past the table's end) stand for one origin.
     void fill(std::size_t at, std::size_t n, std::int32_t origin);
     // n offsets from `at` on stand for first, first + 1, ...
@@ -26,10 +39,15 @@ public:
     // The origins of n offsets from `from` on are copied to `to` on (the ranges may overlap).
     void move(std::size_t to, std::size_t from, std::size_t n);
     // Every offset typed again.
-    void clear() { cells_.clear(); }
+    void clear();
 
 private:
-    ZeroedArray<std::int32_t, size> cells_;
+    static constexpr std::int32_t narrowEnd = 0xFFFF;  // origin + 1 from here on is kept wide
+    void setAny(std::size_t at, std::int32_t origin);
+
+    ZeroedArray<std::uint16_t, size> narrow_;  // origin + 1 below narrowEnd, else 0
+    ZeroedArray<std::int32_t, size> wide_;     // origin + 1 from narrowEnd on, else 0
+    bool wideUsed_ = false;                    // some wide cell was set since the last clear
 };
 
 }  // namespace origins
