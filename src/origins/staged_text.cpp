@@ -32,13 +32,15 @@ void StagedText::addPiece(const Piece& piece, std::uint8_t editorBytes) {
     stagedBytes_ += editorBytes;
 }
 
-// The run holding `at` (a piece or a byte, as holds and start say): the one
-// found last, the one after it, or else the last that starts at or before it.
+// The run holding `at` (a piece or a byte, as holds and start say): one near
+// the one found last (lookups mostly go forward, a line end or two at a time,
+// now and then one back), or else the last that starts at or before it.
 template <class Holds, class Start>
 std::size_t StagedText::findRun(std::size_t at, Holds holds, Start start) const {
-    const auto held = [&](std::size_t r) { return r < runs_.size() && holds(runs_[r]); };
-    if (held(hint_)) return hint_;
-    if (held(hint_ + 1)) return ++hint_;
+    constexpr std::size_t looksAhead = 4;
+    for (std::size_t r = hint_ > 0 ? hint_ - 1 : 0; r < std::min(runs_.size(), hint_ + looksAhead); ++r) {
+        if (holds(runs_[r])) return hint_ = r;
+    }
     const auto after = std::upper_bound(runs_.begin(), runs_.end(), at,
                                         [&](std::size_t value, const Run& run) { return value < start(run); });
     hint_ = static_cast<std::size_t>(after - runs_.begin()) - 1;
