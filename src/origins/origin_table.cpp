@@ -1,6 +1,7 @@
 #include "origins/origin_table.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <numeric>
 #include <utility>
@@ -63,9 +64,20 @@ std::size_t OriginTable::risingFor(std::size_t at, std::int32_t first, std::size
         while (n < most && (*this)[at + n] == first + static_cast<std::int32_t>(n)) ++n;
         return n;
     }
+    // Four cells at a time against the four values they should hold (read as one
+    // little-endian word), then one at a time.
+    static_assert(std::endian::native == std::endian::little);
     const std::uint16_t* const from = narrow_.data() + at;
     const std::uint16_t* cell = from;
-    for (auto stored = static_cast<std::uint16_t>(first + 1); cell != from + most && *cell == stored; ++cell, ++stored) {
+    auto stored = static_cast<std::uint16_t>(first + 1);
+    constexpr std::uint64_t fourOnes = 0x0004000400040004ull;
+    std::uint64_t four = 0;
+    for (unsigned k = 0; k < 4; ++k) four |= std::uint64_t{stored + k} << (16 * k);
+    for (std::uint64_t cells = 0; from + most - cell >= 4; cell += 4, stored += 4, four += fourOnes) {
+        std::memcpy(&cells, cell, sizeof cells);
+        if (cells != four) break;
+    }
+    for (; cell != from + most && *cell == stored; ++cell, ++stored) {
     }
     return static_cast<std::size_t>(cell - from);
 }

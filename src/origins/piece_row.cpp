@@ -1,7 +1,5 @@
 #include "origins/piece_row.h"
 
-#include <algorithm>
-
 namespace origins {
 
 // One at a time until the last run rises, then the rest on it at once.
@@ -19,8 +17,15 @@ void PieceRow::pushRising(std::int32_t first, std::size_t n) {
 }
 
 std::int32_t PieceRow::operator[](std::size_t i) const {
-    const auto after = std::upper_bound(runs_.begin(), runs_.end(), i, [](std::size_t at, const Run& run) { return at < run.from; });
-    const Run& run = *(after - 1);
+    std::size_t low = 0, high = runs_.size();  // the first run that starts after i lies in [low, high]
+    while (low < high) {
+        const std::size_t middle = (low + high) / 2;
+        if (i < runs_[middle].from)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    const Run& run = runs_[low - 1];
     return run.first + run.step * static_cast<std::int32_t>(i - run.from);
 }
 

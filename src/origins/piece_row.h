@@ -4,6 +4,7 @@
 // one another, a tab's blanks for one piece, and the blanks after its text
 // for none. A run of them costs a few bytes where the pieces would cost four
 // bytes each. Built a byte at a time; the same pieces always make the same runs.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -18,7 +19,6 @@ public:
             ++size_;
             return;
         }
-        if (runs_.empty()) runs_.reserve(3);  // most records: their text, and the blanks after it
         runs_.push_back({piece, size_, 0});
         ++size_;
     }
@@ -61,7 +61,30 @@ private:
         if (length == 1 && (piece == run.first || piece == run.first + 1)) run.step = static_cast<std::uint8_t>(piece - run.first);
         return piece == run.first + run.step * length;
     }
-    std::vector<Run> runs_;
+    // The runs: the first few in place (most records hold their text and the
+    // blanks after it), any more after them on the heap.
+    class Runs {
+    public:
+        bool empty() const { return count_ == 0; }
+        std::size_t size() const { return count_; }
+        const Run& operator[](std::size_t k) const { return k < inlineRuns ? first_[k] : more_[k - inlineRuns]; }
+        Run& back() { return count_ <= inlineRuns ? first_[count_ - 1] : more_.back(); }
+        void push_back(const Run& run) {
+            if (count_ < inlineRuns)
+                first_[count_] = run;
+            else
+                more_.push_back(run);
+            ++count_;
+        }
+        bool operator==(const Runs&) const = default;
+
+    private:
+        static constexpr std::size_t inlineRuns = 3;
+        std::array<Run, inlineRuns> first_{};
+        std::vector<Run> more_;
+        std::uint16_t count_ = 0;
+    };
+    Runs runs_;
     std::uint16_t size_ = 0;
 };
 
