@@ -1,6 +1,7 @@
 // The origin table keeps staged-text origins in two bytes and larger ones
 // (pasted pieces) in a wide table beside them: whatever mix of origins is set,
-// filled, moved and cleared, it answers as a plain table of origins would.
+// filled, moved and cleared, it answers as a plain table of origins would, and
+// so do the runs kept of it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "origins/origin_runs.h"
 #include "origins/origin_table.h"
 
 namespace {
@@ -81,6 +83,15 @@ TEST(OriginTable, AnswersAsAPlainTableWhateverTheMixOfOrigins) {
         }
         for (std::size_t at = 0; at < origins::OriginTable::size; ++at)
             ASSERT_EQ(table[at], plain.cells[at]) << "round " << round << ", offset " << at;
+        // The same origins kept as runs, over a stretch of the table, answer alike.
+        const std::size_t from = upTo(1000), to = origins::OriginTable::size - upTo(1000);
+        const origins::OriginRuns runs(table, from, to);
+        for (std::size_t at = from; at < to; ++at) {
+            ASSERT_EQ(runs[at], plain.cells[at]) << "round " << round << ", offset " << at;
+            const std::int32_t first = plain.cells[at] < 0 ? 0 : plain.cells[at];
+            const std::size_t most = std::min<std::size_t>(to - at, 90);
+            ASSERT_EQ(runs.risingFor(at, first, most), table.risingFor(at, first, most)) << "offset " << at;
+        }
     }
 }
 

@@ -264,6 +264,29 @@ TEST(RoundTrip, UntouchedLinesSurviveRandomEdits) {
     EXPECT_GT(untouched, 300u);  // the check had lines to check
 }
 
+// The image as loaded is taken record by record only when wanted, long after
+// the load: however the session went on (edits, undo), it is the image a
+// session that changed nothing takes.
+TEST(RoundTrip, TheImageAsLoadedIsTheSameHoweverTheSessionGoesOn) {
+    std::mt19937 rng(21);
+    for (int run = 0; run < 30; ++run) {
+        const std::string file = randomFile(rng), keys = randomKeys(rng) + (run % 3 == 0 ? " Ctrl-Z" : "");
+        SCOPED_TRACE(testing::PrintToString(file) + " " + keys);
+        const origins::StagedText staged = origins::stageText("f", file, true, origins::Encoding::automatic,
+                                                              std::nullopt, true);
+        const auto loadedAfter = [&](const std::string& script) {
+            app::EditSession session(staged, "FILE.TXT", true, launch::buildTail({"FILE.TXT", 0x0700}));
+            launch::UndoHistory history;
+            launch::ScriptedKeys typed(launch::parseKeyScript(script + " F9"));
+            session.run(history, typed);
+            return session.shadow().loadedImage();
+        };
+        const origins::Image unchanged = loadedAfter("");
+        EXPECT_FALSE(unchanged.empty());
+        EXPECT_TRUE(loadedAfter(keys) == unchanged);
+    }
+}
+
 // The cells of a table row, each without its backticks.
 std::vector<std::string> cellsOf(const std::string& row) {
     std::vector<std::string> cells;

@@ -7,6 +7,20 @@
 
 namespace origins {
 
+// Records the same loaded record are equal without taking it.
+bool Image::operator==(const Image& other) const {
+    if (slots_.size() != other.slots_.size()) return false;
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        const Slot& a = slots_[i];
+        const Slot& b = other.slots_[i];
+        if (!a.record && !b.record && loaded_ == other.loaded_ && a.loaded == b.loaded) continue;
+        const Record& ra = recordOf(a);
+        const Record& rb = other.recordOf(b);
+        if (ra != rb && *ra != *rb) return false;
+    }
+    return true;
+}
+
 void ImageRecords::grow(std::size_t size) {
     if (size > was_.size()) was_.resize(size, retake);
 }
@@ -44,11 +58,11 @@ void ImageRecords::refresh(int base, int width, std::size_t count, const std::fu
     base_ = base;
     width_ = width;
     const auto at = [&](std::size_t i) { return base + static_cast<int>(i) * width; };
-    const auto taken = [&](std::size_t i) { return std::make_shared<const ImageRecord>(take(at(i))); };
-    std::vector<Image::Record>& records = image_.records();
+    const auto taken = [&](std::size_t i) { return Image::Slot{std::make_shared<const ImageRecord>(take(at(i)))}; };
+    std::vector<Image::Slot>& records = image_.slots();
     if (whole) {
         grow(count);
-        std::vector<Image::Record> now(count);
+        std::vector<Image::Slot> now(count);
         for (std::size_t i = 0; i < count; ++i)
             now[i] = was_[i] == retake ? taken(i) : std::move(records[static_cast<std::size_t>(was_[i])]);
         records = std::move(now);
@@ -67,6 +81,19 @@ void ImageRecords::refresh(int base, int width, std::size_t count, const std::fu
         for (std::size_t i = retakeFirst_; marked && i <= retakeLast_ && i < count; ++i) retakeAt(i);
         for (std::size_t i = marked ? std::max(kept, retakeLast_ + 1) : kept; i < count; ++i) retakeAt(i);
     }
+    moved_ = false;
+    retakeFirst_ = SIZE_MAX;
+    retakeLast_ = 0;
+}
+
+void ImageRecords::refreshAsLoaded(int base, int width, std::shared_ptr<const LoadedRecords> loaded) {
+    std::vector<Image::Slot> slots(loaded->size());
+    for (std::size_t i = 0; i < slots.size(); ++i) slots[i].loaded = i;
+    image_ = Image(std::move(slots), std::move(loaded));
+    was_.resize(image_.size());
+    std::iota(was_.begin(), was_.end(), 0);
+    base_ = base;
+    width_ = width;
     moved_ = false;
     retakeFirst_ = SIZE_MAX;
     retakeLast_ = 0;

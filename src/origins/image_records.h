@@ -38,12 +38,36 @@ struct ImageRecord {
     bool operator==(const ImageRecord&) const = default;
 };
 
-// The records of an image, each shared: a copy of an image (the one loaded,
-// the one last saved) costs a pointer per record, and a record that moves
-// moves as a pointer. Records never change once taken.
-class Image {
+// The records of the image at the first key wait, each taken the first time
+// it is wanted: by take(i), from what the shadow kept of that wait. Most
+// records of a session are never edited, and many sessions never file.
+class LoadedRecords {
 public:
     using Record = std::shared_ptr<const ImageRecord>;
+    LoadedRecords(std::size_t count, std::function<ImageRecord(std::size_t)> take)
+        : take_(std::move(take)), taken_(count) {}
+    std::size_t size() const { return taken_.size(); }
+    const Record& operator[](std::size_t i) const {
+        if (!taken_[i]) taken_[i] = std::make_shared<const ImageRecord>(take_(i));
+        return taken_[i];
+    }
+
+private:
+    std::function<ImageRecord(std::size_t)> take_;
+    mutable std::vector<Record> taken_;
+};
+
+// The records of an image, each shared: a copy of an image (the one loaded,
+// the one last saved) costs a pointer per record, and a record that moves
+// moves as a pointer. Records never change once taken. A record the keys
+// never changed is the loaded record it still is, taken only when wanted.
+class Image {
+public:
+    using Record = LoadedRecords::Record;
+    struct Slot {
+        Record record;           // the record taken, or none:
+        std::size_t loaded = 0;  // the loaded record it still is
+    };
     class const_iterator {
     public:
         using iterator_category = std::forward_iterator_tag;
@@ -52,32 +76,34 @@ public:
         using pointer = const ImageRecord*;
         using reference = const ImageRecord&;
         const_iterator() = default;
-        explicit const_iterator(std::vector<Record>::const_iterator at) : at_(at) {}
-        const ImageRecord& operator*() const { return **at_; }
-        const ImageRecord* operator->() const { return at_->get(); }
+        const_iterator(const Image& image, std::size_t at) : image_(&image), at_(at) {}
+        const ImageRecord& operator*() const { return (*image_)[at_]; }
+        const ImageRecord* operator->() const { return &(*image_)[at_]; }
         const_iterator& operator++() { return ++at_, *this; }
-        const_iterator operator++(int) { return const_iterator(at_++); }
-        bool operator==(const const_iterator&) const = default;
+        const_iterator operator++(int) { return {*image_, at_++}; }
+        bool operator==(const const_iterator& other) const { return at_ == other.at_; }
 
     private:
-        std::vector<Record>::const_iterator at_;
+        const Image* image_ = nullptr;
+        std::size_t at_ = 0;
     };
 
     Image() = default;
-    explicit Image(std::vector<Record> records) : records_(std::move(records)) {}
-    std::size_t size() const { return records_.size(); }
-    bool empty() const { return records_.empty(); }
-    const ImageRecord& operator[](std::size_t i) const { return *records_[i]; }
-    const_iterator begin() const { return const_iterator(records_.begin()); }
-    const_iterator end() const { return const_iterator(records_.end()); }
-    std::vector<Record>& records() { return records_; }
-    bool operator==(const Image& other) const {
-        return std::equal(records_.begin(), records_.end(), other.records_.begin(), other.records_.end(),
-                          [](const Record& a, const Record& b) { return a == b || *a == *b; });
-    }
+    explicit Image(std::vector<Slot> slots, std::shared_ptr<const LoadedRecords> loaded = nullptr)
+        : slots_(std::move(slots)), loaded_(std::move(loaded)) {}
+    std::size_t size() const { return slots_.size(); }
+    bool empty() const { return slots_.empty(); }
+    const ImageRecord& operator[](std::size_t i) const { return *recordOf(slots_[i]); }
+    const_iterator begin() const { return {*this, 0}; }
+    const_iterator end() const { return {*this, slots_.size()}; }
+    std::vector<Slot>& slots() { return slots_; }
+    bool operator==(const Image& other) const;
 
 private:
-    std::vector<Record> records_;
+    const Record& recordOf(const Slot& slot) const { return slot.record ? slot.record : (*loaded_)[slot.loaded]; }
+
+    std::vector<Slot> slots_;
+    std::shared_ptr<const LoadedRecords> loaded_;
 };
 
 class ImageRecords {
@@ -98,6 +124,9 @@ public:
     // The image now: `count` records of `width` bytes from `base` on, those
     // that did not move unchanged taken again by take(offset).
     void refresh(int base, int width, std::size_t count, const std::function<ImageRecord(int)>& take);
+    // The image as loaded, its records kept by `loaded` (`width` bytes each from
+    // `base` on), to be taken when wanted: the first refresh.
+    void refreshAsLoaded(int base, int width, std::shared_ptr<const LoadedRecords> loaded);
     // The image at the last refresh.
     const Image& image() const { return image_; }
 

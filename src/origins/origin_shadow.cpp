@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "origins/origin_runs.h"
 #include "origins/pasted_cells.h"
 #include "text/text_conversion.h"
 
@@ -12,6 +13,12 @@ namespace origins {
 namespace {
 
 constexpr std::size_t segmentSize = 0x10000;
+
+// Where the image's first record stands (after the text's start marker), and how many it has.
+std::pair<int, std::size_t> imageBounds(const editor::Session& s) {
+    const int base = s.textBase + s.lineWidth, endRecord = s.textEnd - s.lineLast;
+    return {base, static_cast<std::size_t>(std::max(0, (endRecord - base + s.lineWidth - 1) / s.lineWidth))};
+}
 
 }  // namespace
 
@@ -203,8 +210,13 @@ void OriginShadow::beforeKey(const editor::Session& s, editor::Cursor) {
     if (lineWidth_ == 0) loadEnds(s);
     lastOpened_ = -1;
     markChangedAsTyped(s.ds.bytes, s.textBase, s.textEnd);
-    refreshImage(s);
-    if (first_.empty()) first_ = records_.image();
+    if (first_.empty()) {  // the image as loaded, each record taken when wanted
+        const auto [base, count] = imageBounds(s);
+        records_.refreshAsLoaded(base, s.lineWidth, keptAsLoaded(s, base, count));
+        first_ = records_.image();
+    } else {
+        refreshImage(s);
+    }
     roomFirst_ = s.textBase;
     roomLast_ = s.scratchBase;
 }
@@ -285,16 +297,6 @@ void OriginShadow::markChangedAsTyped(const std::uint8_t* segment, int first, in
     }
 }
 
-namespace {
-
-// Where the image's first record stands (after the text's start marker), and how many it has.
-std::pair<int, std::size_t> imageBounds(const editor::Session& s) {
-    const int base = s.textBase + s.lineWidth, endRecord = s.textEnd - s.lineLast;
-    return {base, static_cast<std::size_t>(std::max(0, (endRecord - base + s.lineWidth - 1) / s.lineWidth))};
-}
-
-}  // namespace
-
 // Takes again the records of the image that changed since the last wait.
 void OriginShadow::refreshImage(const editor::Session& s) {
     const auto [base, count] = imageBounds(s);
@@ -311,8 +313,15 @@ bool OriginShadow::imageStands(const editor::Session& s) const {
     return true;
 }
 
-ImageRecord OriginShadow::recordAt(const editor::Session& s, std::uint16_t record) const {
-    ImageRecord r{text::preparedRecord(s, record), {}, {}, RecordKind::line, end_[record]};
+namespace {
+
+// The image of the record at `record` in the session's segment (the live one,
+// or a copy kept), each byte's origin told by `origins` (the origin table, or
+// runs kept of it), the record ending as `end` says.
+template <class Origins>
+ImageRecord takeRecord(const editor::Session& s, std::uint16_t record, const Origins& origins, pc::RecordEnd end,
+                       const StagedText& staged) {
+    ImageRecord r{text::preparedRecord(s, record), {}, {}, RecordKind::line, end};
     r.kind = text::filingOf(r.bytes).kind;
     const std::uint8_t* segment = s.ds.bytes;
     const int width = s.lineWidth;
@@ -320,7 +329,7 @@ ImageRecord OriginShadow::recordAt(const editor::Session& s, std::uint16_t recor
     const bool asShown = std::memcmp(r.bytes.data(), segment + record, static_cast<std::size_t>(width)) == 0;
     for (int i = 0; i < width; ++i) {
         const auto at = static_cast<std::uint16_t>(record + i);
-        const std::int32_t origin = origin_[at];
+        const std::int32_t origin = origins[at];
         if (origin == typedOrigin) {
             r.pieces.push_back(typedOrigin);
             continue;
@@ -333,15 +342,15 @@ ImageRecord OriginShadow::recordAt(const editor::Session& s, std::uint16_t recor
             r.pieces.push_back(typedOrigin);
             continue;
         }
-        const auto piece = static_cast<std::int32_t>(staged_.pieceOf(static_cast<std::size_t>(origin)));
+        const auto piece = static_cast<std::int32_t>(staged.pieceOf(static_cast<std::size_t>(origin)));
         if (prepared) {
-            r.pieces.push_back(staged_.piece(static_cast<std::size_t>(piece)).shown == 0x07 ? piece : typedOrigin);
+            r.pieces.push_back(staged.piece(static_cast<std::size_t>(piece)).shown == 0x07 ? piece : typedOrigin);
             continue;
         }
         // The bytes after it that go on from it, a piece each, are taken at once.
-        const auto limit = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(width - i),
-                                                                  staged_.piecesRiseFor(static_cast<std::size_t>(origin))));
-        int n = 1 + static_cast<int>(origin_.risingFor(at + 1u, origin + 1, static_cast<std::size_t>(limit - 1)));
+        const std::size_t rises = staged.piecesRiseFor(static_cast<std::size_t>(origin));
+        const auto limit = static_cast<int>(std::min(static_cast<std::size_t>(width - i), rises));
+        int n = 1 + static_cast<int>(origins.risingFor(at + 1u, origin + 1, static_cast<std::size_t>(limit - 1)));
         if (!asShown) {
             const auto* shown = reinterpret_cast<const std::uint8_t*>(r.bytes.data() + i);
             n = static_cast<int>(std::mismatch(shown + 1, shown + n, segment + at + 1).first - shown);
@@ -350,6 +359,40 @@ ImageRecord OriginShadow::recordAt(const editor::Session& s, std::uint16_t recor
         i += n - 1;
     }
     return r;
+}
+
+}  // namespace
+
+ImageRecord OriginShadow::recordAt(const editor::Session& s, std::uint16_t record) const {
+    return takeRecord(s, record, origin_, end_[record], staged_);
+}
+
+// The image as loaded is taken only when wanted: what its records are taken
+// from is kept instead. The segment's text (in pages of their own, so that
+// only the text's take memory), the origins as runs, each record's end, and
+// the session's values, which take the records from the kept segment (its
+// machine and console are never used: a record is taken from bytes alone).
+std::shared_ptr<const LoadedRecords> OriginShadow::keptAsLoaded(const editor::Session& s, int base,
+                                                                std::size_t count) const {
+    const auto width = static_cast<std::size_t>(s.lineWidth), first = static_cast<std::size_t>(base);
+    const std::size_t end = first + count * width;
+    struct AsLoaded {
+        AsLoaded(const editor::Session& s, const OriginTable& origin, std::size_t first, std::size_t end)
+            : session(s), origins(origin, first, end) {}
+        ZeroedArray<std::uint8_t, OriginTable::size> segment;
+        editor::Session session;
+        OriginRuns origins;
+        std::vector<pc::RecordEnd> ends;
+    };
+    auto kept = std::make_shared<AsLoaded>(s, origin_, first, end);
+    std::memcpy(kept->segment.data() + first, s.ds.bytes + first, end - first);
+    kept->session.ds.bytes = kept->segment.data();
+    for (std::size_t i = 0; i < count; ++i) kept->ends.push_back(end_[first + i * width]);
+    const StagedText& staged = staged_;
+    return std::make_shared<const LoadedRecords>(count, [kept, &staged, base](std::size_t i) {
+        const auto record = static_cast<std::uint16_t>(base + static_cast<int>(i) * kept->session.lineWidth);
+        return takeRecord(kept->session, record, kept->origins, kept->ends[i], staged);
+    });
 }
 
 launch::HostKeep keptWithCheckpoints(OriginShadow& shadow) {

@@ -5,6 +5,7 @@
 // otherwise as typed, and keeps the image as it stands, so that after F9 the
 // host knows, for each byte the editor filed, the file bytes it stands for.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -81,6 +82,7 @@ private:
     bool movesRecords(std::uint16_t to, std::uint16_t from, std::uint16_t count) const;
     void changedRecords(std::uint16_t first, std::uint16_t last);
     ImageRecord recordAt(const editor::Session& s, std::uint16_t record) const;
+    std::shared_ptr<const LoadedRecords> keptAsLoaded(const editor::Session& s, int base, std::size_t count) const;
 
     const StagedText& staged_;
     OriginTable origin_;
