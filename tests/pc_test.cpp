@@ -205,7 +205,9 @@ TEST_F(DosTest, CreateReadDeleteAndInjectedFaults) {
 // what the program does there reaches the disk.
 class MemoryDriveTest : public DosTest {
 protected:
-    MemoryDriveTest() { machine->dos.mapDrive('C', pc::MemoryDirectory{{"Notes.Txt", std::make_shared<const std::string>("hello")}}); }
+    MemoryDriveTest() {
+        machine->dos.mapDrive('C', pc::MemoryDirectory{{"Notes.Txt", std::make_shared<const std::string>("hello")}});
+    }
     Registers read(std::uint16_t handle, std::uint16_t count) {
         Registers r{.ax = 0x3F00, .bx = handle, .cx = count, .dx = 0x0010, .ds = 0x4000};
         machine->int21(r);

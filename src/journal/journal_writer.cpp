@@ -32,7 +32,9 @@ JournalWriter::JournalWriter(fs::path path, const JournalHeader& header, bool co
     : JournalWriter(std::move(path), [header] { return header; }, continuing) {}
 
 JournalWriter::JournalWriter(fs::path path, std::function<JournalHeader()> header, bool continuing)
-    : path_(std::move(path)), header_(continuing ? std::function<JournalHeader()>() : std::move(header)), holding_(!continuing) {
+    : path_(std::move(path)),
+      header_(continuing ? std::function<JournalHeader()>() : std::move(header)),
+      holding_(!continuing) {
     try {
         makePrivateDirectory(path_.parent_path());
         fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);

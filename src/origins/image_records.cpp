@@ -7,7 +7,7 @@
 
 namespace origins {
 
-// Records the same loaded record are equal without taking it.
+// Slots that are the same loaded record are equal without taking it.
 bool Image::operator==(const Image& other) const {
     if (slots_.size() != other.slots_.size()) return false;
     for (std::size_t i = 0; i < slots_.size(); ++i) {

@@ -201,7 +201,8 @@ std::uint8_t Dos::attributesOf(const Resolved& file) {
 }
 
 std::uint32_t Dos::sizeOf(const Resolved& file) {
-    if (file.memory) return file.path.empty() ? 0 : static_cast<std::uint32_t>(file.memory->at(file.path.string())->size());
+    if (file.memory)
+        return file.path.empty() ? 0 : static_cast<std::uint32_t>(file.memory->at(file.path.string())->size());
     std::error_code ec;
     const std::uintmax_t size = (attributesOf(file) & dosAttr::directory) ? 0 : fs::file_size(file.path, ec);
     return static_cast<std::uint32_t>(std::min<std::uintmax_t>(ec ? 0 : size, 0xFFFFFFFF));
