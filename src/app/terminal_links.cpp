@@ -10,8 +10,8 @@ terminal::EditorView editorViewOf(const editor::Session& s, editor::Cursor curso
                               s.insertMode, s.wrapMode, s.graphicMode, s.commandMode, s.tabsMode,
                               s.textLimit - s.textEnd, {}, {}, cursor.col};
     view.ruler.assign(s.rulerText.begin(), s.rulerText.begin() + s.lineWidth);
-    view.cursorLine.resize(static_cast<std::size_t>(s.lineWidth));
-    for (int i = 0; i < s.lineWidth; ++i) view.cursorLine[static_cast<std::size_t>(i)] = static_cast<char>(s.at(s.lineStart + i));
+    const std::uint8_t* line = &s.at(s.lineStart);  // a record never reaches past the segment's end
+    view.cursorLine.assign(line, line + s.lineWidth);
     for (int record = s.lineStart - s.lineWidth; shadow && record > s.textBase; record -= s.lineWidth) {
         if (!shadow->lineGoesOn(static_cast<std::uint16_t>(record))) break;
         ++view.rowsAboveInLine;

@@ -61,8 +61,7 @@ private:
 };
 
 // Sized at once, with room for a magic before it: a header holds a copy of
-// the file and is kept all session, where growing by doubling would keep
-// twice the file's size.
+// the file, which growing by doubling would copy several times over.
 std::string checkedBlock(const std::string& block) {
     std::string out;
     out.reserve(block.size() + 64);

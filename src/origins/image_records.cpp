@@ -81,6 +81,10 @@ void ImageRecords::refresh(int base, int width, std::size_t count, const std::fu
         for (std::size_t i = retakeFirst_; marked && i <= retakeLast_ && i < count; ++i) retakeAt(i);
         for (std::size_t i = marked ? std::max(kept, retakeLast_ + 1) : kept; i < count; ++i) retakeAt(i);
     }
+    changesTaken();
+}
+
+void ImageRecords::changesTaken() {
     moved_ = false;
     retakeFirst_ = SIZE_MAX;
     retakeLast_ = 0;
@@ -94,9 +98,7 @@ void ImageRecords::refreshAsLoaded(int base, int width, std::shared_ptr<const Lo
     std::iota(was_.begin(), was_.end(), 0);
     base_ = base;
     width_ = width;
-    moved_ = false;
-    retakeFirst_ = SIZE_MAX;
-    retakeLast_ = 0;
+    changesTaken();
 }
 
 }  // namespace origins

@@ -135,6 +135,8 @@ private:
     int indexOf(int offset) const { return (offset - base_) / width_; }
     void grow(std::size_t size);
     void retakeRecords(int first, int last);
+    // The image stands as the session does: no record moved or marked since.
+    void changesTaken();
 
     Image image_;
     // Per record as it stands now: the record of image_ it still is, or retake.

@@ -27,7 +27,7 @@ OriginShadow::OriginShadow(const StagedText& staged)
     static_assert(pc::RecordEnd{} == pc::RecordEnd::lineEnd, "a record's end kept in zeroed pages");
 }
 
-// The two helpers below run for every byte the editor loads; kept inline.
+// The helpers below run for every byte copied or set one at a time; kept inline.
 [[gnu::always_inline]] inline std::int32_t OriginShadow::originAt(const std::uint8_t* segment, std::uint16_t at) const {
     return segment[at] == value_[at] ? origin_[at] : typedOrigin;
 }
@@ -135,16 +135,8 @@ void OriginShadow::cleared(const std::uint8_t* segment, std::uint16_t at, std::u
     setOrigin(segment, at, count, typedOrigin);
 }
 
-// One byte at a time as the editor flows a text in, before any image is
-// taken: that case, which runs for every byte loaded, does the least.
 void OriginShadow::standFor(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count, std::uint16_t source) {
-    const std::int32_t origin = originAt(segment, source);
-    if (count == 1 && !records_.taken()) {
-        origin_.set(at, origin);
-        value_[at] = segment[at];
-        return;
-    }
-    setOrigin(segment, at, count, origin);
+    setOrigin(segment, at, count, originAt(segment, source));
 }
 
 // Whole records copied to whole records carry what follows them, except the

@@ -51,11 +51,12 @@ void OriginTable::fill(std::size_t at, std::size_t n, std::int32_t origin) {
 }
 
 void OriginTable::rising(std::size_t at, std::size_t n, std::int32_t first) {
-    if (first + static_cast<std::int64_t>(n) >= narrowEnd || wideUsed_) {
+    if (first + static_cast<std::int64_t>(n) >= narrowEnd) {
         for (std::size_t i = 0; i < n; ++i) setAny(at + i, first + static_cast<std::int32_t>(i));
         return;
     }
     std::iota(narrow_.data() + at, narrow_.data() + at + n, static_cast<std::uint16_t>(first + 1));
+    if (wideUsed_) fillCells(wide_.data() + at, n, 0);
 }
 
 std::size_t OriginTable::risingFor(std::size_t at, std::int32_t first, std::size_t most) const {

@@ -41,7 +41,6 @@ std::size_t plainRunEnd(std::string_view file, std::size_t at, bool utf8) {
     return static_cast<std::size_t>((utf8 ? firstBeyondAscii(begin, end) : end) - file.data());
 }
 
-
 class Converter {
 public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
