@@ -119,6 +119,27 @@ TEST(RoundTrip, OnlyWhatTheUserChangedChanges) {
     }
 }
 
+// A typed character is saved whatever its neighbours are: the same as the
+// character it pushed along, the one it overwrote or the blank beside it.
+TEST(RoundTrip, TypedCharactersEqualToTheirNeighboursAreSaved) {
+    struct Case {
+        std::string name, file, keys, result;
+    };
+    for (const Case& c : {
+             Case{"the typo fix: l before l", "    Helo world\n", "Esc Ins Home Right*2 \"l\"", "    Hello world\n"},
+             {"two letters before the same letter", "    abc\n", "Esc Ins Home Right \"bb\"", "    abbbc\n"},
+             {"t before the t of not", "    Say not give\n", "Esc Ins Home Right*6 \"t\"", "    Say nott give\n"},
+             {"a word ending in the letter under the cursor", "    x\n", "Esc Ins Home \"noax\"", "    noaxx\n"},
+             {"a blank before a blank", "    a b\n", "Esc Ins Home Right \" \"", "    a  b\n"},
+             {"a before aaa", "    aaa\n", "Esc Ins Home \"a\"", "    aaaa\n"},
+             {"overwriting a letter with itself and going on", "    abc\n", "Esc Home \"abX\"", "    abX\n"},
+             {"Del then the same letter again", "    abc\n", "Esc Ins Home Del \"a\"", "    abc\n"},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(testing::PrintToString(edited(c.file, c.keys)), testing::PrintToString(c.result));
+    }
+}
+
 // The tools the saved files are for take them: make runs the recipes, the compiler reads the C.
 TEST(RoundTrip, EditedFilesStillBuild) {
     if (std::system("command -v make >/dev/null && command -v cc >/dev/null") != 0) GTEST_SKIP() << "no make or cc";

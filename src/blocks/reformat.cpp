@@ -55,7 +55,7 @@ std::uint16_t joinRecords(Session& s, std::uint16_t first, int n) {
     for (int k = 0; k < n - 1; ++k) {
         const int to = first + k * s.lineWidth - (n - 1 - k);
         editor::copyBytes(s, to, first + k * s.lineWidth, s.lineWidth);
-        s.at(to + s.lineWidth) = blank;
+        editor::blankBytes(s, to + s.lineWidth, 1);
     }
     return first - (n - 1);
 }

@@ -66,7 +66,7 @@ Cursor overwriteCharacter(Session& s, Cursor cursor, std::uint8_t ch) {
     if (cursor.col <= s.rightMargin || !s.wrapMode) {
         const std::uint16_t p = storePosition(s);
         s.con.writeCells(cursor.row, s.windowLeft + (p - s.lineStart), ch, rowAttribute(s, cursor.row, p), 1);
-        s.at(p) = ch;
+        writeBytes(s, p, &ch, 1);
         return cursor;
     }
     // The blank opens the row and is not stored; the line goes on after one blank.
@@ -75,7 +75,7 @@ Cursor overwriteCharacter(Session& s, Cursor cursor, std::uint8_t ch) {
     const Cursor moved{wrap.newRow, s.windowLeft + wrap.continueAt};
     locateCursor(s, moved);
     s.con.writeCells(moved.row, moved.col, ch, rowAttribute(s, moved.row, s.cursorPtr), 1);
-    s.at(s.cursorPtr) = ch;
+    writeBytes(s, s.cursorPtr, &ch, 1);
     return moved;
 }
 
@@ -98,7 +98,7 @@ Cursor insertCharacter(Session& s, Cursor cursor, std::uint8_t ch) {
     const std::uint16_t p = s.lineStart + pos;
     const int rmPos = rightMarginPos(s);
     if (pos < rmPos) copyBytes(s, p + 1, p, static_cast<std::uint16_t>(rmPos - pos));
-    s.at(p) = ch;
+    writeBytes(s, p, &ch, 1);
     paintRows(s, cursor.row, 1);
     return cursorRight(s, cursor);
 }
@@ -119,7 +119,7 @@ Cursor deleteCharacter(Session& s, Cursor cursor) {
     markModified(s, cursor);
     const std::uint16_t p = storePosition(s);
     copyBytes(s, p, p + 1, static_cast<std::uint16_t>(s.lineEnd - p));
-    s.at(s.lineEnd) = blank;
+    blankBytes(s, s.lineEnd, 1);
     paintRows(s, cursor.row, 1);
     return cursor;
 }
