@@ -78,6 +78,8 @@ SESSION = {
     "no-border-flow": session(LINES, "Alt-L Alt-R \"flowed_text\" F9", (2, 3, 24, 78), 0x0709),
     "empty-text": session(b"", "\"new\" Enter \"lines\" F5 F5 Alt-D Ins"),
     "buffer-too-small": session(b"\n" * 3100, "F9", (1, 1, 25, 20)),
+    "typed-before-its-twin": session(b"    Helo world\r\n    a b\r\n    aaa\r\n",
+                                     'Esc Ins Home Right*2 "l" Down Home Right "_" Down Home "a"'),
     # Inputs long runs found, as they found them.
     "flowed-mark-line-end": bytes.fromhex(
         "6669727374206c696e652031393920776974682061206665772077650d0a0c070d0a61667465720cc20c0d0a1a1a5c450303666972"
@@ -85,6 +87,7 @@ SESSION = {
         "20696e6e650d0a5c4503030303030314747970696e672069636e2061726420776f72640d0a0d0a6c617374206c696e650d0a5c4503"
         "ca03030f11111310101010100d06021412010000071a1a054f1916180000"),
     "form-feed-last-line": bytes.fromhex("660c5c4500115c7ef8057d5e7f00"),
+    "mark-and-form-feed-last-line": session(b"\r\n\x0c\x07\x0c", 'Ctrl-Home "a"', (1, 1, 25, 23)),
     "form-feed-line-after-indent": bytes.fromhex("0d0a09616e20696e64656e740c075c761c2f040713050000"),
     "form-feed-cut-from-its-line": bytes.fromhex("0d0a09616e20696e64656e746e6577180c075c761c2f040713050000"),
     "mark-text-cut-by-a-row-end": bytes.fromhex(

@@ -4,7 +4,9 @@
 // Where the text is already in the editor's form (CR LF line ends, no NUL),
 // the origin shadow follows it too (the image it keeps is checked against the
 // session's at every key), and the file rebuilt from the image must
-// hold every line the keys never touched. Where the keys only type, move and
+// hold every line the keys never touched, and, loaded again, read as every
+// line the editor filed (without page marks, flowed paragraphs or control
+// characters, which load otherwise). Where the keys only type, move and
 // make lines, the rebuilt file has the text's line ends and one for each line
 // a key made.
 //
@@ -25,6 +27,7 @@
 #include "fuzz_support.h"
 #include "host/invocation.h"
 #include "launch/key_script.h"
+#include "origins/filed_lines.h"
 #include "origins/origin_shadow.h"
 #include "origins/rebuild.h"
 #include "origins/untouched_lines.h"
@@ -83,8 +86,27 @@ std::optional<origins::StagedText> stagedAsItIs(const std::string& text) {
     return std::nullopt;
 }
 
+// Whether a filed text holds control characters beside its CR LF line ends:
+// typed in graphic mode, or the text's own, they are line ends or tabs to a
+// file loaded again.
+bool holdsControls(const std::string& filed) {
+    for (std::size_t at = 0; at < filed.size(); ++at) {
+        if (filed.compare(at, 2, "\r\n") == 0) ++at;
+        else if (static_cast<unsigned char>(filed[at]) < 0x20) return true;
+    }
+    return false;
+}
+
+// The rebuilt file loaded again in the same window reads as the lines the
+// editor filed, every line: the ones the keys reached too.
+void checkReadsAsFiled(const std::string& rebuilt, const origins::Image& filed, const std::vector<std::uint8_t>& tail) {
+    const origins::StagedText again = origins::stageText("f", rebuilt, true, origins::Encoding::cp437, std::nullopt, false);
+    if (const auto line = origins::lineNotAsFiled(filed, app::EditSession::loadedImage(again, tail), rebuilt))
+        fuzz::fail("the saved file does not read as the editor filed it: " + *line);
+}
+
 void checkRebuild(const std::string& text, const origins::StagedText& staged, const app::EditSession& edit,
-                  const launch::EditorRun& run, bool countLineEnds) {
+                  const launch::EditorRun& run, bool countLineEnds, const std::vector<std::uint8_t>& tail, int flow) {
     const origins::OriginShadow& shadow = edit.shadow();
     if (!shadow.followed()) fuzz::fail("the shadow did not follow a text in the editor's form");
     const std::string filed = app::EditSession::filedText(run);
@@ -96,6 +118,10 @@ void checkRebuild(const std::string& text, const origins::StagedText& staged, co
         fuzz::fail("a line the keys never touched did not come back whole");
     if (countLineEnds && origins::lineEndsIn(*rebuilt) != origins::lineEndsIn(text) + shadow.lineEndsMade())
         fuzz::fail("line ends saved other than the text's and those the keys made");
+    const bool marks = std::any_of(shadow.lastImage().begin(), shadow.lastImage().end(),
+                                   [](const origins::ImageRecord& r) { return r.kind != origins::RecordKind::line; });
+    if ((flow == 0 || flow == 2) && !marks && text.find('\f') == std::string::npos && !holdsControls(filed))
+        checkReadsAsFiled(*rebuilt, shadow.lastImage(), tail);
     ++rebuildsChecked;
 }
 
@@ -114,8 +140,10 @@ bool onlyTypesAndMakesLines(const std::vector<std::uint16_t>& keys) {
 }
 
 // Of a text that ends with a line end and has no form feed, imported as its lines.
+int flowOf(std::uint16_t optionWord) { return optionWord >> 3 & 0x1F; }
+
 bool lineEndsCountable(const std::string& text, std::uint16_t optionWord) {
-    const int flow = optionWord >> 3 & 0x1F;
+    const int flow = flowOf(optionWord);
     return (flow == 0 || flow == 2) && !text.empty() && (text.back() == '\n' || text.back() == '\r') &&
            text.find('\f') == std::string::npos;
 }
@@ -183,7 +211,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::fail("status " + std::to_string(status) + " for an existing file");
     if (status == 1) fuzz::checkFiledText(run);
     if (status == 1 && edit)
-        checkRebuild(text, *staged, *edit, run, lineEndsCountable(text, request.optionWord) && onlyTypesAndMakesLines(keys));
+        checkRebuild(text, *staged, *edit, run, lineEndsCountable(text, request.optionWord) && onlyTypesAndMakesLines(keys),
+                     launch::buildTail(request), flowOf(request.optionWord));
     if (status == 7 && run.result->length != 0xFFF9) fuzz::fail("BUFFER is too small without -7");
     if ((status == 0 || status == 6 || status == 999) && run.result->length != 0) fuzz::fail("a length without a text");
     return 0;

@@ -84,6 +84,14 @@ std::optional<std::string> EditSession::savedByF9Now(const launch::UndoHistory& 
     return twin.savedBytes(fileBytes, filedText(run));
 }
 
+origins::Image EditSession::loadedImage(const origins::StagedText& staged, std::vector<std::uint8_t> tail) {
+    EditSession session(staged, "FILE.TXT", true, std::move(tail));
+    launch::UndoHistory history;
+    launch::ScriptedKeys keys({console::keys::f9});
+    session.run(history, keys);
+    return session.shadow().loadedImage();
+}
+
 std::string EditSession::filedText(const launch::EditorRun& run) {
     std::string text(run.text.begin(), run.text.end());
     while (!text.empty() && text.back() == '\x1A') text.pop_back();  // the padding (filed text never ends in ^Z)

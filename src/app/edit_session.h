@@ -49,6 +49,10 @@ public:
     // session's machine is never touched.
     std::optional<std::string> savedByF9Now(const launch::UndoHistory& history, const std::string& fileBytes) const;
 
+    // The image a session of this text shows at its first key wait, in the
+    // window the tail gives (the staged text must outlive it).
+    static origins::Image loadedImage(const origins::StagedText& staged, std::vector<std::uint8_t> tail);
+
     // The text F9 filed, without its ^Z padding.
     static std::string filedText(const launch::EditorRun& run);
     // What that text saves as: the file rebuilt around the edits, or the text in the file's form.

@@ -1,0 +1,65 @@
+#include "origins/filed_lines.h"
+
+#include <algorithm>
+
+#include "text/text_conversion.h"
+
+namespace origins {
+
+std::vector<FiledLine> filedLines(const Image& image) {
+    std::vector<FiledLine> lines;
+    bool goesOn = false;
+    for (const ImageRecord& r : image) {
+        std::string filed = text::filedRecord(r.bytes);
+        if (filed.ends_with("\r\n")) filed.resize(filed.size() - 2);
+        if (!goesOn) lines.emplace_back();
+        lines.back().text += filed;
+        ++lines.back().records;
+        goesOn = r.end != pc::RecordEnd::lineEnd;
+    }
+    while (!lines.empty() && lines.back().text.empty()) lines.pop_back();
+    return lines;
+}
+
+namespace {
+
+std::string withoutBlanks(std::string text) {
+    std::erase(text, ' ');
+    return text;
+}
+
+std::string blankRunsAsOne(std::string text) {
+    text.erase(std::unique(text.begin(), text.end(), [](char a, char b) { return a == ' ' && b == ' '; }), text.end());
+    return text;
+}
+
+bool readsAs(const FiledLine& filed, const FiledLine& reloaded, bool tabbed) {
+    if (filed.records > 1 || reloaded.records > 1) return withoutBlanks(filed.text) == withoutBlanks(reloaded.text);
+    return tabbed ? blankRunsAsOne(filed.text) == blankRunsAsOne(reloaded.text) : filed.text == reloaded.text;
+}
+
+// Whether each line of the text holds a tab: CR LF, LF and a lone CR end a line.
+std::vector<bool> linesWithTabs(const std::string& text) {
+    std::vector<bool> tabbed(1, false);
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\t') tabbed.back() = true;
+        if (text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'))) tabbed.push_back(false);
+    }
+    return tabbed;
+}
+
+}  // namespace
+
+std::optional<std::string> lineNotAsFiled(const Image& filed, const Image& reloaded, const std::string& savedText) {
+    const std::vector<FiledLine> expected = filedLines(filed), saved = filedLines(reloaded);
+    const std::vector<bool> tabbed = linesWithTabs(savedText);
+    const std::size_t common = std::min(expected.size(), saved.size());
+    for (std::size_t i = 0; i < common; ++i)
+        if (!readsAs(expected[i], saved[i], i < tabbed.size() && tabbed[i]))
+            return "line " + std::to_string(i + 1) + ": filed \"" + expected[i].text + "\", saved \"" + saved[i].text + "\"";
+    if (expected.size() != saved.size())
+        return std::to_string(expected.size()) + " lines filed, " + std::to_string(saved.size()) + " saved";
+    return std::nullopt;
+}
+
+}  // namespace origins
