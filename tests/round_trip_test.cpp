@@ -12,6 +12,7 @@
 #include "app/edit_session.h"
 #include "host/result_status.h"
 #include "launch/key_script.h"
+#include "origins/filed_lines.h"
 #include "origins/origin_shadow.h"
 #include "origins/rebuild.h"
 #include "origins/text_form.h"
@@ -23,7 +24,22 @@ namespace {
 struct Edit {
     std::string saved;                   // the file's new bytes
     std::vector<std::string> untouched;  // the lines the keys left alone, as the shadow knows them
+    std::optional<std::string> notAsFiled;  // the first saved line that does not read as the editor filed it
 };
+
+// The saved file loaded again in the same window: where it does not read as
+// the lines the editor filed. Not for page marks, whose text the host keeps on
+// their lines, nor for flowed paragraphs, which load flowed again.
+std::optional<std::string> lineNotAsFiled(const std::string& saved, const origins::Image& filed, std::uint16_t optionWord) {
+    const bool marks = std::any_of(filed.begin(), filed.end(),
+                                   [](const origins::ImageRecord& r) { return r.kind != origins::RecordKind::line; });
+    const int flow = optionWord >> 3 & 0x1F;
+    if (marks || (flow != 0 && flow != 2)) return std::nullopt;
+    const origins::StagedText staged = origins::stageText("f", saved, true, origins::Encoding::automatic, std::nullopt,
+                                                          true);
+    return origins::lineNotAsFiled(filed, app::EditSession::loadedImage(staged, launch::buildTail({"FILE.TXT", optionWord})),
+                                   saved);
+}
 
 // The edit session of `ched FILE` run headless on the file with the keys and
 // F9, and the file rebuilt from its image.
@@ -41,11 +57,15 @@ Edit edit(const std::string& file, const std::string& keys, std::uint16_t option
     const std::optional<std::string> rebuilt = origins::rebuildFile(file, staged, shadow.loadedImage(),
                                                                     shadow.lastImage(), filed);
     EXPECT_TRUE(rebuilt.has_value()) << "the image does not file as the editor filed it";
-    return {session.savedBytes(file, filed), origins::untouchedLines(file, staged, shadow.loadedImage(), shadow.lastImage())};
+    const std::string saved = session.savedBytes(file, filed);
+    return {saved, origins::untouchedLines(file, staged, shadow.loadedImage(), shadow.lastImage()),
+            lineNotAsFiled(saved, shadow.lastImage(), optionWord)};
 }
 
 std::string edited(const std::string& file, const std::string& keys, std::uint16_t optionWord = 0x0700) {
-    return edit(file, keys, optionWord).saved;
+    const Edit e = edit(file, keys, optionWord);
+    EXPECT_EQ(e.notAsFiled, std::nullopt) << testing::PrintToString(file) << " " << keys;
+    return e.saved;
 }
 
 TEST(RoundTrip, UneditedFilesComeBackByteForByte) {
@@ -205,6 +225,15 @@ TEST(RoundTrip, LineEndsReadBackAsWritten) {
              {"a form feed starting a line, the line before edited", "a\n\f\nb\n", "Esc End \"Z\"", "a    Z\n\f\nb\n"},
              {"a last line of form feeds, a line deleted", "a\nb\n\f", "Esc F5", "b\n\f"},
              {"a last line of form feeds, the line before edited", "a\nb\n\f", "Esc Down End \"Z\"", "a\nb    Z\n\f"},
+             {"a last page mark and form feed without a line end, a line before edited", "x\n\f\a\f", "Esc End \"Z\"",
+              "x    Z\n\f\a\f"},
+             {"the same before ^Z", "x\n\f\a\f\x1A", "Esc End \"Z\"", "x    Z\n\f\a\f\x1A"},
+             {"F2 after a last line without a line end makes that line's end", "a\nb", "Esc Down F2", "a\nb\n"},
+             {"F7 at the end of a last line without a line end", "a\nb", "Esc Down End F7", "a\nb\n"},
+             {"F2 F2 after a last line without a line end", "a\nb", "Esc Down F2 F2", "a\nb\n\n"},
+             {"F2 after a last line with a line end", "a\nb\n", "Esc Down F2", "a\nb\n\n"},
+             {"F2 after a last line of trailing blanks without a line end", "a\nb  ", "Esc Down F2", "a\nb  \n"},
+             {"F7 inside a last line without a line end", "a\n    bc", "Esc Down Home Right F7", "a\n    b\n     c"},
              {"a byte-order mark is the file's, not its first line's", "\xEF\xBB\xBF" "a\nb\n", "Esc F5", "\xEF\xBB\xBF" "b\n"},
              {"a byte-order mark takes no cell", "\xEF\xBB\xBF" "a\nb\n", "Esc \"Z\"", "\xEF\xBB\xBF" "a   Z\nb\n"},
          }) {
@@ -283,6 +312,31 @@ TEST(RoundTrip, UntouchedLinesSurviveRandomEdits) {
         untouched += e.untouched.size();
     }
     EXPECT_GT(untouched, 300u);  // the check had lines to check
+}
+
+// Random files of a few letters and blanks, random edits that type what
+// stands around the cursor (double letters, blanks before blanks): every line
+// of the saved file reads as the line the editor filed, the lines the keys
+// reached too.
+TEST(RoundTrip, EveryLineReadsAsFiledAfterRandomEdits) {
+    static const char* const keys[] = {"Down", "Up", "End", "Home", "Right", "Right", "Left", "Ins", "Del", "Backspace",
+                                       "F2", "F7", "F5", "Alt-I", "Enter", "Tab", "\"a\"", "\"a\"", "\" \"", "\"aa\"",
+                                       "\"  \"", "\"b\"", "\"ab a\"", "Alt-L", "Alt-C", "Alt-M", "Alt-R"};
+    static const char* const parts[] = {"a", "aa", "b", " ", "  ", "\t", "ab "};
+    std::mt19937 rng(37);
+    for (int run = 0; run < 80; ++run) {
+        std::string file;
+        for (int line = std::uniform_int_distribution(1, 8)(rng); line > 0; --line) {
+            for (int n = std::uniform_int_distribution(0, 8)(rng); n > 0; --n) file += parts[rng() % std::size(parts)];
+            if (rng() % 6 == 0) file += std::string(std::uniform_int_distribution(70, 100)(rng), 'a');
+            file += rng() % 3 ? "\n" : "\r\n";
+        }
+        std::string script = "Esc";
+        for (int n = std::uniform_int_distribution(1, 30)(rng); n > 0; --n) script += std::string(" ") + keys[rng() % std::size(keys)];
+        SCOPED_TRACE(testing::PrintToString(file) + " " + script);
+        const Edit e = edit(file, script, run % 2 ? 0x0710 : 0x0700);
+        EXPECT_EQ(e.notAsFiled, std::nullopt);
+    }
 }
 
 // The image as loaded is taken record by record only when wanted, long after

@@ -69,6 +69,7 @@ private:
     void keepMarkLineEnd(const std::vector<Item>& mark);
     int lineBreak(const std::vector<std::vector<Item>>& records, const Image& image, std::size_t r);
     void finish(std::int32_t a);
+    bool endedWithoutLineEnd() const;
     std::int32_t hiddenLastLine() const;
 
     const std::string& file_;
@@ -254,14 +255,16 @@ void Rebuilder::emitItems(const std::vector<Item>& items, bool lineStart) {
 }
 
 // A page mark the file had on a line of its own keeps that line's end, also
-// where typed text follows it.
+// where typed text follows it; on a last line without one, the rest of the
+// line nobody saw (form feeds the load dropped).
 void Rebuilder::keepMarkLineEnd(const std::vector<Item>& mark) {
     const std::int32_t a = mark.empty() ? none : mark.back().piece;
     if (a < 0 || a != prev_) return;
     const std::int32_t q = lineEndAfter(a);
-    if (q == pieceCount() || !allHidden(a, q + 1)) return;
-    emitGap(a, q + 1);
-    prev_ = q;
+    const std::int32_t end = q < pieceCount() ? q + 1 : ctrlZTail();
+    if (!allHidden(a, end)) return;
+    emitGap(a, end);
+    prev_ = end - 1;
 }
 
 // Writes what ends record r: nothing when the record gave its own line end or
@@ -290,6 +293,10 @@ int Rebuilder::lineBreak(const std::vector<std::vector<Item>>& records, const Im
         if (allHidden(a, b) && (lineEndsBetween(a, b) == empties + 1 || b == pieceCount())) {
             emitGap(a, b);
             prev_ = none;
+            // Past the file's last line, empty lines the keys made end as
+            // lines, but for the last where the file's last line had no end.
+            if (b == pieceCount())
+                for (int k = lineEndsBetween(a, b); k < empties + !endedWithoutLineEnd(); ++k) write(lineEndOf(staged_));
             return empties;
         }
         // The rest of the record's line nobody saw: through its line end, or
@@ -338,9 +345,12 @@ void Rebuilder::joinNext(pc::RecordEnd end, const std::vector<Item>& next) {
 
 // The last line: a file that had no line end at its end still has none.
 void Rebuilder::finish(std::int32_t a) {
+    if (!(endedWithoutLineEnd() && a != none) || hiddenLastLine() != none) write(lineEndOf(staged_));
+}
+
+bool Rebuilder::endedWithoutLineEnd() const {
     const std::int32_t last = ctrlZTail() - 1;
-    const bool endedWithoutLineEnd = last >= 0 && !staged_.piece(last).lineEnd;
-    if (!(endedWithoutLineEnd && a != none) || hiddenLastLine() != none) write(lineEndOf(staged_));
+    return last >= 0 && !staged_.piece(last).lineEnd;
 }
 
 // The first piece of the file's last line when nobody saw any of it (form
