@@ -214,3 +214,40 @@ TEST(SectionEditing, AKilledSessionIsRecoveredInEverySection) {
 }
 
 }  // namespace
+
+namespace {
+
+// A section that holds a line longer than the editor holds is never a dead
+// end: Alt-PgDn into it is refused with the line and the limit, editing goes
+// on where it was and F9 saves every section, the long line byte for byte;
+// +LINE into it refuses before anything is typed.
+TEST(SectionEditing, ASectionWithALineTooLongIsRefusedAndNothingIsLost) {
+    const std::string text = numbered(2000) + std::string(70000, 'x') + "\nlast\n";
+    test::TempDir dir, state;
+    const fs::path file = dir.write("big.txt", text);
+    {
+        PtyChed ched({file}, 25, 80, stateEnv(state));
+        ASSERT_TRUE(ched.waitFor("lines 1-"));
+        ched.type(keys::esc);
+        ched.type(std::string(end) + "A");
+        for (int section = 0; section < 12; ++section) ched.type(altPgDn);
+        EXPECT_TRUE(ched.waitFor("Line 2,001 has 70,000 bytes"));
+        ched.type(std::string(end) + "B");
+        ched.type(keys::f9);
+        const test::PtyOutcome outcome = ched.finish();
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
+    }
+    const std::vector<int> starts = sectionStarts(numbered(2000));
+    const std::string expected = withAppended(numbered(2000), {{1, 'A'}, {starts.back(), 'B'}}) +
+                                 std::string(70000, 'x') + "\nlast\n";
+    EXPECT_TRUE(dir.read("big.txt") == expected);
+    EXPECT_TRUE(fs::is_empty(state.path() / "ched")) << "the journal goes with the session";
+
+    PtyChed plusLine({"+2001", file.string()}, 25, 80, stateEnv(state));
+    const test::PtyOutcome refused = plusLine.finish();
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.errors.find("line 2,001 is too long for the editor"), std::string::npos) << refused.errors;
+    EXPECT_TRUE(dir.read("big.txt") == expected);
+}
+
+}  // namespace

@@ -10,7 +10,6 @@
 #include <ctime>
 #include <cstring>
 #include <stdexcept>
-#include <tuple>
 #include <utility>
 
 #include "app/edit_plan.h"
@@ -19,6 +18,7 @@
 #include "app/option_numbers.h"
 #include "app/recovery.h"
 #include "app/say.h"
+#include "app/section_fit.h"
 #include "app/sectioned_file.h"
 #include "app/sections.h"
 #include "app/session_options.h"
@@ -26,12 +26,9 @@
 #include "disk/opened_file.h"
 #include "disk/signal_guard.h"
 #include "disk/stale_temporaries.h"
-#include "editor/text_image.h"
-#include "host/file_loading.h"
 #include "host/invocation.h"
 #include "journal/journal_writer.h"
 #include "origins/text_form.h"
-#include "origins/unedited_filing.h"
 
 namespace app {
 
@@ -59,11 +56,8 @@ void refuseATooSmallTerminal(const EditPlan& p, const disk::OpenedFile& opened) 
 // sections of about half of what it holds.
 std::vector<SectionBounds> sectionsFor(const origins::StagedText& staged, const EditPlan& p,
                                        const disk::OpenedFile& opened) {
+    if (editorHolds(staged, p, opened)) return {{0, staged.pieceCount()}};
     const int width = lineWidthOf(p, opened);
-    const bool held = surelyHeld(staged.bytes, width, p.optionWord >> 3 & 0x1F) ||
-                      (cutIntoSections(staged, width, editorLimits(width)).size() == 1 &&
-                       origins::UneditedFiling(host::sessionArgsFor(p.optionWord, windowOf(p, opened)))(staged.bytes));
-    if (held) return {{0, staged.pieceCount()}};
     std::vector<SectionBounds> sections = cutIntoSections(staged, width, sectionLimits(width));
     if (sections.size() > maxSections)
         throw disk::HostFileError{p.file.string() + ": " + withCommas(static_cast<long long>(sections.size())) +
@@ -71,24 +65,6 @@ std::vector<SectionBounds> sectionsFor(const origins::StagedText& staged, const 
                                   withCommas(static_cast<long long>(maxSections)) +
                                   ": split the file, or widen the window"};
     return sections;
-}
-
-// Why the editor refused a section's text (the whole file's, when it is one
-// section): its longest line is longer than the editor holds in this window.
-std::string tooLongALine(const SectionedFile& file, std::size_t at, int width) {
-    const std::string bytes = file.original(at);
-    std::size_t longest = 0, longestAt = 0, line = 0;
-    for (std::size_t begin = 0; begin < bytes.size(); ++line) {
-        const std::size_t end = std::min(bytes.find_first_of("\r\n", begin), bytes.size());
-        if (end - begin > longest) std::tie(longest, longestAt) = std::pair(end - begin, line);
-        begin = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-    }
-    const auto most = std::min(static_cast<long long>(host::textCapacity - host::foundRecordSize - 1),
-                               static_cast<long long>(editor::linesThatLoad(width, host::textCapacity)) * width);
-    return "line " + withCommas(static_cast<long long>(file.firstLineOf(at) + longestAt)) +
-           " is too long for the editor: it has " +
-           withCommas(static_cast<long long>(longest)) + " bytes, and at most about " + withCommas(most) +
-           " fit in one line in this window; split the line with another tool, or widen the window";
 }
 
 // What a journal of this session begins with: the file as it stands and the text its keys start from.

@@ -2,6 +2,7 @@
 
 #include "app/recovery.h"
 #include "app/say.h"
+#include "app/section_fit.h"
 #include "console/key_words.h"
 #include "disk/own_names.h"
 #include "host/result_status.h"
@@ -137,6 +138,12 @@ std::unique_ptr<EditSession> TerminalSession::sectionEdit(std::size_t at) {
 }
 
 std::optional<std::string> TerminalSession::run(std::size_t& at) {
+    // Before a key is typed: a section the editor cannot take is no place to
+    // begin, nor to replay a journal's keys in.
+    if (file_.count() > 1 && !holds(at)) {
+        if (journal_ && !file_.history(at).keys().empty()) throw journalMisfit(p_.file, journal_->path());
+        throw disk::HostFileError{p_.file.string() + ": " + tooLongALine(file_, at, lineWidthOf(p_, opened_))};
+    }
     edit_ = sectionEdit(at);
     const launch::UndoHistory& history = file_.history(at);
     // Keys at the start are a recovered session's: they must fit its text.
@@ -195,8 +202,17 @@ std::optional<std::uint16_t> TerminalSession::hostKey(std::uint16_t key, bool at
         terminal.beep();
         return std::nullopt;
     }
-    throw SectionSwitch{next ? at + 1 : at - 1};
+    const std::size_t to = next ? at + 1 : at - 1;
+    if (!holds(to)) {  // refused at the key: the session goes on where it was
+        terminal.beep();
+        terminal.say(tooLongALineShort(file_, to, lineWidthOf(p_, opened_)));
+        return std::nullopt;
+    }
+    throw SectionSwitch{to};
 }
+
+// Whether the editor takes section `at`, whose text it starts from whatever keys follow.
+bool TerminalSession::holds(std::size_t at) { return editorHolds(file_.staged(at), p_, opened_); }
 
 // Files section `at` as F9 would and keeps its bytes, then starts the editor
 // on section `to`; returns the section the editor holds now.

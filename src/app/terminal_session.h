@@ -69,6 +69,7 @@ private:
     std::optional<std::uint16_t> hostKey(std::uint16_t key, bool atLoop, std::size_t at, terminal::Terminal& terminal,
                                          SaveWhileEditing& saver);
     std::size_t leave(std::size_t at, std::size_t to, terminal::Terminal& terminal);
+    bool holds(std::size_t at);
 
     const EditOptions& o_;
     const EditPlan& p_;
