@@ -131,6 +131,26 @@ TEST(Journal, IsPrivateAndGoesWhenDiscarded) {
     EXPECT_FALSE(fs::exists(path));
 }
 
+// A session killed before the text changed leaves no journal, not even an
+// empty one; while it lived, a second ched on the file was told of it.
+TEST(Journal, ASessionKilledBeforeAnyChangeLeavesNone) {
+    test::TempDir dir, state;
+    const fs::path file = dir.write("f.txt", "old\n");
+    const std::vector<std::string> env{"XDG_STATE_HOME=" + state.path().string()};
+    PtyChed ched({file}, 25, 80, env);
+    ASSERT_TRUE(ched.waitFor());
+    ched.type(keys::esc);
+    ched.type("\x1b[B");  // Down: a key, no change
+    PtyChed second({file}, 25, 80, env);
+    ASSERT_TRUE(second.waitFor());
+    second.type(keys::f4);
+    EXPECT_NE(second.finish().errors.find("is open in another ched; this one keeps no journal"), std::string::npos);
+    ::kill(ched.pid(), SIGKILL);
+    EXPECT_EQ(ched.finish().signal, SIGKILL);
+    std::error_code ec;
+    EXPECT_TRUE(fs::is_empty(state.path() / "ched", ec) || !fs::exists(state.path() / "ched"));
+}
+
 // Keys that change nothing are held: a session that quits unchanged writes
 // nothing and leaves nothing. Once the text has changed, each key is in the
 // file (the system's cache, which a killed process cannot lose) as soon as it

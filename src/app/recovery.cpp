@@ -170,17 +170,18 @@ bool journalOfThisFile(const journal::JournalHeader& header, const disk::OpenedF
 LeftJournal lookForJournal(const disk::OpenedFile& opened) {
     LeftJournal left{journal::journalPathFor(journal::journalName(opened.name)), std::nullopt};
     const fs::path found = existingJournal(opened);
-    if (left.path.empty() || found.empty()) return left;
-    left.path = found;
-    std::error_code ec;
-    if (journal::journalInUse(found)) {
+    // A live session's journal is locked before its file is made.
+    if (!left.path.empty() && journal::journalInUse(found.empty() ? left.path : found)) {
         complain(opened.name.string() + " is open in another ched; this one keeps no journal");
         return {};
     }
+    if (left.path.empty() || found.empty()) return left;
+    left.path = found;
+    std::error_code ec;
     const std::string bytes = disk::readFile(disk::systemIo(), found);
     journal::JournalReading reading = journal::decodeJournal(bytes);
     if (bytes.empty()) {
-        fs::remove(found, ec);  // a session that ended before its first key was written
+        fs::remove(found, ec);  // left by an earlier version, which made the file before its first key
         return left;
     }
     if (!reading.contents) {

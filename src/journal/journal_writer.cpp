@@ -1,10 +1,14 @@
 #include "journal/journal_writer.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <utility>
 
 #include "disk/host_io.h"
@@ -18,6 +22,27 @@ namespace {
 
 // Keys typed together go to the disk together: a sync at most this long after a key.
 constexpr auto gatherTime = std::chrono::milliseconds(300);
+
+// A journal's lock: an abstract local socket named for the journal's path,
+// which the system lets go of with the process however it ends and which
+// leaves no file behind, so that the journal itself is made only when there
+// is something to write. -1 when another process holds it.
+int lockJournal(const fs::path& path) {
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a: the name must fit a socket address
+    for (const char c : path.string()) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const int length = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "ched-journal-%016llx",
+                                     static_cast<unsigned long long>(hash));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address),
+               static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 void makePrivateDirectory(const fs::path& dir) {
     std::error_code ec;
@@ -37,16 +62,19 @@ JournalWriter::JournalWriter(fs::path path, std::function<JournalHeader()> heade
       holding_(!continuing) {
     try {
         makePrivateDirectory(path_.parent_path());
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0) throw disk::HostFileError{"cannot write " + path_.string() + " (" + disk::systemReason() + ")"};
-        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) throw disk::HostFileError{path_.string() + " is in use by another ched"};
-        if (!continuing && ::ftruncate(fd_, 0) != 0) throw disk::HostFileError{"cannot empty " + path_.string()};
+        lock_ = lockJournal(path_);
+        if (lock_ < 0) throw disk::HostFileError{path_.string() + " is in use by another ched"};
+        if (continuing) openFile(O_APPEND);
     } catch (const disk::HostFileError& e) {
-        trouble_ = e.message;
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;  // not ours: never written, never removed
+        trouble_ = e.message;  // not ours: never written, never removed
     }
     if (!holding_) startSyncing();
+}
+
+// The journal's file, opened for writing: made anew, or taken up where it ends.
+void JournalWriter::openFile(int mode) {
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | mode, 0600);
+    if (fd_ < 0) throw disk::HostFileError{"cannot write " + path_.string() + " (" + disk::systemReason() + ")"};
 }
 
 void JournalWriter::startSyncing() {
@@ -54,11 +82,9 @@ void JournalWriter::startSyncing() {
 }
 
 bool journalInUse(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool inUse = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
-    ::close(fd);
-    return inUse;
+    const int lock = lockJournal(path);
+    if (lock >= 0) ::close(lock);
+    return lock < 0;
 }
 
 JournalWriter::~JournalWriter() {
@@ -68,10 +94,8 @@ JournalWriter::~JournalWriter() {
     }
     wake_.notify_one();
     if (syncer_.joinable()) syncer_.join();
-    if (fd_ < 0) return;
-    ::close(fd_);
-    std::error_code ec;
-    if (header_) fs::remove(path_, ec);  // nothing written: the text never changed, or no key came
+    if (fd_ >= 0) ::close(fd_);
+    if (lock_ >= 0) ::close(lock_);
 }
 
 // The sync thread is woken by the first key after a sync only: it gathers the
@@ -128,12 +152,12 @@ void JournalWriter::discard() {
     const std::lock_guard lock(mutex_);
     discarded_ = true;
     std::error_code ec;
-    if (fd_ >= 0) fs::remove(path_, ec);
+    if (lock_ >= 0) fs::remove(path_, ec);
 }
 
 void JournalWriter::startAgain(const JournalHeader& header) {
     const std::lock_guard lock(mutex_);
-    if (fd_ < 0 || discarded_ || !trouble_.empty()) return;
+    if (lock_ < 0 || discarded_ || !trouble_.empty()) return;
     if (holding_) {  // nothing written yet: the held events follow the new header when they are
         header_ = [header] { return header; };
         return;
@@ -157,7 +181,6 @@ void JournalWriter::replaceFile(const std::string& bytes) {
     const int fd = ::open(next.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) throw disk::HostFileError{"cannot write " + next.string() + " (" + disk::systemReason() + ")"};
     try {
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) throw disk::HostFileError{next.string() + " is in use"};
         disk::writeAll(disk::systemIo(), fd, bytes, next);
         if (::fdatasync(fd) != 0 || ::rename(next.c_str(), path_.c_str()) != 0)
             throw disk::HostFileError{"cannot replace " + path_.string() + " (" + disk::systemReason() + ")"};
@@ -167,7 +190,7 @@ void JournalWriter::replaceFile(const std::string& bytes) {
         fs::remove(next, ec);
         throw;
     }
-    ::close(fd_);
+    if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
 }
 
@@ -189,8 +212,9 @@ void JournalWriter::syncLater() {
 
 // Writes bytes into the file, the mutex held; a failure is kept as the trouble.
 void JournalWriter::append(const std::string& bytes) {
-    if (fd_ < 0 || discarded_ || !trouble_.empty()) return;
+    if (lock_ < 0 || discarded_ || !trouble_.empty()) return;
     try {
+        if (fd_ < 0) openFile(O_TRUNC);
         disk::writeAll(disk::systemIo(), fd_, bytes, path_);
         unsynced_ = true;
     } catch (const disk::HostFileError& e) {
@@ -200,7 +224,7 @@ void JournalWriter::append(const std::string& bytes) {
 
 // Syncs what was written, the lock let go meanwhile so that keys go on arriving.
 void JournalWriter::sync(std::unique_lock<std::mutex>& lock) {
-    if (!unsynced_ || discarded_ || !trouble_.empty()) return;
+    if (!unsynced_ || fd_ < 0 || discarded_ || !trouble_.empty()) return;
     unsynced_ = false;
     const int fd = ::dup(fd_);  // its own descriptor: startAgain may replace the file meanwhile
     lock.unlock();

@@ -18,8 +18,9 @@ class JournalWriter {
 public:
     // A new journal at path (directory 0700, file 0600), its header made by
     // header only when it is first written, as it holds a copy of the file;
-    // or, with continuing, the journal there taken up where it ends. The file
-    // is locked while the writer lives.
+    // or, with continuing, the journal there taken up where it ends. The
+    // journal is locked while the writer lives; a new one's file is made only
+    // when the first bytes are written, so a session killed before leaves none.
     JournalWriter(std::filesystem::path path, std::function<JournalHeader()> header, bool continuing = false);
     JournalWriter(std::filesystem::path path, const JournalHeader& header, bool continuing = false);
     ~JournalWriter();  // syncs what is left
@@ -54,6 +55,7 @@ private:
     void sync(std::unique_lock<std::mutex>& lock);
     void syncNow();
     void replaceFile(const std::string& bytes);
+    void openFile(int mode);
 
     std::filesystem::path path_;
     std::string takeHeader();
@@ -61,7 +63,8 @@ private:
     std::function<JournalHeader()> header_;  // still to write, for a new journal
     std::string held_;    // events not yet written, the text unchanged so far
     bool holding_;
-    int fd_ = -1;
+    int lock_ = -1;  // held while the writer lives; none when the journal is another's
+    int fd_ = -1;    // the file, once written
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::string trouble_;
