@@ -262,6 +262,32 @@ TEST(Saving, OutsideChangesAndReadOnlyFilesAreNeverOverwritten) {
     EXPECT_EQ(dir.read("locked.txt.save"), "mine\n");
 }
 
+// A session keeps one rescue: the same text writes nothing, a new one
+// replaces it; a rescue someone else changed meanwhile is left as they made
+// it, and the text goes to a new one.
+TEST(Saving, ASessionKeepsOneRescueUpToDate) {
+    test::TempDir dir;
+    const fs::path name = dir.write("r.txt", "old\n");
+    disk::SessionRescue rescue;
+    const auto inode = [](const fs::path& file) {
+        struct stat st {};
+        ::stat(file.c_str(), &st);
+        return st.st_ino;
+    };
+    const fs::path first = rescue.keep(name, "one\n", disk::systemIo());
+    EXPECT_EQ(first, dir.path() / "r.txt.save");
+    const ino_t written = inode(first);
+    EXPECT_EQ(rescue.keep(name, "one\n", disk::systemIo()), first);
+    EXPECT_EQ(inode(first), written) << "the same text is not written again";
+    EXPECT_EQ(rescue.keep(name, "two\n", disk::systemIo()), first);
+    EXPECT_EQ(dir.read("r.txt.save"), "two\n");
+    dir.write("r.txt.save", "theirs\n");
+    EXPECT_EQ(rescue.keep(name, "three\n", disk::systemIo()), dir.path() / "r.txt.save.1");
+    EXPECT_EQ(dir.read("r.txt.save"), "theirs\n");
+    EXPECT_EQ(dir.read("r.txt.save.1"), "three\n");
+    EXPECT_EQ(dir.read("r.txt"), "old\n");
+}
+
 // Rewrites the file's bytes, same size, and sets its modification time back,
 // once the clock the file system stamps with has moved past its last change.
 void rewriteQuietly(const fs::path& file) {

@@ -65,7 +65,8 @@ bool killedSaving(const fs::path& file, int n, bool after) {
         journal.record(launch::KeyEvent::loopKey, 0x1E61);
         journal.textChanged();
         KillingIo io(n, after);
-        app::keepFiledText(opened, newText, 0, &journal, io);
+        disk::SessionRescue rescue;
+        app::keepFiledText(opened, newText, 0, &journal, rescue, io);
         ::_exit(0);
     }
     int status = 0;

@@ -83,24 +83,35 @@ TEST(SaveWhileEditing, SavesAsF9WouldAndEditingGoesOn) {
     }
 }
 
-// A file another program changed goes to a rescue, each time, and is left as they made it.
-TEST(SaveWhileEditing, AnOutsideChangeGoesToTheRescueAndEditingGoesOn) {
-    test::TempDir dir;
-    const fs::path file = dir.write("f.txt", original);
-    PtyChed ched({file});
-    ASSERT_TRUE(ched.waitFor());
-    std::ofstream(file, std::ios::app) << "theirs\n";
-    ched.type(keys::esc);
-    ched.type("x");
-    ched.type(ctrlS);
-    EXPECT_TRUE(comesToHold(dir.path() / "f.txt.save", savedBy("x")));
-    ched.type(down);
-    ched.type("y");
-    ched.type(keys::f9);
-    const test::PtyOutcome outcome = ched.finish();
-    EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(dir.read("f.txt.save.1"), savedBy(std::string("x") + down + "y"));
-    EXPECT_EQ(dir.read("f.txt"), std::string(original) + "theirs\n");
+// A file that is read-only or that another program changed goes to the
+// session's one rescue, brought up to date by each later save, and is left as
+// it was; F9 ends in the same rescue.
+TEST(SaveWhileEditing, SavesTheFileMayNotTakeGoToOneRescueKeptUpToDate) {
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "changed by another program");
+        test::TempDir dir;
+        const fs::path file = dir.write("f.txt", original), rescue = dir.path() / "f.txt.save";
+        if (readOnly) fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        PtyChed ched({file});
+        ASSERT_TRUE(ched.waitFor());
+        if (!readOnly) std::ofstream(file, std::ios::app) << "theirs\n";
+        const std::string onDisk = test::TempDir::readPath(file);
+        ched.type(keys::esc);
+        ched.type(std::string("x") + ctrlS);
+        EXPECT_TRUE(comesToHold(rescue, savedBy("x")));
+        ched.type(std::string("y") + ctrlS);
+        EXPECT_TRUE(comesToHold(rescue, savedBy("xy")));
+        ched.type(ctrlS);
+        ched.type(std::string("z") + ctrlS);
+        EXPECT_TRUE(comesToHold(rescue, savedBy("xyz")));
+        ched.type(keys::f9);
+        const test::PtyOutcome outcome = ched.finish();
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_NE(outcome.errors.find(rescue.string()), std::string::npos) << outcome.errors;
+        EXPECT_EQ(dir.read("f.txt.save"), savedBy("xyz"));
+        EXPECT_FALSE(fs::exists(dir.path() / "f.txt.save.1"));
+        EXPECT_EQ(test::TempDir::readPath(file), onDisk);
+    }
 }
 
 // After a save the journal starts again from the saved file: a session killed

@@ -151,7 +151,8 @@ int edit(const EditOptions& given, int& stoppedBy) {
     const auto savedMeanwhile = [&] {
         if (journal) journal->startAgain(journalHeaderFor(o, opened, utf8));
     };
-    TerminalSession session(o, p, opened, file, journal ? &*journal : nullptr, savedMeanwhile);
+    disk::SessionRescue rescue;  // one for the session, however often it saves there
+    TerminalSession session(o, p, opened, file, journal ? &*journal : nullptr, rescue, savedMeanwhile);
     const std::optional<std::string> text = session.run(at);
     const launch::EditorRun& run = session.lastRun();
     stoppedBy = disk::SignalGuard::stopSignal();
@@ -166,7 +167,7 @@ int edit(const EditOptions& given, int& stoppedBy) {
     if (status.fileTooBigForTheBuffer() || status.tooBigForWindow())
         throw disk::HostFileError{p.file.string() + ": " + tooLongALine(file, at, lineWidthOf(p, opened))};
     if (!text) throw disk::HostFileError{p.file.string() + ": " + statusMessage(status)};
-    return keepFiledText(opened, *text, stoppedBy, journal ? &*journal : nullptr, disk::systemIo());
+    return keepFiledText(opened, *text, stoppedBy, journal ? &*journal : nullptr, rescue, disk::systemIo());
 }
 
 }  // namespace

@@ -7,15 +7,16 @@ namespace app {
 
 namespace {
 
-int saveAndReport(const disk::OpenedFile& opened, const std::string& text, int stoppedBy, disk::HostIo& io) {
+int saveAndReport(const disk::OpenedFile& opened, const std::string& text, int stoppedBy, disk::SessionRescue& rescue,
+                  disk::HostIo& io) {
     const std::string shown = opened.name.string();
     if (stoppedBy != 0) {
-        const std::filesystem::path kept = disk::rescueText(opened.name, text, io);
+        const std::filesystem::path kept = rescue.keep(opened.name, text, io);
         complain(shown + ": stopped by signal " + std::to_string(stoppedBy) + "; the text as it stood is in " +
                  kept.string());
         return 1;
     }
-    const disk::SaveOutcome outcome = disk::saveText(opened, text, io);
+    const disk::SaveOutcome outcome = disk::saveText(opened, text, io, rescue);
     if (outcome.saved) return 0;
     complain(shown + ": not saved: " + outcome.reason + "; your text is in " + outcome.keptIn.string());
     return 1;
@@ -23,9 +24,10 @@ int saveAndReport(const disk::OpenedFile& opened, const std::string& text, int s
 
 }  // namespace
 
-int keepFiledText(const disk::OpenedFile& opened, const std::string& text, int stoppedBy, journal::JournalWriter* journal, disk::HostIo& io) {
+int keepFiledText(const disk::OpenedFile& opened, const std::string& text, int stoppedBy, journal::JournalWriter* journal,
+                  disk::SessionRescue& rescue, disk::HostIo& io) {
     if (journal) journal->markSaving(text);
-    const int code = saveAndReport(opened, text, stoppedBy, io);
+    const int code = saveAndReport(opened, text, stoppedBy, rescue, io);
     if (journal) journal->discard();  // the text is in the file or in the place named
     return code;
 }

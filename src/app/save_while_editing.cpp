@@ -63,7 +63,7 @@ void SaveWhileEditing::save() {
     }
     const std::string text = parts_.file.wholeWith(parts_.section, *bytes);
     if (parts_.edit.journal) parts_.edit.journal->markSaving(text);  // as F9 does, before anything is written
-    const disk::SaveOutcome outcome = disk::saveText(parts_.opened, text, disk::systemIo());
+    const disk::SaveOutcome outcome = disk::saveText(parts_.opened, text, disk::systemIo(), parts_.rescue);
     if (!outcome.saved) {
         parts_.terminal.beep();
         parts_.status.saved = "not saved: text in " + outcome.keptIn.filename().string();

@@ -12,6 +12,7 @@
 #include "app/edit_session.h"
 #include "app/sectioned_file.h"
 #include "disk/opened_file.h"
+#include "disk/saving.h"
 #include "launch/undo_history.h"
 #include "session/session.h"
 #include "terminal/terminal.h"
@@ -28,6 +29,7 @@ public:
         std::size_t section;       // the one the editor holds
         terminal::HostStatus& status;
         terminal::Terminal& terminal;
+        disk::SessionRescue& rescue;  // where the text goes when the file may not take it
         std::function<void()> saved;  // told after the text went into the file
     };
     explicit SaveWhileEditing(Parts parts)

@@ -107,9 +107,10 @@ struct SectionSwitch {
 }  // namespace
 
 TerminalSession::TerminalSession(const EditOptions& o, const EditPlan& p, disk::OpenedFile& opened,
-                                 SectionedFile& file, journal::JournalWriter* journal,
+                                 SectionedFile& file, journal::JournalWriter* journal, disk::SessionRescue& rescue,
                                  std::function<void()> savedMeanwhile)
-    : o_(o), p_(p), opened_(opened), file_(file), journal_(journal), savedMeanwhile_(std::move(savedMeanwhile)),
+    : o_(o), p_(p), opened_(opened), file_(file), journal_(journal), rescue_(rescue),
+      savedMeanwhile_(std::move(savedMeanwhile)),
       window_(windowFor(p, opened)), readOnlyRescue_(readOnlyRescueOf(opened)),
       title_(titleOf(opened, readOnlyRescue_)), tail_(tailFor(p, opened)),
       status_{.fileName = p.file.filename().string(),
@@ -172,7 +173,7 @@ bool TerminalSession::runSection(std::size_t& at, terminal::Terminal& terminal) 
     hooks.refused = [&terminal] { terminal.beep(); };
     hooks.atLoopAs = [&terminal] { return stepOfPasteKey(terminal.pastePart()); };
     hooks.pasteBegun = [&terminal] { return std::pair(terminal.pasted(), terminal.pasteKeyCount()); };
-    SaveWhileEditing saver({*edit_, history, opened_, file_, at, status_, terminal, savedMeanwhile_});
+    SaveWhileEditing saver({*edit_, history, opened_, file_, at, status_, terminal, rescue_, savedMeanwhile_});
     hooks.hostKey = [this, at, &terminal, &saver](std::uint16_t key, bool atLoop) {
         return hostKey(key, atLoop, at, terminal, saver);
     };

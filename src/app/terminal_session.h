@@ -54,7 +54,7 @@ private:
 class TerminalSession {
 public:
     TerminalSession(const EditOptions& o, const EditPlan& p, disk::OpenedFile& opened, SectionedFile& file,
-                    journal::JournalWriter* journal, std::function<void()> savedMeanwhile);
+                    journal::JournalWriter* journal, disk::SessionRescue& rescue, std::function<void()> savedMeanwhile);
 
     // Runs the editor until it ends, from section `at` (which follows the
     // user): the history's keys first, and the journal, when there is one,
@@ -76,6 +76,7 @@ private:
     disk::OpenedFile& opened_;
     SectionedFile& file_;
     journal::JournalWriter* journal_;
+    disk::SessionRescue& rescue_;
     std::function<void()> savedMeanwhile_;
     Window window_;
     std::string readOnlyRescue_, title_;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include "disk/own_names.h"
@@ -160,7 +161,33 @@ fs::path rescueText(const fs::path& name, const std::string& text, HostIo& io) {
     }
 }
 
-SaveOutcome saveText(const OpenedFile& file, const std::string& text, HostIo& io) {
+// Brings the session's rescue up to date, when it has one that still holds
+// what the session put there; false when it has none such.
+bool SessionRescue::updated(const std::string& text, HostIo& io) const {
+    std::error_code ec;
+    if (path_.empty() || !fs::is_regular_file(path_, ec)) return false;
+    try {
+        const std::string now = readFile(io, path_);
+        if (now.size() != keptSize_ || std::hash<std::string>{}(now) != keptHash_) return false;
+        if (now == text) return true;
+        TempFile copy(io, tempPatternBeside(path_));
+        copy.write(text);
+        copy.finish(0600);
+        copy.renameTo(path_);
+        return true;
+    } catch (const HostFileError&) {  // a new rescue then, as the first time
+        return false;
+    }
+}
+
+fs::path SessionRescue::keep(const fs::path& name, const std::string& text, HostIo& io) {
+    if (!updated(text, io)) path_ = rescueText(name, text, io);
+    keptSize_ = text.size();
+    keptHash_ = std::hash<std::string>{}(text);
+    return path_;
+}
+
+SaveOutcome saveText(const OpenedFile& file, const std::string& text, HostIo& io, SessionRescue& rescue) {
     std::string reason = file.readOnly;
     const FileIdentity now = identityOf(file.target);
     if (reason.empty() && now.exists && !now.sameAccess(file.identity))
@@ -175,7 +202,7 @@ SaveOutcome saveText(const OpenedFile& file, const std::string& text, HostIo& io
             reason = e.message;
         }
     }
-    return {false, rescueText(file.name, text, io), reason};
+    return {false, rescue.keep(file.name, text, io), reason};
 }
 
 }  // namespace disk

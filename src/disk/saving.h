@@ -1,6 +1,7 @@
 #pragma once
 // Saving the edited text over the real file without ever losing it: when the
 // file may not or cannot be replaced, the text is kept in a rescue file instead.
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -23,7 +24,8 @@ struct SaveOutcome {
 // itself instead, once a complete copy is on the disk and the file's room for
 // it is secured; a write failing half-way puts the old bytes back. Any failure
 // keeps the text as rescueText does.
-SaveOutcome saveText(const OpenedFile& file, const std::string& text, HostIo& io);
+class SessionRescue;
+SaveOutcome saveText(const OpenedFile& file, const std::string& text, HostIo& io, SessionRescue& rescue);
 
 // The user's state directory for ched: $XDG_STATE_HOME/ched or
 // ~/.local/state/ched; empty when neither can be told.
@@ -35,5 +37,27 @@ std::filesystem::path stateDirectory();
 // ~/.local/state/ched), or in the temporary directory. Throws a HostFileError
 // when nowhere will do.
 std::filesystem::path rescueText(const std::filesystem::path& name, const std::string& text, HostIo& io);
+
+// Where one session keeps its text whenever the file may not take it: a new
+// rescue the first time, as rescueText makes one; then, while that rescue
+// still holds what the session put there, the same rescue brought up to date
+// (the text written beside it and renamed over it), and nothing written when
+// it holds the text already. A session leaves one rescue however often it saves.
+class SessionRescue {
+public:
+    std::filesystem::path keep(const std::filesystem::path& name, const std::string& text, HostIo& io);
+
+private:
+    bool updated(const std::string& text, HostIo& io) const;
+
+    std::filesystem::path path_;  // none yet
+    std::size_t keptSize_ = 0, keptHash_ = 0;  // of what the session put there last
+};
+
+// A save on its own, which keeps the text in a new rescue where it must.
+inline SaveOutcome saveText(const OpenedFile& file, const std::string& text, HostIo& io) {
+    SessionRescue once;
+    return saveText(file, text, io, once);
+}
 
 }  // namespace disk
