@@ -54,10 +54,15 @@ TEST(Settings, OptionsAreTakenAndBadLinesNamed) {
         {"[start]\ninsert = 1\n", "2: start.insert: wants true or false"},
         {"[start]\n\nkeys = \"F99\"\n", "3: start.keys: "},
         {"flow = 2\nflow = [\n", "2: "},  // not TOML: nothing is taken
+        {"colour = \"" + std::string(60000, 'x') + "\"\n",
+         "1: colour: --colour: bad number: " + std::string(32, 'x') + "... (60000 characters)"},
+        {std::string(5000, 'k') + " = 1\n", "1: unknown setting " + std::string(32, 'k') + "... (5000 characters)"},
+        {"[start]\nkeys = \"" + std::string(3000, 'Q') + "\"\n", "2: start.keys: unknown key: QQQ"},
     };
     for (const Case& c : cases) {
         const Loaded bad = load(c.toml);
         ASSERT_EQ(bad.problems.size(), 1u) << c.toml;
+        EXPECT_LT(bad.problems[0].size(), 200u) << "a bad value is quoted short";
         EXPECT_TRUE(bad.problems[0].starts_with(c.problem)) << bad.problems[0];
         EXPECT_EQ(bad.options.flow, c.toml.starts_with("flow = 4\ncolr") ? 4 : 2) << c.toml;  // else the default
         EXPECT_EQ(bad.options.start.insert, std::nullopt) << c.toml;

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "launch/key_script.h"
+
 namespace app {
 
 unsigned long parseNumber(const std::string& text, unsigned long max, const std::string& what) {
@@ -13,7 +15,7 @@ unsigned long parseNumber(const std::string& text, unsigned long max, const std:
         used = 0;
     }
     if (text.empty() || used != text.size() || text[0] == '-' || text[0] == '+' || value > max)
-        throw std::invalid_argument(what + ": bad number: " + text);
+        throw std::invalid_argument(what + ": bad number: " + launch::quotedShort(text));
     return value;
 }
 

@@ -72,7 +72,7 @@ public:
         for (const auto& [key, node] : table) {
             const std::string name = "start." + std::string(key.str());
             const auto setter = startSetters().find(std::string(key.str()));
-            if (setter == startSetters().end()) problem(key.source().begin.line, "unknown setting " + name);
+            if (setter == startSetters().end()) problem(key.source().begin.line, "unknown setting " + launch::quotedShort(name));
             else take(name, node, options, setter->second);
         }
     }
@@ -83,7 +83,7 @@ public:
             const std::string name(key.str());
             const SessionOption* option = sessionOption(name);
             if (name == "start" && node.is_table()) readStart(*node.as_table(), options);
-            else if (!option) problem(key.source().begin.line, "unknown setting " + name);
+            else if (!option) problem(key.source().begin.line, "unknown setting " + launch::quotedShort(name));
             else take(name, node, options, [option](EditOptions& o, const toml::node& n) {
                 option->set(o, optionText(*option, n));
             });

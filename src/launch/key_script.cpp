@@ -9,6 +9,12 @@
 
 namespace launch {
 
+std::string quotedShort(const std::string& text) {
+    constexpr std::size_t most = 48, shown = 32;
+    if (text.size() <= most) return text;
+    return text.substr(0, shown) + "... (" + std::to_string(text.size()) + " characters)";
+}
+
 namespace {
 
 std::string lower(std::string s) {
@@ -34,9 +40,9 @@ constexpr unsigned long maxRepeat = 65535;
 
 unsigned long repeatCount(const std::string& text, const std::string& token) {
     if (text.empty() || !std::all_of(text.begin(), text.end(), ::isdigit))
-        throw std::invalid_argument("bad repeat count in key token: " + token);
+        throw std::invalid_argument("bad repeat count in key token: " + quotedShort(token));
     if (text.size() > 5 || std::stoul(text) > maxRepeat)
-        throw std::invalid_argument("repeat count above " + std::to_string(maxRepeat) + " in key token: " + token);
+        throw std::invalid_argument("repeat count above " + std::to_string(maxRepeat) + " in key token: " + quotedShort(token));
     return std::stoul(text);
 }
 
@@ -60,12 +66,12 @@ std::vector<std::uint16_t> quotedText(const std::string& script, std::size_t& po
             } else if (e == '"' || e == '\\') {
                 c = static_cast<std::uint8_t>(e);
             } else {
-                throw std::invalid_argument("bad escape in key text: " + script.substr(start, pos - start));
+                throw std::invalid_argument("bad escape in key text: " + quotedShort(script.substr(start, pos - start)));
             }
         }
         keys.push_back(typedKey(c));
     }
-    if (pos >= script.size()) throw std::invalid_argument("unclosed quote in key script: " + script.substr(start));
+    if (pos >= script.size()) throw std::invalid_argument("unclosed quote in key script: " + quotedShort(script.substr(start)));
     ++pos;
     return keys;
 }
@@ -75,7 +81,7 @@ std::vector<std::uint16_t> wordToken(const std::string& token) {
     if (token.size() == 6 && lower(token.substr(0, 2)) == "0x" &&
         std::all_of(token.begin() + 2, token.end(), [](char c) { return hexDigit(c) >= 0; }))
         return {static_cast<std::uint16_t>(std::stoul(token.substr(2), nullptr, 16))};
-    throw std::invalid_argument("unknown key: " + token);
+    throw std::invalid_argument("unknown key: " + quotedShort(token));
 }
 
 }  // namespace
@@ -129,7 +135,7 @@ std::vector<std::uint16_t> parseKeyScript(const std::string& script) {
             std::size_t end = pos;
             while (end < script.size() && !std::isspace(static_cast<unsigned char>(script[end]))) ++end;
             const std::string suffix = script.substr(pos, end - pos);
-            if (!suffix.empty() && suffix[0] != '*') throw std::invalid_argument("bad key token: " + script.substr(start, end - start));
+            if (!suffix.empty() && suffix[0] != '*') throw std::invalid_argument("bad key token: " + quotedShort(script.substr(start, end - start)));
             if (!suffix.empty()) repeat = suffix.substr(1);
             pos = end;
         } else {

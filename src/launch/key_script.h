@@ -17,6 +17,10 @@ std::optional<std::uint16_t> namedKey(const std::string& name);
 // The key word a US keyboard gives for typing byte c (scan code 0 when no key types it).
 std::uint16_t typedKey(std::uint8_t c);
 
+// A person's text as a message quotes it: whole when short, else its first
+// few dozen characters and its length, so that no message runs for pages.
+std::string quotedShort(const std::string& text);
+
 // Throws std::invalid_argument naming the bad token.
 std::vector<std::uint16_t> parseKeyScript(const std::string& script);
 
