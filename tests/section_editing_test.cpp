@@ -7,7 +7,12 @@
 #include <thread>
 
 #include "app/sections.h"
+#include "console/key_words.h"
+#include "disk/host_io.h"
+#include "disk/opened_file.h"
 #include "journal/journal_format.h"
+#include "journal/journal_writer.h"
+#include "launch/key_script.h"
 #include "origins/text_form.h"
 #include "pty.h"
 #include "support.h"
@@ -248,6 +253,48 @@ TEST(SectionEditing, ASectionWithALineTooLongIsRefusedAndNothingIsLost) {
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.errors.find("line 2,001 is too long for the editor"), std::string::npos) << refused.errors;
     EXPECT_TRUE(dir.read("big.txt") == expected);
+}
+
+// A journal whose keys go on into a section the editor cannot take (left by
+// a session that could still move there) is kept aside and never offered
+// again; the section whose keys it replayed goes to a rescue, and the file
+// stays as it was.
+TEST(SectionEditing, ARecoveryIntoASectionWithALineTooLongKeepsWhatItCan) {
+    const std::string text = numbered(2000) + std::string(70000, 'x') + "\nlast\n";
+    test::TempDir dir, state;
+    const fs::path file = dir.write("big.txt", text);
+    ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);
+    const fs::path journalPath = journal::journalPathFor(journal::journalName(file));
+    ::unsetenv("XDG_STATE_HOME");
+    const disk::OpenedFile opened = disk::openForEditing(file, disk::systemIo());
+    {
+        journal::JournalWriter journal(journalPath, {1765600000, opened.target.string(), opened.identity, "",
+                                                     opened.bytes, journal::journalName(file).string()});
+        namespace k = console::keys;
+        for (const std::uint16_t key : {k::esc, k::end, launch::typedKey('A')}) journal.record(launch::KeyEvent::loopKey, key);
+        journal.textChanged();
+        journal.record(launch::KeyEvent::section, static_cast<std::uint16_t>(sectionStarts(numbered(2000)).size()));
+    }
+    for (const bool first : {true, false}) {
+        PtyChed ched({file}, 25, 80, stateEnv(state));
+        if (first) {
+            ASSERT_TRUE(ched.waitFor("Recover, discard or quit?"));
+            ched.type("r\n");
+        } else {
+            ASSERT_TRUE(ched.waitFor("lines 1-"));
+            ched.type(keys::f4);
+        }
+        const test::PtyOutcome outcome = ched.finish();
+        if (first) {
+            EXPECT_EQ(outcome.exitCode, 1);
+            EXPECT_NE(outcome.errors.find("do not fit"), std::string::npos) << outcome.errors;
+            EXPECT_NE(outcome.errors.find("the sections it recovered are in " + (dir.path() / "big.txt.save").string()),
+                      std::string::npos) << outcome.errors;
+        }
+    }
+    EXPECT_TRUE(dir.read("big.txt.save") == withAppended(numbered(2000), {{1, 'A'}}) + std::string(70000, 'x') + "\nlast\n");
+    EXPECT_TRUE(dir.read("big.txt") == text);
+    EXPECT_TRUE(fs::exists(journalPath.string() + ".damaged"));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "app/session_options.h"
 #include "app/terminal_session.h"
 #include "disk/opened_file.h"
+#include "disk/saving.h"
 #include "disk/signal_guard.h"
 #include "disk/stale_temporaries.h"
 #include "host/invocation.h"
@@ -107,20 +108,35 @@ void takeUpRecovered(const SessionStart& start, EditOptions& o, disk::OpenedFile
     std::_Exit(0);
 }
 
+// A journal whose keys cannot all be replayed is kept aside, never offered
+// again; the sections whose keys were replayed go to a rescue, which is named.
+disk::HostFileError recoveryFailed(const SectionedFile& file, std::size_t at, const EditPlan& p,
+                                   const disk::OpenedFile& opened, const journal::JournalWriter& journal) {
+    disk::HostFileError failed = journalMisfit(p.file, journal.path());
+    if (at < file.count() && file.othersChanged(at)) {
+        const fs::path kept = disk::rescueText(opened.name, file.wholeWith(at, file.original(at)), disk::systemIo());
+        failed.message += "; the sections it recovered are in " + kept.string();
+    }
+    return failed;
+}
+
 // A recovered session's keys, section by section: the section the user was in
-// runs them again when the editor starts; every other section is filed from
-// its keys now, as leaving it did.
+// runs them again when the editor starts (one the editor cannot take makes
+// the journal unfit); every other section is filed from its keys now, as
+// leaving it did.
 void takeUpSections(RecoveredSections recovered, SectionedFile& file, const EditOptions& o, const EditPlan& p,
                     const disk::OpenedFile& opened, const journal::JournalWriter& journal) {
+    const std::size_t at = recovered.section;
     for (auto& [section, history] : recovered.histories) {
-        if (section >= file.count()) throw journalMisfit(p.file, journal.path());
+        if (section >= file.count()) throw recoveryFailed(file, at, p, opened, journal);
         file.history(section) = std::move(history);
-        if (section == recovered.section) continue;
+        if (section == at) continue;
         EditSession edit(file.staged(section), editorName(p.file), opened.identity.exists, tailFor(p, opened), o.mono);
         if (!edit.fits(file.history(section)) || !file.keepAsFiled(section, edit))
-            throw journalMisfit(p.file, journal.path());
+            throw recoveryFailed(file, at, p, opened, journal);
     }
-    if (recovered.section >= file.count()) throw journalMisfit(p.file, journal.path());
+    if (at >= file.count() || (file.count() > 1 && !editorHolds(file.staged(at), p, opened)))
+        throw recoveryFailed(file, at, p, opened, journal);
 }
 
 // Edits the file; a stop signal that arrived while editing has been dealt with

@@ -139,12 +139,9 @@ std::unique_ptr<EditSession> TerminalSession::sectionEdit(std::size_t at) {
 }
 
 std::optional<std::string> TerminalSession::run(std::size_t& at) {
-    // Before a key is typed: a section the editor cannot take is no place to
-    // begin, nor to replay a journal's keys in.
-    if (file_.count() > 1 && !holds(at)) {
-        if (journal_ && !file_.history(at).keys().empty()) throw journalMisfit(p_.file, journal_->path());
+    // Before a key is typed: a section the editor cannot take is no place to begin.
+    if (file_.count() > 1 && !holds(at))
         throw disk::HostFileError{p_.file.string() + ": " + tooLongALine(file_, at, lineWidthOf(p_, opened_))};
-    }
     edit_ = sectionEdit(at);
     const launch::UndoHistory& history = file_.history(at);
     // Keys at the start are a recovered session's: they must fit its text.
