@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <random>
 #include <thread>
 
 #include "app/edit_command.h"
@@ -43,6 +44,49 @@ test::PtyOutcome typeAndFile(PtyChed& ched) {
     ched.type("x");
     ched.type(keys::f9);
     return ched.finish();
+}
+
+// Random sessions in the terminal that type what stands around the cursor
+// (double letters, a blank before a blank, the letter under the cursor), move
+// and make lines: every line of the saved file reads as the line the editor filed,
+// the lines the keys reached too.
+TEST(ChedFile, EveryLineTheKeysReachedIsSavedAsTheEditorFiledIt) {
+    struct Key {
+        const char* script;  // as a key script names it
+        const char* bytes;   // as a terminal sends it
+    };
+    static constexpr Key moves[] = {{"Down", "\x1b[B"}, {"Up", "\x1b[A"}, {"Right", "\x1b[C"}, {"Left", "\x1b[D"},
+                                    {"Home", "\x1b[H"}, {"End", "\x1b[F"}, {"Ins", "\x1b[2~"}, {"Del", "\x1b[3~"},
+                                    {"Backspace", "\x7f"}, {"F2", "\x1bOQ"}, {"F7", "\x1b[18~"}};
+    static constexpr const char* typed[] = {"a", " ", "aa", "  ", "b"};
+    const std::string file = "    aaaa  aa\n    a  aaa\n\taa a b\n    aab\n";  // what is typed is mostly what is there
+    const app::EditOptions defaults;
+    const auto optionWord = static_cast<std::uint16_t>(std::stoul(defaults.colour, nullptr, 16) << 8 | defaults.flow << 3);
+    std::mt19937 rng(38);
+    for (int run = 0; run < 8; ++run) {
+        std::string script = "Esc Ins", bytes = "\x1b[2~";  // most typo fixes are typed in insert mode
+        for (int n = 0; n < 30; ++n) {
+            if (rng() % 3 == 0) {
+                const Key& key = moves[rng() % std::size(moves)];
+                script += std::string(" ") + key.script;
+                bytes += key.bytes;
+            } else {
+                const std::string text = typed[rng() % std::size(typed)];
+                script += " \"" + text + "\"";
+                bytes += text;
+            }
+        }
+        SCOPED_TRACE(script);
+        test::TempDir dir, state;
+        const fs::path path = dir.write("f.txt", file);
+        PtyChed ched({path}, 25, 80, {"XDG_STATE_HOME=" + state.path().string()});
+        ASSERT_TRUE(ched.waitFor());
+        ched.type(keys::esc);
+        ched.type(bytes);
+        ched.type(keys::f9);
+        ASSERT_EQ(ched.finish().exitCode, 0);
+        EXPECT_EQ(test::lineNotAsFiledAfter(file, script, optionWord, dir.read("f.txt")), std::nullopt);
+    }
 }
 
 TEST(ChedFile, TheWindowFitsTheTerminal) {

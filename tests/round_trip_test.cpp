@@ -27,20 +27,6 @@ struct Edit {
     std::optional<std::string> notAsFiled;  // the first saved line that does not read as the editor filed it
 };
 
-// The saved file loaded again in the same window: where it does not read as
-// the lines the editor filed. Not for page marks, whose text the host keeps on
-// their lines, nor for flowed paragraphs, which load flowed again.
-std::optional<std::string> lineNotAsFiled(const std::string& saved, const origins::Image& filed, std::uint16_t optionWord) {
-    const bool marks = std::any_of(filed.begin(), filed.end(),
-                                   [](const origins::ImageRecord& r) { return r.kind != origins::RecordKind::line; });
-    const int flow = optionWord >> 3 & 0x1F;
-    if (marks || (flow != 0 && flow != 2)) return std::nullopt;
-    const origins::StagedText staged = origins::stageText("f", saved, true, origins::Encoding::automatic, std::nullopt,
-                                                          true);
-    return origins::lineNotAsFiled(filed, app::EditSession::loadedImage(staged, launch::buildTail({"FILE.TXT", optionWord})),
-                                   saved);
-}
-
 // The edit session of `ched FILE` run headless on the file with the keys and
 // F9, and the file rebuilt from its image.
 Edit edit(const std::string& file, const std::string& keys, std::uint16_t optionWord = 0x0700) {
@@ -59,7 +45,7 @@ Edit edit(const std::string& file, const std::string& keys, std::uint16_t option
     EXPECT_TRUE(rebuilt.has_value()) << "the image does not file as the editor filed it";
     const std::string saved = session.savedBytes(file, filed);
     return {saved, origins::untouchedLines(file, staged, shadow.loadedImage(), shadow.lastImage()),
-            lineNotAsFiled(saved, shadow.lastImage(), optionWord)};
+            test::lineNotAsFiled(saved, shadow.lastImage(), optionWord)};
 }
 
 std::string edited(const std::string& file, const std::string& keys, std::uint16_t optionWord = 0x0700) {

@@ -1,14 +1,18 @@
 #include "support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "app/edit_session.h"
 #include "editor/screen.h"
 #include "editor/text_image.h"
 #include "host/invocation.h"
 #include "launch/key_script.h"
+#include "origins/filed_lines.h"
+#include "origins/text_form.h"
 #include "ruler/ruler.h"
 #include "text/text_conversion.h"
 
@@ -174,5 +178,27 @@ std::string SessionBench::exported() {
 }
 
 int SessionBench::lineCount() const { return (s.textEnd - s.textBase + 1) / s.lineWidth - 2; }
+
+std::optional<std::string> lineNotAsFiled(const std::string& saved, const origins::Image& filed, std::uint16_t optionWord) {
+    const bool marks = std::any_of(filed.begin(), filed.end(),
+                                   [](const origins::ImageRecord& r) { return r.kind != origins::RecordKind::line; });
+    const int flow = optionWord >> 3 & 0x1F;
+    if (marks || (flow != 0 && flow != 2)) return std::nullopt;
+    const origins::StagedText staged = origins::stageText("f", saved, true, origins::Encoding::automatic, std::nullopt,
+                                                          true);
+    return origins::lineNotAsFiled(filed, app::EditSession::loadedImage(staged, launch::buildTail({"FILE.TXT", optionWord})),
+                                   saved);
+}
+
+std::optional<std::string> lineNotAsFiledAfter(const std::string& file, const std::string& keys,
+                                               std::uint16_t optionWord, const std::string& saved) {
+    const origins::StagedText staged = origins::stageText("f", file, true, origins::Encoding::automatic, std::nullopt,
+                                                          true);
+    app::EditSession session(staged, "FILE.TXT", true, launch::buildTail({"FILE.TXT", optionWord}));
+    launch::UndoHistory history;
+    launch::ScriptedKeys script(launch::parseKeyScript(keys + " F9"));
+    session.run(history, script);
+    return lineNotAsFiled(saved, session.shadow().lastImage(), optionWord);
+}
 
 }  // namespace test

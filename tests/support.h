@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "launch/host_program.h"
+#include "origins/image_records.h"
 #include "pc/data_segment.h"
 #include "pc/pc.h"
 #include "session/session.h"
@@ -41,6 +42,15 @@ std::string roffText(const std::string& roff);
 
 // Lines "    line1" + tail, "    line2" + tail, ..., each ended by CR LF.
 std::string numberedLines(int n, const std::string& tail);
+
+// The saved file loaded again in the window of the option word: where it does
+// not read as the lines the editor filed in `filed`. Nothing where every line
+// does, and for page marks, whose text the host keeps on their lines, and
+// flowed paragraphs, which load flowed again.
+std::optional<std::string> lineNotAsFiled(const std::string& saved, const origins::Image& filed, std::uint16_t optionWord);
+// The same for what `ched FILE` files after the key script (F9 following) on the file.
+std::optional<std::string> lineNotAsFiledAfter(const std::string& file, const std::string& keys,
+                                               std::uint16_t optionWord, const std::string& saved);
 
 // The screen row's characters as PC bytes, and its attributes.
 std::string screenRow(const pc::Pc& machine, int row);
