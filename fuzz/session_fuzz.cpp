@@ -74,7 +74,7 @@ std::vector<std::uint16_t> keyWords(const std::vector<std::uint8_t>& bytes) {
 }
 
 // Key waits and rebuilds checked in this process, reported when it ends.
-std::uint64_t keysChecked = 0, rebuildsChecked = 0;
+std::uint64_t keysChecked = 0, rebuildsChecked = 0, readBackChecked = 0;
 
 // The staged form of a text already in the editor's form, if it is one.
 std::optional<origins::StagedText> stagedAsItIs(const std::string& text) {
@@ -103,6 +103,7 @@ void checkReadsAsFiled(const std::string& rebuilt, const origins::Image& filed, 
     const origins::StagedText again = origins::stageText("f", rebuilt, true, origins::Encoding::cp437, std::nullopt, false);
     if (const auto line = origins::lineNotAsFiled(filed, app::EditSession::loadedImage(again, tail), rebuilt))
         fuzz::fail("the saved file does not read as the editor filed it: " + *line);
+    ++readBackChecked;
 }
 
 void checkRebuild(const std::string& text, const origins::StagedText& staged, const app::EditSession& edit,
@@ -166,8 +167,9 @@ private:
 };
 
 void reportKeysChecked() {
-    std::fprintf(stderr, "ched fuzz: invariants checked at %llu key waits, rebuilds after %llu filings\n",
-                 static_cast<unsigned long long>(keysChecked), static_cast<unsigned long long>(rebuildsChecked));
+    std::fprintf(stderr, "ched fuzz: invariants checked at %llu key waits, rebuilds after %llu filings, %llu read back\n",
+                 static_cast<unsigned long long>(keysChecked), static_cast<unsigned long long>(rebuildsChecked),
+                 static_cast<unsigned long long>(readBackChecked));
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #pragma once
 // Where every byte of the editor's line image came from. The shadow learns of
-// the text the editor loads and of every copy it makes (as the emulated PC's
-// data watch); at every key wait it marks the bytes whose value changed
-// otherwise as typed, and keeps the image as it stands, so that after F9 the
-// host knows, for each byte the editor filed, the file bytes it stands for.
+// the text the editor loads, of every copy it makes and of every byte it
+// writes, typed ones included (as the emulated PC's data watch); at every key
+// wait it marks the bytes whose value changed otherwise as typed too, and
+// keeps the image as it stands, so that after F9 the host knows, for each byte
+// the editor filed, the file bytes it stands for.
 #include <cstdint>
 #include <memory>
 #include <optional>
