@@ -87,6 +87,13 @@ SESSION = {
         "20696e6e650d0a5c4503030303030314747970696e672069636e2061726420776f72640d0a0d0a6c617374206c696e650d0a5c4503"
         "ca03030f11111310101010100d06021412010000071a1a054f1916180000"),
     "form-feed-last-line": bytes.fromhex("660c5c4500115c7ef8057d5e7f00"),
+    "ctrl-z-after-lines-keys-made": bytes.fromhex(
+        "6669727374206c696e65206f66207468651a1a5c0000608001c6ae200000007c65206f662074686520ffffffffffffffffffffffffff"
+        "0100000000000000ffffffffffffffffffffffffff41ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"
+        "ffffffffffffffffffffffffffff0303030303030303030303030303030303030303030303038303030302031c000000000000000000"
+        "000000000000000000000000000000000000000000000303030303030303030303030303030303030303030303030303830303030203"
+        "1c000000000000000000000000000000000000000000000000000000000000000000000000000000f7004d0000000000000000010000"
+        "010000000000000000000000000a020302ca00074f380000"),
     "mark-and-form-feed-last-line": session(b"\r\n\x0c\x07\x0c", 'Ctrl-Home "a"', (1, 1, 25, 23)),
     "form-feed-line-after-indent": bytes.fromhex("0d0a09616e20696e64656e740c075c761c2f040713050000"),
     "form-feed-cut-from-its-line": bytes.fromhex("0d0a09616e20696e64656e746e6577180c075c761c2f040713050000"),
@@ -132,6 +139,7 @@ SEQUENCES = {
     "mok-ctrl-tab": "\x1b[27;5;9~", "kitty-alt-a": "\x1b[97;3u", "kitty-sub": "\x1b[97:65;5u", "alt-x": "\x1bx",
     "esc-esc-right": "\x1b\x1b[C", "alt-backspace": "\x1b\x7f", "utf8": "é─½", "refused": "€", "ctrl-c": "\x03",
     "ctrl-backslash": "\x1c", "report": "\x1b[?1;2c", "lone-esc": "\x1b",
+    "alt-pgdn-alt-pgup": "\x1b[6;3~\x1b\x1b[5~",
 }
 
 TEXT = {

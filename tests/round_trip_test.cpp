@@ -217,6 +217,8 @@ TEST(RoundTrip, LineEndsReadBackAsWritten) {
              {"F2 after a last line without a line end makes that line's end", "a\nb", "Esc Down F2", "a\nb\n"},
              {"F7 at the end of a last line without a line end", "a\nb", "Esc Down End F7", "a\nb\n"},
              {"F2 F2 after a last line without a line end", "a\nb", "Esc Down F2 F2", "a\nb\n\n"},
+             {"F2 after a last line without a line end, before the ^Z the file ends with", "a\nb\x1A\x1A", "Esc Down F2",
+              "a\nb\n\x1A\x1A"},
              {"F2 after a last line with a line end", "a\nb\n", "Esc Down F2", "a\nb\n\n"},
              {"F2 after a last line of trailing blanks without a line end", "a\nb  ", "Esc Down F2", "a\nb  \n"},
              {"F7 inside a last line without a line end", "a\n    bc", "Esc Down Home Right F7", "a\n    b\n     c"},

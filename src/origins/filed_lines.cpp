@@ -48,6 +48,18 @@ std::vector<bool> linesWithTabs(const std::string& text) {
     return tabbed;
 }
 
+// A line as a message shows it: bytes that are no printable ASCII as \\xNN.
+std::string shown(const std::string& text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && c != '\\') out += c;
+        else out += std::string("\\x") + hex[byte >> 4] + hex[byte & 0xF];
+    }
+    return out + "\"";
+}
+
 }  // namespace
 
 std::optional<std::string> lineNotAsFiled(const Image& filed, const Image& reloaded, const std::string& savedText) {
@@ -56,7 +68,9 @@ std::optional<std::string> lineNotAsFiled(const Image& filed, const Image& reloa
     const std::size_t common = std::min(expected.size(), saved.size());
     for (std::size_t i = 0; i < common; ++i)
         if (!readsAs(expected[i], saved[i], i < tabbed.size() && tabbed[i]))
-            return "line " + std::to_string(i + 1) + ": filed \"" + expected[i].text + "\", saved \"" + saved[i].text + "\"";
+            return "line " + std::to_string(i + 1) + ": filed " + shown(expected[i].text) + " in " +
+                   std::to_string(expected[i].records) + " records, saved " + shown(saved[i].text) + " in " +
+                   std::to_string(saved[i].records);
     if (expected.size() != saved.size())
         return std::to_string(expected.size()) + " lines filed, " + std::to_string(saved.size()) + " saved";
     return std::nullopt;

@@ -291,12 +291,14 @@ int Rebuilder::lineBreak(const std::vector<std::vector<Item>>& records, const Im
     const std::int32_t b = next < records.size() ? firstPiece(records[next]) : pieceCount();
     if (a >= 0 && a == prev_) {
         if (allHidden(a, b) && (lineEndsBetween(a, b) == empties + 1 || b == pieceCount())) {
-            emitGap(a, b);
+            // Past the file's last line: its hidden rest up to the ^Z the file
+            // ends with (which stay last), then a line end for each empty line
+            // the keys made, but for the last where the file's last line had none.
+            const std::int32_t end = b == pieceCount() ? ctrlZTail() : b;
+            emitGap(a, end);
             prev_ = none;
-            // Past the file's last line, empty lines the keys made end as
-            // lines, but for the last where the file's last line had no end.
             if (b == pieceCount())
-                for (int k = lineEndsBetween(a, b); k < empties + !endedWithoutLineEnd(); ++k) write(lineEndOf(staged_));
+                for (int k = lineEndsBetween(a, end); k < empties + !endedWithoutLineEnd(); ++k) write(lineEndOf(staged_));
             return empties;
         }
         // The rest of the record's line nobody saw: through its line end, or
