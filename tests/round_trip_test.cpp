@@ -140,6 +140,8 @@ TEST(RoundTrip, TypedCharactersEqualToTheirNeighboursAreSaved) {
              {"a before aaa", "    aaa\n", "Esc Ins Home \"a\"", "    aaaa\n"},
              {"overwriting a letter with itself and going on", "    abc\n", "Esc Home \"abX\"", "    abX\n"},
              {"Del then the same letter again", "    abc\n", "Esc Ins Home Del \"a\"", "    abc\n"},
+             {"blanks a justified line gains beside its own", "    one two three four five six seven eight nine ten eleven\n",
+              "Esc Alt-L Alt-J", "    one   two   three   four  five  six  seven  eight   nine   ten   eleven\n"},
          }) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(testing::PrintToString(edited(c.file, c.keys)), testing::PrintToString(c.result));

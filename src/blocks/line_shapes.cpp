@@ -24,9 +24,11 @@ struct Line {
     int count;  // blanks still to insert
 
     std::uint8_t at(int pos) const { return s.at(start + pos); }
-    // Inserts a blank at pos, where a blank stands: pos .. x move right by one.
+    // Inserts a blank at pos, where a blank stands: pos .. x move right by one,
+    // and the blank at pos is a new one, whatever stood there.
     void insertBlank(int pos) {
         editor::copyBytes(s, start + pos + 1, start + pos, static_cast<std::uint16_t>(x - pos + 1));
+        editor::blankBytes(s, start + pos, 1);
         ++x;
         --count;
     }
