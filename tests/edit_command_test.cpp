@@ -89,6 +89,17 @@ TEST(ChedFile, EveryLineTheKeysReachedIsSavedAsTheEditorFiledIt) {
     }
 }
 
+// In the terminal too, F5 on a row of a long line deletes the whole line as
+// one step, and F2 there adds a line after all of it.
+TEST(ChedFile, KeysThatTakeLinesTakeWholeLines) {
+    std::string line;
+    for (int i = 0; i < 30; ++i) line += "word" + std::to_string(i) + " ";
+    const std::string file = "a\n" + line + "\nz\n", down = "\x1b[B", f5 = "\x1b[15~", f2 = "\x1bOQ";
+    EXPECT_EQ(test::savedAfterTyping(file, down + down + f5), "a\nz\n");
+    EXPECT_EQ(test::savedAfterTyping(file, down + down + f5 + "\x1a"), file);
+    EXPECT_EQ(test::savedAfterTyping(file, down + f2 + "y"), "a\n" + line + "\n    y\nz\n");
+}
+
 TEST(ChedFile, TheWindowFitsTheTerminal) {
     struct Case {
         int rows, cols;

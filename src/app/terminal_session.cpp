@@ -3,6 +3,7 @@
 #include "app/recovery.h"
 #include "app/say.h"
 #include "app/section_fit.h"
+#include "app/whole_line_keys.h"
 #include "console/key_words.h"
 #include "disk/own_names.h"
 #include "host/result_status.h"
@@ -174,6 +175,7 @@ bool TerminalSession::runSection(std::size_t& at, terminal::Terminal& terminal) 
     hooks.hostKey = [this, at, &terminal, &saver](std::uint16_t key, bool atLoop) {
         return hostKey(key, atLoop, at, terminal, saver);
     };
+    hooks.expand = [this](std::uint16_t key, const editor::Session& s) { return wholeLineKeys(key, s, edit_->shadow()); };
     try {
         // After the shadow: the watch tells the terminal where lines begin, the
         // saver sees the shadow's image of this key wait.

@@ -21,6 +21,7 @@ void SessionKeys::mayResume(editor::Session& s, editor::Cursor& cursor) {
 // text stands as loaded.
 void SessionKeys::beforeKey(const editor::Session& s, editor::Cursor cursor) {
     atLoop_ = true;
+    waiting_ = &s;
     const Paste* pasted = history_.pasteEndingAt(replaying() ? replayed_ : history_.keys().size());
     if (pasted && hooks_.pasteTyped) hooks_.pasteTyped(pasted->bytes, s, cursor);
     if (inner_ && (!replaying() || replayed_ == 0)) inner_->beforeKey(s, cursor);
@@ -31,6 +32,7 @@ void SessionKeys::beforeKey(const editor::Session& s, editor::Cursor cursor) {
 // at the key loop they end the run; inside a wait, which they must not cut in
 // half, they are refused.
 bool SessionKeys::takeLiveKey() {
+    if (!pending_ && takeExpanded()) return true;
     while (!pending_) {
         if (!live_.keyWaiting()) return false;
         const std::optional<std::uint16_t> given =
@@ -40,6 +42,8 @@ bool SessionKeys::takeLiveKey() {
         if (!isUndoKey(key) && !isRedoKey(key)) {
             pending_ = key;
             pendingAtLoop_ = hooks_.atLoopAs ? hooks_.atLoopAs() : KeyEvent::loopKey;
+            pendingBeginsPaste_ = pendingAtLoop_ == KeyEvent::stepKey;
+            expand(key);
             break;
         }
         const KeyEvent event = isUndoKey(key) ? KeyEvent::undo : KeyEvent::redo;
@@ -50,6 +54,29 @@ bool SessionKeys::takeLiveKey() {
         record(event, key);
         throw UndoRestart{};  // caught by runUndoable, past every room of the editor
     }
+    return true;
+}
+
+// A key at the key loop that stands for several: the first begins a step of
+// its own and the rest join it, each given at the key loop's next wait.
+void SessionKeys::expand(std::uint16_t key) {
+    if (!atLoop_ || !hooks_.expand || !waiting_ || pendingAtLoop_ != KeyEvent::loopKey) return;
+    const std::vector<std::uint16_t> keys = hooks_.expand(key, *waiting_);
+    if (keys.size() < 2) return;
+    pending_ = keys.front();
+    pendingAtLoop_ = KeyEvent::stepKey;
+    expanded_.assign(keys.begin() + 1, keys.end());
+}
+
+// The next of the keys a live key stands for; none are left once a key of
+// them opened a wait of its own (a question, an error), which they were not meant for.
+bool SessionKeys::takeExpanded() {
+    if (!atLoop_) expanded_.clear();
+    if (expanded_.empty()) return false;
+    pending_ = expanded_.front();
+    expanded_.pop_front();
+    pendingAtLoop_ = KeyEvent::joinedKey;
+    pendingBeginsPaste_ = false;
     return true;
 }
 
@@ -64,7 +91,7 @@ std::uint16_t SessionKeys::readKey() {
     pending_.reset();
     const KeyEvent event = atLoop_ ? pendingAtLoop_ : KeyEvent::modalKey;
     atLoop_ = false;
-    if (event == KeyEvent::stepKey) recordPaste();
+    if (event == KeyEvent::stepKey && pendingBeginsPaste_) recordPaste();
     history_.apply(event, key);
     record(event, key);
     return key;

@@ -5,6 +5,7 @@
 // the history and ends the run by throwing UndoRestart, to be started again on
 // the same text.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -39,6 +40,10 @@ struct SessionKeyHooks {
     // Sees every live key first, and whether the editor waits at its key loop:
     // nothing when the host took the key for itself, else the key the editor gets.
     std::function<std::optional<std::uint16_t>(std::uint16_t key, bool atLoop)> hostKey;
+    // Asked for each key the host gives the editor at its key loop: the keys
+    // the editor is to be given for it instead, one undo step, when they are
+    // more than the key itself (the session as it waits for the key).
+    std::function<std::vector<std::uint16_t>(std::uint16_t key, const editor::Session& s)> expand;
     // What the host follows of the session, kept beside each checkpoint.
     HostKeep keepHost{};
 };
@@ -62,6 +67,8 @@ public:
 
 private:
     bool takeLiveKey();
+    void expand(std::uint16_t key);
+    bool takeExpanded();
     void recordPaste();
     void record(KeyEvent event, std::uint16_t key);
 
@@ -75,6 +82,9 @@ private:
     std::size_t replayed_ = 0, replayEnd_;
     std::optional<std::uint16_t> pending_;  // a live key read ahead, not yet given
     KeyEvent pendingAtLoop_ = KeyEvent::loopKey;  // and how it counts at the key loop
+    bool pendingBeginsPaste_ = false;             // and whether a paste's bytes go before it
+    std::deque<std::uint16_t> expanded_;          // the rest of the keys one live key stands for
+    const editor::Session* waiting_ = nullptr;    // the session at the latest wait
     bool atLoop_ = false;                   // the editor waits at its key loop
 };
 

@@ -1,0 +1,74 @@
+// Keys that add, copy, move or delete lines act on whole file lines, on
+// whatever row of a long line the cursor is: `ched FILE`'s session run
+// headless with the keys the host gives the editor for each key.
+#include <gtest/gtest.h>
+
+#include "app/edit_session.h"
+#include "app/whole_line_keys.h"
+#include "host/result_status.h"
+#include "launch/key_script.h"
+#include "origins/text_form.h"
+#include "support.h"
+
+namespace {
+
+// The file's new bytes after the keys and F9, each key given as ched FILE gives it.
+std::string saved(const std::string& file, const std::string& keys, std::uint16_t optionWord = 0x0710) {
+    const origins::StagedText staged = origins::stageText("f", file, true, origins::Encoding::automatic, std::nullopt,
+                                                          true);
+    app::EditSession session(staged, "FILE.TXT", true, launch::buildTail({"FILE.TXT", optionWord}));
+    launch::UndoHistory history;
+    launch::ScriptedKeys script(launch::parseKeyScript(keys + " F9"));
+    launch::SessionKeyHooks hooks;
+    hooks.expand = [&session](std::uint16_t key, const editor::Session& s) {
+        return app::wholeLineKeys(key, s, session.shadow());
+    };
+    const launch::EditorRun run = session.run(history, script, hooks);
+    EXPECT_TRUE(run.result && host::ResultStatus(run.result->status).filed()) << keys;
+    const std::string filed = app::EditSession::filedText(run);
+    const std::string bytes = session.savedBytes(file, filed);
+    EXPECT_EQ(test::lineNotAsFiled(bytes, session.shadow().lastImage(), optionWord), std::nullopt) << keys;
+    return bytes;
+}
+
+std::string words(int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += (i ? " w" : "w") + std::string(i < 10 ? "0" : "") + std::to_string(i);
+    return text;
+}
+
+// Each key on a row of a long line (of 119, then of 300 characters): the file
+// as saved. Esc leaves the command row for the first line, `a`; Down goes to the
+// long line's first row.
+TEST(WholeLineKeys, KeysThatTakeLinesTakeWholeLines) {
+    const std::string line = words(30), longer = words(75);
+    const std::string paragraph = "a commit paragraph typed with word wrap goes on in the rows it opens, and a line "
+                                  "added after it comes after all of them";
+    struct Case {
+        std::string what, file, keys, saved;
+    };
+    const std::string file = "a\n" + line + "\nz\n";
+    for (const Case& c : {
+             Case{"F2 on the first row adds after the line", file, "Esc Down F2 \"y\"", "a\n" + line + "\n    y\nz\n"},
+             {"Alt-I on the first row", file, "Esc Down Alt-I \"y\"", "a\n" + line + "\n    y\nz\n"},
+             {"Enter adding lines on the first row", file, "Esc Down Alt-X Enter \"y\"", "a\n" + line + "\n    y\nz\n"},
+             {"Alt-P on the first row marks a page after the line", file, "Esc Down Alt-P", "a\n" + line + "\n\f\az\n"},
+             {"Alt-A on the last row adds before the line", file, "Esc Down Down Alt-A \"y\"", "a\n    y\n" + line + "\nz\n"},
+             {"F5 on the last row deletes the whole line", file, "Esc Down Down F5", "a\nz\n"},
+             {"a block copied with the cursor on the first row lands after the line", file, "Esc Alt-L Down Alt-C",
+              "a\n" + line + "\na\nz\n"},
+             {"and moved", file, "Esc Alt-L Down Alt-M", line + "\na\nz\n"},
+             {"F5 undone is one step: the line and the cursor come back", file, "Esc Down Down F5 Ctrl-Z \"Q\"",
+              "a\n" + line.substr(0, 82) + "Q" + line.substr(83) + "\nz\n"},
+             {"F2 on the middle row of a longer line", "a\n" + longer + "\nz\n", "Esc Down Down F2 \"y\"",
+              "a\n" + longer + "\n    y\nz\n"},
+             {"F5 on its middle row", "a\n" + longer + "\nz\n", "Esc Down Down F5", "a\nz\n"},
+             {"a line word wrap went on with, F2 on its first row", "a\n", "Esc Alt-I \"" + paragraph + "\" Up F2 \"next\"",
+              "a\n    " + paragraph + "\n    next\n"},
+         }) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(saved(c.file, c.keys), c.saved);
+    }
+}
+
+}  // namespace
