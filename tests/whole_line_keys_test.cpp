@@ -37,8 +37,8 @@ std::string words(int n) {
     return text;
 }
 
-// Each key on a row of a long line (of 119, then of 300 characters): the file
-// as saved. Esc leaves the command row for the first line, `a`; Down goes to the
+// Each key on a row of a long line (of 119, then of 300 characters), and
+// Alt-L marking lines for the block keys: the file as saved. Esc leaves the command row for the first line, `a`; Down goes to the
 // long line's first row.
 TEST(WholeLineKeys, KeysThatTakeLinesTakeWholeLines) {
     const std::string line = words(30), longer = words(75);
@@ -63,6 +63,13 @@ TEST(WholeLineKeys, KeysThatTakeLinesTakeWholeLines) {
              {"F2 on the middle row of a longer line", "a\n" + longer + "\nz\n", "Esc Down Down F2 \"y\"",
               "a\n" + longer + "\n    y\nz\n"},
              {"F5 on its middle row", "a\n" + longer + "\nz\n", "Esc Down Down F5", "a\nz\n"},
+             {"Alt-L on the last row marks the whole line", file, "Esc Down Down Alt-L Alt-D", "a\nz\n"},
+             {"marked from a line above to the long line's first row", file, "Esc Alt-L Down Alt-L Alt-D", "z\n"},
+             {"marked from the long line's last row to a line above", file, "Esc Down Down Alt-L Up Up Alt-L Alt-D", "z\n"},
+             {"a long line marked on its first row is copied whole", file, "Esc Down Alt-L Down Down Alt-C",
+              "a\n" + line + "\nz\n" + line + "\n"},
+             {"the cursor stays where Alt-L was pressed", file, "Esc Down Down Alt-L \"Q\"",
+              "a\n" + line.substr(0, 82) + "Q" + line.substr(83) + "\nz\n"},
              {"a line word wrap went on with, F2 on its first row", "a\n", "Esc Alt-I \"" + paragraph + "\" Up F2 \"next\"",
               "a\n    " + paragraph + "\n    next\n"},
          }) {

@@ -16,20 +16,48 @@ bool addsBelow(std::uint16_t key, const editor::Session& s) {
     return std::find(std::begin(keys), std::end(keys), key) != std::end(keys) || (key == k::enter && s.enterMode);
 }
 
-// How many rows of the cursor's line lie above and below the cursor's row.
-struct RowsAround {
-    int above = 0, below = 0;
+// The first and the last record of a file line the editor shows in rows.
+struct Rows {
+    int first, last;
+    bool operator==(const Rows&) const = default;
 };
 
-RowsAround rowsAround(const editor::Session& s, const origins::OriginShadow& shadow) {
-    const int width = s.lineWidth, first = s.textBase + width, endRecord = s.textEnd - s.lineLast;
-    const auto goesOn = [&](int record) {
-        return record >= first && record + width < endRecord && shadow.lineGoesOn(static_cast<std::uint16_t>(record));
+Rows rowsOf(int record, const editor::Session& s, const origins::OriginShadow& shadow) {
+    const int width = s.lineWidth, firstText = s.textBase + width, endRecord = s.textEnd - s.lineLast;
+    const auto goesOn = [&](int r) {
+        return r >= firstText && r + width < endRecord && shadow.lineGoesOn(static_cast<std::uint16_t>(r));
     };
-    RowsAround rows;
-    for (int record = s.lineStart - width; goesOn(record); record -= width) ++rows.above;
-    for (int record = s.lineStart; goesOn(record); record += width) ++rows.below;
+    Rows rows{record, record};
+    while (goesOn(rows.first - width)) rows.first -= width;
+    while (goesOn(rows.last)) rows.last += width;
     return rows;
+}
+
+// Up or Down from one record to another.
+void moveBetween(int from, int to, const editor::Session& s, std::vector<std::uint16_t>& keys) {
+    keys.insert(keys.end(), static_cast<std::size_t>(std::abs(to - from) / s.lineWidth), to < from ? k::up : k::down);
+}
+
+// Alt-L marks whole lines: the cursor's line, or from the line already
+// marked to the cursor's, each from its first row to its last; the cursor
+// goes back to its row. A block of several lines is left to the editor.
+std::vector<std::uint16_t> markWholeLines(const editor::Session& s, const origins::OriginShadow& shadow) {
+    const Rows here = rowsOf(s.lineStart, s, shadow);
+    Rows wanted = here;
+    const bool marked = s.blockEnd != editor::noBlock;
+    if (marked) {
+        const Rows block = rowsOf(s.blockStart, s, shadow);
+        if (block != Rows{s.blockStart, s.blockEnd}) return {k::alt('l')};
+        wanted = {std::min(block.first, here.first), std::max(block.last, here.last)};
+    }
+    std::vector<std::uint16_t> keys;
+    if (marked) keys.push_back(k::alt('u'));
+    moveBetween(s.lineStart, wanted.first, s, keys);
+    keys.push_back(k::alt('l'));
+    moveBetween(wanted.first, wanted.last, s, keys);
+    if (wanted.last != wanted.first) keys.push_back(k::alt('l'));
+    moveBetween(wanted.last, s.lineStart, s, keys);
+    return keys;
 }
 
 }  // namespace
@@ -37,11 +65,13 @@ RowsAround rowsAround(const editor::Session& s, const origins::OriginShadow& sha
 std::vector<std::uint16_t> wholeLineKeys(std::uint16_t key, const editor::Session& s,
                                          const origins::OriginShadow& shadow) {
     if (s.commandMode || s.tabsMode || !shadow.followed()) return {key};
-    const RowsAround rows = rowsAround(s, shadow);
+    if (key == k::alt('l')) return markWholeLines(s, shadow);
     const bool below = addsBelow(key, s), fromFirstRow = key == k::alt('a') || key == k::f5;
     if (!below && !fromFirstRow) return {key};
-    std::vector<std::uint16_t> keys(static_cast<std::size_t>(below ? rows.below : rows.above), below ? k::down : k::up);
-    const int times = key == k::f5 ? rows.above + rows.below + 1 : 1;  // F5 on the first row takes the next up
+    const Rows rows = rowsOf(s.lineStart, s, shadow);
+    std::vector<std::uint16_t> keys;
+    moveBetween(s.lineStart, below ? rows.last : rows.first, s, keys);
+    const int times = key == k::f5 ? (rows.last - rows.first) / s.lineWidth + 1 : 1;  // F5 on the first row takes the next up
     keys.insert(keys.end(), static_cast<std::size_t>(times), key);
     return keys;
 }

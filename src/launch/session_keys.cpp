@@ -57,14 +57,17 @@ bool SessionKeys::takeLiveKey() {
     return true;
 }
 
-// A key at the key loop that stands for several: the first begins a step of
-// its own and the rest join it, each given at the key loop's next wait.
+// A key at the key loop that stands for several, each given at the key
+// loop's next wait: for an editing key the first begins a step of its own
+// and the rest join it; the keys for a move or a mark count as they are.
 void SessionKeys::expand(std::uint16_t key) {
     if (!atLoop_ || !hooks_.expand || !waiting_ || pendingAtLoop_ != KeyEvent::loopKey) return;
     const std::vector<std::uint16_t> keys = hooks_.expand(key, *waiting_);
     if (keys.size() < 2) return;
+    const bool step = session::stepKindOf(key) == session::StepKind::edit;
     pending_ = keys.front();
-    pendingAtLoop_ = KeyEvent::stepKey;
+    pendingAtLoop_ = step ? KeyEvent::stepKey : KeyEvent::loopKey;
+    expandedAs_ = step ? KeyEvent::joinedKey : KeyEvent::loopKey;
     expanded_.assign(keys.begin() + 1, keys.end());
 }
 
@@ -75,7 +78,7 @@ bool SessionKeys::takeExpanded() {
     if (expanded_.empty()) return false;
     pending_ = expanded_.front();
     expanded_.pop_front();
-    pendingAtLoop_ = KeyEvent::joinedKey;
+    pendingAtLoop_ = expandedAs_;
     pendingBeginsPaste_ = false;
     return true;
 }

@@ -41,8 +41,9 @@ struct SessionKeyHooks {
     // nothing when the host took the key for itself, else the key the editor gets.
     std::function<std::optional<std::uint16_t>(std::uint16_t key, bool atLoop)> hostKey;
     // Asked for each key the host gives the editor at its key loop: the keys
-    // the editor is to be given for it instead, one undo step, when they are
-    // more than the key itself (the session as it waits for the key).
+    // the editor is to be given for it instead, when they are more than the
+    // key itself (the session as it waits for the key); one undo step for an
+    // editing key.
     std::function<std::vector<std::uint16_t>(std::uint16_t key, const editor::Session& s)> expand;
     // What the host follows of the session, kept beside each checkpoint.
     HostKeep keepHost{};
@@ -84,6 +85,7 @@ private:
     KeyEvent pendingAtLoop_ = KeyEvent::loopKey;  // and how it counts at the key loop
     bool pendingBeginsPaste_ = false;             // and whether a paste's bytes go before it
     std::deque<std::uint16_t> expanded_;          // the rest of the keys one live key stands for
+    KeyEvent expandedAs_ = KeyEvent::joinedKey;   // and how they count at the key loop
     const editor::Session* waiting_ = nullptr;    // the session at the latest wait
     bool atLoop_ = false;                   // the editor waits at its key loop
 };
