@@ -96,8 +96,8 @@ TEST(SavedLines, TypingPastingAndDeletingStayOnTheirLine) {
         {"5: typed at the end of a row of a long C line", c,
          {keys::esc, key::times(key::down, 10), key::end, " edit"},
          c.substr(0, at11) + line11.substr(0, 54) + " edit" + c.substr(at11 + 54), false, 20, 60},
-        {"6: the first row of a long line deleted: the rest stays one line", c,
-         {key::times(key::down, 10), key::f5}, c.substr(0, at11) + c.substr(at11 + 54), true, 20, 60},
+        {"6: F5 on the first row of a long line deletes the whole line", c,
+         {key::times(key::down, 10), key::f5}, c.substr(0, at11) + c.substr(at11 + line11.size()), true, 20, 60},
     });
 }
 
