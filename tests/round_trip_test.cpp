@@ -140,6 +140,9 @@ TEST(RoundTrip, TypedCharactersEqualToTheirNeighboursAreSaved) {
              {"a before aaa", "    aaa\n", "Esc Ins Home \"a\"", "    aaaa\n"},
              {"overwriting a letter with itself and going on", "    abc\n", "Esc Home \"abX\"", "    abX\n"},
              {"Del then the same letter again", "    abc\n", "Esc Ins Home Del \"a\"", "    abc\n"},
+             {"blanks typed at a line's end are saved", "a\n", "Esc F2 \"hard break  \"", "a\n    hard break  \n"},
+             {"a blank typed over a line's last letter", "    abc\n", "Esc End Left \" \"", "    ab \n"},
+             {"blanks that only pad a row are not", "    ab\n", "Esc End \"x\" Backspace", "    ab\n"},
              {"blanks a justified line gains beside its own", "    one two three four five six seven eight nine ten eleven\n",
               "Esc Alt-L Alt-J", "    one   two   three   four  five  six  seven  eight   nine   ten   eleven\n"},
          }) {

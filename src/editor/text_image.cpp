@@ -65,6 +65,11 @@ void writeBytes(Session& s, std::uint16_t at, const void* bytes, std::uint16_t n
     announceCleared(s, at, n);
 }
 
+void writeTyped(Session& s, std::uint16_t at, std::uint8_t ch) {
+    s.at(at) = ch;
+    if (pc::DataWatch* watch = s.ds.pc.dataWatch) watch->typed(s.ds.bytes, at, 1);
+}
+
 void writeStandIn(Session& s, std::uint16_t at, const void* bytes, std::uint16_t n, std::uint16_t source) {
     std::memcpy(&s.at(at), bytes, n);
     announceStandIn(s, at, n, source);

@@ -44,10 +44,13 @@ void announceCleared(Session& s, std::uint16_t at, std::uint16_t n);
 void announceOpened(Session& s, std::uint16_t record, pc::RecordEnd before);
 void announceEnds(Session& s, std::uint16_t record, pc::RecordEnd end);
 void announceRemoving(Session& s, std::uint16_t first, std::uint16_t last);
-// Writes n bytes the editor makes itself (a typed character, a marker, a
-// prompt, a page mark's text) at `at`, telling the data watch they stand for
-// nothing loaded, whatever stood there before.
+// Writes n bytes the editor makes itself (a marker, a prompt, a page mark's
+// text) at `at`, telling the data watch they stand for nothing loaded,
+// whatever stood there before.
 void writeBytes(Session& s, std::uint16_t at, const void* bytes, std::uint16_t n);
+// Writes a character the user typed at `at`, telling the data watch it was
+// typed, whatever stood there before.
+void writeTyped(Session& s, std::uint16_t at, std::uint8_t ch);
 // The same for bytes that stand for the one loaded byte at `source` (a page
 // mark's text standing for its BEL).
 void writeStandIn(Session& s, std::uint16_t at, const void* bytes, std::uint16_t n, std::uint16_t source);

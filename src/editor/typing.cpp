@@ -66,7 +66,7 @@ Cursor overwriteCharacter(Session& s, Cursor cursor, std::uint8_t ch) {
     if (cursor.col <= s.rightMargin || !s.wrapMode) {
         const std::uint16_t p = storePosition(s);
         s.con.writeCells(cursor.row, s.windowLeft + (p - s.lineStart), ch, rowAttribute(s, cursor.row, p), 1);
-        writeBytes(s, p, &ch, 1);
+        writeTyped(s, p, ch);
         return cursor;
     }
     // The blank opens the row and is not stored; the line goes on after one blank.
@@ -75,7 +75,7 @@ Cursor overwriteCharacter(Session& s, Cursor cursor, std::uint8_t ch) {
     const Cursor moved{wrap.newRow, s.windowLeft + wrap.continueAt};
     locateCursor(s, moved);
     s.con.writeCells(moved.row, moved.col, ch, rowAttribute(s, moved.row, s.cursorPtr), 1);
-    writeBytes(s, s.cursorPtr, &ch, 1);
+    writeTyped(s, s.cursorPtr, ch);
     return moved;
 }
 
@@ -98,7 +98,7 @@ Cursor insertCharacter(Session& s, Cursor cursor, std::uint8_t ch) {
     const std::uint16_t p = s.lineStart + pos;
     const int rmPos = rightMarginPos(s);
     if (pos < rmPos) copyBytes(s, p + 1, p, static_cast<std::uint16_t>(rmPos - pos));
-    writeBytes(s, p, &ch, 1);
+    writeTyped(s, p, ch);
     paintRows(s, cursor.row, 1);
     return cursorRight(s, cursor);
 }

@@ -14,15 +14,13 @@
 #include <utility>
 #include <vector>
 
+#include "origins/origin_values.h"
 #include "origins/piece_row.h"
 #include "pc/data_watch.h"
 #include "text/text_conversion.h"
 
 namespace origins {
 
-inline constexpr std::int32_t typedOrigin = -1;
-// Origins from here on stand for pasted pieces: pastedOrigin + the piece's index.
-inline constexpr std::int32_t pastedOrigin = 1 << 30;
 
 using text::RecordKind;
 

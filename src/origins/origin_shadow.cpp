@@ -135,6 +135,10 @@ void OriginShadow::cleared(const std::uint8_t* segment, std::uint16_t at, std::u
     setOrigin(segment, at, count, typedOrigin);
 }
 
+void OriginShadow::typed(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count) {
+    setOrigin(segment, at, count, keyedOrigin);
+}
+
 void OriginShadow::standFor(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count, std::uint16_t source) {
     setOrigin(segment, at, count, originAt(segment, source));
 }
@@ -183,8 +187,7 @@ void OriginShadow::loadEnds(const editor::Session& s) {
     lineWidth_ = s.lineWidth;
     const auto pieceAt = [&](int at) {
         const std::int32_t origin = originAt(s.ds.bytes, static_cast<std::uint16_t>(at));
-        return origin == typedOrigin || origin >= pastedOrigin ? typedOrigin
-                                                               : static_cast<std::int32_t>(staged_.pieceOf(origin));
+        return origin < 0 || origin >= pastedOrigin ? typedOrigin : static_cast<std::int32_t>(staged_.pieceOf(origin));
     };
     const int endRecord = s.textEnd - s.lineLast;
     for (int record = s.textBase + s.lineWidth; record + s.lineWidth < endRecord; record += s.lineWidth) {
@@ -236,8 +239,8 @@ OriginShadow::Kept OriginShadow::keep(const std::uint8_t* segment) const {
     for (std::size_t at = 0; at < segmentSize; ++at) {
         if (end_[at] != pc::RecordEnd::lineEnd) kept.ends.emplace_back(static_cast<std::uint16_t>(at), end_[at]);
         const std::int32_t origin = origin_[at];
-        const bool goesOn = at > 0 && (origin == typedOrigin ? origin_[at - 1] == typedOrigin
-                                                             : origin_[at - 1] != typedOrigin && origin == origin_[at - 1] + 1);
+        const bool goesOn = at > 0 && (origin < 0 ? origin_[at - 1] == origin
+                                                  : origin_[at - 1] >= 0 && origin == origin_[at - 1] + 1);
         if (!goesOn) kept.originRuns.emplace_back(static_cast<std::uint16_t>(at), origin);
         if (value_[at] != segment[at]) kept.values.emplace_back(static_cast<std::uint16_t>(at), value_[at]);
     }
@@ -248,8 +251,8 @@ void OriginShadow::putBack(const Kept& kept, const std::uint8_t* segment) {
     for (std::size_t run = 0; run < kept.originRuns.size(); ++run) {
         const auto [from, origin] = kept.originRuns[run];
         const std::size_t to = run + 1 < kept.originRuns.size() ? kept.originRuns[run + 1].first : segmentSize;
-        if (origin == typedOrigin)
-            origin_.fill(from, to - from, typedOrigin);
+        if (origin < 0)
+            origin_.fill(from, to - from, origin);
         else
             origin_.rising(from, to - from, origin);
     }
@@ -322,8 +325,8 @@ ImageRecord takeRecord(const editor::Session& s, std::uint16_t record, const Ori
     for (int i = 0; i < width; ++i) {
         const auto at = static_cast<std::uint16_t>(record + i);
         const std::int32_t origin = origins[at];
-        if (origin == typedOrigin) {
-            r.pieces.push_back(typedOrigin);
+        if (origin < 0) {  // typed, or the blanks that pad a row
+            r.pieces.push_back(origin);
             continue;
         }
         // Filing blanks a page mark's text, which still stands for the mark's BEL.

@@ -33,6 +33,7 @@ public:
     void copyingCharacters(const std::uint8_t* segment, std::uint16_t to, std::uint16_t from,
                            std::uint16_t count) override;
     void cleared(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count) override;
+    void typed(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count) override;
     void standFor(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count, std::uint16_t source) override;
     void opened(std::uint16_t record, pc::RecordEnd before) override;
     void ends(std::uint16_t record, pc::RecordEnd end) override;

@@ -32,9 +32,15 @@ void fillCells(Cell* cells, std::size_t n, Cell value) {
 
 }  // namespace
 
+// The narrow cell of an origin: its value + 1, keyedCell for a keyed byte, 0 where it is kept wide.
+std::uint16_t OriginTable::narrowCell(std::int32_t origin) {
+    if (origin < typedOrigin) return keyedCell;
+    return origin + 1 >= narrowEnd ? 0 : static_cast<std::uint16_t>(origin + 1);
+}
+
 void OriginTable::setAny(std::size_t at, std::int32_t origin) {
     const bool wide = origin + 1 >= narrowEnd;
-    narrow_[at] = wide ? 0 : static_cast<std::uint16_t>(origin + 1);
+    narrow_[at] = narrowCell(origin);
     if (wide) {
         wideUsed_ = true;
         wide_[at] = origin + 1;
@@ -45,7 +51,7 @@ void OriginTable::setAny(std::size_t at, std::int32_t origin) {
 
 void OriginTable::fill(std::size_t at, std::size_t n, std::int32_t origin) {
     const bool wide = origin + 1 >= narrowEnd;
-    fillCells(narrow_.data() + at, n, static_cast<std::uint16_t>(wide ? 0 : origin + 1));
+    fillCells(narrow_.data() + at, n, narrowCell(origin));
     wideUsed_ = wideUsed_ || wide;
     if (wideUsed_) fillCells(wide_.data() + at, n, wide ? origin + 1 : 0);
 }

@@ -17,8 +17,10 @@ struct Item {
     std::int32_t piece;  // typedOrigin when typed or pasted
     std::uint8_t byte;
     std::int32_t pasted = -1;  // the pasted piece it shows, if any
-    // Typed by a key: written in the file's form, and a blank of it may be layout.
+    bool keyed = false;        // typed by the user, where typed() may also be a row's padding
+    // Written in the file's form; a blank of it is layout unless it was keyed.
     bool typed() const { return piece == typedOrigin && pasted < 0; }
+    bool layoutBlank() const { return byte == blank && typed() && !keyed; }
 };
 
 class Rebuilder {
@@ -130,9 +132,9 @@ std::vector<Item> Rebuilder::itemsOf(const ImageRecord& r) const {
         const std::int32_t ff = i > 0 && byte == bell && items.back().byte == formFeed ? items.back().piece
                                                                                        : typedOrigin;
         if (ff >= 0 && ff + 1 < pieceCount() && staged_.piece(ff + 1).shown == bell) p = ff + 1;
-        items.push_back({p, byte, r.pasted.empty() ? -1 : r.pasted[i]});
+        items.push_back({p, byte, r.pasted.empty() ? -1 : r.pasted[i], r.pieces[i] == keyedOrigin});
     }
-    while (!items.empty() && items.back().byte == blank && items.back().typed()) items.pop_back();
+    while (!items.empty() && items.back().layoutBlank()) items.pop_back();
     return items;
 }
 
@@ -237,7 +239,7 @@ void Rebuilder::emitItems(const std::vector<Item>& items, bool lineStart) {
     // A record that continues a line begins with layout: the columns left of
     // the margin word wrap opened it with.
     if (!lineStart)
-        while (i < items.size() && items[i].piece < 0 && items[i].pasted < 0 && items[i].byte == blank) ++i;
+        while (i < items.size() && items[i].layoutBlank()) ++i;
     if (lineStart && staged_.tabIndented) {
         // An empty line of the file shows its line end as its first blank:
         // text typed on it further right is indented like a typed line.
@@ -371,8 +373,8 @@ std::string Rebuilder::run(const Image& image) {
         // The blank that stood for the line's end when it was loaded ends it no more.
         std::vector<Item>& items = records.back();
         if (joined(image, r))
-            while (!items.empty() && items.back().byte == blank && items.back().pasted < 0 &&
-                   (items.back().piece < 0 || isLineEnd(items.back().piece)))
+            while (!items.empty() && (items.back().layoutBlank() ||
+                                      (items.back().byte == blank && isLineEnd(items.back().piece))))
                 items.pop_back();
     }
     // The editor shows an empty text as one empty line.

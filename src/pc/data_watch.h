@@ -26,6 +26,9 @@ public:
                                    std::uint16_t count) = 0;
     // The count bytes at `at` were just blanked, or left behind by a move: they stand for nothing.
     virtual void cleared(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count) = 0;
+    // The count bytes just written at `at` were typed by the user: they too
+    // stand for nothing loaded, but are text, wherever they come to stand.
+    virtual void typed(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count) = 0;
     // The count bytes just written at `at` stand for the byte at source.
     virtual void standFor(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count, std::uint16_t source) = 0;
     // A blank record was just opened at `record`: the record before it now
