@@ -70,6 +70,8 @@ TEST(WholeLineKeys, KeysThatTakeLinesTakeWholeLines) {
               "a\n" + line + "\nz\n" + line + "\n"},
              {"the cursor stays where Alt-L was pressed", file, "Esc Down Down Alt-L \"Q\"",
               "a\n" + line.substr(0, 82) + "Q" + line.substr(83) + "\nz\n"},
+             {"End on the first row goes to the end of the line", file, "Esc Down End \"!\"",
+              "a\n" + line + "!\nz\n"},
              {"a line word wrap went on with, F2 on its first row", "a\n", "Esc Alt-I \"" + paragraph + "\" Up F2 \"next\"",
               "a\n    " + paragraph + "\n    next\n"},
          }) {

@@ -4,7 +4,8 @@
 // line, a line word wrap went on with), F2 would open a row inside the line
 // and F5 take one row of it. Such a key is given where it takes the whole
 // line: a key that adds or brings lines below the cursor's line on the line's
-// last row, Alt-A (a line above) on its first, and F5 once for each row.
+// last row, as End, Alt-A (a line above) on its first, F5 once for each row,
+// and Alt-L marks every row.
 #include <cstdint>
 #include <vector>
 
