@@ -93,9 +93,9 @@ TEST(SavedLines, TypingPastingAndDeletingStayOnTheirLine) {
          "first" + std::string(160, '8') + "\nsecond line\n", true},
         {"4: a paragraph typed into a commit message is one line", "\n" + gitTail, {paragraph},
          paragraph + "\n" + gitTail, true},
-        {"5: typed at the end of a row of a long C line", c,
+        {"5: End on the first row of a long C line goes to the line's end", c,
          {keys::esc, key::times(key::down, 10), key::end, " edit"},
-         c.substr(0, at11) + line11.substr(0, 54) + " edit" + c.substr(at11 + 54), false, 20, 60},
+         c.substr(0, at11 + line11.size() - 1) + " edit" + c.substr(at11 + line11.size() - 1), false, 20, 60},
         {"6: F5 on the first row of a long line deletes the whole line", c,
          {key::times(key::down, 10), key::f5}, c.substr(0, at11) + c.substr(at11 + line11.size()), true, 20, 60},
     });
