@@ -297,4 +297,20 @@ TEST(SectionEditing, ARecoveryIntoASectionWithALineTooLongKeepsWhatItCan) {
     EXPECT_TRUE(fs::exists(journalPath.string() + ".damaged"));
 }
 
+// The status row counts the file's lines, not the editor's rows: past long
+// lines, and from the file's first line in every section.
+TEST(SectionEditing, TheStatusRowCountsFileLines) {
+    std::string text;
+    for (int line = 1; line <= 1000; ++line) text += (line % 10 == 0 ? std::string(200, 'y') : "x") + std::string("\n");
+    test::TempDir dir, state;
+    const fs::path file = dir.write("lines.txt", text);
+    for (const std::string line : {"900", "901"}) {  // the section begins at line 629; line 900 takes three rows
+        PtyChed ched({"+" + line, file.string()}, 25, 80, stateEnv(state));
+        ASSERT_TRUE(ched.waitFor("of 1,000"));
+        EXPECT_TRUE(ched.waitFor(" " + line + "  5")) << "the line, then the column";
+        ched.type(keys::f4);
+        EXPECT_EQ(ched.finish().exitCode, 0);
+    }
+}
+
 }  // namespace

@@ -1,11 +1,30 @@
 #include "app/terminal_links.h"
 
+#include <algorithm>
+
 #include "disk/signal_guard.h"
+#include "editor/screen.h"
+#include "editor/text_image.h"
 
 namespace app {
 
+namespace {
+
+// The file line of the record the status row stands for: the text's first
+// line, and one more for each record before it that ends its line.
+long fileLineOf(const editor::Session& s, editor::Cursor cursor, const origins::OriginShadow& shadow, long firstLine) {
+    const editor::Cursor shown = s.commandMode && !s.tabsMode ? s.savedCursor : cursor;
+    const int record = editor::recordStart(s, editor::cellAddress(s, shown.row, std::min(shown.col, s.windowRight)));
+    long line = firstLine;
+    for (int r = s.textBase + s.lineWidth; r < record; r += s.lineWidth)
+        line += !shadow.lineGoesOn(static_cast<std::uint16_t>(r));
+    return line;
+}
+
+}  // namespace
+
 terminal::EditorView editorViewOf(const editor::Session& s, editor::Cursor cursor,
-                                  const origins::OriginShadow* shadow) {
+                                  const origins::OriginShadow* shadow, long firstLine) {
     terminal::EditorView view{s.windowLeft, s.windowRight, s.lineWidth, s.leftMargin, s.rightMargin,
                               s.insertMode, s.wrapMode, s.graphicMode, s.commandMode, s.tabsMode,
                               s.textLimit - s.textEnd, {}, {}, cursor.col};
@@ -16,6 +35,8 @@ terminal::EditorView editorViewOf(const editor::Session& s, editor::Cursor curso
         if (!shadow->lineGoesOn(static_cast<std::uint16_t>(record))) break;
         ++view.rowsAboveInLine;
     }
+    view.commandRow = s.commandRow;
+    if (shadow && shadow->followed()) view.fileLine = fileLineOf(s, cursor, *shadow, firstLine);
     return view;
 }
 

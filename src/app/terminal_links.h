@@ -8,9 +8,10 @@
 
 namespace app {
 
-// shadow, when given, tells the rows of the cursor's line above its row.
+// shadow, when given, tells the rows of the cursor's line above its row, and
+// the file line the status row stands for, counted from firstLine, the text's first.
 terminal::EditorView editorViewOf(const editor::Session& s, editor::Cursor cursor,
-                                  const origins::OriginShadow* shadow = nullptr);
+                                  const origins::OriginShadow* shadow = nullptr, long firstLine = 1);
 
 terminal::ProgramHooks terminalHooks();
 

@@ -135,7 +135,7 @@ std::unique_ptr<EditSession> TerminalSession::sectionEdit(std::size_t at) {
                                               o_.mono);
     edit->journal = journal_;
     edit->prepare = [this](pc::Pc& machine) { paintHostScreen(machine, window_, title_); };
-    watch_.follow(edit->shadow());
+    watch_.follow(edit->shadow(), static_cast<long>(file_.firstLineOf(at)));
     return edit;
 }
 

@@ -28,10 +28,14 @@ namespace app {
 class ChangeWatch : public session::SessionObserver {
 public:
     explicit ChangeWatch(terminal::HostStatus& status) : status_(status) {}
-    void follow(const origins::OriginShadow& shadow) { shadow_ = &shadow; }
+    // The shadow of the section shown, whose text begins at the file's line firstLine.
+    void follow(const origins::OriginShadow& shadow, long firstLine) {
+        shadow_ = &shadow;
+        firstLine_ = firstLine;
+    }
     void beforeKey(const editor::Session& s, editor::Cursor cursor) override {
         status_.changed = s.modifiedFlag != 0;
-        status_.editor = editorViewOf(s, cursor, shadow_);
+        status_.editor = editorViewOf(s, cursor, shadow_, firstLine_);
         session_ = &s;
         ++status_.loopWaits;
     }
@@ -46,6 +50,7 @@ public:
 private:
     terminal::HostStatus& status_;
     const origins::OriginShadow* shadow_ = nullptr;
+    long firstLine_ = 1;
     const editor::Session* session_ = nullptr;
 };
 

@@ -209,6 +209,7 @@ void Terminal::composeScreen() {
     copyWrittenRows(*machine_, picture, {top, left, rowsShown_.length, colsShown_.length, rowsShown_.from, colsShown_.from},
                     messageBit, wholeScreen_);
     if (messagePinned_) copyWrittenRows(*machine_, picture, {rows_ - 1, left, 1, colsShown_.length, messageRow, colsShown_.from}, 0, true);
+    showFileLine(picture);
     markHiddenEdges(picture);
     markContinuedRows(picture);
     std::string title = " " + status_.fileName;
@@ -230,6 +231,44 @@ void Terminal::composeScreen() {
     picture.cursorRow = terminalRowOf(machine_->video.cursorRow());
     picture.cursorCol = left + std::clamp(machine_->video.cursorCol() - colsShown_.from, 0, colsShown_.length - 1);
     picture.cursorStyle = cursorStyleOf(machine_->video.cursorShape());
+}
+
+// The status row counts the file's lines, as +LINE, compilers and git do,
+// where the editor counts its rows in the text it holds: the file line is
+// shown over the editor's number, its field growing left (the mode letters
+// with it) for a number of more than four digits. Not in TABS mode, where the
+// row shows the column alone, nor in a question, a prompt or help.
+void Terminal::showFileLine(Picture& picture) const {
+    if (!status_.editor || status_.editor->fileLine <= 0 || status_.editor->tabsMode || !atKeyLoop()) return;
+    const EditorView& view = *status_.editor;
+    constexpr int letters = 4, leastDigits = 4, mostDigits = 7;
+    const int right = view.windowRight - 3, row = view.commandRow;
+    const int from = std::max(view.windowLeft, right - (letters + 1 + mostDigits) + 1);
+    if (row < rowsShown_.from || row >= rowsShown_.from + rowsShown_.length || right - from + 1 < letters + 1 + leastDigits) return;
+    // The cells as the editor wrote them, then the letters and the file line over them.
+    std::vector<std::uint16_t> cells;
+    for (int col = from; col <= right; ++col) cells.push_back(machine_->video.cellAt(row, col));
+    const std::string number = std::to_string(view.fileLine);
+    const std::size_t digits = std::max<std::size_t>(number.size(), leastDigits);
+    if (digits + 1 + letters > cells.size()) return;
+    const std::vector<std::uint16_t> modes(cells.end() - leastDigits - 1 - letters, cells.end() - leastDigits - 1);
+    const std::uint16_t blankCell = (cells.back() & 0xFF00) | ' ';
+    std::fill(cells.end() - static_cast<std::ptrdiff_t>(digits), cells.end(), blankCell);
+    for (std::size_t i = 0; i < number.size(); ++i)
+        cells[cells.size() - number.size() + i] = static_cast<std::uint16_t>((blankCell & 0xFF00) | static_cast<std::uint8_t>(number[i]));
+    cells[cells.size() - digits - 1] = blankCell;
+    std::copy(modes.begin(), modes.end(), cells.end() - static_cast<std::ptrdiff_t>(digits + 1 + letters));
+    const int terminalRow = terminalRowOf(row);
+    for (int col = from; col <= right; ++col) {
+        const int at = col - colsShown_.from;
+        if (at < 0 || at >= colsShown_.length) continue;
+        const std::uint16_t word = cells[static_cast<std::size_t>(col - from)];
+        const Cell wanted{static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8)};
+        Cell& cell = picture.cells[static_cast<std::size_t>(terminalRow * cols_ + colsShown_.at + at)];
+        if (cell == wanted) continue;
+        cell = wanted;
+        if (!picture.changedRows.empty()) picture.changedRows[static_cast<std::size_t>(terminalRow)] = true;
+    }
 }
 
 // A text row whose line goes on in the next row shows an arrow just right of

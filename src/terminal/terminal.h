@@ -123,6 +123,7 @@ private:
     void followSize();
     void followCursor();
     void markContinuedRows(Picture& picture) const;
+    void showFileLine(Picture& picture) const;
     void draw();
     void composeScreen();
     int terminalRowOf(int screenRow) const;
