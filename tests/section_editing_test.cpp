@@ -313,4 +313,39 @@ TEST(SectionEditing, TheStatusRowCountsFileLines) {
     }
 }
 
+// Ctrl-G asks for a file line and goes there, in this section or another:
+// the letter typed there lands on that line's first row.
+TEST(SectionEditing, CtrlGGoesToAFileLineInAnySection) {
+    std::string text;
+    for (int line = 1; line <= 1001; ++line) text += (line % 10 == 0 ? std::string(200, 'y') : "x") + std::string("\n");
+    const auto typedOn = [&text](int line) {
+        std::string expected = text;
+        std::size_t at = 0;
+        for (int l = 1; l < line; ++l) at = expected.find('\n', at) + 1;
+        expected.insert(expected.find('\n', at), "   Q");
+        return expected;
+    };
+    struct Case {
+        std::string what, keys;
+        int line;
+    };
+    for (const Case& c : {Case{"another section", "951\r", 951}, {"this section, a wrong digit taken back", "27\x7f" "1\r", 21},
+                          {"past the end: the last line", "99999\r", 1001}}) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir, state;
+        const fs::path file = dir.write("lines.txt", text);
+        PtyChed ched({file}, 25, 80, stateEnv(state));
+        ASSERT_TRUE(ched.waitFor("of 1,001"));
+        ched.type(keys::esc);
+        ched.type("\x07");  // Ctrl-G
+        EXPECT_TRUE(ched.waitFor("Go to line (1-1001): "));
+        ched.type(c.keys);
+        ched.type("Q");
+        ched.type(keys::f9);
+        const test::PtyOutcome outcome = ched.finish();
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
+        EXPECT_TRUE(dir.read("lines.txt") == typedOn(c.line));
+    }
+}
+
 }  // namespace

@@ -228,7 +228,7 @@ wait_for 'START' && {
     check "centred" "$(row 8 23)" "                    ╔══"
     keys Escape; text 'x'
     wait_for '[changed]' && check "title above" "$(row 7 40 | grep -c 'wide.txt  \[changed\]')" 1
-    check "keys below" "$(row 33 120 | grep -c 'F1 help   F4 quit   F9 save')" 1
+    check "keys below" "$(row 33 120 | grep -c 'F1 help  F4 quit  F9 save  Esc command/text  Ctrl-G go to line')" 1
     keys F9
     check "wide exit" "$(exit_status)" 0
 }

@@ -67,6 +67,23 @@ std::size_t SectionedFile::sectionOfLine(std::size_t line) const {
     return sections_.size() - 1;
 }
 
+SectionedFile::LinePlace SectionedFile::placeOfLine(std::size_t line, std::size_t current,
+                                                   std::size_t currentLines) const {
+    std::size_t first = 1;
+    for (std::size_t i = 0; i < sections_.size(); ++i) {
+        const std::size_t lines = i == current ? currentLines : sections_[i].lines;
+        if (line < first + lines || i + 1 == sections_.size()) return {i, line - first + 1};
+        first += lines;
+    }
+    return {0, 1};
+}
+
+std::size_t SectionedFile::totalLines(std::size_t current, std::size_t currentLines) const {
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < sections_.size(); ++i) total += i == current ? currentLines : sections_[i].lines;
+    return total;
+}
+
 std::size_t SectionedFile::firstLineOf(std::size_t section) const {
     std::size_t first = 1;
     for (std::size_t i = 0; i < section; ++i) first += sections_[i].lines;

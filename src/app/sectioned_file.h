@@ -43,6 +43,14 @@ public:
 
     // The section that holds the file line (1-based; past the end, the last).
     std::size_t sectionOfLine(std::size_t line) const;
+    // The same, section `current` holding currentLines lines now, and the
+    // line's number within its section.
+    struct LinePlace {
+        std::size_t section, line;
+    };
+    LinePlace placeOfLine(std::size_t line, std::size_t current, std::size_t currentLines) const;
+    // How many lines the file holds, section `current` holding currentLines now.
+    std::size_t totalLines(std::size_t current, std::size_t currentLines) const;
     // The file line the section's first line is now, 1-based.
     std::size_t firstLineOf(std::size_t section) const;
     // Where the section stands, for the title: "lines 1-600 of 2,000".

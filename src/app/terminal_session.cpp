@@ -86,6 +86,18 @@ terminal::Terminal::StartKeys startKeys(const EditOptions& o, std::vector<std::u
     };
 }
 
+// Ctrl-G's keys in a section just entered: its start keys, the first time,
+// then the moves to the line, counted in the text the editor holds once it waits.
+terminal::Terminal::StartKeys goingToLine(const EditOptions& o, bool firstRun, std::size_t line, const ChangeWatch& watch,
+                                          const origins::OriginShadow& shadow) {
+    return [&o, firstRun, line, &watch, &shadow] {
+        std::vector<std::uint16_t> keys = firstRun ? startKeys(o, {}, watch)() : std::vector<std::uint16_t>{};
+        const std::vector<std::uint16_t> moves = movesToFileLine(*watch.session(), shadow, line);
+        keys.insert(keys.end(), moves.begin(), moves.end());
+        return keys;
+    };
+}
+
 // For +LINE, Ctrl-Home (which leaves the command row) to the section's first
 // text row, then Down to the line; nothing without it.
 std::vector<std::uint16_t> movesToLine(const EditOptions& o, const EditPlan& p, const disk::OpenedFile& opened,
@@ -103,6 +115,7 @@ std::vector<std::uint16_t> movesToLine(const EditOptions& o, const EditPlan& p, 
 // editor as undo is: the run ends there, to go on in another section.
 struct SectionSwitch {
     std::size_t to;
+    std::size_t line = 0;  // the line within it Ctrl-G goes to, if any
 };
 
 }  // namespace
@@ -175,7 +188,11 @@ bool TerminalSession::runSection(std::size_t& at, terminal::Terminal& terminal) 
     hooks.hostKey = [this, at, &terminal, &saver](std::uint16_t key, bool atLoop) {
         return hostKey(key, atLoop, at, terminal, saver);
     };
-    hooks.expand = [this](std::uint16_t key, const editor::Session& s) { return wholeLineKeys(key, s, edit_->shadow()); };
+    // Ctrl-G's moves stand for the first of them, which hostKey gave.
+    hooks.expand = [this](std::uint16_t key, const editor::Session& s) {
+        if (!goingTo_.empty() && key == goingTo_.front()) return std::exchange(goingTo_, {});
+        return wholeLineKeys(key, s, edit_->shadow());
+    };
     try {
         // After the shadow: the watch tells the terminal where lines begin, the
         // saver sees the shadow's image of this key wait.
@@ -183,7 +200,7 @@ bool TerminalSession::runSection(std::size_t& at, terminal::Terminal& terminal) 
         lastRun_ = edit_->run(history, terminal, hooks, nullptr, &afterShadow);
         return true;
     } catch (const SectionSwitch& to) {
-        at = leave(at, to.to, terminal);
+        at = leave(at, to.to, terminal, to.line);
         return false;
     }
 }
@@ -195,6 +212,16 @@ bool TerminalSession::runSection(std::size_t& at, terminal::Terminal& terminal) 
 std::optional<std::uint16_t> TerminalSession::hostKey(std::uint16_t key, bool atLoop, std::size_t at,
                                                       terminal::Terminal& terminal, SaveWhileEditing& saver) {
     using namespace console::keys;
+    if (lineQuestion_.asking()) {
+        std::string shown;
+        const std::optional<std::size_t> line = lineQuestion_.take(key, shown);
+        terminal.say(shown);
+        return line ? goToLine(*line, at, terminal) : std::nullopt;
+    }
+    if (key == ctrl('g') && atLoop && watch_.session()) {
+        terminal.say(lineQuestion_.ask(file_.totalLines(at, linesHeld(*watch_.session(), edit_->shadow()))));
+        return std::nullopt;
+    }
     if (key != altPgDn && key != altPgUp) return saver.hostKey(key, atLoop);
     if (file_.count() == 1) return saver.hostKey(key == altPgDn ? ctrlPgDn : ctrlPgUp, atLoop);
     const bool next = key == altPgDn;
@@ -211,12 +238,29 @@ std::optional<std::uint16_t> TerminalSession::hostKey(std::uint16_t key, bool at
     throw SectionSwitch{to};
 }
 
+// Goes to the file line: in this section with the editor's keys for it (the
+// first given now, the rest as the keys it stands for), in another by
+// leaving this one, unless the editor cannot take that one.
+std::optional<std::uint16_t> TerminalSession::goToLine(std::size_t line, std::size_t at, terminal::Terminal& terminal) {
+    const SectionedFile::LinePlace place = file_.placeOfLine(line, at, linesHeld(*watch_.session(), edit_->shadow()));
+    if (place.section == at) {
+        goingTo_ = movesToFileLine(*watch_.session(), edit_->shadow(), place.line);
+        return goingTo_.front();
+    }
+    if (!holds(place.section)) {
+        terminal.beep();
+        terminal.say(tooLongALineShort(file_, place.section, lineWidthOf(p_, opened_)));
+        return std::nullopt;
+    }
+    throw SectionSwitch{place.section, place.line};
+}
+
 // Whether the editor takes section `at`, whose text it starts from whatever keys follow.
 bool TerminalSession::holds(std::size_t at) { return editorHolds(file_.staged(at), p_, opened_); }
 
 // Files section `at` as F9 would and keeps its bytes, then starts the editor
 // on section `to`; returns the section the editor holds now.
-std::size_t TerminalSession::leave(std::size_t at, std::size_t to, terminal::Terminal& terminal) {
+std::size_t TerminalSession::leave(std::size_t at, std::size_t to, terminal::Terminal& terminal, std::size_t line) {
     if (!file_.keepAsFiled(at, *edit_)) {
         terminal.beep();
         terminal.say("The editor did not file this section: it stays");
@@ -233,7 +277,9 @@ std::size_t TerminalSession::leave(std::size_t at, std::size_t to, terminal::Ter
     // A section seen for the first time opens at its first line, or at its last going back.
     using namespace console::keys;
     const std::vector<std::uint16_t> moves = to > at ? std::vector{ctrlHome} : std::vector{ctrlHome, ctrlPgDn};
-    if (file_.history(to).keys().empty()) terminal.typeFirst(startKeys(o_, moves, watch_));
+    const bool firstRun = file_.history(to).keys().empty();
+    if (line > 0 && to != at) terminal.typeFirst(goingToLine(o_, firstRun, line, watch_, edit_->shadow()));
+    else if (firstRun) terminal.typeFirst(startKeys(o_, moves, watch_));
     return to;
 }
 

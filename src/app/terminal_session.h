@@ -12,6 +12,7 @@
 #include "app/edit_command.h"
 #include "app/edit_plan.h"
 #include "app/edit_session.h"
+#include "app/go_to_line.h"
 #include "app/save_while_editing.h"
 #include "app/sectioned_file.h"
 #include "app/terminal_links.h"
@@ -73,7 +74,8 @@ private:
     bool runSection(std::size_t& at, terminal::Terminal& terminal);
     std::optional<std::uint16_t> hostKey(std::uint16_t key, bool atLoop, std::size_t at, terminal::Terminal& terminal,
                                          SaveWhileEditing& saver);
-    std::size_t leave(std::size_t at, std::size_t to, terminal::Terminal& terminal);
+    std::size_t leave(std::size_t at, std::size_t to, terminal::Terminal& terminal, std::size_t line = 0);
+    std::optional<std::uint16_t> goToLine(std::size_t line, std::size_t at, terminal::Terminal& terminal);
     bool holds(std::size_t at);
 
     const EditOptions& o_;
@@ -90,6 +92,8 @@ private:
     ChangeWatch watch_{status_};
     std::unique_ptr<EditSession> edit_;
     launch::EditorRun lastRun_;
+    LineQuestion lineQuestion_;              // Ctrl-G's, while it asks
+    std::vector<std::uint16_t> goingTo_;     // the keys to the line Ctrl-G asked for, the first given
 };
 
 }  // namespace app

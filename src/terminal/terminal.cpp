@@ -24,7 +24,7 @@ namespace {
 std::atomic<bool> resized{false};
 
 constexpr std::uint16_t fileKey = console::keys::f9, escKey = console::keys::esc, graphicModeKey = console::keys::alt('g');
-constexpr char keyReminder[] = "F1 help   F4 quit   F9 save   Esc command/text   Ctrl-C asks, Ctrl-\\ quits at once";
+constexpr char keyReminder[] = "F1 help  F4 quit  F9 save  Esc command/text  Ctrl-G go to line  Ctrl-\\ quits now";
 constexpr char clearScreen[] = "\x1b[H\x1b[2J";
 // xterm's modifyOtherKeys, so that more Ctrl and Alt combinations arrive told apart.
 constexpr char extendedKeysOn[] = "\x1b[>4;1m";

@@ -1,0 +1,60 @@
+#include "app/go_to_line.h"
+
+#include <algorithm>
+
+#include "console/key_words.h"
+
+namespace app {
+
+namespace {
+
+namespace k = console::keys;
+
+// Calls starts(index) for each text record (after START, before END) that
+// begins a file line, index counting the records from the first; stops when it
+// returns false.
+template <class Starts>
+void eachLineStart(const editor::Session& s, const origins::OriginShadow& shadow, Starts starts) {
+    const int first = s.textBase + s.lineWidth, endRecord = s.textEnd - s.lineLast;
+    for (int r = first, index = 0; r < endRecord; r += s.lineWidth, ++index)
+        if ((r == first || !shadow.lineGoesOn(static_cast<std::uint16_t>(r - s.lineWidth))) && !starts(index)) return;
+}
+
+}  // namespace
+
+std::size_t linesHeld(const editor::Session& s, const origins::OriginShadow& shadow) {
+    std::size_t lines = 0;
+    eachLineStart(s, shadow, [&](int) { return ++lines, true; });
+    return lines;
+}
+
+std::vector<std::uint16_t> movesToFileLine(const editor::Session& s, const origins::OriginShadow& shadow, std::size_t line) {
+    std::size_t seen = 0;
+    int rows = 0;  // above the first row of the line, or of the last line short of it
+    eachLineStart(s, shadow, [&](int index) {
+        rows = index;
+        return ++seen < line;
+    });
+    std::vector<std::uint16_t> keys{k::ctrlHome};
+    keys.insert(keys.end(), static_cast<std::size_t>(rows), k::down);
+    return keys;
+}
+
+std::string LineQuestion::ask(std::size_t lines) {
+    asking_ = true;
+    lines_ = lines;
+    digits_.clear();
+    return question();
+}
+
+std::optional<std::size_t> LineQuestion::take(std::uint16_t key, std::string& shown) {
+    const char c = static_cast<char>(key & 0xFF);
+    if (c >= '0' && c <= '9' && digits_.size() < 9) digits_ += c;
+    else if (key == k::backspace && !digits_.empty()) digits_.pop_back();
+    else if (key == k::enter || key == k::esc) asking_ = false;
+    shown = asking_ ? question() : "";
+    if (asking_ || key != k::enter || digits_.empty()) return std::nullopt;
+    return std::clamp<std::size_t>(std::stoul(digits_), 1, lines_);
+}
+
+}  // namespace app

@@ -1,0 +1,43 @@
+#pragma once
+// Ctrl-G: the host asks on the message row for a file line and goes there, in
+// whichever section holds it. The editor has no such key; the host moves with
+// the editor's own: Ctrl-Home to the first line of the text it holds, then
+// Down to the first row of the line.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor/session_state.h"
+#include "origins/origin_shadow.h"
+
+namespace app {
+
+// How many file lines the session's text holds (rows that go on count once).
+std::size_t linesHeld(const editor::Session& s, const origins::OriginShadow& shadow);
+
+// The editor keys from anywhere in the session to the first row of its text's
+// file line `line` (1-based; past the end, the last line).
+std::vector<std::uint16_t> movesToFileLine(const editor::Session& s, const origins::OriginShadow& shadow, std::size_t line);
+
+// The line asked for, a digit at a time.
+class LineQuestion {
+public:
+    bool asking() const { return asking_; }
+    // The question, for a file of this many lines.
+    std::string ask(std::size_t lines);
+    // Takes a key while asking; `shown` becomes what the message row shows
+    // now. The line once Enter ends a number; Esc, or Enter without one, ends
+    // the question unanswered.
+    std::optional<std::size_t> take(std::uint16_t key, std::string& shown);
+
+private:
+    std::string question() const { return "Go to line (1-" + std::to_string(lines_) + "): " + digits_; }
+
+    bool asking_ = false;
+    std::size_t lines_ = 0;
+    std::string digits_;
+};
+
+}  // namespace app
