@@ -14,8 +14,8 @@
 #include "disk/own_names.h"
 #include "disk/saving.h"
 #include "disk/signal_guard.h"
-#include "origins/line_position.h"
 #include "origins/text_form.h"
+#include "origins/unedited_filing.h"
 #include "support.h"
 
 namespace {
@@ -128,25 +128,6 @@ TEST(UneditedFiling, FilesATextPast32767Bytes) {
     const std::optional<std::string> filed = origins::UneditedFiling(host::sessionArgsFor(0x0700, {0, 0, 24, 79}))(text);
     ASSERT_TRUE(filed);
     EXPECT_EQ(*filed, text);
-}
-
-TEST(LinePosition, FileLinesCountedAsTheEditorShowsThem) {
-    origins::UneditedFiling unedited(host::sessionArgsFor(0x0700, {0, 0, 24, 79}));  // 78 columns of text
-    const std::string longLine(200, 'w');
-    struct Case {
-        std::string file;
-        int line, editorLine;
-    } cases[] = {
-        {"a\nb\nc\n", 3, 3},       {"a\r\nb\r\nc\r\n", 2, 2}, {"a\rb\rc\r", 3, 3},
-        {"a\nb", 2, 2},            {"a\n", 9, 2},             {"short\n" + longLine + "\ntarget\n", 3, 5},
-        {"x\n" + longLine, 1, 1},
-    };
-    for (const Case& c : cases) {
-        const origins::StagedText staged = origins::stageText("f", c.file, true, origins::Encoding::automatic,
-                                                              std::nullopt, true);
-        EXPECT_EQ(origins::editorLineOf(c.file, staged, c.line, unedited), c.editorLine)
-            << c.file.substr(0, 12) << " " << c.line;
-    }
 }
 
 TEST(OpenedFile, RefusalsAndReadOnlyFiles) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/edit_session.h"
+#include "app/go_to_line.h"
 #include "app/whole_line_keys.h"
+#include "console/key_words.h"
 #include "host/result_status.h"
 #include "launch/key_script.h"
 #include "origins/text_form.h"
@@ -77,6 +79,39 @@ TEST(WholeLineKeys, KeysThatTakeLinesTakeWholeLines) {
          }) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(saved(c.file, c.keys), c.saved);
+    }
+}
+
+// A file line's place among the editor's rows, as +LINE and Ctrl-G go there:
+// Ctrl-Home, then Down past the rows before it, a long line taking several.
+TEST(WholeLineKeys, MovesToAFileLineCountItsRows) {
+    const std::string longLine(200, 'w');
+    struct Case {
+        std::string file;
+        std::size_t line, downs, lines;
+    } cases[] = {
+        {"a\nb\nc\n", 3, 2, 3}, {"a\r\nb\r\nc\r\n", 2, 1, 3},   {"a\rb\rc\r", 3, 2, 3},
+        {"a\nb", 2, 1, 2},       {"a\n", 9, 0, 1},                 {"short\n" + longLine + "\ntarget\n", 3, 4, 3},
+        {"x\n" + longLine, 1, 0, 2}, {"x\n" + longLine + "\ny\n", 9, 4, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.substr(0, 12) + " " + std::to_string(c.line));
+        const origins::StagedText staged = origins::stageText("f", c.file, true, origins::Encoding::automatic,
+                                                              std::nullopt, true);
+        app::EditSession session(staged, "FILE.TXT", true, launch::buildTail({"FILE.TXT", 0x0700}));
+        struct AtFirstWait : session::SessionObserver {
+            std::function<void(const editor::Session&)> look;
+            void beforeKey(const editor::Session& s, editor::Cursor) override { std::exchange(look, nullptr)(s); }
+        } first;
+        first.look = [&](const editor::Session& s) {
+            std::vector<std::uint16_t> expected{console::keys::ctrlHome};
+            expected.insert(expected.end(), c.downs, console::keys::down);
+            EXPECT_EQ(app::movesToFileLine(s, session.shadow(), c.line), expected);
+            EXPECT_EQ(app::linesHeld(s, session.shadow()), c.lines);
+        };
+        launch::UndoHistory history;
+        launch::ScriptedKeys keys({console::keys::f9});
+        session.run(history, keys, {}, nullptr, &first);
     }
 }
 

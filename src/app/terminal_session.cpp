@@ -9,8 +9,6 @@
 #include "host/result_status.h"
 #include "launch/session_keys.h"
 #include "launch/start_modes.h"
-#include "origins/line_position.h"
-#include "origins/unedited_filing.h"
 
 namespace app {
 
@@ -98,19 +96,6 @@ terminal::Terminal::StartKeys goingToLine(const EditOptions& o, bool firstRun, s
     };
 }
 
-// For +LINE, Ctrl-Home (which leaves the command row) to the section's first
-// text row, then Down to the line; nothing without it.
-std::vector<std::uint16_t> movesToLine(const EditOptions& o, const EditPlan& p, const disk::OpenedFile& opened,
-                                       SectionedFile& file, std::size_t at) {
-    if (!o.line) return {};
-    origins::UneditedFiling unedited(host::sessionArgsFor(p.optionWord, windowOf(p, opened)));
-    const int line = *o.line - static_cast<int>(file.firstLineOf(at)) + 1;
-    const int editorLine = origins::editorLineOf(file.original(at), file.staged(at), line, unedited);
-    std::vector<std::uint16_t> moves{console::keys::ctrlHome};
-    moves.insert(moves.end(), static_cast<std::size_t>(editorLine - 1), console::keys::down);
-    return moves;
-}
-
 // Thrown at the key loop by Alt-PgDn and Alt-PgUp, past every room of the
 // editor as undo is: the run ends there, to go on in another section.
 struct SectionSwitch {
@@ -162,9 +147,7 @@ std::optional<std::string> TerminalSession::run(std::size_t& at) {
     if (journal_ && !history.keys().empty() && !edit_->fits(file_.history(at)))
         throw journalMisfit(p_.file, journal_->path());
     // A recovered session had its start keys already: they are among the history's.
-    terminal::Terminal terminal(edit_->machine(), o_.escDelay, status_, terminalHooks(),
-                                history.keys().empty() ? startKeys(o_, movesToLine(o_, p_, opened_, file_, at), watch_)
-                                                       : terminal::Terminal::StartKeys{});
+    terminal::Terminal terminal(edit_->machine(), o_.escDelay, status_, terminalHooks(), firstKeys(at));
     if (file_.count() > 1) terminal.say(status_.fileName + "  " + file_.where(at));
     if (!o_.notices.empty()) terminal.say(o_.notices.front());
     while (!runSection(at, terminal)) {
@@ -253,6 +236,15 @@ std::optional<std::uint16_t> TerminalSession::goToLine(std::size_t line, std::si
         return std::nullopt;
     }
     throw SectionSwitch{place.section, place.line};
+}
+
+// The keys typed before the user's at the start: the start keys, and for
+// +LINE the moves to the line; none for a recovered session, whose history has them.
+terminal::Terminal::StartKeys TerminalSession::firstKeys(std::size_t at) const {
+    if (!file_.history(at).keys().empty()) return {};
+    if (!o_.line) return startKeys(o_, {}, watch_);
+    const std::size_t line = static_cast<std::size_t>(*o_.line) - file_.firstLineOf(at) + 1;
+    return goingToLine(o_, true, line, watch_, edit_->shadow());
 }
 
 // Whether the editor takes section `at`, whose text it starts from whatever keys follow.
