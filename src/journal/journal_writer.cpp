@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +27,10 @@ constexpr auto gatherTime = std::chrono::milliseconds(300);
 // A journal's lock: an abstract local socket named for the journal's path,
 // which the system lets go of with the process however it ends and which
 // leaves no file behind, so that the journal itself is made only when there
-// is something to write. -1 when another process holds it.
+// is something to write. -1 when another process holds it; -2 where the
+// system has no such sockets to give (the journal is then kept unlocked).
+constexpr int lockInUse = -1, noLockToHave = -2;
+
 int lockJournal(const fs::path& path) {
     std::uint64_t hash = 14695981039346656037ull;  // FNV-1a: the name must fit a socket address
     for (const char c : path.string()) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
@@ -35,11 +39,12 @@ int lockJournal(const fs::path& path) {
     const int length = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "ched-journal-%016llx",
                                      static_cast<unsigned long long>(hash));
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
+    if (fd < 0) return noLockToHave;
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address),
                static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length)) != 0) {
+        const int why = errno;
         ::close(fd);
-        return -1;
+        return why == EADDRINUSE ? lockInUse : noLockToHave;
     }
     return fd;
 }
@@ -63,7 +68,8 @@ JournalWriter::JournalWriter(fs::path path, std::function<JournalHeader()> heade
     try {
         makePrivateDirectory(path_.parent_path());
         lock_ = lockJournal(path_);
-        if (lock_ < 0) throw disk::HostFileError{path_.string() + " is in use by another ched"};
+        if (lock_ == lockInUse) throw disk::HostFileError{path_.string() + " is in use by another ched"};
+        ours_ = true;
         if (continuing) openFile(O_APPEND);
     } catch (const disk::HostFileError& e) {
         trouble_ = e.message;  // not ours: never written, never removed
@@ -84,7 +90,7 @@ void JournalWriter::startSyncing() {
 bool journalInUse(const fs::path& path) {
     const int lock = lockJournal(path);
     if (lock >= 0) ::close(lock);
-    return lock < 0;
+    return lock == lockInUse;
 }
 
 JournalWriter::~JournalWriter() {
@@ -152,12 +158,12 @@ void JournalWriter::discard() {
     const std::lock_guard lock(mutex_);
     discarded_ = true;
     std::error_code ec;
-    if (lock_ >= 0) fs::remove(path_, ec);
+    if (ours_) fs::remove(path_, ec);
 }
 
 void JournalWriter::startAgain(const JournalHeader& header) {
     const std::lock_guard lock(mutex_);
-    if (lock_ < 0 || discarded_ || !trouble_.empty()) return;
+    if (!ours_ || discarded_ || !trouble_.empty()) return;
     if (holding_) {  // nothing written yet: the held events follow the new header when they are
         header_ = [header] { return header; };
         return;
@@ -212,7 +218,7 @@ void JournalWriter::syncLater() {
 
 // Writes bytes into the file, the mutex held; a failure is kept as the trouble.
 void JournalWriter::append(const std::string& bytes) {
-    if (lock_ < 0 || discarded_ || !trouble_.empty()) return;
+    if (!ours_ || discarded_ || !trouble_.empty()) return;
     try {
         if (fd_ < 0) openFile(O_TRUNC);
         disk::writeAll(disk::systemIo(), fd_, bytes, path_);
