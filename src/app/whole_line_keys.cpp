@@ -11,9 +11,11 @@ namespace {
 namespace k = console::keys;
 
 // The keys that add or bring lines below the cursor's line (Enter only where
-// it adds one), and End, which goes to the end of the line.
+// it adds one, a block key only where there is a block), and End, which goes
+// to the end of the line.
 bool addsBelow(std::uint16_t key, const editor::Session& s) {
-    static constexpr std::uint16_t keys[] = {k::f2, k::alt('i'), k::alt('p'), k::alt('c'), k::alt('m'), k::end};
+    static constexpr std::uint16_t keys[] = {k::f2, k::alt('i'), k::alt('p'), k::end};
+    if (key == k::alt('c') || key == k::alt('m')) return s.blockEnd != editor::noBlock;
     return std::find(std::begin(keys), std::end(keys), key) != std::end(keys) || (key == k::enter && s.enterMode);
 }
 
