@@ -216,9 +216,10 @@ struct TypingSteps {
     std::vector<std::string> keys, bytes;
     explicit TypingSteps(int count) {
         for (int i = 0; i < count; ++i) {
-            const bool newLine = i % 97 == 96, toTop = i % 50 == 49;
-            keys.push_back(newLine ? "F2 Down" : toTop ? "\"ab\" Ctrl-PgUp" : "\"ab\" Down");
-            bytes.push_back(newLine ? "\x1bOQ\x1b[B" : toTop ? "ab\x1b[5;5~" : "ab\x1b[B");
+            // Some steps end a line with a typed blank, which the checkpoints must keep as typed.
+            const bool newLine = i % 97 == 96, toTop = i % 50 == 49, blankAtEnd = i % 7 == 6;
+            keys.push_back(newLine ? "F2 Down" : toTop ? "\"ab\" Ctrl-PgUp" : blankAtEnd ? "End \" \" Down" : "\"ab\" Down");
+            bytes.push_back(newLine ? "\x1bOQ\x1b[B" : toTop ? "ab\x1b[5;5~" : blankAtEnd ? "\x1b[F \x1b[B" : "ab\x1b[B");
         }
     }
 };
