@@ -30,10 +30,11 @@ TEST(OriginTable, AnswersAsAPlainTableWhateverTheMixOfOrigins) {
     std::mt19937 random(7);
     const auto upTo = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n)(random); };
     const auto anOrigin = [&]() -> std::int32_t {
-        switch (upTo(3)) {
+        switch (upTo(4)) {
         case 0: return typed;
         case 1: return pasted + static_cast<std::int32_t>(upTo(50));
         case 2: return 0xFFF0 + static_cast<std::int32_t>(upTo(30));  // about where two bytes end
+        case 3: return origins::keyedOrigin;
         default: return static_cast<std::int32_t>(upTo(60000));
         }
     };
