@@ -111,8 +111,8 @@ void checkRebuild(const std::string& text, const origins::StagedText& staged, co
     const origins::OriginShadow& shadow = edit.shadow();
     if (!shadow.followed()) fuzz::fail("the shadow did not follow a text in the editor's form");
     const std::string filed = app::EditSession::filedText(run);
-    const std::optional<std::string> rebuilt = origins::rebuildFile(text, staged, shadow.loadedImage(),
-                                                                    shadow.lastImage(), filed);
+    const std::optional<std::string> rebuilt = origins::rebuildFile(text, staged, shadow.loadedImage(), shadow.lastImage(),
+                                                                    filed, shadow.pastedPieces(), shadow.pushedOutPieces());
     if (!rebuilt) fuzz::fail("the image does not file as the editor filed it");
     const auto untouched = origins::untouchedLines(text, staged, shadow.loadedImage(), shadow.lastImage());
     if (origins::missingUntouchedLine(edit.savedBytes(text, filed), untouched))

@@ -151,6 +151,25 @@ TEST(RoundTrip, TypedCharactersEqualToTheirNeighboursAreSaved) {
     }
 }
 
+// Typing in insert mode pushes a row's blanks off its end as word wrap opens
+// rows; blanks of the line's own text pushed so stay in it, and one the user
+// deleted stays deleted.
+TEST(RoundTrip, InsertTypingThatWrapsKeepsTheBlanksNobodyTouched) {
+    const std::string text = "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do stop.  The end.\n";
+    const std::string typed(14, 'x');
+    struct Case {
+        std::string name, keys, saved;
+    };
+    for (const Case& c : {
+             Case{"two blanks after a full stop", "Esc Ins Home \"" + typed + "\"", "    " + typed + text},
+             {"one of them deleted first", "Esc Ins Home Right*69 Del Home \"" + typed + "\"",
+              "    " + typed + "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do stop. The end.\n"},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(edited("    " + text, c.keys, 0x0710), c.saved);
+    }
+}
+
 // The tools the saved files are for take them: make runs the recipes, the compiler reads the C.
 TEST(RoundTrip, EditedFilesStillBuild) {
     if (std::system("command -v make >/dev/null && command -v cc >/dev/null") != 0) GTEST_SKIP() << "no make or cc";

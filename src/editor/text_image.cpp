@@ -44,6 +44,10 @@ void announceCleared(Session& s, std::uint16_t at, std::uint16_t n) {
     if (pc::DataWatch* watch = s.ds.pc.dataWatch) watch->cleared(s.ds.bytes, at, n);
 }
 
+void announcePushingOut(Session& s, std::uint16_t at) {
+    if (pc::DataWatch* watch = s.ds.pc.dataWatch) watch->pushingOut(s.ds.bytes, at);
+}
+
 void announceStandIn(Session& s, std::uint16_t at, std::uint16_t n, std::uint16_t source) {
     if (pc::DataWatch* watch = s.ds.pc.dataWatch) watch->standFor(s.ds.bytes, at, n, source);
 }

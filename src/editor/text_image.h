@@ -37,6 +37,8 @@ void copyCharacters(Session& s, std::uint16_t to, std::uint16_t from, std::uint1
 void announceLoaded(Session& s, std::uint16_t n);
 void announceStandIn(Session& s, std::uint16_t at, std::uint16_t n, std::uint16_t source);
 void announceCleared(Session& s, std::uint16_t at, std::uint16_t n);
+// Tells the data watch that the blank at `at` is about to be pushed off its record's end.
+void announcePushingOut(Session& s, std::uint16_t at);
 
 // Tells the data watch how records meet: a record opened at `record` after the
 // record before it (which now ends as `before` says), a record's new end, and

@@ -50,6 +50,7 @@ void OriginShadow::loaded(const std::uint8_t* segment, std::uint16_t first, std:
     end_.clear();
     lineWidth_ = 0;
     lineEndsMade_ = 0;
+    pushedOut_.clear();
     // The editor drops ^Z at the text's end; anything else means it holds another text.
     followed_ = count <= text.size() &&
                 text.compare(0, count, reinterpret_cast<const char*>(segment + first), count) == 0 &&
@@ -137,6 +138,12 @@ void OriginShadow::cleared(const std::uint8_t* segment, std::uint16_t at, std::u
 
 void OriginShadow::typed(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count) {
     setOrigin(segment, at, count, keyedOrigin);
+}
+
+void OriginShadow::pushingOut(const std::uint8_t* segment, std::uint16_t at) {
+    if (!followed_) return;
+    const std::int32_t origin = originAt(segment, at);
+    if (origin >= 0 && origin < pastedOrigin) pushedOut_.push_back(staged_.pieceOf(static_cast<std::size_t>(origin)));
 }
 
 void OriginShadow::standFor(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count, std::uint16_t source) {
@@ -235,7 +242,7 @@ void OriginShadow::pasteTyped(const std::string& pasted, const editor::Session& 
 }
 
 OriginShadow::Kept OriginShadow::keep(const std::uint8_t* segment) const {
-    Kept kept{{}, {}, {}, lineEndsMade_, textBase_, lineWidth_, roomFirst_, roomLast_};
+    Kept kept{{}, {}, {}, lineEndsMade_, pushedOut_, textBase_, lineWidth_, roomFirst_, roomLast_};
     for (std::size_t at = 0; at < segmentSize; ++at) {
         if (end_[at] != pc::RecordEnd::lineEnd) kept.ends.emplace_back(static_cast<std::uint16_t>(at), end_[at]);
         const std::int32_t origin = origin_[at];
@@ -261,6 +268,7 @@ void OriginShadow::putBack(const Kept& kept, const std::uint8_t* segment) {
     end_.clear();
     for (const auto& [at, end] : kept.ends) end_[at] = end;
     lineEndsMade_ = kept.lineEndsMade;
+    pushedOut_ = kept.pushedOut;
     textBase_ = kept.textBase;
     lineWidth_ = kept.lineWidth;
     lastOpened_ = -1;

@@ -34,6 +34,7 @@ public:
                            std::uint16_t count) override;
     void cleared(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count) override;
     void typed(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count) override;
+    void pushingOut(const std::uint8_t* segment, std::uint16_t at) override;
     void standFor(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count, std::uint16_t source) override;
     void opened(std::uint16_t record, pc::RecordEnd before) override;
     void ends(std::uint16_t record, pc::RecordEnd end) override;
@@ -44,6 +45,9 @@ public:
     void pasteTyped(const std::string& pasted, const editor::Session& s, editor::Cursor cursor);
     // Every piece pasted in this session, in the order pasted.
     const std::vector<PastedPiece>& pastedPieces() const { return pasted_; }
+    // The file's blanks a shift pushed off a record's end: no key took them
+    // out of their line, though the editor shows them no more.
+    const std::vector<std::uint32_t>& pushedOutPieces() const { return pushedOut_; }
 
     // Whether the loaded text was the staged one, so that origins mean what they say.
     bool followed() const { return followed_ && !records_.image().empty(); }
@@ -54,6 +58,7 @@ public:
         std::vector<std::pair<std::uint16_t, std::uint8_t>> values;      // where value_ is not the segment's byte
         std::vector<std::pair<std::uint16_t, pc::RecordEnd>> ends;      // records that do not end their line
         int lineEndsMade = 0;
+        std::vector<std::uint32_t> pushedOut;
         int textBase = 0, lineWidth = 0;  // as learnt at the load, so that the ends are not learnt again
         std::uint16_t roomFirst = 0, roomLast = 0xFFFF;
     };
@@ -102,6 +107,7 @@ private:
     ImageRecords records_;  // the image at the last key wait
     Image first_;            // and at the first
     std::vector<PastedPiece> pasted_;  // never taken back: an undone paste's pieces are no byte's origin
+    std::vector<std::uint32_t> pushedOut_;
 };
 
 // Keeps the shadow's origins beside each checkpoint of a session, and puts them back.

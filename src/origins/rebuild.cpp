@@ -26,7 +26,7 @@ struct Item {
 class Rebuilder {
 public:
     Rebuilder(const std::string& file, const StagedText& staged, const Image& loaded,
-              const std::vector<PastedPiece>& pasted);
+              const std::vector<PastedPiece>& pasted, const std::vector<std::uint32_t>& pushedOut);
     std::string run(const Image& image);
 
 private:
@@ -65,6 +65,7 @@ private:
     bool markGoesOnLine(const std::vector<std::vector<Item>>& records, const Image& image, std::size_t r,
                         std::int32_t a) const;
     void joinNext(pc::RecordEnd end, const std::vector<Item>& next);
+    bool hiddenBlanksAhead(const std::vector<Item>& next) const;
     void emitItem(const std::vector<Item>& items, std::size_t i);
     void emitIndent(int to);
     void learnTabStops(const ImageRecord& r);
@@ -88,12 +89,16 @@ private:
 };
 
 Rebuilder::Rebuilder(const std::string& file, const StagedText& staged, const Image& loaded,
-                     const std::vector<PastedPiece>& pasted)
+                     const std::vector<PastedPiece>& pasted, const std::vector<std::uint32_t>& pushedOut)
     : file_(file), staged_(staged), pasted_(pasted), written_(staged.pieceCount(), false) {
     std::vector<bool> visible(staged.pieceCount(), false);
     for (const ImageRecord& r : loaded)
         for (std::int32_t p : r.pieces)
             if (p >= 0) visible[p] = true;
+    // A blank a shift pushed off a record's end is out of sight like those the
+    // load never showed: it comes with the file bytes around it.
+    for (const std::uint32_t p : pushedOut)
+        if (p < visible.size()) visible[p] = false;
     visibleBefore_.assign(staged.pieceCount() + 1, 0);
     lineEndsBefore_.assign(staged.pieceCount() + 1, 0);
     for (std::size_t p = 0; p < staged.pieceCount(); ++p) {
@@ -336,15 +341,26 @@ bool Rebuilder::joined(const Image& image, std::size_t r) const {
 
 // Where a line goes on in the next record: no line end, and one blank between
 // the two texts where word wrap broke the line at a blank (a blank the line
-// already ends with serves).
+// already ends with serves, and so do the file's own blanks out of sight
+// between the two texts, which the next text brings).
 void Rebuilder::joinNext(pc::RecordEnd end, const std::vector<Item>& next) {
     lineStart_ = false;
     const char last = out_.empty() ? '\n' : out_.back();
     if (end == pc::RecordEnd::joinedByBlank && last != ' ' && last != '\t' && last != '\n' && last != '\r' &&
-        !pastedGapAhead(next)) {
+        !pastedGapAhead(next) && !hiddenBlanksAhead(next)) {
         emitTyped(blank);
         prev_ = none;
     }
+}
+
+// Whether the next record's text goes on from the file piece just written
+// with only blanks out of sight between them.
+bool Rebuilder::hiddenBlanksAhead(const std::vector<Item>& next) const {
+    const auto text = std::find_if(next.begin(), next.end(), [](const Item& item) { return !item.layoutBlank(); });
+    if (prev_ < 0 || text == next.end() || text->piece <= prev_ + 1 || !allHidden(prev_, text->piece)) return false;
+    for (std::int32_t p = prev_ + 1; p < text->piece; ++p)
+        if (staged_.piece(static_cast<std::size_t>(p)).shown != blank || isLineEnd(p)) return false;
+    return true;
 }
 
 // The last line: a file that had no line end at its end still has none.
@@ -414,19 +430,21 @@ std::string filedForm(const Image& image) {
 
 std::optional<std::string> rebuildFile(const std::string& fileBytes, const StagedText& staged, const Image& loaded,
                                        const Image& last, const std::string& filed,
-                                       const std::vector<PastedPiece>& pasted) {
+                                       const std::vector<PastedPiece>& pasted,
+                                       const std::vector<std::uint32_t>& pushedOut) {
     if (filedForm(last) != filed) return std::nullopt;
     // Nothing edited: the file as it was, also where the editor's load changed
     // what it shows (a page mark cut by a narrow window).
     if (last == loaded) return fileBytes;
-    return Rebuilder(fileBytes, staged, loaded, pasted).run(last);
+    return Rebuilder(fileBytes, staged, loaded, pasted, pushedOut).run(last);
 }
 
 std::string savedBytes(const std::string& fileBytes, const StagedText& staged, const OriginShadow& shadow,
                        const std::string& filed) {
     std::optional<std::string> rebuilt;
     if (shadow.followed())
-        rebuilt = rebuildFile(fileBytes, staged, shadow.loadedImage(), shadow.lastImage(), filed, shadow.pastedPieces());
+        rebuilt = rebuildFile(fileBytes, staged, shadow.loadedImage(), shadow.lastImage(), filed, shadow.pastedPieces(),
+                              shadow.pushedOutPieces());
     return rebuilt ? *rebuilt : fileForm(filed, staged);
 }
 

@@ -14,10 +14,13 @@
 namespace origins {
 
 // Nothing when the image does not file as `filed` (the text the editor filed,
-// without padding). pasted: the pieces the image's pasted bytes stand for.
+// without padding). pasted: the pieces the image's pasted bytes stand for;
+// pushedOut: the file's blanks a shift pushed off a record's end, which stay
+// in their line.
 std::optional<std::string> rebuildFile(const std::string& fileBytes, const StagedText& staged, const Image& loaded,
                                        const Image& last, const std::string& filed,
-                                       const std::vector<PastedPiece>& pasted = {});
+                                       const std::vector<PastedPiece>& pasted = {},
+                                       const std::vector<std::uint32_t>& pushedOut = {});
 
 // The file's new bytes: rebuilt where the shadow followed the text, else the
 // filed text in the file's form.

@@ -26,6 +26,10 @@ public:
                                    std::uint16_t count) = 0;
     // The count bytes at `at` were just blanked, or left behind by a move: they stand for nothing.
     virtual void cleared(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count) = 0;
+    // The blank at `at` is about to be pushed off its record's end by a shift
+    // that makes room in the record: the program takes it for a row's
+    // padding, though it may be a blank of the line's own text.
+    virtual void pushingOut(const std::uint8_t* segment, std::uint16_t at) = 0;
     // The count bytes just written at `at` were typed by the user: they too
     // stand for nothing loaded, but are text, wherever they come to stand.
     virtual void typed(const std::uint8_t* segment, std::uint16_t at, std::uint16_t count) = 0;
