@@ -213,11 +213,7 @@ std::optional<std::uint16_t> TerminalSession::hostKey(std::uint16_t key, bool at
         return std::nullopt;
     }
     const std::size_t to = next ? at + 1 : at - 1;
-    if (!holds(to)) {  // refused at the key: the session goes on where it was
-        terminal.beep();
-        terminal.say(tooLongALineShort(file_, to, lineWidthOf(p_, opened_)));
-        return std::nullopt;
-    }
+    if (!mayEnter(to, terminal)) return std::nullopt;  // refused at the key: the session goes on where it was
     throw SectionSwitch{to};
 }
 
@@ -230,11 +226,7 @@ std::optional<std::uint16_t> TerminalSession::goToLine(std::size_t line, std::si
         goingTo_ = movesToFileLine(*watch_.session(), edit_->shadow(), place.line);
         return goingTo_.front();
     }
-    if (!holds(place.section)) {
-        terminal.beep();
-        terminal.say(tooLongALineShort(file_, place.section, lineWidthOf(p_, opened_)));
-        return std::nullopt;
-    }
+    if (!mayEnter(place.section, terminal)) return std::nullopt;
     throw SectionSwitch{place.section, place.line};
 }
 
@@ -249,6 +241,15 @@ terminal::Terminal::StartKeys TerminalSession::firstKeys(std::size_t at) const {
 
 // Whether the editor takes section `at`, whose text it starts from whatever keys follow.
 bool TerminalSession::holds(std::size_t at) { return editorHolds(file_.staged(at), p_, opened_); }
+
+// Whether the user may go to section `to`; where the editor cannot take it, a
+// beep and the message row say why.
+bool TerminalSession::mayEnter(std::size_t to, terminal::Terminal& terminal) {
+    if (holds(to)) return true;
+    terminal.beep();
+    terminal.say(tooLongALineShort(file_, to, lineWidthOf(p_, opened_)));
+    return false;
+}
 
 // Files section `at` as F9 would and keeps its bytes, then starts the editor
 // on section `to`; returns the section the editor holds now.

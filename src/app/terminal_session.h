@@ -77,6 +77,7 @@ private:
     std::size_t leave(std::size_t at, std::size_t to, terminal::Terminal& terminal, std::size_t line = 0);
     std::optional<std::uint16_t> goToLine(std::size_t line, std::size_t at, terminal::Terminal& terminal);
     bool holds(std::size_t at);
+    bool mayEnter(std::size_t to, terminal::Terminal& terminal);
     terminal::Terminal::StartKeys firstKeys(std::size_t at) const;
 
     const EditOptions& o_;
