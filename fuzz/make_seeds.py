@@ -88,6 +88,7 @@ SESSION = {
         "ca03030f11111310101010100d06021412010000071a1a054f1916180000"),
     "form-feed-last-line": bytes.fromhex("660c5c4500115c7ef8057d5e7f00"),
     "justified-line-gains-blanks": bytes.fromhex("2048656f20776f7246495c451c076c28ed682074f9000065f90000"),
+    "pushed-off-blank-before-a-copied-row": bytes.fromhex("20615c451c07611320202020204e7063313150726f6772616d45bab9141414141400"),
     "ctrl-z-after-lines-keys-made": bytes.fromhex(
         "6669727374206c696e65206f66207468651a1a5c0000608001c6ae200000007c65206f662074686520ffffffffffffffffffffffffff"
         "0100000000000000ffffffffffffffffffffffffff41ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"

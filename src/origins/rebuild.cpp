@@ -65,7 +65,7 @@ private:
     bool markGoesOnLine(const std::vector<std::vector<Item>>& records, const Image& image, std::size_t r,
                         std::int32_t a) const;
     void joinNext(pc::RecordEnd end, const std::vector<Item>& next);
-    bool hiddenBlanksAhead(const std::vector<Item>& next) const;
+    std::int32_t blanksOutOfSightBefore(const std::vector<Item>& next) const;
     void emitItem(const std::vector<Item>& items, std::size_t i);
     void emitIndent(int to);
     void learnTabStops(const ImageRecord& r);
@@ -82,6 +82,7 @@ private:
     std::vector<int> visibleBefore_, lineEndsBefore_;  // counts over pieces [0, p)
     std::string out_;
     std::vector<bool> written_;  // per piece
+    std::vector<bool> pushedOut_;  // per piece: a blank of the file a shift pushed off a record's end
     std::vector<int> tabStops_;  // the columns the file's leading tabs reached at the load, in order
     std::int32_t prev_ = -1;  // the file piece just written, -1 at the file's start, or none
     std::int32_t lastWritten_ = -1;
@@ -90,15 +91,14 @@ private:
 
 Rebuilder::Rebuilder(const std::string& file, const StagedText& staged, const Image& loaded,
                      const std::vector<PastedPiece>& pasted, const std::vector<std::uint32_t>& pushedOut)
-    : file_(file), staged_(staged), pasted_(pasted), written_(staged.pieceCount(), false) {
+    : file_(file), staged_(staged), pasted_(pasted), written_(staged.pieceCount(), false),
+      pushedOut_(staged.pieceCount(), false) {
     std::vector<bool> visible(staged.pieceCount(), false);
     for (const ImageRecord& r : loaded)
         for (std::int32_t p : r.pieces)
             if (p >= 0) visible[p] = true;
-    // A blank a shift pushed off a record's end is out of sight like those the
-    // load never showed: it comes with the file bytes around it.
     for (const std::uint32_t p : pushedOut)
-        if (p < visible.size()) visible[p] = false;
+        if (p < pushedOut_.size()) pushedOut_[p] = true;
     visibleBefore_.assign(staged.pieceCount() + 1, 0);
     lineEndsBefore_.assign(staged.pieceCount() + 1, 0);
     for (std::size_t p = 0; p < staged.pieceCount(); ++p) {
@@ -341,26 +341,34 @@ bool Rebuilder::joined(const Image& image, std::size_t r) const {
 
 // Where a line goes on in the next record: no line end, and one blank between
 // the two texts where word wrap broke the line at a blank (a blank the line
-// already ends with serves, and so do the file's own blanks out of sight
-// between the two texts, which the next text brings).
+// already ends with serves). Where the file's own blanks between the two
+// texts were pushed off the record (or never shown), they are written instead.
 void Rebuilder::joinNext(pc::RecordEnd end, const std::vector<Item>& next) {
     lineStart_ = false;
+    if (end != pc::RecordEnd::joinedByBlank) return;
+    if (const std::int32_t text = blanksOutOfSightBefore(next); text != none) {
+        emitGap(prev_, text);
+        prev_ = text - 1;
+        return;
+    }
     const char last = out_.empty() ? '\n' : out_.back();
-    if (end == pc::RecordEnd::joinedByBlank && last != ' ' && last != '\t' && last != '\n' && last != '\r' &&
-        !pastedGapAhead(next) && !hiddenBlanksAhead(next)) {
+    if (last != ' ' && last != '\t' && last != '\n' && last != '\r' && !pastedGapAhead(next)) {
         emitTyped(blank);
         prev_ = none;
     }
 }
 
-// Whether the next record's text goes on from the file piece just written
-// with only blanks out of sight between them.
-bool Rebuilder::hiddenBlanksAhead(const std::vector<Item>& next) const {
+// The next record's first file piece, where it goes on from the piece just
+// written with only the file's blanks between them, each pushed off a record
+// or never shown; none otherwise.
+std::int32_t Rebuilder::blanksOutOfSightBefore(const std::vector<Item>& next) const {
     const auto text = std::find_if(next.begin(), next.end(), [](const Item& item) { return !item.layoutBlank(); });
-    if (prev_ < 0 || text == next.end() || text->piece <= prev_ + 1 || !allHidden(prev_, text->piece)) return false;
-    for (std::int32_t p = prev_ + 1; p < text->piece; ++p)
-        if (staged_.piece(static_cast<std::size_t>(p)).shown != blank || isLineEnd(p)) return false;
-    return true;
+    if (prev_ < 0 || text == next.end() || text->piece <= prev_ + 1) return none;
+    for (std::int32_t p = prev_ + 1; p < text->piece; ++p) {
+        const bool outOfSight = pushedOut_[static_cast<std::size_t>(p)] || allHidden(p - 1, p + 1);
+        if (!outOfSight || staged_.piece(static_cast<std::size_t>(p)).shown != blank || isLineEnd(p)) return none;
+    }
+    return text->piece;
 }
 
 // The last line: a file that had no line end at its end still has none.
