@@ -17,8 +17,9 @@ constexpr const char* about =
     "                         text was changed), F1 help; Ctrl-C asks as F4 does, and\n"
     "                         Ctrl-\\ is Ctrl-Break (quits at once, changes thrown away);\n"
     "                         +LINE starts on that line of the file (the last one when it\n"
-    "                         has fewer), Ctrl-G goes to one. Esc switches between the command row and the\n"
-    "                         text; settings: ~/.config/ched/settings.toml (man ched)\n"
+    "                         has fewer), and Ctrl-G goes to one. Esc switches between the\n"
+    "                         command row and the text; settings: ~/.config/ched/settings.toml\n"
+    "                         (man ched)\n"
     "  ched run [options]     one headless run with a key script, reported as JSON\n";
 
 const app::Option helpOption{"--help", "", "print this help and exit", nullptr};
