@@ -100,7 +100,8 @@ bool holdsControls(const std::string& filed) {
 // The rebuilt file loaded again in the same window reads as the lines the
 // editor filed, every line: the ones the keys reached too.
 void checkReadsAsFiled(const std::string& rebuilt, const origins::Image& filed, const std::vector<std::uint8_t>& tail) {
-    const origins::StagedText again = origins::stageText("f", rebuilt, true, origins::Encoding::cp437, std::nullopt, false);
+    const origins::StagedText again =
+        origins::stageText("f", rebuilt, true, origins::Encoding::cp437, std::nullopt, false);
     if (const auto line = origins::lineNotAsFiled(filed, app::EditSession::loadedImage(again, tail), rebuilt))
         fuzz::fail("the saved file does not read as the editor filed it: " + *line);
     ++readBackChecked;
@@ -111,8 +112,9 @@ void checkRebuild(const std::string& text, const origins::StagedText& staged, co
     const origins::OriginShadow& shadow = edit.shadow();
     if (!shadow.followed()) fuzz::fail("the shadow did not follow a text in the editor's form");
     const std::string filed = app::EditSession::filedText(run);
-    const std::optional<std::string> rebuilt = origins::rebuildFile(text, staged, shadow.loadedImage(), shadow.lastImage(),
-                                                                    filed, shadow.pastedPieces(), shadow.pushedOutPieces());
+    const std::optional<std::string> rebuilt =
+        origins::rebuildFile(text, staged, shadow.loadedImage(), shadow.lastImage(), filed, shadow.pastedPieces(),
+                             shadow.pushedOutPieces());
     if (!rebuilt) fuzz::fail("the image does not file as the editor filed it");
     const auto untouched = origins::untouchedLines(text, staged, shadow.loadedImage(), shadow.lastImage());
     if (origins::missingUntouchedLine(edit.savedBytes(text, filed), untouched))
@@ -167,7 +169,8 @@ private:
 };
 
 void reportKeysChecked() {
-    std::fprintf(stderr, "ched fuzz: invariants checked at %llu key waits, rebuilds after %llu filings, %llu read back\n",
+    std::fprintf(stderr,
+                 "ched fuzz: invariants checked at %llu key waits, rebuilds after %llu filings, %llu read back\n",
                  static_cast<unsigned long long>(keysChecked), static_cast<unsigned long long>(rebuildsChecked),
                  static_cast<unsigned long long>(readBackChecked));
 }
@@ -213,7 +216,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::fail("status " + std::to_string(status) + " for an existing file");
     if (status == 1) fuzz::checkFiledText(run);
     if (status == 1 && edit)
-        checkRebuild(text, *staged, *edit, run, lineEndsCountable(text, request.optionWord) && onlyTypesAndMakesLines(keys),
+        checkRebuild(text, *staged, *edit, run,
+                     lineEndsCountable(text, request.optionWord) && onlyTypesAndMakesLines(keys),
                      launch::buildTail(request), flowOf(request.optionWord));
     if (status == 7 && run.result->length != 0xFFF9) fuzz::fail("BUFFER is too small without -7");
     if ((status == 0 || status == 6 || status == 999) && run.result->length != 0) fuzz::fail("a length without a text");

@@ -61,7 +61,8 @@ TEST(ChedFile, EveryLineTheKeysReachedIsSavedAsTheEditorFiledIt) {
     static constexpr const char* typed[] = {"a", " ", "aa", "  ", "b"};
     const std::string file = "    aaaa  aa\n    a  aaa\n\taa a b\n    aab\n";  // what is typed is mostly what is there
     const app::EditOptions defaults;
-    const auto optionWord = static_cast<std::uint16_t>(std::stoul(defaults.colour, nullptr, 16) << 8 | defaults.flow << 3);
+    const auto optionWord =
+        static_cast<std::uint16_t>(std::stoul(defaults.colour, nullptr, 16) << 8 | defaults.flow << 3);
     std::mt19937 rng(38);
     for (int run = 0; run < 8; ++run) {
         std::string script = "Esc Ins", bytes = "\x1b[2~";  // most typo fixes are typed in insert mode

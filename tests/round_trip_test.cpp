@@ -143,7 +143,8 @@ TEST(RoundTrip, TypedCharactersEqualToTheirNeighboursAreSaved) {
              {"blanks typed at a line's end are saved", "a\n", "Esc F2 \"hard break  \"", "a\n    hard break  \n"},
              {"a blank typed over a line's last letter", "    abc\n", "Esc End Left \" \"", "    ab \n"},
              {"blanks that only pad a row are not", "    ab\n", "Esc End \"x\" Backspace", "    ab\n"},
-             {"blanks a justified line gains beside its own", "    one two three four five six seven eight nine ten eleven\n",
+             {"blanks a justified line gains beside its own",
+              "    one two three four five six seven eight nine ten eleven\n",
               "Esc Alt-L Alt-J", "    one   two   three   four  five  six  seven  eight   nine   ten   eleven\n"},
          }) {
         SCOPED_TRACE(c.name);
@@ -241,7 +242,8 @@ TEST(RoundTrip, LineEndsReadBackAsWritten) {
              {"F2 after a last line without a line end makes that line's end", "a\nb", "Esc Down F2", "a\nb\n"},
              {"F7 at the end of a last line without a line end", "a\nb", "Esc Down End F7", "a\nb\n"},
              {"F2 F2 after a last line without a line end", "a\nb", "Esc Down F2 F2", "a\nb\n\n"},
-             {"F2 after a last line without a line end, before the ^Z the file ends with", "a\nb\x1A\x1A", "Esc Down F2",
+             {"F2 after a last line without a line end, before the ^Z the file ends with", "a\nb\x1A\x1A",
+              "Esc Down F2",
               "a\nb\n\x1A\x1A"},
              {"F2 after a last line with a line end", "a\nb\n", "Esc Down F2", "a\nb\n\n"},
              {"F2 after a last line of trailing blanks without a line end", "a\nb  ", "Esc Down F2", "a\nb  \n"},
@@ -344,7 +346,8 @@ TEST(RoundTrip, EveryLineReadsAsFiledAfterRandomEdits) {
             file += rng() % 3 ? "\n" : "\r\n";
         }
         std::string script = "Esc";
-        for (int n = std::uniform_int_distribution(1, 30)(rng); n > 0; --n) script += std::string(" ") + keys[rng() % std::size(keys)];
+        for (int n = std::uniform_int_distribution(1, 30)(rng); n > 0; --n)
+            script += std::string(" ") + keys[rng() % std::size(keys)];
         SCOPED_TRACE(testing::PrintToString(file) + " " + script);
         const Edit e = edit(file, script, run % 2 ? 0x0710 : 0x0700);
         EXPECT_EQ(e.notAsFiled, std::nullopt);

@@ -271,7 +271,8 @@ TEST(SectionEditing, ARecoveryIntoASectionWithALineTooLongKeepsWhatItCan) {
         journal::JournalWriter journal(journalPath, {1765600000, opened.target.string(), opened.identity, "",
                                                      opened.bytes, journal::journalName(file).string()});
         namespace k = console::keys;
-        for (const std::uint16_t key : {k::esc, k::end, launch::typedKey('A')}) journal.record(launch::KeyEvent::loopKey, key);
+        for (const std::uint16_t key : {k::esc, k::end, launch::typedKey('A')})
+            journal.record(launch::KeyEvent::loopKey, key);
         journal.textChanged();
         journal.record(launch::KeyEvent::section, static_cast<std::uint16_t>(sectionStarts(numbered(2000)).size()));
     }
@@ -292,7 +293,8 @@ TEST(SectionEditing, ARecoveryIntoASectionWithALineTooLongKeepsWhatItCan) {
                       std::string::npos) << outcome.errors;
         }
     }
-    EXPECT_TRUE(dir.read("big.txt.save") == withAppended(numbered(2000), {{1, 'A'}}) + std::string(70000, 'x') + "\nlast\n");
+    EXPECT_TRUE(dir.read("big.txt.save") ==
+                withAppended(numbered(2000), {{1, 'A'}}) + std::string(70000, 'x') + "\nlast\n");
     EXPECT_TRUE(dir.read("big.txt") == text);
     EXPECT_TRUE(fs::exists(journalPath.string() + ".damaged"));
 }
@@ -329,7 +331,8 @@ TEST(SectionEditing, CtrlGGoesToAFileLineInAnySection) {
         std::string what, keys;
         int line;
     };
-    for (const Case& c : {Case{"another section", "951\r", 951}, {"this section, a wrong digit taken back", "27\x7f" "1\r", 21},
+    for (const Case& c : {Case{"another section", "951\r", 951},
+                          {"this section, a wrong digit taken back", "27\x7f" "1\r", 21},
                           {"past the end: the last line", "99999\r", 1001}}) {
         SCOPED_TRACE(c.what);
         test::TempDir dir, state;

@@ -179,15 +179,16 @@ std::string SessionBench::exported() {
 
 int SessionBench::lineCount() const { return (s.textEnd - s.textBase + 1) / s.lineWidth - 2; }
 
-std::optional<std::string> lineNotAsFiled(const std::string& saved, const origins::Image& filed, std::uint16_t optionWord) {
+std::optional<std::string> lineNotAsFiled(const std::string& saved, const origins::Image& filed,
+                                          std::uint16_t optionWord) {
     const bool marks = std::any_of(filed.begin(), filed.end(),
                                    [](const origins::ImageRecord& r) { return r.kind != origins::RecordKind::line; });
     const int flow = optionWord >> 3 & 0x1F;
     if (marks || (flow != 0 && flow != 2)) return std::nullopt;
     const origins::StagedText staged = origins::stageText("f", saved, true, origins::Encoding::automatic, std::nullopt,
                                                           true);
-    return origins::lineNotAsFiled(filed, app::EditSession::loadedImage(staged, launch::buildTail({"FILE.TXT", optionWord})),
-                                   saved);
+    const std::vector<std::uint8_t> tail = launch::buildTail({"FILE.TXT", optionWord});
+    return origins::lineNotAsFiled(filed, app::EditSession::loadedImage(staged, tail), saved);
 }
 
 std::optional<std::string> lineNotAsFiledAfter(const std::string& file, const std::string& keys,

@@ -47,7 +47,8 @@ std::string numberedLines(int n, const std::string& tail);
 // not read as the lines the editor filed in `filed`. Nothing where every line
 // does, and for page marks, whose text the host keeps on their lines, and
 // flowed paragraphs, which load flowed again.
-std::optional<std::string> lineNotAsFiled(const std::string& saved, const origins::Image& filed, std::uint16_t optionWord);
+std::optional<std::string> lineNotAsFiled(const std::string& saved, const origins::Image& filed,
+                                          std::uint16_t optionWord);
 // The same for what `ched FILE` files after the key script (F9 following) on the file.
 std::optional<std::string> lineNotAsFiledAfter(const std::string& file, const std::string& keys,
                                                std::uint16_t optionWord, const std::string& saved);

@@ -218,8 +218,14 @@ struct TypingSteps {
         for (int i = 0; i < count; ++i) {
             // Some steps end a line with a typed blank, which the checkpoints must keep as typed.
             const bool newLine = i % 97 == 96, toTop = i % 50 == 49, blankAtEnd = i % 7 == 6;
-            keys.push_back(newLine ? "F2 Down" : toTop ? "\"ab\" Ctrl-PgUp" : blankAtEnd ? "End \" \" Down" : "\"ab\" Down");
-            bytes.push_back(newLine ? "\x1bOQ\x1b[B" : toTop ? "ab\x1b[5;5~" : blankAtEnd ? "\x1b[F \x1b[B" : "ab\x1b[B");
+            keys.push_back(newLine      ? "F2 Down"
+                           : toTop      ? "\"ab\" Ctrl-PgUp"
+                           : blankAtEnd ? "End \" \" Down"
+                                        : "\"ab\" Down");
+            bytes.push_back(newLine      ? "\x1bOQ\x1b[B"
+                            : toTop      ? "ab\x1b[5;5~"
+                            : blankAtEnd ? "\x1b[F \x1b[B"
+                                         : "ab\x1b[B");
         }
     }
 };

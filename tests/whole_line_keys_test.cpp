@@ -40,8 +40,8 @@ std::string words(int n) {
 }
 
 // Each key on a row of a long line (of 119, then of 300 characters), and
-// Alt-L marking lines for the block keys: the file as saved. Esc leaves the command row for the first line, `a`; Down goes to the
-// long line's first row.
+// Alt-L marking lines for the block keys: the file as saved. Esc leaves the
+// command row for the first line, `a`; Down goes to the long line's first row.
 TEST(WholeLineKeys, KeysThatTakeLinesTakeWholeLines) {
     const std::string line = words(30), longer = words(75);
     const std::string paragraph = "a commit paragraph typed with word wrap goes on in the rows it opens, and a line "
@@ -55,7 +55,8 @@ TEST(WholeLineKeys, KeysThatTakeLinesTakeWholeLines) {
              {"Alt-I on the first row", file, "Esc Down Alt-I \"y\"", "a\n" + line + "\n    y\nz\n"},
              {"Enter adding lines on the first row", file, "Esc Down Alt-X Enter \"y\"", "a\n" + line + "\n    y\nz\n"},
              {"Alt-P on the first row marks a page after the line", file, "Esc Down Alt-P", "a\n" + line + "\n\f\az\n"},
-             {"Alt-A on the last row adds before the line", file, "Esc Down Down Alt-A \"y\"", "a\n    y\n" + line + "\nz\n"},
+             {"Alt-A on the last row adds before the line", file, "Esc Down Down Alt-A \"y\"",
+              "a\n    y\n" + line + "\nz\n"},
              {"F5 on the last row deletes the whole line", file, "Esc Down Down F5", "a\nz\n"},
              {"a block copied with the cursor on the first row lands after the line", file, "Esc Alt-L Down Alt-C",
               "a\n" + line + "\na\nz\n"},
@@ -67,14 +68,16 @@ TEST(WholeLineKeys, KeysThatTakeLinesTakeWholeLines) {
              {"F5 on its middle row", "a\n" + longer + "\nz\n", "Esc Down Down F5", "a\nz\n"},
              {"Alt-L on the last row marks the whole line", file, "Esc Down Down Alt-L Alt-D", "a\nz\n"},
              {"marked from a line above to the long line's first row", file, "Esc Alt-L Down Alt-L Alt-D", "z\n"},
-             {"marked from the long line's last row to a line above", file, "Esc Down Down Alt-L Up Up Alt-L Alt-D", "z\n"},
+             {"marked from the long line's last row to a line above", file, "Esc Down Down Alt-L Up Up Alt-L Alt-D",
+              "z\n"},
              {"a long line marked on its first row is copied whole", file, "Esc Down Alt-L Down Down Alt-C",
               "a\n" + line + "\nz\n" + line + "\n"},
              {"the cursor stays where Alt-L was pressed", file, "Esc Down Down Alt-L \"Q\"",
               "a\n" + line.substr(0, 82) + "Q" + line.substr(83) + "\nz\n"},
              {"End on the first row goes to the end of the line", file, "Esc Down End \"!\"",
               "a\n" + line + "!\nz\n"},
-             {"a line word wrap went on with, F2 on its first row", "a\n", "Esc Alt-I \"" + paragraph + "\" Up F2 \"next\"",
+             {"a line word wrap went on with, F2 on its first row", "a\n",
+              "Esc Alt-I \"" + paragraph + "\" Up F2 \"next\"",
               "a\n    " + paragraph + "\n    next\n"},
          }) {
         SCOPED_TRACE(c.what);

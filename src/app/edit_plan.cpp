@@ -17,11 +17,13 @@ Window parseWindow(const std::string& text) {
         comma = text.find(',', start);
         v.push_back(static_cast<int>(parseNumber(text.substr(start, comma - start), 99, "--window")));
     }
-    if (v.size() != 4) throw std::invalid_argument("--window wants TOP,LEFT,BOTTOM,RIGHT, got: " + launch::quotedShort(text));
+    if (v.size() != 4)
+        throw std::invalid_argument("--window wants TOP,LEFT,BOTTOM,RIGHT, got: " + launch::quotedShort(text));
     const host::WindowRect w = host::decodeCorners(static_cast<std::uint16_t>(v[0] * 100 + v[1]),
                                                    static_cast<std::uint16_t>(v[2] * 100 + v[3]));
     if (!host::windowIsValid(w))
-        throw std::invalid_argument("--window " + launch::quotedShort(text) + " is not a window the editor takes: at least 20 x 6, "
+        throw std::invalid_argument("--window " + launch::quotedShort(text) +
+                                    " is not a window the editor takes: at least 20 x 6, "
                                     "top row 1-20, left column 1-61, inside 25 rows and 80 columns");
     return {v[0], v[1], v[2], v[3]};
 }

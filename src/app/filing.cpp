@@ -24,8 +24,8 @@ int saveAndReport(const disk::OpenedFile& opened, const std::string& text, int s
 
 }  // namespace
 
-int keepFiledText(const disk::OpenedFile& opened, const std::string& text, int stoppedBy, journal::JournalWriter* journal,
-                  disk::SessionRescue& rescue, disk::HostIo& io) {
+int keepFiledText(const disk::OpenedFile& opened, const std::string& text, int stoppedBy,
+                  journal::JournalWriter* journal, disk::SessionRescue& rescue, disk::HostIo& io) {
     if (journal) journal->markSaving(text);
     const int code = saveAndReport(opened, text, stoppedBy, rescue, io);
     if (journal) journal->discard();  // the text is in the file or in the place named

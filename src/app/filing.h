@@ -15,7 +15,7 @@ namespace app {
 // is one, is marked with the text before a byte of it is written and goes once
 // the text is kept: a session killed between any two steps leaves either a
 // journal whose keys are offered again, or the text in place.
-int keepFiledText(const disk::OpenedFile& opened, const std::string& text, int stoppedBy, journal::JournalWriter* journal,
-                  disk::SessionRescue& rescue, disk::HostIo& io);
+int keepFiledText(const disk::OpenedFile& opened, const std::string& text, int stoppedBy,
+                  journal::JournalWriter* journal, disk::SessionRescue& rescue, disk::HostIo& io);
 
 }  // namespace app

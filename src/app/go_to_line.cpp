@@ -28,7 +28,8 @@ std::size_t linesHeld(const editor::Session& s, const origins::OriginShadow& sha
     return lines;
 }
 
-std::vector<std::uint16_t> movesToFileLine(const editor::Session& s, const origins::OriginShadow& shadow, std::size_t line) {
+std::vector<std::uint16_t> movesToFileLine(const editor::Session& s, const origins::OriginShadow& shadow,
+                                           std::size_t line) {
     std::size_t seen = 0;
     int rows = 0;  // above the first row of the line, or of the last line short of it
     eachLineStart(s, shadow, [&](int index) {

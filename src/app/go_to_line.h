@@ -19,7 +19,8 @@ std::size_t linesHeld(const editor::Session& s, const origins::OriginShadow& sha
 
 // The editor keys from anywhere in the session to the first row of its text's
 // file line `line` (1-based; past the end, the last line).
-std::vector<std::uint16_t> movesToFileLine(const editor::Session& s, const origins::OriginShadow& shadow, std::size_t line);
+std::vector<std::uint16_t> movesToFileLine(const editor::Session& s, const origins::OriginShadow& shadow,
+                                           std::size_t line);
 
 // The line asked for, a digit at a time.
 class LineQuestion {

@@ -19,7 +19,8 @@ int wholeNumber(const std::string& text, const std::string& name) {
 }
 
 bool flagValue(const std::string& text, const std::string& name) {
-    if (text != "1" && text != "0") throw std::invalid_argument(name + ": bad flag: " + launch::quotedShort(text) + " (1 or 0)");
+    if (text != "1" && text != "0")
+        throw std::invalid_argument(name + ": bad flag: " + launch::quotedShort(text) + " (1 or 0)");
     return text == "1";
 }
 

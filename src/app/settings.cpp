@@ -72,7 +72,8 @@ public:
         for (const auto& [key, node] : table) {
             const std::string name = "start." + std::string(key.str());
             const auto setter = startSetters().find(std::string(key.str()));
-            if (setter == startSetters().end()) problem(key.source().begin.line, "unknown setting " + launch::quotedShort(name));
+            if (setter == startSetters().end())
+                problem(key.source().begin.line, "unknown setting " + launch::quotedShort(name));
             else take(name, node, options, setter->second);
         }
     }

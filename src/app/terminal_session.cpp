@@ -86,8 +86,8 @@ terminal::Terminal::StartKeys startKeys(const EditOptions& o, std::vector<std::u
 
 // Ctrl-G's keys in a section just entered: its start keys, the first time,
 // then the moves to the line, counted in the text the editor holds once it waits.
-terminal::Terminal::StartKeys goingToLine(const EditOptions& o, bool firstRun, std::size_t line, const ChangeWatch& watch,
-                                          const origins::OriginShadow& shadow) {
+terminal::Terminal::StartKeys goingToLine(const EditOptions& o, bool firstRun, std::size_t line,
+                                          const ChangeWatch& watch, const origins::OriginShadow& shadow) {
     return [&o, firstRun, line, &watch, &shadow] {
         std::vector<std::uint16_t> keys = firstRun ? startKeys(o, {}, watch)() : std::vector<std::uint16_t>{};
         const std::vector<std::uint16_t> moves = movesToFileLine(*watch.session(), shadow, line);

@@ -74,7 +74,8 @@ std::vector<std::uint16_t> wholeLineKeys(std::uint16_t key, const editor::Sessio
     const Rows rows = rowsOf(s.lineStart, s, shadow);
     std::vector<std::uint16_t> keys;
     moveBetween(s.lineStart, below ? rows.last : rows.first, s, keys);
-    const int times = key == k::f5 ? (rows.last - rows.first) / s.lineWidth + 1 : 1;  // F5 on the first row takes the next up
+    // F5 on the first row takes the next row up to it, once for each row.
+    const int times = key == k::f5 ? (rows.last - rows.first) / s.lineWidth + 1 : 1;
     keys.insert(keys.end(), static_cast<std::size_t>(times), key);
     return keys;
 }

@@ -42,7 +42,8 @@ unsigned long repeatCount(const std::string& text, const std::string& token) {
     if (text.empty() || !std::all_of(text.begin(), text.end(), ::isdigit))
         throw std::invalid_argument("bad repeat count in key token: " + quotedShort(token));
     if (text.size() > 5 || std::stoul(text) > maxRepeat)
-        throw std::invalid_argument("repeat count above " + std::to_string(maxRepeat) + " in key token: " + quotedShort(token));
+        throw std::invalid_argument("repeat count above " + std::to_string(maxRepeat) +
+                                    " in key token: " + quotedShort(token));
     return std::stoul(text);
 }
 
@@ -66,12 +67,14 @@ std::vector<std::uint16_t> quotedText(const std::string& script, std::size_t& po
             } else if (e == '"' || e == '\\') {
                 c = static_cast<std::uint8_t>(e);
             } else {
-                throw std::invalid_argument("bad escape in key text: " + quotedShort(script.substr(start, pos - start)));
+                throw std::invalid_argument("bad escape in key text: " +
+                                            quotedShort(script.substr(start, pos - start)));
             }
         }
         keys.push_back(typedKey(c));
     }
-    if (pos >= script.size()) throw std::invalid_argument("unclosed quote in key script: " + quotedShort(script.substr(start)));
+    if (pos >= script.size())
+        throw std::invalid_argument("unclosed quote in key script: " + quotedShort(script.substr(start)));
     ++pos;
     return keys;
 }
@@ -135,7 +138,8 @@ std::vector<std::uint16_t> parseKeyScript(const std::string& script) {
             std::size_t end = pos;
             while (end < script.size() && !std::isspace(static_cast<unsigned char>(script[end]))) ++end;
             const std::string suffix = script.substr(pos, end - pos);
-            if (!suffix.empty() && suffix[0] != '*') throw std::invalid_argument("bad key token: " + quotedShort(script.substr(start, end - start)));
+            if (!suffix.empty() && suffix[0] != '*')
+                throw std::invalid_argument("bad key token: " + quotedShort(script.substr(start, end - start)));
             if (!suffix.empty()) repeat = suffix.substr(1);
             pos = end;
         } else {

@@ -43,7 +43,8 @@ std::vector<bool> linesWithTabs(const std::string& text) {
     std::vector<bool> tabbed(1, false);
     for (std::size_t at = 0; at < text.size(); ++at) {
         if (text[at] == '\t') tabbed.back() = true;
-        if (text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'))) tabbed.push_back(false);
+        const bool lineEnd = text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'));
+        if (lineEnd) tabbed.push_back(false);
     }
     return tabbed;
 }

@@ -305,7 +305,8 @@ int Rebuilder::lineBreak(const std::vector<std::vector<Item>>& records, const Im
             emitGap(a, end);
             prev_ = none;
             if (b == pieceCount())
-                for (int k = lineEndsBetween(a, end); k < empties + !endedWithoutLineEnd(); ++k) write(lineEndOf(staged_));
+                for (int k = lineEndsBetween(a, end); k < empties + !endedWithoutLineEnd(); ++k)
+                    write(lineEndOf(staged_));
             return empties;
         }
         // The rest of the record's line nobody saw: through its line end, or

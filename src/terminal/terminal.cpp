@@ -244,7 +244,8 @@ void Terminal::showFileLine(Picture& picture) const {
     constexpr int letters = 4, leastDigits = 4, mostDigits = 7;
     const int right = view.windowRight - 3, row = view.commandRow;
     const int from = std::max(view.windowLeft, right - (letters + 1 + mostDigits) + 1);
-    if (row < rowsShown_.from || row >= rowsShown_.from + rowsShown_.length || right - from + 1 < letters + 1 + leastDigits) return;
+    const bool shown = row >= rowsShown_.from && row < rowsShown_.from + rowsShown_.length;
+    if (!shown || right - from + 1 < letters + 1 + leastDigits) return;
     // The cells as the editor wrote them, then the letters and the file line over them.
     std::vector<std::uint16_t> cells;
     for (int col = from; col <= right; ++col) cells.push_back(machine_->video.cellAt(row, col));
@@ -252,10 +253,12 @@ void Terminal::showFileLine(Picture& picture) const {
     const std::size_t digits = std::max<std::size_t>(number.size(), leastDigits);
     if (digits + 1 + letters > cells.size()) return;
     const std::vector<std::uint16_t> modes(cells.end() - leastDigits - 1 - letters, cells.end() - leastDigits - 1);
-    const std::uint16_t blankCell = (cells.back() & 0xFF00) | ' ';
+    const std::uint16_t attribute = cells.back() & 0xFF00, blankCell = attribute | ' ';
     std::fill(cells.end() - static_cast<std::ptrdiff_t>(digits), cells.end(), blankCell);
-    for (std::size_t i = 0; i < number.size(); ++i)
-        cells[cells.size() - number.size() + i] = static_cast<std::uint16_t>((blankCell & 0xFF00) | static_cast<std::uint8_t>(number[i]));
+    for (std::size_t i = 0; i < number.size(); ++i) {
+        const auto digit = static_cast<std::uint8_t>(number[i]);
+        cells[cells.size() - number.size() + i] = static_cast<std::uint16_t>(attribute | digit);
+    }
     cells[cells.size() - digits - 1] = blankCell;
     std::copy(modes.begin(), modes.end(), cells.end() - static_cast<std::ptrdiff_t>(digits + 1 + letters));
     const int terminalRow = terminalRowOf(row);
