@@ -262,6 +262,28 @@ TEST(ChedFile, StopSignalsAroundF9NeverLoseTheText) {
     }
 }
 
+// Ctrl-G's question never holds the session: any other key ends it and goes
+// to the editor (F9 files), and a stop signal while it asks files the text
+// into FILE.save as anywhere else.
+TEST(ChedFile, CtrlGsQuestionGivesWayToOtherKeysAndStops) {
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "SIGTERM" : "F9");
+        test::TempDir dir;
+        const fs::path file = dir.write("f.txt", "old\n");
+        PtyChed ched({file});
+        ASSERT_TRUE(ched.waitFor());
+        ched.type(keys::esc);
+        ched.type("x");
+        ched.type("\x07" "1");  // Ctrl-G, a digit
+        ASSERT_TRUE(ched.waitFor("Go to line"));
+        if (stopped) ::kill(ched.pid(), SIGTERM);
+        else ched.type(keys::f9);
+        const test::PtyOutcome outcome = ched.finish();
+        EXPECT_EQ(outcome.exitCode, stopped ? 1 : 0) << outcome.errors;
+        EXPECT_EQ(dir.read(stopped ? "f.txt.save" : "f.txt"), "old x\n");
+    }
+}
+
 TEST(ChedFile, CtrlCAsksBeforeThrowingChangesAway) {
     test::TempDir dir;
     const fs::path file = dir.write("f.txt", "old\n");

@@ -48,14 +48,19 @@ std::string LineQuestion::ask(std::size_t lines) {
     return question();
 }
 
-std::optional<std::size_t> LineQuestion::take(std::uint16_t key, std::string& shown) {
+LineQuestion::Answer LineQuestion::take(std::uint16_t key, std::string& shown) {
     const char c = static_cast<char>(key & 0xFF);
-    if (c >= '0' && c <= '9' && digits_.size() < 9) digits_ += c;
-    else if (key == k::backspace && !digits_.empty()) digits_.pop_back();
-    else if (key == k::enter || key == k::esc) asking_ = false;
-    shown = asking_ ? question() : "";
-    if (asking_ || key != k::enter || digits_.empty()) return std::nullopt;
-    return std::clamp<std::size_t>(std::stoul(digits_), 1, lines_);
+    const bool digit = c >= '0' && c <= '9';
+    if (digit || key == k::backspace) {
+        if (digit && digits_.size() < 9) digits_ += c;
+        if (!digit && !digits_.empty()) digits_.pop_back();
+        shown = question();
+        return {true, std::nullopt};
+    }
+    asking_ = false;
+    shown.clear();
+    if (key != k::enter || digits_.empty()) return {key == k::enter || key == k::esc, std::nullopt};
+    return {true, std::clamp<std::size_t>(std::stoul(digits_), 1, lines_)};
 }
 
 }  // namespace app

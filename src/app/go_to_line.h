@@ -28,10 +28,15 @@ public:
     bool asking() const { return asking_; }
     // The question, for a file of this many lines.
     std::string ask(std::size_t lines);
-    // Takes a key while asking; `shown` becomes what the message row shows
-    // now. The line once Enter ends a number; Esc, or Enter without one, ends
-    // the question unanswered.
-    std::optional<std::size_t> take(std::uint16_t key, std::string& shown);
+    // A key while asking: a digit, Backspace, Enter or Esc is the question's
+    // (`shown` then what the message row shows, and the line once Enter ends a
+    // number; Esc, or Enter without one, ends the question unanswered). Any
+    // other key ends the question and is not taken: it goes to the editor.
+    struct Answer {
+        bool taken;
+        std::optional<std::size_t> line;
+    };
+    Answer take(std::uint16_t key, std::string& shown);
 
 private:
     std::string question() const { return "Go to line (1-" + std::to_string(lines_) + "): " + digits_; }

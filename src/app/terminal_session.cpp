@@ -197,9 +197,10 @@ std::optional<std::uint16_t> TerminalSession::hostKey(std::uint16_t key, bool at
     using namespace console::keys;
     if (lineQuestion_.asking()) {
         std::string shown;
-        const std::optional<std::size_t> line = lineQuestion_.take(key, shown);
+        const LineQuestion::Answer answer = lineQuestion_.take(key, shown);
         terminal.say(shown);
-        return line ? goToLine(*line, at, terminal) : std::nullopt;
+        if (answer.line) return goToLine(*answer.line, at, terminal);
+        if (answer.taken) return std::nullopt;
     }
     if (key == ctrl('g') && atLoop && watch_.session()) {
         terminal.say(lineQuestion_.ask(file_.totalLines(at, linesHeld(*watch_.session(), edit_->shadow()))));
