@@ -2,11 +2,12 @@
 // runs in process on a fresh emulated PC, its invariants are checked before
 // every key, and a filed text is checked for its padding and result record.
 // Where the text is already in the editor's form (CR LF line ends, no NUL),
-// the origin shadow follows it too (the image it keeps is checked against the
-// session's at every key), and the file rebuilt from the image must
-// hold every line the keys never touched, and, loaded again, read as every
-// line the editor filed (without page marks, flowed paragraphs or control
-// characters, which load otherwise). Where the keys only type, move and
+// ched FILE's own session runs it (for half the inputs giving the keys that
+// take lines where they take whole lines), the origin shadow follows it (the
+// image it keeps is checked against the session's at every key), and the
+// file rebuilt from the image must hold every line the keys never touched,
+// and, loaded again, read as every line the editor filed (without page marks,
+// flowed paragraphs or control characters, which load otherwise). Where the keys only type, move and
 // make lines, the rebuilt file has the text's line ends and one for each line
 // a key made.
 //
@@ -22,6 +23,7 @@
 #include <cstdlib>
 
 #include "app/edit_session.h"
+#include "app/whole_line_keys.h"
 #include "console/key_words.h"
 #include "disk/host_io.h"
 #include "fuzz_support.h"
@@ -200,7 +202,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         launch::UndoHistory history;
         launch::ScriptedKeys script(keys);
         ImageCheck imageCheck(edit->shadow());
-        run = edit->run(history, script, {}, &watch, &imageCheck);
+        // Half the inputs get the keys ched FILE gives for a key that takes lines (whole lines).
+        launch::SessionKeyHooks hooks;
+        if (keys.size() % 2 == 1)
+            hooks.expand = [&edit](std::uint16_t key, const editor::Session& s) {
+                return app::wholeLineKeys(key, s, edit->shadow());
+            };
+        run = edit->run(history, script, hooks, &watch, &imageCheck);
         if (const auto fault = imageCheck.fault())
             fuzz::fail("before key " + std::to_string(*fault) + ": the shadow's image is not the session's");
     } else {
