@@ -284,6 +284,24 @@ TEST(ChedFile, CtrlGsQuestionGivesWayToOtherKeysAndStops) {
     }
 }
 
+// A file that is neither ASCII nor UTF-8 is edited as its bytes, and the
+// message row (and a title row) says so; a UTF-8 file is not.
+TEST(ChedFile, AFileReadAsBytesSaysSo) {
+    for (const auto& [text, asBytes] :
+         {std::pair<std::string, bool>{"caf\xE9 latin-1\n", true}, {"caf\xC3\xA9\n", false}}) {
+        SCOPED_TRACE(text);
+        test::TempDir dir;
+        const fs::path file = dir.write("f.txt", text);
+        PtyChed ched({file});
+        ASSERT_TRUE(ched.waitFor());
+        ched.type(keys::f4);
+        const test::PtyOutcome outcome = ched.finish();
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_EQ(outcome.output.find("[bytes as code page 437]") != std::string::npos, asBytes);
+        EXPECT_EQ(dir.read("f.txt"), text);
+    }
+}
+
 TEST(ChedFile, CtrlCAsksBeforeThrowingChangesAway) {
     test::TempDir dir;
     const fs::path file = dir.write("f.txt", "old\n");

@@ -129,6 +129,7 @@ TerminalSession::TerminalSession(const EditOptions& o, const EditPlan& p, disk::
 // A fresh edit of one section.
 std::unique_ptr<EditSession> TerminalSession::sectionEdit(std::size_t at) {
     status_.utf8Text = file_.staged(at).utf8;
+    status_.asBytes = file_.staged(at).asBytes;
     auto edit = std::make_unique<EditSession>(file_.staged(at), editorName(p_.file), opened_.identity.exists, tail_,
                                               o_.mono);
     edit->journal = journal_;
@@ -148,7 +149,10 @@ std::optional<std::string> TerminalSession::run(std::size_t& at) {
         throw journalMisfit(p_.file, journal_->path());
     // A recovered session had its start keys already: they are among the history's.
     terminal::Terminal terminal(edit_->machine(), o_.escDelay, status_, terminalHooks(), firstKeys(at));
-    if (file_.count() > 1) terminal.say(status_.fileName + "  " + file_.where(at));
+    // Where the text stands and how it is read, on the message row as on the title row.
+    std::string where = file_.count() > 1 ? "  " + file_.where(at) : "";
+    if (status_.asBytes) where += "  [bytes as code page 437]";
+    if (!where.empty()) terminal.say(status_.fileName + where);
     if (!o_.notices.empty()) terminal.say(o_.notices.front());
     while (!runSection(at, terminal)) {
     }

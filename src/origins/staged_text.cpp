@@ -95,6 +95,7 @@ StagedText StagedText::part(std::size_t first, std::size_t end) const {
     part.lineEnds = lineEnds;
     part.utf8 = utf8;
     part.tabIndented = tabIndented;
+    part.asBytes = asBytes;
     part.byteOrderMark = byteOrderMark && first == 0;
     if (first >= end) return part;
     const std::size_t byteBase = firstByteOf(first);

@@ -30,6 +30,7 @@ public:
     LineEnds lineEnds = LineEnds::lf;    // for edited and new lines
     bool utf8 = false;                   // typed text saved as UTF-8
     bool tabIndented = false;            // typed leading blanks saved as tabs where they fill tab widths
+    bool asBytes = false;                // a file neither ASCII nor read as UTF-8: its bytes are code page 437's
     bool byteOrderMark = false;          // a UTF-8 file's first piece is its byte-order mark, which the editor never sees
 
     std::size_t pieceCount() const { return pieces_; }

@@ -198,6 +198,7 @@ StagedText stageText(const std::string& name, const std::string& fileBytes, bool
         throw disk::HostFileError{name + ": binary file: NUL at byte " + std::to_string(nul)};
     StagedText staged;
     staged.utf8 = decideUtf8(name, fileBytes, exists, encoding, utf8Locale);
+    staged.asBytes = !staged.utf8 && !isAscii(fileBytes);
     const std::array<int, 3> lineEnds = cutPieces(fileBytes, staged);
     staged.lineEnds = eol ? *eol : commonLineEnd(lineEnds);
     staged.tabIndented = indentedWithTabs(fileBytes);

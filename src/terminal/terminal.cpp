@@ -214,6 +214,7 @@ void Terminal::composeScreen() {
     markContinuedRows(picture);
     std::string title = " " + status_.fileName;
     if (!status_.section.empty()) title += "  " + status_.section;
+    if (status_.asBytes) title += "  [bytes as code page 437]";
     if (status_.changed) title += "  [changed]";
     if (!status_.saved.empty()) title += "  [" + status_.saved + "]";
     if (status_.readOnly) title += "  [read-only: F9 keeps the text in " + status_.readOnlyRescue + "]";
