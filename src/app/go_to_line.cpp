@@ -28,6 +28,13 @@ std::size_t linesHeld(const editor::Session& s, const origins::OriginShadow& sha
     return lines;
 }
 
+std::size_t lineOfRecord(const editor::Session& s, const origins::OriginShadow& shadow, int record) {
+    const int index = (record - s.textBase - s.lineWidth) / s.lineWidth;
+    std::size_t line = 0;
+    eachLineStart(s, shadow, [&](int start) { return start <= index && ++line; });
+    return std::max<std::size_t>(line, 1);
+}
+
 std::vector<std::uint16_t> movesToFileLine(const editor::Session& s, const origins::OriginShadow& shadow,
                                            std::size_t line) {
     std::size_t seen = 0;

@@ -16,6 +16,8 @@ namespace app {
 
 // How many file lines the session's text holds (rows that go on count once).
 std::size_t linesHeld(const editor::Session& s, const origins::OriginShadow& shadow);
+// The file line (1-based, in the text held) that the text record at `record` belongs to.
+std::size_t lineOfRecord(const editor::Session& s, const origins::OriginShadow& shadow, int record);
 
 // The editor keys from anywhere in the session to the first row of its text's
 // file line `line` (1-based; past the end, the last line).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/go_to_line.h"
 #include "disk/signal_guard.h"
 #include "editor/screen.h"
 #include "editor/text_image.h"
@@ -10,15 +11,11 @@ namespace app {
 
 namespace {
 
-// The file line of the record the status row stands for: the text's first
-// line, and one more for each record before it that ends its line.
+// The file line of the record the status row stands for, the text's first being firstLine.
 long fileLineOf(const editor::Session& s, editor::Cursor cursor, const origins::OriginShadow& shadow, long firstLine) {
     const editor::Cursor shown = s.commandMode && !s.tabsMode ? s.savedCursor : cursor;
     const int record = editor::recordStart(s, editor::cellAddress(s, shown.row, std::min(shown.col, s.windowRight)));
-    long line = firstLine;
-    for (int r = s.textBase + s.lineWidth; r < record; r += s.lineWidth)
-        line += !shadow.lineGoesOn(static_cast<std::uint16_t>(r));
-    return line;
+    return firstLine - 1 + static_cast<long>(lineOfRecord(s, shadow, record));
 }
 
 }  // namespace
