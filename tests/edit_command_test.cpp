@@ -86,7 +86,7 @@ TEST(ChedFile, EveryLineTheKeysReachedIsSavedAsTheEditorFiledIt) {
         ched.type(bytes);
         ched.type(keys::f9);
         ASSERT_EQ(ched.finish().exitCode, 0);
-        EXPECT_EQ(test::lineNotAsFiledAfter(file, script, optionWord, dir.read("f.txt")), std::nullopt);
+        EXPECT_EQ(test::HeadlessEdit(file, script, optionWord, true).notAsFiled(dir.read("f.txt")), std::nullopt);
     }
 }
 
@@ -271,9 +271,7 @@ TEST(ChedFile, CtrlGsQuestionGivesWayToOtherKeysAndStops) {
         test::TempDir dir;
         const fs::path file = dir.write("f.txt", "old\n");
         PtyChed ched({file});
-        ASSERT_TRUE(ched.waitFor());
-        ched.type(keys::esc);
-        ched.type("x");
+        ASSERT_TRUE(ched.typeInText("x"));
         ched.type("\x07" "1");  // Ctrl-G, a digit
         ASSERT_TRUE(ched.waitFor("Go to line"));
         if (stopped) ::kill(ched.pid(), SIGTERM);

@@ -30,22 +30,16 @@ struct Edit {
 // The edit session of `ched FILE` run headless on the file with the keys and
 // F9, and the file rebuilt from its image.
 Edit edit(const std::string& file, const std::string& keys, std::uint16_t optionWord = 0x0700) {
-    const origins::StagedText staged = origins::stageText("f", file, true, origins::Encoding::automatic, std::nullopt,
-                                                          true);
-    app::EditSession session(staged, "FILE.TXT", true, launch::buildTail({"FILE.TXT", optionWord}));
-    launch::UndoHistory history;
-    launch::ScriptedKeys script(launch::parseKeyScript(keys + " F9"));
-    const launch::EditorRun run = session.run(history, script);
-    EXPECT_TRUE(run.result && host::ResultStatus(run.result->status).filed()) << keys;
-    const origins::OriginShadow& shadow = session.shadow();
+    const test::HeadlessEdit e(file, keys, optionWord, false);
+    EXPECT_TRUE(e.run.result && host::ResultStatus(e.run.result->status).filed()) << keys;
+    const origins::OriginShadow& shadow = e.session.shadow();
     EXPECT_TRUE(shadow.followed());
-    const std::string filed = app::EditSession::filedText(run);
-    const std::optional<std::string> rebuilt = origins::rebuildFile(file, staged, shadow.loadedImage(),
-                                                                    shadow.lastImage(), filed);
-    EXPECT_TRUE(rebuilt.has_value()) << "the image does not file as the editor filed it";
-    const std::string saved = session.savedBytes(file, filed);
-    return {saved, origins::untouchedLines(file, staged, shadow.loadedImage(), shadow.lastImage()),
-            test::lineNotAsFiled(saved, shadow.lastImage(), optionWord)};
+    const std::string filed = app::EditSession::filedText(e.run);
+    EXPECT_TRUE(origins::rebuildFile(file, e.staged, shadow.loadedImage(), shadow.lastImage(), filed).has_value())
+        << "the image does not file as the editor filed it";
+    const std::string saved = e.saved();
+    return {saved, origins::untouchedLines(file, e.staged, shadow.loadedImage(), shadow.lastImage()),
+            e.notAsFiled(saved)};
 }
 
 std::string edited(const std::string& file, const std::string& keys, std::uint16_t optionWord = 0x0700) {

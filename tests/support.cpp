@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/edit_session.h"
+#include "app/whole_line_keys.h"
 #include "editor/screen.h"
 #include "editor/text_image.h"
 #include "host/invocation.h"
@@ -191,15 +192,25 @@ std::optional<std::string> lineNotAsFiled(const std::string& saved, const origin
     return origins::lineNotAsFiled(filed, app::EditSession::loadedImage(staged, tail), saved);
 }
 
-std::optional<std::string> lineNotAsFiledAfter(const std::string& file, const std::string& keys,
-                                               std::uint16_t optionWord, const std::string& saved) {
-    const origins::StagedText staged = origins::stageText("f", file, true, origins::Encoding::automatic, std::nullopt,
-                                                          true);
-    app::EditSession session(staged, "FILE.TXT", true, launch::buildTail({"FILE.TXT", optionWord}));
+HeadlessEdit::HeadlessEdit(const std::string& fileBytes, const std::string& keys, std::uint16_t option,
+                           bool wholeLines)
+    : file(fileBytes), optionWord(option),
+      staged(origins::stageText("f", file, true, origins::Encoding::automatic, std::nullopt, true)),
+      session(staged, "FILE.TXT", true, launch::buildTail({"FILE.TXT", optionWord})) {
     launch::UndoHistory history;
     launch::ScriptedKeys script(launch::parseKeyScript(keys + " F9"));
-    session.run(history, script);
-    return lineNotAsFiled(saved, session.shadow().lastImage(), optionWord);
+    launch::SessionKeyHooks hooks;
+    if (wholeLines)
+        hooks.expand = [this](std::uint16_t key, const editor::Session& s) {
+            return app::wholeLineKeys(key, s, session.shadow());
+        };
+    run = session.run(history, script, hooks);
+}
+
+std::string HeadlessEdit::saved() const { return session.savedBytes(file, app::EditSession::filedText(run)); }
+
+std::optional<std::string> HeadlessEdit::notAsFiled(const std::string& savedBytes) const {
+    return lineNotAsFiled(savedBytes, session.shadow().lastImage(), optionWord);
 }
 
 }  // namespace test

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "app/edit_session.h"
 #include "console/console.h"
 #include "launch/host_program.h"
 #include "origins/image_records.h"
+#include "origins/text_form.h"
 #include "pc/data_segment.h"
 #include "pc/pc.h"
 #include "session/session.h"
@@ -49,9 +51,22 @@ std::string numberedLines(int n, const std::string& tail);
 // flowed paragraphs, which load flowed again.
 std::optional<std::string> lineNotAsFiled(const std::string& saved, const origins::Image& filed,
                                           std::uint16_t optionWord);
-// The same for what `ched FILE` files after the key script (F9 following) on the file.
-std::optional<std::string> lineNotAsFiledAfter(const std::string& file, const std::string& keys,
-                                               std::uint16_t optionWord, const std::string& saved);
+
+// `ched FILE`'s edit session run headless on a file (read as ched reads it in
+// a UTF-8 locale) with a key script and F9; with wholeLines, the keys that take
+// lines are given as ched FILE gives them, else as the editor's own.
+struct HeadlessEdit {
+    HeadlessEdit(const std::string& file, const std::string& keys, std::uint16_t optionWord, bool wholeLines);
+    // The bytes the edit saves, and where they do not read as the lines the editor filed.
+    std::string saved() const;
+    std::optional<std::string> notAsFiled(const std::string& savedBytes) const;
+
+    const std::string file;
+    const std::uint16_t optionWord;
+    const origins::StagedText staged;
+    app::EditSession session;
+    launch::EditorRun run;
+};
 
 // The screen row's characters as PC bytes, and its attributes.
 std::string screenRow(const pc::Pc& machine, int row);

@@ -16,20 +16,10 @@ namespace {
 
 // The file's new bytes after the keys and F9, each key given as ched FILE gives it.
 std::string saved(const std::string& file, const std::string& keys, std::uint16_t optionWord = 0x0710) {
-    const origins::StagedText staged = origins::stageText("f", file, true, origins::Encoding::automatic, std::nullopt,
-                                                          true);
-    app::EditSession session(staged, "FILE.TXT", true, launch::buildTail({"FILE.TXT", optionWord}));
-    launch::UndoHistory history;
-    launch::ScriptedKeys script(launch::parseKeyScript(keys + " F9"));
-    launch::SessionKeyHooks hooks;
-    hooks.expand = [&session](std::uint16_t key, const editor::Session& s) {
-        return app::wholeLineKeys(key, s, session.shadow());
-    };
-    const launch::EditorRun run = session.run(history, script, hooks);
-    EXPECT_TRUE(run.result && host::ResultStatus(run.result->status).filed()) << keys;
-    const std::string filed = app::EditSession::filedText(run);
-    const std::string bytes = session.savedBytes(file, filed);
-    EXPECT_EQ(test::lineNotAsFiled(bytes, session.shadow().lastImage(), optionWord), std::nullopt) << keys;
+    const test::HeadlessEdit e(file, keys, optionWord, true);
+    EXPECT_TRUE(e.run.result && host::ResultStatus(e.run.result->status).filed()) << keys;
+    const std::string bytes = e.saved();
+    EXPECT_EQ(e.notAsFiled(bytes), std::nullopt) << keys;
     return bytes;
 }
 

@@ -17,10 +17,16 @@ template <class Starts>
 void eachLineStart(const editor::Session& s, const origins::OriginShadow& shadow, Starts starts) {
     const int first = s.textBase + s.lineWidth, endRecord = s.textEnd - s.lineLast;
     for (int r = first, index = 0; r < endRecord; r += s.lineWidth, ++index)
-        if ((r == first || !shadow.lineGoesOn(static_cast<std::uint16_t>(r - s.lineWidth))) && !starts(index)) return;
+        if (!lineGoesOnInText(s, shadow, r - s.lineWidth) && !starts(index)) return;
 }
 
 }  // namespace
+
+bool lineGoesOnInText(const editor::Session& s, const origins::OriginShadow& shadow, int record) {
+    const int first = s.textBase + s.lineWidth, endRecord = s.textEnd - s.lineLast;
+    return record >= first && record + s.lineWidth < endRecord &&
+           shadow.lineGoesOn(static_cast<std::uint16_t>(record));
+}
 
 std::size_t linesHeld(const editor::Session& s, const origins::OriginShadow& shadow) {
     std::size_t lines = 0;

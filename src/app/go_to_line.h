@@ -14,6 +14,10 @@
 
 namespace app {
 
+// Whether the line of the text record at `record` goes on in the next text
+// record (never for START, END or what lies outside the text).
+bool lineGoesOnInText(const editor::Session& s, const origins::OriginShadow& shadow, int record);
+
 // How many file lines the session's text holds (rows that go on count once).
 std::size_t linesHeld(const editor::Session& s, const origins::OriginShadow& shadow);
 // The file line (1-based, in the text held) that the text record at `record` belongs to.

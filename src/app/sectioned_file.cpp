@@ -59,12 +59,7 @@ bool SectionedFile::othersChanged(std::size_t section) const {
 }
 
 std::size_t SectionedFile::sectionOfLine(std::size_t line) const {
-    std::size_t first = 1;
-    for (std::size_t i = 0; i < sections_.size(); ++i) {
-        first += sections_[i].lines;
-        if (line < first) return i;
-    }
-    return sections_.size() - 1;
+    return placeOfLine(line, sections_.size(), 0).section;  // no section holds other lines than it kept
 }
 
 SectionedFile::LinePlace SectionedFile::placeOfLine(std::size_t line, std::size_t current,

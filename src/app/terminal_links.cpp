@@ -43,9 +43,7 @@ terminal::ProgramHooks terminalHooks() {
 
 bool rowGoesOn(const editor::Session& s, const origins::OriginShadow& shadow, int row) {
     if (row < s.windowTop || row > s.lastTextRow) return false;
-    const int record = s.screenTop + (row - s.windowTop) * s.lineWidth;
-    if (record <= s.textBase || record + s.lineWidth >= s.textEnd - s.lineLast) return false;
-    return shadow.lineGoesOn(static_cast<std::uint16_t>(record));
+    return lineGoesOnInText(s, shadow, s.screenTop + (row - s.windowTop) * s.lineWidth);
 }
 
 }  // namespace app

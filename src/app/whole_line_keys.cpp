@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/go_to_line.h"
 #include "console/key_words.h"
 
 namespace app {
@@ -26,13 +27,9 @@ struct Rows {
 };
 
 Rows rowsOf(int record, const editor::Session& s, const origins::OriginShadow& shadow) {
-    const int width = s.lineWidth, firstText = s.textBase + width, endRecord = s.textEnd - s.lineLast;
-    const auto goesOn = [&](int r) {
-        return r >= firstText && r + width < endRecord && shadow.lineGoesOn(static_cast<std::uint16_t>(r));
-    };
     Rows rows{record, record};
-    while (goesOn(rows.first - width)) rows.first -= width;
-    while (goesOn(rows.last)) rows.last += width;
+    while (lineGoesOnInText(s, shadow, rows.first - s.lineWidth)) rows.first -= s.lineWidth;
+    while (lineGoesOnInText(s, shadow, rows.last)) rows.last += s.lineWidth;
     return rows;
 }
 
