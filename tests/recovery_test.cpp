@@ -312,7 +312,7 @@ void typeAndDie(const fs::path& file, const fs::path& state) {
 test::PtyOutcome recoverAndSave(const fs::path& file, const fs::path& state) {
     PtyChed ched({file}, 25, 80, {"XDG_STATE_HOME=" + state.string()});
     EXPECT_TRUE(ched.waitFor("Recover, discard or quit?"));
-    ched.type("r\n");
+    ched.type("r");  // the letter alone answers
     EXPECT_TRUE(ched.waitFor());
     ched.type(keys::f9);
     return ched.finish();

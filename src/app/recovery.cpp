@@ -1,5 +1,6 @@
 #include "app/recovery.h"
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,12 +46,36 @@ bool readLine(std::string& line) {
     }
 }
 
+// At a terminal, the first key pressed, with no Enter after it: the terminal
+// is put to pass keys on one by one, still showing them, and what else was typed
+// meanwhile (the Enter of a habit) is dropped, so that it never reaches the
+// editor. Elsewhere a line of input.
+bool readAnswer(std::string& answer) {
+    termios lines{};
+    if (!::isatty(STDIN_FILENO) || ::tcgetattr(STDIN_FILENO, &lines) != 0) return readLine(answer);
+    termios keys = lines;
+    keys.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    keys.c_cc[VMIN] = 1;
+    keys.c_cc[VTIME] = 0;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &keys);
+    char c = 0;
+    ssize_t got = 0;
+    do got = ::read(STDIN_FILENO, &c, 1);
+    while (got < 0 && errno == EINTR);
+    ::tcflush(STDIN_FILENO, TCIFLUSH);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &lines);
+    if (got <= 0) return false;
+    if (c != '\n') say("\n", STDOUT_FILENO);
+    answer.assign(1, c);
+    return true;
+}
+
 // Asks until the answer is r or d; anything else at the end of input leaves.
 char ask(const std::string& question) {
     for (;;) {
         say(question, STDOUT_FILENO);
         std::string answer;
-        if (!readLine(answer)) return 'q';
+        if (!readAnswer(answer)) return 'q';
         const char c = answer.empty() ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(answer[0])));
         if (c == 'r' || c == 'd' || c == 'q') return c;
     }
