@@ -341,7 +341,7 @@ TEST(ChedFile, BadOptionsAreReportedBeforeTheScreenChanges) {
     EXPECT_EQ(outcome.output.find("\x1b["), std::string::npos);  // the terminal was never switched over
 }
 
-TEST(ChedFile, TheCursorShapeFollowsInsertModeAtOnce) {
+TEST(ChedFile, TheCursorShapeFollowsInsertModeAndIsTheTerminalsOwnAfter) {
     test::TempDir dir;
     const fs::path file = dir.write("f.txt", "old\n");
     PtyChed ched({file});
@@ -350,7 +350,12 @@ TEST(ChedFile, TheCursorShapeFollowsInsertModeAtOnce) {
     ched.type("\x1b[2~");  // Ins
     EXPECT_TRUE(ched.waitFor("\x1b[2 q", 5000));  // the block shape, while ched still runs
     ched.type(keys::f4);
-    EXPECT_EQ(ched.finish().exitCode, 0);
+    const test::PtyOutcome outcome = ched.finish();
+    EXPECT_EQ(outcome.exitCode, 0);
+    // On the way out, the terminal's own shape, not a steady block.
+    const std::size_t own = outcome.output.rfind("\x1b[0 q");
+    ASSERT_NE(own, std::string::npos);
+    EXPECT_GT(own, outcome.output.rfind("\x1b[2 q"));
 }
 
 }  // namespace

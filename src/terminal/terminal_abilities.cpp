@@ -36,7 +36,9 @@ std::optional<TerminalAbilities> TerminalAbilities::ofTerminal() {
         a.restoreCursor = capability("rc");
     }
     a.cursorStyle = capability("Ss");
-    a.cursorStyleReset = capability("Se");
+    // The style 0 gives the cursor back as the user set the terminal; the
+    // terminal descriptions' own reset is often a steady block instead.
+    a.cursorStyleReset = a.cursorStyle.empty() ? capability("Se") : a.cursorStyleFor(0);
     a.enterScreen = capability("smcup");
     a.leaveScreen = capability("rmcup");
     a.lineDrawingOn = capability("smacs");
