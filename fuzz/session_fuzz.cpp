@@ -206,7 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         launch::SessionKeyHooks hooks;
         if (keys.size() % 2 == 1)
             hooks.expand = [&edit](std::uint16_t key, const editor::Session& s) {
-                return app::wholeLineKeys(key, s, edit->shadow());
+                return app::wholeLineKeys(key, s, edit->shadow(), true);
             };
         run = edit->run(history, script, hooks, &watch, &imageCheck);
         if (const auto fault = imageCheck.fault())

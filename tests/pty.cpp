@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -16,8 +18,26 @@
 
 namespace test {
 
+namespace {
+
+// A settings directory whose file asks for the classic start, which most of
+// these tests were written for; a test of the ready start gives its own.
+std::string classicSettingsHome() {
+    static const std::string home = [] {
+        const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
+                                          ("ched-classic-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir / "ched");
+        std::ofstream(dir / "ched" / "settings.toml") << "start = \"classic\"\n";
+        return dir.string();
+    }();
+    return home;
+}
+
+}  // namespace
+
 PtyChed::PtyChed(const std::vector<std::string>& args, int rows, int cols, const std::vector<std::string>& env,
                  const std::vector<std::string>& prefix) {
+    const std::string settingsHome = classicSettingsHome();
     int errorPipe[2];
     if (::pipe(errorPipe) != 0) return;
     winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(cols), 0, 0};
@@ -27,7 +47,7 @@ PtyChed::PtyChed(const std::vector<std::string>& args, int rows, int cols, const
         ::close(errorPipe[0]);
         ::setenv("TERM", "xterm-256color", 1);
         ::setenv("LC_ALL", "C.UTF-8", 1);
-        ::setenv("XDG_CONFIG_HOME", "/nonexistent", 1);  // no user's settings file
+        ::setenv("XDG_CONFIG_HOME", settingsHome.c_str(), 1);  // no user's settings file: the classic start's
         for (const std::string& setting : env) ::putenv(const_cast<char*>(setting.c_str()));
         std::vector<std::string> command = prefix;
         command.push_back(CHED_BINARY);

@@ -450,7 +450,7 @@ std::vector<Example> manExamples() {
 }
 
 // The README and the man page show the same examples, and `ched FILE` with
-// its default options saves what they say.
+// its default options and the classic start saves what they say.
 TEST(RoundTrip, TheExamplesOfTheReadmeAndTheManPage) {
     const std::vector<Example> examples = readmeExamples();
     ASSERT_GE(examples.size(), 5u);

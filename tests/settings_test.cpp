@@ -132,7 +132,7 @@ TEST(Settings, AHostileFileIsLeftOutAtOnce) {
 }
 
 struct Modes {
-    int insert, enter, command, tabs, left;
+    int insert, enter, command, tabs, left, right, stops;
     bool operator==(const Modes&) const = default;
 };
 
@@ -148,7 +148,8 @@ Modes startedIn(const std::string& file, const launch::StartModes& wanted) {
     test::runEditor({file, "", 0x0700, 101, 2580,
                      [&](const editor::Session& s, editor::Cursor) {
                          const int left = s.commandMode ? s.savedMargins.leftMargin : s.leftMargin;  // text mode's
-                         modes = {s.insertMode, s.enterMode, s.commandMode, s.tabsMode, left};
+                         const int right = s.commandMode ? s.savedMargins.rightMargin : s.rightMargin;
+                         modes = {s.insertMode, s.enterMode, s.commandMode, s.tabsMode, left, right, s.tabCount};
                      },
                      keys});
     return modes;
@@ -160,13 +161,17 @@ TEST(Settings, StartModesAreReachedFromWhereTheEditorBegins) {
         launch::StartModes wanted;
         Modes modes;
     } cases[] = {
-        {"text\r\n", {}, {0, 0, 1, 0, 5}},                                  // as the editor begins
-        {"text\r\n", {true, true, true, std::nullopt}, {1, 1, 0, 0, 5}},    // insert, ENTER, on the text
-        {"", {true, true, true, std::nullopt}, {1, 1, 0, 0, 5}},            // an empty text begins so
-        {"", {false, false, false, std::nullopt}, {0, 0, 1, 0, 5}},
-        {"text\r\n", {std::nullopt, std::nullopt, std::nullopt, 1}, {0, 0, 1, 0, 1}},
-        {"text\r\n", {true, std::nullopt, true, 1}, {1, 0, 0, 0, 1}},
-        {"", {std::nullopt, std::nullopt, std::nullopt, 10}, {0, 1, 0, 0, 10}},
+        {"text\r\n", {}, {0, 0, 1, 0, 5, 75, 15}},  // as the editor begins
+        {"text\r\n", {true, true, true, std::nullopt, std::nullopt}, {1, 1, 0, 0, 5, 75, 15}},  // insert, ENTER, text
+        {"", {true, true, true, std::nullopt, std::nullopt}, {1, 1, 0, 0, 5, 75, 15}},  // an empty text begins so
+        {"", {false, false, false, std::nullopt, std::nullopt}, {0, 0, 1, 0, 5, 75, 15}},
+        {"text\r\n", {std::nullopt, std::nullopt, std::nullopt, 1, std::nullopt}, {0, 0, 1, 0, 1, 75, 15}},
+        {"text\r\n", {true, std::nullopt, true, 1, std::nullopt}, {1, 0, 0, 0, 1, 75, 15}},
+        {"", {std::nullopt, std::nullopt, std::nullopt, 10, std::nullopt}, {0, 1, 0, 0, 10, 75, 14}},
+        // Even stops: L, a T every so many columns while the 15 marks last, R on the last column.
+        {"text\r\n", {true, true, true, 1, 8}, {1, 1, 0, 0, 1, 78, 11}},
+        {"text\r\n", {true, true, true, 1, 4}, {1, 1, 0, 0, 1, 78, 15}},
+        {"text\r\n", {std::nullopt, std::nullopt, true, 5, 8}, {0, 0, 0, 0, 5, 78, 11}},
     };
     for (const Case& c : cases)  // with the border, screen column n is the window's column n
         EXPECT_EQ(startedIn(c.file, c.wanted), c.modes) << testing::PrintToString(c.file);

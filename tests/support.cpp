@@ -193,7 +193,7 @@ std::optional<std::string> lineNotAsFiled(const std::string& saved, const origin
 }
 
 HeadlessEdit::HeadlessEdit(const std::string& fileBytes, const std::string& keys, std::uint16_t option,
-                           bool wholeLines)
+                           bool wholeLines, bool enterSplits)
     : file(fileBytes), optionWord(option),
       staged(origins::stageText("f", file, true, origins::Encoding::automatic, std::nullopt, true)),
       session(staged, "FILE.TXT", true, launch::buildTail({"FILE.TXT", optionWord})) {
@@ -201,8 +201,8 @@ HeadlessEdit::HeadlessEdit(const std::string& fileBytes, const std::string& keys
     launch::ScriptedKeys script(launch::parseKeyScript(keys + " F9"));
     launch::SessionKeyHooks hooks;
     if (wholeLines)
-        hooks.expand = [this](std::uint16_t key, const editor::Session& s) {
-            return app::wholeLineKeys(key, s, session.shadow());
+        hooks.expand = [this, enterSplits](std::uint16_t key, const editor::Session& s) {
+            return app::wholeLineKeys(key, s, session.shadow(), enterSplits);
         };
     run = session.run(history, script, hooks);
 }

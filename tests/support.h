@@ -54,9 +54,11 @@ std::optional<std::string> lineNotAsFiled(const std::string& saved, const origin
 
 // `ched FILE`'s edit session run headless on a file (read as ched reads it in
 // a UTF-8 locale) with a key script and F9; with wholeLines, the keys that take
-// lines are given as ched FILE gives them, else as the editor's own.
+// lines are given as ched FILE gives them (Enter splitting lines when
+// enterSplits), else as the editor's own.
 struct HeadlessEdit {
-    HeadlessEdit(const std::string& file, const std::string& keys, std::uint16_t optionWord, bool wholeLines);
+    HeadlessEdit(const std::string& file, const std::string& keys, std::uint16_t optionWord, bool wholeLines,
+                 bool enterSplits = false);
     // The bytes the edit saves, and where they do not read as the lines the editor filed.
     std::string saved() const;
     std::optional<std::string> notAsFiled(const std::string& savedBytes) const;

@@ -3,10 +3,13 @@
 # Usage: terminal_test.sh PATH-TO-CHED
 set -u
 export LC_ALL=C.UTF-8
-export XDG_CONFIG_HOME=/nonexistent  # no user's settings file
 ched=$(realpath "$1")
 work=$(mktemp -d)
 chmod 755 "$work"
+# No user's settings file: one asking for the classic start, which most of these were written for.
+mkdir -p "$work/classic/ched"
+echo 'start = "classic"' > "$work/classic/ched/settings.toml"
+export XDG_CONFIG_HOME=$work/classic
 socket="ched-test-$$"
 passed=0
 failed=0
@@ -228,7 +231,7 @@ wait_for 'START' && {
     check "centred" "$(row 8 23)" "                    ╔══"
     keys Escape; text 'x'
     wait_for '[changed]' && check "title above" "$(row 7 40 | grep -c 'wide.txt  \[changed\]')" 1
-    check "keys below" "$(row 33 120 | grep -c 'F1 help  F4 quit  F9 save  Esc command/text  Ctrl-G go to line')" 1
+    check "keys below" "$(row 33 120 | grep -c 'F1 help  F9 save, end  Ctrl-S save  F4 quit  Esc command row  Ctrl-G go to line')" 1
     keys F9
     check "wide exit" "$(exit_status)" 0
 }
@@ -312,11 +315,11 @@ wait_for 'START' && {
         "one|a b|c|d|two|three|"
 }
 
-# 21. A settings file can begin in insert mode on the text; a bad line in it is
+# 21. A settings file can begin the classic start in insert mode on the text; a bad line in it is
 #     named by its number (on the screen and after), the rest taken as default.
 mkdir -p "$work/config/ched"
-for case in 'good|[start]\ninsert = true\non-text = true\n|X|abcdXefg|' \
-            'bad|flow = 2\ncolr = 1\n|Escape X|abcdXfg|ched: settings.toml:2: unknown setting colr'; do
+for case in 'good|classic = true\n[start]\ninsert = true\non-text = true\n|X|abcdXefg|' \
+            'bad|flow = 2\ncolr = 1\nstart = "classic"\n|Escape X|abcdXfg|ched: settings.toml:2: unknown setting colr'; do
     IFS='|' read -r name settings typed saved errors <<< "$case"
     printf "$settings" > "$work/config/ched/settings.toml"
     printf 'abcdefg\n' > "$work/set.txt"
@@ -331,15 +334,15 @@ for case in 'good|[start]\ninsert = true\non-text = true\n|X|abcdXefg|' \
     }
 done
 
-# 22. The shipped example's modern section: on the text, inserting at column 1,
-#     Enter adding lines.
+# 22. The shipped example's start section: on the text, inserting at column 1,
+#     Enter splitting the line at the cursor.
 cp "$(dirname "$0")/../docs/example/settings.toml" "$work/config/ched/settings.toml"
 printf 'old\n' > "$work/modern.txt"
 start "XDG_CONFIG_HOME=$work/config $ched $work/modern.txt 2> $work/errors"
 wait_for 'START' && {
     text 'ab'; keys Enter; text 'c'; keys F9
     check "modern exit" "$(exit_status)" 0
-    check "modern: typed as in other editors" "$(cat "$work/modern.txt")" "$(printf 'abold\nc')"
+    check "modern: typed as in other editors" "$(cat "$work/modern.txt")" "$(printf 'ab\ncold')"
     check "modern: the example has no bad line" "$(cat "$work/errors")" ""
 }
 

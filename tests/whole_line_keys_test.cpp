@@ -15,8 +15,9 @@
 namespace {
 
 // The file's new bytes after the keys and F9, each key given as ched FILE gives it.
-std::string saved(const std::string& file, const std::string& keys, std::uint16_t optionWord = 0x0710) {
-    const test::HeadlessEdit e(file, keys, optionWord, true);
+std::string saved(const std::string& file, const std::string& keys, std::uint16_t optionWord = 0x0710,
+                  bool enterSplits = false) {
+    const test::HeadlessEdit e(file, keys, optionWord, true, enterSplits);
     EXPECT_TRUE(e.run.result && host::ResultStatus(e.run.result->status).filed()) << keys;
     const std::string bytes = e.saved();
     EXPECT_EQ(e.notAsFiled(bytes), std::nullopt) << keys;
@@ -72,6 +73,32 @@ TEST(WholeLineKeys, KeysThatTakeLinesTakeWholeLines) {
          }) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(saved(c.file, c.keys), c.saved);
+    }
+}
+
+// Where Enter splits (the ready start), Enter with text of the line at or
+// after the cursor splits the line there; the rest begins the new line on the
+// left margin (column 5 here, the editor's own), with the cursor, and what
+// stood before the cursor stays as it was, blanks and all. Elsewhere Enter
+// adds an empty line after the whole line.
+TEST(WholeLineKeys, EnterSplitsALineWhereItHasTextFromTheCursorOn) {
+    const std::string line = words(30);
+    struct Case {
+        std::string what, file, keys, saved;
+    };
+    for (const Case& c : {
+             Case{"inside a line", "    hello world\n", "Esc Alt-X Home Right Right Right Right Right Right Enter \"Q\"",
+                  "    hello \n    Qorld\n"},
+             {"on its first character", "    hello\n", "Esc Alt-X Home Enter \"Q\"", "    \n    Qello\n"},
+             {"after its last: an empty line", "    hello\nz\n", "Esc Alt-X End Enter \"Q\"", "    hello\n    Q\nz\n"},
+             {"on the first row of a long line", "a\n" + line + "\nz\n",
+              "Esc Down Alt-X Home Enter \"Q\"", "a\nw00 \n    Q01" + line.substr(7) + "\nz\n"},
+             {"undone in one step", "    hello world\n",
+              "Esc Alt-X Home Right Right Right Right Right Right Enter Ctrl-Z \"Q\"", "    hello Qorld\n"},
+             {"a page mark is not split: a line after it", "a\n\f\a\nb\n", "Esc Alt-X Down Enter", "a\n\f\a\n\nb\n"},
+         }) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(saved(c.file, c.keys, 0x0710, true), c.saved);
     }
 }
 

@@ -154,7 +154,7 @@ int edit(const EditOptions& given, int& stoppedBy) {
     const EditPlan p = plan(o);
     refuseATooSmallTerminal(p, opened);
     const origins::StagedText staged = origins::stageText(p.file.string(), opened.bytes, opened.identity.exists,
-                                                          p.encoding, p.eol, utf8);
+                                                          p.encoding, p.eol, utf8, p.tabWidth);
     SectionedFile file(opened.bytes, staged, sectionsFor(staged, p, opened));
     if ((stoppedBy = disk::SignalGuard::stopSignal()) != 0) return 1;  // asked to stop before anything was edited
     std::optional<journal::JournalWriter> journal = journalFor(start, o, opened, utf8);

@@ -20,6 +20,8 @@ struct EditOptions {
     std::string eol;
     std::string encoding = "auto";
     int escDelay = 25;
+    bool classic = false;  // the editor's own start rather than the ready one
+    int tabWidth = 8;      // the ready start's tab stops
     std::optional<int> line;  // +LINE: the file's line to start on
     launch::StartModes start;              // the modes to begin in
     std::vector<std::uint16_t> startKeys;  // typed after them

@@ -47,12 +47,36 @@ origins::Encoding encodingOption(const std::string& text) {
     throw std::invalid_argument("--encoding must be cp437, utf8 or auto");
 }
 
+// The ready start: on the text, typing inserted, Enter adding lines, the left
+// margin on the first column and the right one on the last, tab stops every
+// tabWidth columns; the settings' start table over it. The classic start is
+// the editor's own, with only what the table asks.
+launch::StartModes startModesOf(const EditOptions& o) {
+    if (o.classic) return o.start;
+    launch::StartModes modes = o.start;
+    for (std::optional<bool>* mode : {&modes.insert, &modes.enter, &modes.onText})
+        if (!*mode) *mode = true;
+    if (!modes.leftMargin) modes.leftMargin = 1;
+    modes.tabWidth = o.tabWidth;
+    return modes;
+}
+
+// The editor expands a tab to its ruler's stops, five columns apart, when it
+// loads the text; the ready start gives it the blanks up to the next stop of
+// its own width instead. Not where the load runs blanks together (flowed
+// paragraphs), which would lose the blanks of a tab.
+int stagedTabWidth(const EditOptions& o) {
+    const bool blanksKept = o.flow == 0 || o.flow == 2;
+    return o.classic || !blanksKept ? 0 : o.tabWidth;
+}
+
 }  // namespace
 
 EditPlan plan(const EditOptions& o) {
     checkEditOptions(o);
     return {o.file, optionWord(o), o.window, o.noBorder, lineEndsOption(o.eol), encodingOption(o.encoding),
-            terminal::terminalSize().value_or(terminal::TerminalSize{pc::screenRows, pc::screenCols})};
+            terminal::terminalSize().value_or(terminal::TerminalSize{pc::screenRows, pc::screenCols}),
+            startModesOf(o), !o.classic, stagedTabWidth(o)};
 }
 
 std::string editorName(const std::filesystem::path& file) {
@@ -97,6 +121,7 @@ void checkEditOptions(const EditOptions& o) {
     if (o.window) parseWindow(*o.window);
     if (o.flow < 0 || o.flow > 31) throw std::invalid_argument("flow must be 0 to 31");
     if (o.escDelay < 0 || o.escDelay > 5000) throw std::invalid_argument("the Esc delay must be 0 to 5000 ms");
+    if (o.tabWidth < 2 || o.tabWidth > 16) throw std::invalid_argument("the tab width must be 2 to 16");
     optionWord(o);
     lineEndsOption(o.eol);
     encodingOption(o.encoding);

@@ -10,6 +10,7 @@
 #include "app/edit_command.h"
 #include "disk/opened_file.h"
 #include "host/invocation.h"
+#include "launch/start_modes.h"
 #include "origins/text_form.h"
 #include "terminal/terminal.h"
 
@@ -28,6 +29,9 @@ struct EditPlan {
     std::optional<origins::LineEnds> eol;
     origins::Encoding encoding;
     terminal::TerminalSize terminal;  // as it was at the start: the window chosen for it stays
+    launch::StartModes start;         // the modes the editor is brought to before the user's first key
+    bool enterSplits;                 // Enter inside a line's text splits it there
+    int tabWidth;                     // the file's tabs given as blanks to every tabWidth columns; 0: as tabs
 };
 
 EditPlan plan(const EditOptions& o);

@@ -63,6 +63,14 @@ const std::map<std::string, Setter>& startSetters() {
     return setters;
 }
 
+// `start = "classic"` is --classic; "ready" the start without it.
+void startWord(EditOptions& o, const toml::node& n) {
+    const std::string word = text(n);
+    if (word != "classic" && word != "ready")
+        throw std::invalid_argument("wants \"ready\" or \"classic\", or a [start] table");
+    o.classic = word == "classic";
+}
+
 class Reader {
 public:
     Reader(const std::filesystem::path& file, std::vector<std::string>& problems) : file_(file), problems_(problems) {}
@@ -84,6 +92,7 @@ public:
             const std::string name(key.str());
             const SessionOption* option = sessionOption(name);
             if (name == "start" && node.is_table()) readStart(*node.as_table(), options);
+            else if (name == "start") take(name, node, options, startWord);
             else if (!option) problem(key.source().begin.line, "unknown setting " + launch::quotedShort(name));
             else take(name, node, options, [option](EditOptions& o, const toml::node& n) {
                 option->set(o, optionText(*option, n));

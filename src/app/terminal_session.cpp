@@ -47,9 +47,11 @@ std::string titleOf(const disk::OpenedFile& opened, const std::string& readOnlyR
     return " ched: " + name + "    F1 help   F9 save   F4 quit";
 }
 
-// A paste is one step to undo.
-launch::KeyEvent stepOfPasteKey(terminal::Terminal::PastePart part) {
-    switch (part) {
+// A paste is one step to undo; the keys that bring the editor to its start
+// are no step at all, so that no undo goes back past them.
+launch::KeyEvent stepOfQueuedKey(const terminal::Terminal& terminal) {
+    if (terminal.startKeyRead()) return launch::KeyEvent::joinedKey;
+    switch (terminal.pastePart()) {
     case terminal::Terminal::PastePart::first: return launch::KeyEvent::stepKey;
     case terminal::Terminal::PastePart::rest: return launch::KeyEvent::joinedKey;
     case terminal::Terminal::PastePart::none: break;
@@ -74,10 +76,10 @@ fs::path tellOfEarlierRescues(const fs::path& name) {
 // The keys typed at a section's first run: those that bring the editor to the
 // modes the settings ask for, the settings' own keys, then the moves to where
 // the user goes in the section.
-terminal::Terminal::StartKeys startKeys(const EditOptions& o, std::vector<std::uint16_t> moves,
+terminal::Terminal::StartKeys startKeys(const EditOptions& o, const EditPlan& p, std::vector<std::uint16_t> moves,
                                         const ChangeWatch& watch) {
-    return [&o, moves = std::move(moves), &watch] {
-        std::vector<std::uint16_t> keys = launch::startModeKeys(*watch.session(), o.start);
+    return [&o, &p, moves = std::move(moves), &watch] {
+        std::vector<std::uint16_t> keys = launch::startModeKeys(*watch.session(), p.start);
         keys.insert(keys.end(), o.startKeys.begin(), o.startKeys.end());
         keys.insert(keys.end(), moves.begin(), moves.end());
         return keys;
@@ -86,10 +88,10 @@ terminal::Terminal::StartKeys startKeys(const EditOptions& o, std::vector<std::u
 
 // Ctrl-G's keys in a section just entered: its start keys, the first time,
 // then the moves to the line, counted in the text the editor holds once it waits.
-terminal::Terminal::StartKeys goingToLine(const EditOptions& o, bool firstRun, std::size_t line,
+terminal::Terminal::StartKeys goingToLine(const EditOptions& o, const EditPlan& p, bool firstRun, std::size_t line,
                                           const ChangeWatch& watch, const origins::OriginShadow& shadow) {
-    return [&o, firstRun, line, &watch, &shadow] {
-        std::vector<std::uint16_t> keys = firstRun ? startKeys(o, {}, watch)() : std::vector<std::uint16_t>{};
+    return [&o, &p, firstRun, line, &watch, &shadow] {
+        std::vector<std::uint16_t> keys = firstRun ? startKeys(o, p, {}, watch)() : std::vector<std::uint16_t>{};
         const std::vector<std::uint16_t> moves = movesToFileLine(*watch.session(), shadow, line);
         keys.insert(keys.end(), moves.begin(), moves.end());
         return keys;
@@ -169,7 +171,7 @@ bool TerminalSession::runSection(std::size_t& at, terminal::Terminal& terminal) 
     launch::UndoHistory& history = file_.history(at);
     launch::SessionKeyHooks hooks;
     hooks.refused = [&terminal] { terminal.beep(); };
-    hooks.atLoopAs = [&terminal] { return stepOfPasteKey(terminal.pastePart()); };
+    hooks.atLoopAs = [&terminal] { return stepOfQueuedKey(terminal); };
     hooks.pasteBegun = [&terminal] { return std::pair(terminal.pasted(), terminal.pasteKeyCount()); };
     SaveWhileEditing saver({*edit_, history, opened_, file_, at, status_, terminal, rescue_, savedMeanwhile_});
     hooks.hostKey = [this, at, &terminal, &saver](std::uint16_t key, bool atLoop) {
@@ -178,7 +180,7 @@ bool TerminalSession::runSection(std::size_t& at, terminal::Terminal& terminal) 
     // Ctrl-G's moves stand for the first of them, which hostKey gave.
     hooks.expand = [this](std::uint16_t key, const editor::Session& s) {
         if (!goingTo_.empty() && key == goingTo_.front()) return std::exchange(goingTo_, {});
-        return wholeLineKeys(key, s, edit_->shadow());
+        return wholeLineKeys(key, s, edit_->shadow(), p_.enterSplits);
     };
     try {
         // After the shadow: the watch tells the terminal where lines begin, the
@@ -239,9 +241,9 @@ std::optional<std::uint16_t> TerminalSession::goToLine(std::size_t line, std::si
 // +LINE the moves to the line; none for a recovered session, whose history has them.
 terminal::Terminal::StartKeys TerminalSession::firstKeys(std::size_t at) const {
     if (!file_.history(at).keys().empty()) return {};
-    if (!o_.line) return startKeys(o_, {}, watch_);
+    if (!o_.line) return startKeys(o_, p_, {}, watch_);
     const std::size_t line = static_cast<std::size_t>(*o_.line) - file_.firstLineOf(at) + 1;
-    return goingToLine(o_, true, line, watch_, edit_->shadow());
+    return goingToLine(o_, p_, true, line, watch_, edit_->shadow());
 }
 
 // Whether the editor takes section `at`, whose text it starts from whatever keys follow.
@@ -276,8 +278,8 @@ std::size_t TerminalSession::leave(std::size_t at, std::size_t to, terminal::Ter
     using namespace console::keys;
     const std::vector<std::uint16_t> moves = to > at ? std::vector{ctrlHome} : std::vector{ctrlHome, ctrlPgDn};
     const bool firstRun = file_.history(to).keys().empty();
-    if (line > 0 && to != at) terminal.typeFirst(goingToLine(o_, firstRun, line, watch_, edit_->shadow()));
-    else if (firstRun) terminal.typeFirst(startKeys(o_, moves, watch_));
+    if (line > 0 && to != at) terminal.typeFirst(goingToLine(o_, p_, firstRun, line, watch_, edit_->shadow()));
+    else if (firstRun) terminal.typeFirst(startKeys(o_, p_, moves, watch_));
     return to;
 }
 

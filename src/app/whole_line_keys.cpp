@@ -60,12 +60,38 @@ std::vector<std::uint16_t> markWholeLines(const editor::Session& s, const origin
     return keys;
 }
 
+// Whether the line has text at or after the cursor.
+bool textFromCursor(const editor::Session& s, const Rows& rows) {
+    for (int at = s.cursorPtr; at < rows.last + s.lineWidth; ++at)
+        if (s.at(at) != ' ') return true;
+    return false;
+}
+
+// Whether F7 splits the cursor's line: there is room for a row, and it is no
+// page mark. The keys after it are given whatever it did, so a refused F7
+// must never be given with them.
+bool splitTaken(const editor::Session& s) {
+    constexpr std::uint8_t formFeed = 0x0C;
+    return s.textLimit > s.textEnd && s.textLimit - s.textEnd >= s.lineWidth && s.at(s.lineStart) != formFeed;
+}
+
+// F7 splits the cursor's row there, the rest keeping its columns on a new row
+// below; Del takes the columns up to them, which the left margin then begins.
+std::vector<std::uint16_t> splitLine(const editor::Session& s) {
+    std::vector<std::uint16_t> keys{k::f7, k::down, k::home};
+    keys.insert(keys.end(), static_cast<std::size_t>(s.cursorPtr - s.lineStart - s.marginIndent), k::del);
+    return keys;
+}
+
 }  // namespace
 
 std::vector<std::uint16_t> wholeLineKeys(std::uint16_t key, const editor::Session& s,
-                                         const origins::OriginShadow& shadow) {
+                                         const origins::OriginShadow& shadow, bool enterSplits) {
     if (s.commandMode || s.tabsMode || !shadow.followed()) return {key};
     if (key == k::alt('l')) return markWholeLines(s, shadow);
+    if (key == k::enter && s.enterMode && enterSplits && s.cursorPtr - s.lineStart >= s.marginIndent &&
+        splitTaken(s) && textFromCursor(s, rowsOf(s.lineStart, s, shadow)))
+        return splitLine(s);
     const bool below = addsBelow(key, s), fromFirstRow = key == k::alt('a') || key == k::f5;
     if (!below && !fromFirstRow) return {key};
     const Rows rows = rowsOf(s.lineStart, s, shadow);

@@ -15,8 +15,11 @@
 namespace app {
 
 // The keys the editor is given for the key at its key loop, the session as it
-// waits: the key alone where the cursor's line is one row, or the key takes no lines.
+// waits: the key alone where the cursor's line is one row, or the key takes no
+// lines. Where Enter splits, Enter that adds lines with text of the line at or
+// after the cursor splits the line there: the rest goes to a new line below,
+// on its left margin, and the cursor with it.
 std::vector<std::uint16_t> wholeLineKeys(std::uint16_t key, const editor::Session& s,
-                                         const origins::OriginShadow& shadow);
+                                         const origins::OriginShadow& shadow, bool enterSplits);
 
 }  // namespace app

@@ -1,9 +1,10 @@
 #pragma once
 // The modes a user wants to begin in, reached with the editor's own keys from
 // the state it starts in: the toggles pressed only where the mode differs, the
-// left margin moved through the ruler in TABS mode.
+// margins and tab stops set through the ruler in TABS mode.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "editor/session_state.h"
@@ -13,8 +14,16 @@ namespace launch {
 struct StartModes {
     std::optional<bool> insert, enter, onText;  // insert mode, ENTER mode, the cursor on the text
     std::optional<int> leftMargin;               // 1 = the window's first column
+    // Tab stops every tabWidth columns from the left margin, the right margin
+    // on the window's last column; unset keeps the ruler's own stops and right margin.
+    std::optional<int> tabWidth;
 };
 
 std::vector<std::uint16_t> startModeKeys(const editor::Session& s, const StartModes& modes);
+
+// The ruler for a left margin (1-based) and a tab width in a line of lineWidth
+// columns: L, a T every tabWidth columns after it as long as the ruler's 15
+// marks allow, and R on the last column.
+std::string evenRuler(int lineWidth, int leftMargin, int tabWidth);
 
 }  // namespace launch

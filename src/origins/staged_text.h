@@ -66,7 +66,7 @@ private:
     struct Run {
         std::uint32_t firstPiece, firstByte, count;
         Piece piece;  // the one piece of another run; of an own-bytes run, where its first begins
-        std::uint8_t editorBytes;  // per piece: 0, 1 or 2
+        std::uint8_t editorBytes;  // per piece: 0 to 16 (a tab given as blanks); a piece of more than one is a run of its own
         bool ownBytes;
     };
     template <class Holds, class Start>

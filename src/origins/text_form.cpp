@@ -30,12 +30,13 @@ const char* firstBeyondAscii(const char* p, const char* end) {
 }
 
 // Where the bytes from `at` on stop standing for themselves: at a line end,
-// or in UTF-8 at a byte beyond ASCII.
-std::size_t plainRunEnd(std::string_view file, std::size_t at, bool utf8) {
+// at a tab the editor is given as blanks, or in UTF-8 at a byte beyond ASCII.
+std::size_t plainRunEnd(std::string_view file, std::size_t at, bool utf8, bool tabsAsBlanks) {
     const char* const begin = file.data() + at;
     const char* end = file.data() + file.size();
-    for (const char lineEndByte : {'\n', '\r'}) {
-        if (const void* found = std::memchr(begin, lineEndByte, static_cast<std::size_t>(end - begin)))
+    for (const char stop : {'\n', '\r', '\t'}) {
+        if (stop == '\t' && !tabsAsBlanks) continue;
+        if (const void* found = std::memchr(begin, stop, static_cast<std::size_t>(end - begin)))
             end = static_cast<const char*>(found);
     }
     return static_cast<std::size_t>((utf8 ? firstBeyondAscii(begin, end) : end) - file.data());
@@ -90,10 +91,12 @@ bool decideUtf8(const std::string& name, const std::string& fileBytes, bool exis
 // beside them.
 class PieceWriter {
 public:
-    PieceWriter(const std::string& file, StagedText& staged) : file_(file), staged_(staged) {
-        const auto most = file.size() + occurrences(file, '\r') + occurrences(file, '\n');
+    PieceWriter(const std::string& file, StagedText& staged, int tabWidth)
+        : file_(file), staged_(staged), tabWidth_(tabWidth) {
+        std::size_t most = file.size() + occurrences(file, '\r') + occurrences(file, '\n');
+        if (tabWidth > 0) most += occurrences(file, '\t') * static_cast<std::size_t>(tabWidth - 1);
         staged.bytes.resize(most);
-        byte_ = staged.bytes.data();
+        byte_ = lineBegin_ = staged.bytes.data();
     }
     ~PieceWriter() { staged_.bytes.resize(static_cast<std::size_t>(byte_ - staged_.bytes.data())); }
     PieceWriter(const PieceWriter&) = delete;
@@ -102,9 +105,18 @@ public:
     void add(std::size_t begin, std::size_t end, std::uint8_t shown, bool lineEnd) {
         *byte_++ = static_cast<char>(lineEnd ? '\r' : shown);
         if (lineEnd) *byte_++ = '\n';
+        if (lineEnd) lineBegin_ = byte_;
         staged_.addPiece({static_cast<std::uint32_t>(begin), static_cast<std::uint8_t>(end - begin),
                           lineEnd || shown == tab ? blank : shown, lineEnd},
                          lineEnd ? 2 : 1);
+    }
+
+    // A tab as the blanks up to the next stop, counted in the line's editor
+    // bytes from its start, as a terminal shows it.
+    void addTab(std::size_t at) {
+        const auto blanks = static_cast<std::uint8_t>(tabWidth_ - (byte_ - lineBegin_) % tabWidth_);
+        byte_ = std::fill_n(byte_, blanks, static_cast<char>(blank));
+        staged_.addPiece({static_cast<std::uint32_t>(at), 1, blank, false}, blanks);
     }
 
     // A piece of the file the editor is not given.
@@ -115,7 +127,7 @@ public:
     // The file bytes from begin on that each stand for themselves, a piece
     // each, up to a line end (or in UTF-8 a character beyond ASCII); returns where it stopped.
     std::size_t addAsTheyStand(std::size_t begin) {
-        const std::size_t at = plainRunEnd(file_, begin, staged_.utf8);
+        const std::size_t at = plainRunEnd(file_, begin, staged_.utf8, tabWidth_ > 0);
         byte_ = std::copy(file_.data() + begin, file_.data() + at, byte_);
         staged_.addOwnBytes(static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(at - begin));
         return at;
@@ -124,13 +136,15 @@ public:
 private:
     const std::string& file_;
     StagedText& staged_;
+    int tabWidth_;
     char* byte_;
+    char* lineBegin_;
 };
 
 // Cuts the file into pieces and builds the editor's bytes from them in one
 // pass; returns how many line ends of each kind it met.
-std::array<int, 3> cutPieces(const std::string& file, StagedText& staged) {
-    PieceWriter out(file, staged);
+std::array<int, 3> cutPieces(const std::string& file, StagedText& staged, int tabWidth) {
+    PieceWriter out(file, staged, tabWidth);
     std::optional<Converter> toCp437;  // opened at the first character beyond ASCII
     std::array<int, 3> lineEnds{};
     std::size_t i = 0;
@@ -148,6 +162,8 @@ std::array<int, 3> cutPieces(const std::string& file, StagedText& staged) {
             ++lineEnds[static_cast<std::size_t>(crlf ? LineEnds::crlf : c == '\r' ? LineEnds::cr : LineEnds::lf)];
             out.add(i, i + 1 + crlf, c, true);
             i += 1 + crlf;
+        } else if (c == tab) {
+            out.addTab(i++);
         } else {  // a UTF-8 character beyond ASCII
             const std::size_t n = std::min(utf8Length(c), file.size() - i);
             if (!toCp437) toCp437.emplace("CP437", "UTF-8");
@@ -193,13 +209,13 @@ std::size_t utf8Length(unsigned char lead) { return lead < 0xC0 ? 1 : lead < 0xE
 bool isUtf8(const std::string& text) { return Converter("UTF-8", "UTF-8")(text).has_value(); }
 
 StagedText stageText(const std::string& name, const std::string& fileBytes, bool exists, Encoding encoding,
-                     std::optional<LineEnds> eol, bool utf8Locale) {
+                     std::optional<LineEnds> eol, bool utf8Locale, int tabWidth) {
     if (const std::size_t nul = fileBytes.find('\0'); nul != std::string::npos)
         throw disk::HostFileError{name + ": binary file: NUL at byte " + std::to_string(nul)};
     StagedText staged;
     staged.utf8 = decideUtf8(name, fileBytes, exists, encoding, utf8Locale);
     staged.asBytes = !staged.utf8 && !isAscii(fileBytes);
-    const std::array<int, 3> lineEnds = cutPieces(fileBytes, staged);
+    const std::array<int, 3> lineEnds = cutPieces(fileBytes, staged, tabWidth);
     staged.lineEnds = eol ? *eol : commonLineEnd(lineEnds);
     staged.tabIndented = indentedWithTabs(fileBytes);
     return staged;

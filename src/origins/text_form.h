@@ -23,9 +23,11 @@ inline constexpr std::uint8_t placeholder = 0xFE;
 // UTF-8 that is not, is refused with a HostFileError. A character code page 437
 // lacks becomes the placeholder. A text with no characters beyond ASCII is
 // saved as UTF-8 when utf8Locale says the user types UTF-8. Edited lines end
-// with eol, or the line end most common in the file (LF in a new one).
+// with eol, or the line end most common in the file (LF in a new one). With a
+// tabWidth, each tab is given as the blanks to the next of the stops that
+// many columns apart; without, as a tab the editor expands to its ruler's stops.
 StagedText stageText(const std::string& name, const std::string& fileBytes, bool exists, Encoding encoding,
-                     std::optional<LineEnds> eol, bool utf8Locale);
+                     std::optional<LineEnds> eol, bool utf8Locale, int tabWidth = 0);
 
 // The line end edited and new lines get.
 std::string lineEndOf(const StagedText& staged);

@@ -24,7 +24,7 @@ namespace {
 std::atomic<bool> resized{false};
 
 constexpr std::uint16_t fileKey = console::keys::f9, escKey = console::keys::esc, graphicModeKey = console::keys::alt('g');
-constexpr char keyReminder[] = "F1 help  F4 quit  F9 save  Esc command/text  Ctrl-G go to line  Ctrl-\\ quits now";
+constexpr char keyReminder[] = "F1 help  F9 save, end  Ctrl-S save  F4 quit  Esc command row  Ctrl-G go to line";
 constexpr char clearScreen[] = "\x1b[H\x1b[2J";
 // xterm's modifyOtherKeys, so that more Ctrl and Alt combinations arrive told apart.
 constexpr char extendedKeysOn[] = "\x1b[>4;1m";
@@ -353,6 +353,7 @@ bool Terminal::keyWaiting() {
     if (startKeys_ && status_.editor) {
         const std::vector<std::uint16_t> keys = startKeys_();
         queued_.insert(queued_.begin(), keys.begin(), keys.end());
+        startKeysLeft_ = keys.size();
         startKeys_ = nullptr;
     }
     for (;;) {
@@ -378,7 +379,12 @@ std::uint16_t Terminal::readKey() {
     const bool atKeyLoop = this->atKeyLoop();
     loopWaitsAtRead_ = status_.loopWaits;
     pastePart_ = PastePart::none;
+    startKeyRead_ = false;
     if (stopAsked()) return stopAnswer();
+    if (!queued_.empty() && startKeysLeft_ > 0) {
+        startKeyRead_ = true;
+        --startKeysLeft_;
+    }
     if (!queued_.empty() && queued_.size() <= pasteKeys_) {
         pastePart_ = pasteBegun_ ? PastePart::rest : PastePart::first;
         pasteBegun_ = true;

@@ -113,6 +113,8 @@ public:
     // Whether the key read last is a bracketed paste's, and its first or not.
     enum class PastePart { none, first, rest };
     PastePart pastePart() const { return pastePart_; }
+    // Whether the key read last is one typeFirst gave: the start, which no undo takes back.
+    bool startKeyRead() const { return startKeyRead_; }
     // The bytes of the paste whose keys are being read, as the terminal sent them, and how many keys type it.
     const std::string& pasted() const { return pasted_; }
     std::size_t pasteKeyCount() const { return pasteKeyCount_; }
@@ -144,6 +146,8 @@ private:
     bool wholeScreen_ = true;  // the next draw takes every row (another machine, size or view)
     StartKeys startKeys_;
     std::deque<std::uint16_t> queued_;  // keys the host types before the terminal's next
+    std::size_t startKeysLeft_ = 0;     // the first of them: the start keys'
+    bool startKeyRead_ = false;
     KeyStream input_;  // the keys in the bytes read
     int rows_ = 0, cols_ = 0;
     Stretch rowsShown_, colsShown_;  // the part of the emulated screen shown, and where
