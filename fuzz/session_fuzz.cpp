@@ -78,11 +78,15 @@ std::vector<std::uint16_t> keyWords(const std::vector<std::uint8_t>& bytes) {
 // Key waits and rebuilds checked in this process, reported when it ends.
 std::uint64_t keysChecked = 0, rebuildsChecked = 0, readBackChecked = 0;
 
-// The staged form of a text already in the editor's form, if it is one.
-std::optional<origins::StagedText> stagedAsItIs(const std::string& text) {
+// The staged form of a text already in the editor's form, if it is one; with
+// a tab width, its tabs given as blanks to stops that far apart, as ched FILE
+// gives them in its ready start.
+std::optional<origins::StagedText> stagedAsItIs(const std::string& text, int tabWidth) {
     try {
         origins::StagedText staged = origins::stageText("f", text, true, origins::Encoding::cp437, std::nullopt, false);
-        if (staged.bytes == text) return staged;
+        if (staged.bytes != text) return std::nullopt;
+        if (tabWidth == 0) return staged;
+        return origins::stageText("f", text, true, origins::Encoding::cp437, std::nullopt, false, tabWidth);
     } catch (const disk::HostFileError&) {
     }
     return std::nullopt;
@@ -101,16 +105,18 @@ bool holdsControls(const std::string& filed) {
 
 // The rebuilt file loaded again in the same window reads as the lines the
 // editor filed, every line: the ones the keys reached too.
-void checkReadsAsFiled(const std::string& rebuilt, const origins::Image& filed, const std::vector<std::uint8_t>& tail) {
+void checkReadsAsFiled(const std::string& rebuilt, const origins::Image& filed, const std::vector<std::uint8_t>& tail,
+                       int tabWidth) {
     const origins::StagedText again =
-        origins::stageText("f", rebuilt, true, origins::Encoding::cp437, std::nullopt, false);
+        origins::stageText("f", rebuilt, true, origins::Encoding::cp437, std::nullopt, false, tabWidth);
     if (const auto line = origins::lineNotAsFiled(filed, app::EditSession::loadedImage(again, tail), rebuilt))
         fuzz::fail("the saved file does not read as the editor filed it: " + *line);
     ++readBackChecked;
 }
 
 void checkRebuild(const std::string& text, const origins::StagedText& staged, const app::EditSession& edit,
-                  const launch::EditorRun& run, bool countLineEnds, const std::vector<std::uint8_t>& tail, int flow) {
+                  const launch::EditorRun& run, bool countLineEnds, const std::vector<std::uint8_t>& tail, int flow,
+                  int tabWidth) {
     const origins::OriginShadow& shadow = edit.shadow();
     if (!shadow.followed()) fuzz::fail("the shadow did not follow a text in the editor's form");
     const std::string filed = app::EditSession::filedText(run);
@@ -126,7 +132,7 @@ void checkRebuild(const std::string& text, const origins::StagedText& staged, co
     const bool marks = std::any_of(shadow.lastImage().begin(), shadow.lastImage().end(),
                                    [](const origins::ImageRecord& r) { return r.kind != origins::RecordKind::line; });
     if ((flow == 0 || flow == 2) && !marks && text.find('\f') == std::string::npos && !holdsControls(filed))
-        checkReadsAsFiled(*rebuilt, shadow.lastImage(), tail);
+        checkReadsAsFiled(*rebuilt, shadow.lastImage(), tail, tabWidth);
     ++rebuildsChecked;
 }
 
@@ -194,7 +200,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint16_t> keys = keyWords(input.ConsumeRemainingBytes<std::uint8_t>());
 
     session::InvariantWatch watch;
-    const std::optional<origins::StagedText> staged = stagedAsItIs(text);
+    // Half the inputs whose load keeps blanks get their tabs as blanks to every eighth column.
+    const int flow = flowOf(request.optionWord);
+    const int tabWidth = (flow == 0 || flow == 2) && keys.size() / 2 % 2 == 1 ? 8 : 0;
+    const std::optional<origins::StagedText> staged = stagedAsItIs(text, tabWidth);
     std::optional<app::EditSession> edit;  // ched FILE's own session, where the text is in the editor's form
     launch::EditorRun run;
     if (staged) {
@@ -226,7 +235,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (status == 1 && edit)
         checkRebuild(text, *staged, *edit, run,
                      lineEndsCountable(text, request.optionWord) && onlyTypesAndMakesLines(keys),
-                     launch::buildTail(request), flowOf(request.optionWord));
+                     launch::buildTail(request), flow, tabWidth);
     if (status == 7 && run.result->length != 0xFFF9) fuzz::fail("BUFFER is too small without -7");
     if ((status == 0 || status == 6 || status == 999) && run.result->length != 0) fuzz::fail("a length without a text");
     return 0;

@@ -27,14 +27,11 @@ std::string times(const std::string& k, int n) {
 }
 }  // namespace key
 
-// Like a modern editor: on the text, in insert mode, Enter adding lines, the left margin on column 1.
-constexpr char exampleSettings[] = "[start]\non-text = true\ninsert = true\nenter = true\nleft-margin = 1\n";
-
 struct Case {
     std::string name, file;
     std::vector<std::string> strokes;  // sent one after another; a lone Esc waits for the editor
     std::string saved;
-    bool settings = false;
+    bool ready = false;  // the ready start, ched's own, rather than the classic one
     int rows = 24, cols = 80;
 };
 
@@ -43,11 +40,7 @@ std::string savedAfter(const Case& c) {
     test::TempDir dir;
     const auto file = dir.write("f.txt", c.file);
     std::vector<std::string> env;
-    if (c.settings) {
-        std::filesystem::create_directories(dir.path() / "config" / "ched");
-        dir.write("config/ched/settings.toml", exampleSettings);
-        env.push_back("XDG_CONFIG_HOME=" + (dir.path() / "config").string());
-    }
+    if (c.ready) env.push_back("XDG_CONFIG_HOME=/nonexistent");  // no settings file asks for the classic start
     test::PtyChed ched({file}, c.rows, c.cols, env);
     EXPECT_TRUE(ched.waitFor());
     for (const std::string& stroke : c.strokes) {
@@ -89,7 +82,7 @@ TEST(SavedLines, TypingPastingAndDeletingStayOnTheirLine) {
          {key::down, key::paste(letters78 + "\n")}, "one two three\n" + letters78 + "\nfour five six\n", true},
         {"2: typing past the margin opens a row of the same line", "first\nsecond line\n",
          {keys::esc, key::end, std::string(75, '7')}, "first" + std::string(75, '7') + "\nsecond line\n"},
-        {"3: the same with the example settings", "first\nsecond line\n", {key::end, std::string(160, '8')},
+        {"3: the same in the ready start", "first\nsecond line\n", {key::end, std::string(160, '8')},
          "first" + std::string(160, '8') + "\nsecond line\n", true},
         {"4: a paragraph typed into a commit message is one line", "\n" + gitTail, {paragraph},
          paragraph + "\n" + gitTail, true},
@@ -98,6 +91,29 @@ TEST(SavedLines, TypingPastingAndDeletingStayOnTheirLine) {
          c.substr(0, at11 + line11.size() - 1) + " edit" + c.substr(at11 + line11.size() - 1), false, 20, 60},
         {"6: F5 on the first row of a long line deletes the whole line", c,
          {key::times(key::down, 10), key::f5}, c.substr(0, at11) + c.substr(at11 + line11.size()), true, 20, 60},
+    });
+}
+
+// The ready start: typing goes in at line 1, column 1, Enter splits a line or
+// adds one, End goes after the line's last character at any length, tabs line
+// up at 8 columns and stay tabs, and no undo goes back past the start.
+TEST(SavedLines, TheReadyStartTypesWhereTheCursorIs) {
+    const std::string gitTail = "# Please enter the commit message for your changes.\n";
+    const std::string line77 = std::string(70, 'A') + " abcdef", digits77 = std::string(70, '0') + "WXYZabc";
+    check({
+        {"a commit message begins on column 1", "\n" + gitTail, {"Fix the parser"}, "Fix the parser\n" + gitTail, true},
+        {"a crontab line added after the last", "# m h dom mon dow command\n", {key::end, "\r", "0 5 * * * backup"},
+         "# m h dom mon dow command\n0 5 * * * backup\n", true},
+        {"Enter splits the line at the cursor", "hello world\n", {key::times(key::right, 6), "\r", "big "},
+         "hello \nbig world\n", true},
+        {"a tab shows at column 9 and stays a tab", "a\tb\n", {key::end, "!"}, "a\tb!\n", true},
+        {"Tab in a tab-indented file types a tab", "all:\n\tcc x.c\n", {key::down, key::end, "\r", "\t", "rm x.o"},
+         "all:\n\tcc x.c\n\trm x.o\n", true},
+        {"End on a line of 77 characters, then typing", digits77 + "\n", {key::end, "!!"}, digits77 + "!!\n", true},
+        {"typed on column 72 of a word crossing the edge", line77 + "\n", {key::times(key::right, 71), "X"},
+         std::string(70, 'A') + " Xabcdef\n", true},
+        {"End on a line shorter than the old margin", "};\n", {key::end, " // end"}, "}; // end\n", true},
+        {"no undo goes back past the start", "abc\n", {"x", key::ctrlZ, key::ctrlZ, key::ctrlZ, "y"}, "yabc\n", true},
     });
 }
 
