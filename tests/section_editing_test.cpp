@@ -351,4 +351,48 @@ TEST(SectionEditing, CtrlGGoesToAFileLineInAnySection) {
     }
 }
 
+// A find goes on into the following or the preceding sections and marks the
+// word there (Enter) or puts the cursor on it (F10, or Esc after Enter), where
+// Q goes in. NOT FOUND only where no section holds it.
+TEST(SectionEditing, AFindGoesOnIntoTheSectionsThatHoldTheWord) {
+    std::string text;
+    for (int line = 1; line <= 1001; ++line)
+        text += (line == 500 || line == 951 ? "a Needle" : line % 10 == 0 ? std::string(200, 'y') : "x") +
+                std::string("\n");
+    const auto typedOn = [&text](int line) {
+        std::string expected = text;
+        std::size_t at = 0;
+        for (int l = 1; l < line; ++l) at = expected.find('\n', at) + 1;
+        expected.insert(at + 2, "Q");
+        return expected;
+    };
+    struct Case {
+        std::string what, start, keys;
+        int line;
+    };
+    const std::string f10 = "\x1b[21~";
+    for (const Case& c : {Case{"down into the next section", "+1", "/needle\r\x1b", 500},
+                          {"F10 again, on into the one after", "+1", "/needle\r\x1b" + f10, 951},
+                          {"up into the one before", "+800", "-/NEEDLE" + f10, 500},
+                          {"in no section: NOT FOUND, and nothing moves", "+1", "/nothing\r\x1b", 0}}) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir, state;
+        const fs::path file = dir.write("lines.txt", text);
+        std::vector<std::string> env = stateEnv(state);
+        env.push_back("XDG_CONFIG_HOME=/nonexistent");  // the ready start: on the text, inserting
+        PtyChed ched({c.start, file}, 25, 80, env);
+        ASSERT_TRUE(ched.waitFor("of 1,001"));
+        ched.type(keys::esc);  // the command row
+        ched.type(c.keys);
+        if (c.line == 0) {
+            EXPECT_TRUE(ched.waitFor("NOT FOUND"));
+        }
+        ched.type("Q");
+        ched.type(keys::f9);
+        const test::PtyOutcome outcome = ched.finish();
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
+        EXPECT_TRUE(dir.read("lines.txt") == (c.line ? typedOn(c.line) : "Q" + text));
+    }
+}
+
 }  // namespace

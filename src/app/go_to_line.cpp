@@ -41,16 +41,38 @@ std::size_t lineOfRecord(const editor::Session& s, const origins::OriginShadow& 
     return std::max<std::size_t>(line, 1);
 }
 
-std::vector<std::uint16_t> movesToFileLine(const editor::Session& s, const origins::OriginShadow& shadow,
-                                           std::size_t line) {
+namespace {
+
+// The rows above the first row of the line, or of the last line short of it.
+int rowsBefore(const editor::Session& s, const origins::OriginShadow& shadow, std::size_t line) {
     std::size_t seen = 0;
-    int rows = 0;  // above the first row of the line, or of the last line short of it
+    int rows = 0;
     eachLineStart(s, shadow, [&](int index) {
         rows = index;
         return ++seen < line;
     });
+    return rows;
+}
+
+std::vector<std::uint16_t> downFromTheTop(int rows) {
     std::vector<std::uint16_t> keys{k::ctrlHome};
     keys.insert(keys.end(), static_cast<std::size_t>(rows), k::down);
+    return keys;
+}
+
+}  // namespace
+
+std::vector<std::uint16_t> movesToFileLine(const editor::Session& s, const origins::OriginShadow& shadow,
+                                           std::size_t line) {
+    return downFromTheTop(rowsBefore(s, shadow, line));
+}
+
+std::vector<std::uint16_t> movesToEndOfLine(const editor::Session& s, const origins::OriginShadow& shadow,
+                                            std::size_t line) {
+    const int textRows = (s.textEnd - s.lineLast - s.textBase - s.lineWidth) / s.lineWidth;
+    const int lastRow = line < linesHeld(s, shadow) ? rowsBefore(s, shadow, line + 1) - 1 : textRows - 1;
+    std::vector<std::uint16_t> keys = downFromTheTop(std::max(lastRow, 0));
+    keys.push_back(k::end);
     return keys;
 }
 

@@ -27,6 +27,9 @@ std::size_t lineOfRecord(const editor::Session& s, const origins::OriginShadow& 
 // file line `line` (1-based; past the end, the last line).
 std::vector<std::uint16_t> movesToFileLine(const editor::Session& s, const origins::OriginShadow& shadow,
                                            std::size_t line);
+// The same to the end of the line: its last row, then End.
+std::vector<std::uint16_t> movesToEndOfLine(const editor::Session& s, const origins::OriginShadow& shadow,
+                                            std::size_t line);
 
 // The line asked for, a digit at a time.
 class LineQuestion {

@@ -22,7 +22,7 @@ std::string SectionedFile::original(std::size_t section) const {
     return sectionBytes(fileBytes_, whole_, sections_[section].bounds);
 }
 
-std::string SectionedFile::bytesOf(std::size_t section) const {
+std::string SectionedFile::bytesNow(std::size_t section) const {
     return sections_[section].now ? *sections_[section].now : original(section);
 }
 
@@ -43,7 +43,7 @@ bool SectionedFile::keepAsFiled(std::size_t section, const EditSession& edit) {
 
 std::string SectionedFile::wholeWith(std::size_t section, const std::string& current) const {
     std::string text;
-    for (std::size_t i = 0; i < sections_.size(); ++i) text += i == section ? current : bytesOf(i);
+    for (std::size_t i = 0; i < sections_.size(); ++i) text += i == section ? current : bytesNow(i);
     return text;
 }
 

@@ -28,6 +28,8 @@ public:
     const origins::StagedText& staged(std::size_t section);
     // The section's bytes as the file had them when it was read.
     std::string original(std::size_t section) const;
+    // The bytes the section holds now.
+    std::string bytesNow(std::size_t section) const;
 
     // Keeps the bytes the section holds now.
     void keep(std::size_t section, std::string bytes);
@@ -65,7 +67,6 @@ private:
         std::optional<origins::StagedText> staged;
         launch::UndoHistory history;
     };
-    std::string bytesOf(std::size_t section) const;
 
     const std::string& fileBytes_;
     const origins::StagedText& whole_;

@@ -2,6 +2,7 @@
 
 #include "app/recovery.h"
 #include "app/say.h"
+#include "app/find_across.h"
 #include "app/section_fit.h"
 #include "app/whole_line_keys.h"
 #include "console/key_words.h"
@@ -86,23 +87,28 @@ terminal::Terminal::StartKeys startKeys(const EditOptions& o, const EditPlan& p,
     };
 }
 
-// Ctrl-G's keys in a section just entered: its start keys, the first time,
-// then the moves to the line, counted in the text the editor holds once it waits.
-terminal::Terminal::StartKeys goingToLine(const EditOptions& o, const EditPlan& p, bool firstRun, std::size_t line,
-                                          const ChangeWatch& watch, const origins::OriginShadow& shadow) {
-    return [&o, &p, firstRun, line, &watch, &shadow] {
+// The keys in a section just entered at a line: its start keys, the first
+// time, then the moves to the line, counted in the text the editor holds
+// once it waits, and what is typed there.
+terminal::Terminal::StartKeys arrivingAt(const EditOptions& o, const EditPlan& p, bool firstRun,
+                                         Arrival arrival, const ChangeWatch& watch,
+                                         const origins::OriginShadow& shadow) {
+    return [&o, &p, firstRun, arrival = std::move(arrival), &watch, &shadow] {
         std::vector<std::uint16_t> keys = firstRun ? startKeys(o, p, {}, watch)() : std::vector<std::uint16_t>{};
-        const std::vector<std::uint16_t> moves = movesToFileLine(*watch.session(), shadow, line);
+        const editor::Session& s = *watch.session();
+        const std::vector<std::uint16_t> moves = arrival.atEnd ? movesToEndOfLine(s, shadow, arrival.line)
+                                                               : movesToFileLine(s, shadow, arrival.line);
         keys.insert(keys.end(), moves.begin(), moves.end());
+        keys.insert(keys.end(), arrival.then.begin(), arrival.then.end());
         return keys;
     };
 }
 
-// Thrown at the key loop by Alt-PgDn and Alt-PgUp, past every room of the
-// editor as undo is: the run ends there, to go on in another section.
+// Thrown at the key loop by Alt-PgDn and Alt-PgUp, Ctrl-G and a find, past
+// every room of the editor as undo is: the run ends there, to go on in another section.
 struct SectionSwitch {
     std::size_t to;
-    std::size_t line = 0;  // the line within it Ctrl-G goes to, if any
+    Arrival arrival;
 };
 
 }  // namespace
@@ -189,7 +195,7 @@ bool TerminalSession::runSection(std::size_t& at, terminal::Terminal& terminal) 
         lastRun_ = edit_->run(history, terminal, hooks, nullptr, &afterShadow);
         return true;
     } catch (const SectionSwitch& to) {
-        at = leave(at, to.to, terminal, to.line);
+        at = leave(at, to.to, terminal, to.arrival);
         return false;
     }
 }
@@ -212,6 +218,8 @@ std::optional<std::uint16_t> TerminalSession::hostKey(std::uint16_t key, bool at
         terminal.say(lineQuestion_.ask(file_.totalLines(at, linesHeld(*watch_.session(), edit_->shadow()))));
         return std::nullopt;
     }
+    if (atLoop && watch_.session() && file_.count() > 1 && runsCommand(key, *watch_.session()))
+        findInOtherSections(key, at, terminal);
     if (key != altPgDn && key != altPgUp) return saver.hostKey(key, atLoop);
     if (file_.count() == 1) return saver.hostKey(key == altPgDn ? ctrlPgDn : ctrlPgUp, atLoop);
     const bool next = key == altPgDn;
@@ -221,7 +229,7 @@ std::optional<std::uint16_t> TerminalSession::hostKey(std::uint16_t key, bool at
     }
     const std::size_t to = next ? at + 1 : at - 1;
     if (!mayEnter(to, terminal)) return std::nullopt;  // refused at the key: the session goes on where it was
-    throw SectionSwitch{to};
+    throw SectionSwitch{to, {}};
 }
 
 // Goes to the file line: in this section with the editor's keys for it (the
@@ -234,7 +242,27 @@ std::optional<std::uint16_t> TerminalSession::goToLine(std::size_t line, std::si
         return goingTo_.front();
     }
     if (!mayEnter(place.section, terminal)) return std::nullopt;
-    throw SectionSwitch{place.section, place.line};
+    throw SectionSwitch{place.section, {place.line, false, {}}};
+}
+
+// A find the editor will not find in the section it holds goes to the first
+// section after it (before it, going up) whose text holds the pattern, and
+// runs there from the end of the line before the one that holds it (from
+// the end of that line, going up). Where no section holds it, or the pattern
+// is more than plain characters the host can type, the editor says NOT FOUND.
+void TerminalSession::findInOtherSections(std::uint16_t key, std::size_t at, terminal::Terminal& terminal) {
+    const editor::Session& s = *watch_.session();
+    const std::optional<FindCommand> find = findOnCommandRow(s);
+    const auto plain = [](char c) { return c >= 0x20 && c < 0x7F; };
+    if (!find || !std::all_of(find->pattern.begin(), find->pattern.end(), plain) || editorFinds(s, *find)) return;
+    for (std::size_t to = at + find->direction; to < file_.count(); to += find->direction) {
+        const std::optional<std::size_t> line = lineHolding(file_.bytesNow(to), find->pattern, find->direction);
+        if (!line) continue;
+        if (!mayEnter(to, terminal)) return;
+        const bool fromLineBefore = find->direction > 0 && *line > 1;
+        throw SectionSwitch{to, {fromLineBefore ? *line - 1 : *line, fromLineBefore || find->direction < 0,
+                                 findKeys(*find, key)}};
+    }
 }
 
 // The keys typed before the user's at the start: the start keys, and for
@@ -243,7 +271,7 @@ terminal::Terminal::StartKeys TerminalSession::firstKeys(std::size_t at) const {
     if (!file_.history(at).keys().empty()) return {};
     if (!o_.line) return startKeys(o_, p_, {}, watch_);
     const std::size_t line = static_cast<std::size_t>(*o_.line) - file_.firstLineOf(at) + 1;
-    return goingToLine(o_, p_, true, line, watch_, edit_->shadow());
+    return arrivingAt(o_, p_, true, {line, false, {}}, watch_, edit_->shadow());
 }
 
 // Whether the editor takes section `at`, whose text it starts from whatever keys follow.
@@ -260,7 +288,7 @@ bool TerminalSession::mayEnter(std::size_t to, terminal::Terminal& terminal) {
 
 // Files section `at` as F9 would and keeps its bytes, then starts the editor
 // on section `to`; returns the section the editor holds now.
-std::size_t TerminalSession::leave(std::size_t at, std::size_t to, terminal::Terminal& terminal, std::size_t line) {
+std::size_t TerminalSession::leave(std::size_t at, std::size_t to, terminal::Terminal& terminal, const Arrival& arrival) {
     if (!file_.keepAsFiled(at, *edit_)) {
         terminal.beep();
         terminal.say("The editor did not file this section: it stays");
@@ -278,7 +306,7 @@ std::size_t TerminalSession::leave(std::size_t at, std::size_t to, terminal::Ter
     using namespace console::keys;
     const std::vector<std::uint16_t> moves = to > at ? std::vector{ctrlHome} : std::vector{ctrlHome, ctrlPgDn};
     const bool firstRun = file_.history(to).keys().empty();
-    if (line > 0 && to != at) terminal.typeFirst(goingToLine(o_, p_, firstRun, line, watch_, edit_->shadow()));
+    if (arrival.line > 0 && to != at) terminal.typeFirst(arrivingAt(o_, p_, firstRun, arrival, watch_, edit_->shadow()));
     else if (firstRun) terminal.typeFirst(startKeys(o_, p_, moves, watch_));
     return to;
 }

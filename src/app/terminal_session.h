@@ -55,6 +55,14 @@ private:
     const editor::Session* session_ = nullptr;
 };
 
+// Where the user arrives in a section: a file line within it (0: where the
+// section opens), its first row or its end, and the keys typed there.
+struct Arrival {
+    std::size_t line = 0;
+    bool atEnd = false;
+    std::vector<std::uint16_t> then;
+};
+
 // One edit session in the terminal, section by section: everything the runs
 // of the sections share, and the section the editor holds.
 class TerminalSession {
@@ -74,8 +82,9 @@ private:
     bool runSection(std::size_t& at, terminal::Terminal& terminal);
     std::optional<std::uint16_t> hostKey(std::uint16_t key, bool atLoop, std::size_t at, terminal::Terminal& terminal,
                                          SaveWhileEditing& saver);
-    std::size_t leave(std::size_t at, std::size_t to, terminal::Terminal& terminal, std::size_t line = 0);
+    std::size_t leave(std::size_t at, std::size_t to, terminal::Terminal& terminal, const Arrival& arrival = {});
     std::optional<std::uint16_t> goToLine(std::size_t line, std::size_t at, terminal::Terminal& terminal);
+    void findInOtherSections(std::uint16_t key, std::size_t at, terminal::Terminal& terminal);
     bool holds(std::size_t at);
     bool mayEnter(std::size_t to, terminal::Terminal& terminal);
     terminal::Terminal::StartKeys firstKeys(std::size_t at) const;
