@@ -52,8 +52,9 @@ def startup(name, option=0x0700, corners=(101, 2580), memory=0, end=1, fault=Non
     return tail + bytes([code, call + 1, end, memory])
 
 
-def text(file, encoding=0, locale=1, eol=0, option=0, window=0):
-    return file + bytes([window, option, eol, locale, encoding])
+def text(file, encoding=0, locale=1, eol=0, option=0, window=0, tabs=0):
+    """encoding: 0 cp437, 1 utf8, 2 latin1, 3 auto; tabs: 1 gives tabs as blanks."""
+    return file + bytes([window, option, eol, locale, tabs, encoding])
 
 
 LINES = b"first line of the text\r\n\tan indented line\r\nword word word word\r\n\r\nlast line\r\n"
@@ -148,7 +149,9 @@ TEXT = {
     "makefile": text(b"all:\n\tcc -o x x.c\n\t@echo done   \n"),
     "crlf": text(LINES),
     "mixed": text(b"a\rb\r\nc\nno final line end"),
-    "utf8": text("caf\u00e9 \u2500\u2500 \u00bd\n\u2554\u2550\u2557\n".encode(), encoding=2),
+    "utf8": text("caf\u00e9 \u2500\u2500 \u00bd\n\u2554\u2550\u2557\n".encode(), encoding=3),
+    "latin1": text(b"caf\xe9 na\xefve \xa4 \xfe\n", encoding=2),
+    "tabs-as-blanks": text(b"all:\n\tcc -o x x.c\n\t@echo a\tb \t c\n", tabs=1),
     "cp437": text(b"\xc9\xcd\xbb\r\n\xba \xba\r\n", encoding=0, locale=0),
     "ctrl-z": text(b"x\n" + b"\x1a" * 130),
     "page-marks": text(b"page\n\f\nnext\n\f\x07\nafter\n"),

@@ -1,9 +1,10 @@
 // The host side's text handling on any file: the conversion to the editor's
-// form (line ends, UTF-8 and code page 437) and back, and the rebuild from the
+// form (line ends, UTF-8, Latin-1 and code page 437, tabs) and back, and the rebuild from the
 // origin shadow: a file filed with no edit comes back whole.
 //
-// The input, as FuzzedDataProvider reads it: from the end, the encoding, the
-// locale, the line-end option, the flow option and the window; the rest is the file.
+// The input, as FuzzedDataProvider reads it: from the end, the encoding, whether
+// tabs are given as blanks, the locale, the line-end option, the flow option
+// and the window; the rest is the file.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <set>
@@ -56,7 +57,8 @@ std::optional<std::string> filedUnedited(const origins::StagedText& staged, std:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
-    const auto encoding = static_cast<origins::Encoding>(input.ConsumeIntegralInRange(0, 2));
+    const auto encoding = static_cast<origins::Encoding>(input.ConsumeIntegralInRange(0, 3));
+    const int tabWidth = input.ConsumeBool() ? 8 : 0;  // tabs given as blanks, as ched FILE's ready start gives them
     const bool utf8Locale = input.ConsumeBool();
     const int eolChoice = input.ConsumeIntegralInRange(0, 2);
     const std::optional<origins::LineEnds> eol = eolChoice == 0
@@ -69,16 +71,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     origins::StagedText staged;
     try {
-        staged = origins::stageText("f", file, true, encoding, eol, utf8Locale);
+        staged = origins::stageText("f", file, true, encoding, eol, utf8Locale, tabWidth);
     } catch (const disk::HostFileError&) {
         if (file.find('\0') == std::string::npos && encoding == origins::Encoding::cp437)
             fuzz::fail("a file without NUL refused as code page 437");
         return 0;
     }
     if (!crlfOnly(staged.bytes)) fuzz::fail("the editor's form has a line end other than CR LF");
-    const bool placeholders = staged.utf8 &&
+    const bool placeholders = staged.charset != origins::Charset::cp437 &&
                               staged.bytes.find(static_cast<char>(origins::placeholder)) != std::string::npos;
-    if (!eol && !placeholders && uniformLineEnds(file, staged) && origins::fileForm(staged.bytes, staged) != file)
+    const bool tabsAsBlanks = tabWidth > 0 && file.find('\t') != std::string::npos;
+    if (!eol && !placeholders && !tabsAsBlanks && uniformLineEnds(file, staged) &&
+        origins::fileForm(staged.bytes, staged) != file)
         fuzz::fail("the file's form of its editor's form is not the file");
 
     origins::OriginShadow shadow(staged);

@@ -282,21 +282,34 @@ TEST(ChedFile, CtrlGsQuestionGivesWayToOtherKeysAndStops) {
     }
 }
 
-// A file that is neither ASCII nor UTF-8 is edited as its bytes, and the
-// message row (and a title row) says so; a UTF-8 file is not.
-TEST(ChedFile, AFileReadAsBytesSaysSo) {
-    for (const auto& [text, asBytes] :
-         {std::pair<std::string, bool>{"caf\xE9 latin-1\n", true}, {"caf\xC3\xA9\n", false}}) {
-        SCOPED_TRACE(text);
+// A file that is neither ASCII nor UTF-8 is edited as its bytes, or with
+// --encoding latin1 as Latin-1 characters, a typed one saved in Latin-1; the
+// message row (and a title row) says how; a UTF-8 file needs no word.
+TEST(ChedFile, AFileNeitherAsciiNorUtf8SaysHowItIsRead) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> options;
+        std::string shown, saved;  // the words on the screen; the file after Esc End, a typed \u00e9 and F9
+    } cases[] = {
+        {"caf\xE9 latin-1\n", {}, "[bytes as code page 437]", "caf\xE9 latin-1\x82\n"},
+        {"caf\xE9 latin-1\n", {"--encoding", "latin1"}, "[Latin-1]", "caf\xE9 latin-1\xE9\n"},
+        {"caf\xC3\xA9\n", {}, "", "caf\xC3\xA9 \xC3\xA9\n"},  // End on the margin, column 5
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + c.shown);
         test::TempDir dir;
-        const fs::path file = dir.write("f.txt", text);
-        PtyChed ched({file});
+        std::vector<std::string> args = c.options;
+        args.push_back(dir.write("f.txt", c.text));
+        PtyChed ched(args);
         ASSERT_TRUE(ched.waitFor());
-        ched.type(keys::f4);
+        ched.type(keys::esc);
+        ched.type("\x1b[F\xC3\xA9");  // End, then \u00e9 from a UTF-8 terminal
+        ched.type(keys::f9);
         const test::PtyOutcome outcome = ched.finish();
-        EXPECT_EQ(outcome.exitCode, 0);
-        EXPECT_EQ(outcome.output.find("[bytes as code page 437]") != std::string::npos, asBytes);
-        EXPECT_EQ(dir.read("f.txt"), text);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+        for (const std::string label : {"[bytes as code page 437]", "[Latin-1]"})
+            EXPECT_EQ(outcome.output.find(label) != std::string::npos, label == c.shown) << label;
+        EXPECT_EQ(dir.read("f.txt"), c.saved);
     }
 }
 

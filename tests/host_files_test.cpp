@@ -87,6 +87,16 @@ TEST(TextForm, NewAndAsciiTextsFollowTheUsersLocale) {
     EXPECT_EQ(origins::fileForm("a\x82\r\n", raw), "a\x82\r\n");
 }
 
+// Latin-1: each character beyond ASCII is its code page 437 one, or the
+// placeholder where code page 437 has none; typed ones go back as Latin-1.
+TEST(TextForm, Latin1IsReadAndWrittenAsLatin1) {
+    const origins::StagedText staged =
+        origins::stageText("f", "caf\xE9 \xA4\n", true, Encoding::latin1, std::nullopt, true);
+    EXPECT_EQ(staged.bytes, "caf\x82 \xFE\r\n");
+    EXPECT_EQ(origins::howRead(staged), "Latin-1");
+    EXPECT_EQ(origins::fileForm("\x82\x9C\r\n", staged), "\xE9\xA3\n");  // \u00e9 and \u00a3
+}
+
 TEST(TextForm, CharactersCodePage437LacksBecomeOnePlaceholder) {
     const origins::StagedText staged = origins::stageText("f", "smile \xF0\x9F\x98\x80 \xC4\x8C\n", true,
                                                           Encoding::automatic, std::nullopt, true);

@@ -31,7 +31,7 @@ Pasted paste(const std::string& file, const std::string& script, const std::stri
     terminal::PastePlan plan;
     Modes before{};
     test::runEditor({file, script, 0x0700, 101, bottomRight, [&](const editor::Session& s, editor::Cursor c) {
-                         plan = terminal::pasteKeys(app::editorViewOf(s, c), *origins::stagePaste(pasted, true));
+                         plan = terminal::pasteKeys(app::editorViewOf(s, c), *origins::stagePaste(pasted, origins::Charset::utf8));
                          before = modesOf(s);
                      }});
     if (!plan.refusal.empty()) return {"", plan.refusal};
@@ -97,22 +97,26 @@ TEST(Paste, AsManyLinesAsTheBufferHoldsAndNoMore) {
 // A paste staged like a file: its lines as typed, and each typed byte's
 // pasted character in the file's form; refused when the file cannot keep it.
 TEST(Paste, IsStagedLikeAFile) {
+    using enum origins::Charset;
     struct Case {
         std::string pasted;
-        bool utf8;
+        origins::Charset charset;
         std::optional<std::vector<std::string>> lines;  // none: refused
         std::vector<std::string> pieces = {};
     } cases[] = {
-        {"a\tb\r\nc\n", true, {{"a       b", "c"}}, {"a", "\t", "b", "c"}},
-        {"\r\r\n", true, {{"", ""}}},                                   // CR, then CR LF: two empty lines
-        {"\xE2\x82\xAC", true, {{"\xFE"}}, {"\xE2\x82\xAC"}},             // as pasted, shown as a black square
-        {"\xE2\x82\xAC", false, std::nullopt},                           // a code page 437 file cannot keep it
-        {"caf\xC3\xA9", false, {{"caf\x82"}}, {"c", "a", "f", "\x82"}},  // in the file's own encoding
-        {"caf\xC3", true, std::nullopt},                                 // not UTF-8
+        {"a\tb\r\nc\n", utf8, {{"a       b", "c"}}, {"a", "\t", "b", "c"}},
+        {"\r\r\n", utf8, {{"", ""}}},                                   // CR, then CR LF: two empty lines
+        {"\xE2\x82\xAC", utf8, {{"\xFE"}}, {"\xE2\x82\xAC"}},             // as pasted, shown as a black square
+        {"\xE2\x82\xAC", cp437, std::nullopt},                           // a code page 437 file cannot keep it
+        {"caf\xC3\xA9", cp437, {{"caf\x82"}}, {"c", "a", "f", "\x82"}},  // in the file's own encoding
+        {"caf\xC3\xA9", latin1, {{"caf\x82"}}, {"c", "a", "f", "\xE9"}},
+        {"\xC2\xA4", latin1, {{"\xFE"}}, {"\xA4"}},  // Latin-1 has it, code page 437 not: a black square
+        {"\xE2\x82\xAC", latin1, std::nullopt},     // Latin-1 has no euro
+        {"caf\xC3", utf8, std::nullopt},                                 // not UTF-8
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.pasted));
-        const std::optional<origins::StagedPaste> staged = origins::stagePaste(c.pasted, c.utf8);
+        const std::optional<origins::StagedPaste> staged = origins::stagePaste(c.pasted, c.charset);
         ASSERT_EQ(staged.has_value(), c.lines.has_value());
         if (!staged) continue;
         EXPECT_EQ(staged->lines, *c.lines);

@@ -63,7 +63,7 @@ TEST(Sections, CutAtLineEndsKeepingEveryByte) {
             joined += bytes;
             // The section's staged text is what staging its bytes alone gives.
             const origins::StagedText alone = origins::stageText(
-                "f", bytes, true, whole.utf8 ? Encoding::utf8 : Encoding::cp437, whole.lineEnds, false);
+                "f", bytes, true, whole.charset == origins::Charset::utf8 ? Encoding::utf8 : Encoding::cp437, whole.lineEnds, false);
             const origins::StagedText cut = whole.part(b.firstPiece, b.endPiece);
             EXPECT_EQ(cut.bytes, alone.bytes) << c.what << " section " << i;
             for (std::size_t at = 0; at < cut.bytes.size(); ++at)

@@ -44,7 +44,8 @@ origins::Encoding encodingOption(const std::string& text) {
     if (text == "auto") return origins::Encoding::automatic;
     if (text == "utf8") return origins::Encoding::utf8;
     if (text == "cp437") return origins::Encoding::cp437;
-    throw std::invalid_argument("--encoding must be cp437, utf8 or auto");
+    if (text == "latin1") return origins::Encoding::latin1;
+    throw std::invalid_argument("--encoding must be auto, utf8, latin1 or cp437");
 }
 
 // The ready start: on the text, typing inserted, Enter adding lines, the left

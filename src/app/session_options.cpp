@@ -54,7 +54,7 @@ const std::vector<SessionOption>& sessionOptions() {
         {"--mono", "", "monochrome adapter", &EditOptions::mono, true},
         {"--eol", "lf|crlf", "line ends to save with (default: as the file has them; lf for a new file)",
          &EditOptions::eol, true},
-        {"--encoding", "NAME", "cp437, utf8 or auto (default auto)", &EditOptions::encoding, true},
+        {"--encoding", "NAME", "auto, utf8, latin1 or cp437 (default auto)", &EditOptions::encoding, true},
         {"--classic", "", "start as the editor itself does: on the command row, typing over, the left margin on "
                           "column 5, Enter moving to the next line, tab stops every 5 columns", &EditOptions::classic, true},
         {"--tab-width", "N", "tab stops every N columns, 2-16, for the file's tabs and the Tab key (default 8; "

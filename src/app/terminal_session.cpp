@@ -136,8 +136,8 @@ TerminalSession::TerminalSession(const EditOptions& o, const EditPlan& p, disk::
 
 // A fresh edit of one section.
 std::unique_ptr<EditSession> TerminalSession::sectionEdit(std::size_t at) {
-    status_.utf8Text = file_.staged(at).utf8;
-    status_.asBytes = file_.staged(at).asBytes;
+    status_.charset = file_.staged(at).charset;
+    status_.readAs = origins::howRead(file_.staged(at));
     auto edit = std::make_unique<EditSession>(file_.staged(at), editorName(p_.file), opened_.identity.exists, tail_,
                                               o_.mono);
     edit->journal = journal_;
@@ -159,7 +159,7 @@ std::optional<std::string> TerminalSession::run(std::size_t& at) {
     terminal::Terminal terminal(edit_->machine(), o_.escDelay, status_, terminalHooks(), firstKeys(at));
     // Where the text stands and how it is read, on the message row as on the title row.
     std::string where = file_.count() > 1 ? "  " + file_.where(at) : "";
-    if (status_.asBytes) where += "  [bytes as code page 437]";
+    if (!status_.readAs.empty()) where += "  [" + status_.readAs + "]";
     if (!where.empty()) terminal.say(status_.fileName + where);
     if (!o_.notices.empty()) terminal.say(o_.notices.front());
     while (!runSection(at, terminal)) {

@@ -225,7 +225,7 @@ void OriginShadow::beforeKey(const editor::Session& s, editor::Cursor) {
 
 void OriginShadow::pasteTyped(const std::string& pasted, const editor::Session& s, editor::Cursor cursor) {
     if (!followed_ || lineWidth_ == 0) return;
-    std::optional<StagedPaste> paste = stagePaste(pasted, staged_.utf8);
+    std::optional<StagedPaste> paste = stagePaste(pasted, staged_.charset);
     if (!paste) return;
     const auto goesOn = [this](std::uint16_t record) { return lineGoesOn(record); };
     const std::vector<PastedCell> cells = pastedCells(s, cursor, *paste, goesOn);

@@ -10,7 +10,7 @@ constexpr int tabWidth = 8;
 
 class PasteStager {
 public:
-    explicit PasteStager(bool utf8) : utf8_(utf8) { newLine(); }
+    explicit PasteStager(Charset charset) : charset_(charset) { newLine(); }
 
     void newLine() {
         paste_.lines.emplace_back();
@@ -23,13 +23,18 @@ public:
         paste_.lines.back().append(count, shown);
         paste_.pieceOf.back().insert(paste_.pieceOf.back().end(), count, piece);
     }
-    // A character beyond ASCII: its code page 437 byte, else the placeholder in a UTF-8 file.
+    // A character beyond ASCII: its code page 437 byte, else the placeholder
+    // where the file keeps it in its own form.
     bool addCharacter(const std::string& character) {
         const std::optional<std::string> cp437 = cp437FromUtf8(character);
         const bool kept = cp437 && cp437->size() == 1;
-        if (!kept && !utf8_) return false;
         const char shown = kept ? (*cp437)[0] : static_cast<char>(placeholder);
-        add(utf8_ ? character : std::string(1, shown), shown, 1);
+        const std::optional<std::string> bytes = charset_ == Charset::utf8     ? std::optional(character)
+                                                 : charset_ == Charset::latin1 ? latin1FromUtf8(character)
+                                                 : kept                        ? std::optional(std::string(1, shown))
+                                                                               : std::nullopt;
+        if (!bytes) return false;
+        add(*bytes, shown, 1);
         return true;
     }
     void addTab() { add("\t", ' ', tabWidth - paste_.lines.back().size() % tabWidth); }
@@ -43,15 +48,15 @@ public:
     }
 
 private:
-    bool utf8_;
+    Charset charset_;
     StagedPaste paste_;
 };
 
 }  // namespace
 
-std::optional<StagedPaste> stagePaste(const std::string& pasted, bool utf8) {
+std::optional<StagedPaste> stagePaste(const std::string& pasted, Charset charset) {
     if (!isUtf8(pasted)) return std::nullopt;
-    PasteStager out(utf8);
+    PasteStager out(charset);
     for (std::size_t i = 0; i < pasted.size();) {
         const char c = pasted[i];
         if (c == '\r' || c == '\n') {
@@ -72,6 +77,15 @@ std::optional<StagedPaste> stagePaste(const std::string& pasted, bool utf8) {
     StagedPaste paste = out.done();
     paste.hasLineEnd = pasted.find_first_of("\r\n") != std::string::npos;
     return paste;
+}
+
+std::string pasteRefusal(Charset charset) {
+    switch (charset) {
+    case Charset::utf8: return "The paste is not UTF-8 text";
+    case Charset::latin1: return "The paste holds characters Latin-1 has not";
+    case Charset::cp437: break;
+    }
+    return "The paste holds characters code page 437 has not";
 }
 
 }  // namespace origins

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "origins/staged_text.h"
+
 namespace origins {
 
 struct PastedPiece {
@@ -22,10 +24,13 @@ struct StagedPaste {
     bool hasLineEnd = false;  // the pasted lines go in as lines of their own, else the text goes in at the cursor
 };
 
-// Stages pasted UTF-8 text for a file in UTF-8 (utf8) or in code page 437.
-// Nothing when the paste is not UTF-8, or holds a character the file's
-// encoding cannot keep. A character code page 437 lacks is typed as the
-// placeholder and written back as pasted.
-std::optional<StagedPaste> stagePaste(const std::string& pasted, bool utf8);
+// Stages pasted UTF-8 text for a file in that character set. Nothing when the
+// paste is not UTF-8, or holds a character the file's character set cannot
+// keep. A character code page 437 lacks is typed as the placeholder and
+// written back in the file's form.
+std::optional<StagedPaste> stagePaste(const std::string& pasted, Charset charset);
+
+// Why a paste stagePaste refuses is refused, for the message row.
+std::string pasteRefusal(Charset charset);
 
 }  // namespace origins

@@ -93,9 +93,9 @@ std::size_t StagedText::lineEndsWithin(std::size_t first, std::size_t end) const
 StagedText StagedText::part(std::size_t first, std::size_t end) const {
     StagedText part;
     part.lineEnds = lineEnds;
-    part.utf8 = utf8;
+    part.charset = charset;
     part.tabIndented = tabIndented;
-    part.asBytes = asBytes;
+    part.beyondAscii = beyondAscii;
     part.byteOrderMark = byteOrderMark && first == 0;
     if (first >= end) return part;
     const std::size_t byteBase = firstByteOf(first);

@@ -10,6 +10,11 @@ namespace origins {
 
 enum class LineEnds { lf, crlf, cr };
 
+// How the file's characters beyond ASCII are read: as code page 437's bytes,
+// which the editor shows as they are, or as UTF-8 or Latin-1 characters,
+// converted for the editor and typed text converted back.
+enum class Charset { cp437, utf8, latin1 };
+
 // A run of file bytes that is one thing to the editor: a character, a tab, a line end.
 struct Piece {
     std::uint32_t begin;  // the file bytes from begin on
@@ -28,9 +33,9 @@ class StagedText {
 public:
     std::string bytes;                   // code page 437, CR LF line ends
     LineEnds lineEnds = LineEnds::lf;    // for edited and new lines
-    bool utf8 = false;                   // typed text saved as UTF-8
+    Charset charset = Charset::cp437;
     bool tabIndented = false;            // typed leading blanks saved as tabs where they fill tab widths
-    bool asBytes = false;                // a file neither ASCII nor read as UTF-8: its bytes are code page 437's
+    bool beyondAscii = false;            // the file has a byte beyond ASCII
     bool byteOrderMark = false;          // a UTF-8 file's first piece is its byte-order mark, which the editor never sees
 
     std::size_t pieceCount() const { return pieces_; }

@@ -30,8 +30,8 @@ const char* firstBeyondAscii(const char* p, const char* end) {
 }
 
 // Where the bytes from `at` on stop standing for themselves: at a line end,
-// at a tab the editor is given as blanks, or in UTF-8 at a byte beyond ASCII.
-std::size_t plainRunEnd(std::string_view file, std::size_t at, bool utf8, bool tabsAsBlanks) {
+// at a tab the editor is given as blanks, or in a converted file at a byte beyond ASCII.
+std::size_t plainRunEnd(std::string_view file, std::size_t at, bool converted, bool tabsAsBlanks) {
     const char* const begin = file.data() + at;
     const char* end = file.data() + file.size();
     for (const char stop : {'\n', '\r', '\t'}) {
@@ -39,7 +39,7 @@ std::size_t plainRunEnd(std::string_view file, std::size_t at, bool utf8, bool t
         if (const void* found = std::memchr(begin, stop, static_cast<std::size_t>(end - begin)))
             end = static_cast<const char*>(found);
     }
-    return static_cast<std::size_t>((utf8 ? firstBeyondAscii(begin, end) : end) - file.data());
+    return static_cast<std::size_t>((converted ? firstBeyondAscii(begin, end) : end) - file.data());
 }
 
 class Converter {
@@ -75,15 +75,17 @@ bool isAscii(const std::string& text) {
     return firstBeyondAscii(text.data(), end) == end;
 }
 
-bool decideUtf8(const std::string& name, const std::string& fileBytes, bool exists, Encoding encoding,
-                bool utf8Locale) {
+Charset decideCharset(const std::string& name, const std::string& fileBytes, bool exists, Encoding encoding,
+                      bool utf8Locale) {
+    if (encoding == Encoding::latin1) return Charset::latin1;
     const bool ascii = isAscii(fileBytes);
     const bool validUtf8 = ascii || isUtf8(fileBytes);
     if (encoding == Encoding::utf8 || (encoding == Encoding::automatic && !ascii && validUtf8)) {
-        if (!validUtf8) throw disk::HostFileError{name + ": not valid UTF-8 (use --encoding cp437 to edit its bytes)"};
-        return true;
+        if (!validUtf8)
+            throw disk::HostFileError{name + ": not valid UTF-8 (use --encoding latin1 or cp437 to edit it)"};
+        return Charset::utf8;
     }
-    return encoding == Encoding::automatic && (ascii || !exists) && utf8Locale;
+    return encoding == Encoding::automatic && (ascii || !exists) && utf8Locale ? Charset::utf8 : Charset::cp437;
 }
 
 // Writes the editor's bytes into a buffer sized for the file (a line end may
@@ -127,7 +129,7 @@ public:
     // The file bytes from begin on that each stand for themselves, a piece
     // each, up to a line end (or in UTF-8 a character beyond ASCII); returns where it stopped.
     std::size_t addAsTheyStand(std::size_t begin) {
-        const std::size_t at = plainRunEnd(file_, begin, staged_.utf8, tabWidth_ > 0);
+        const std::size_t at = plainRunEnd(file_, begin, staged_.charset != Charset::cp437, tabWidth_ > 0);
         byte_ = std::copy(file_.data() + begin, file_.data() + at, byte_);
         staged_.addOwnBytes(static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(at - begin));
         return at;
@@ -145,10 +147,11 @@ private:
 // pass; returns how many line ends of each kind it met.
 std::array<int, 3> cutPieces(const std::string& file, StagedText& staged, int tabWidth) {
     PieceWriter out(file, staged, tabWidth);
+    const bool utf8 = staged.charset == Charset::utf8;
     std::optional<Converter> toCp437;  // opened at the first character beyond ASCII
     std::array<int, 3> lineEnds{};
     std::size_t i = 0;
-    if (staged.utf8 && file.starts_with(byteOrderMark)) {  // the file's, not its first line's: no cell
+    if (utf8 && file.starts_with(byteOrderMark)) {  // the file's, not its first line's: no cell
         out.addUnseen(0, byteOrderMark.size());
         staged.byteOrderMark = true;
         i = byteOrderMark.size();
@@ -164,9 +167,9 @@ std::array<int, 3> cutPieces(const std::string& file, StagedText& staged, int ta
             i += 1 + crlf;
         } else if (c == tab) {
             out.addTab(i++);
-        } else {  // a UTF-8 character beyond ASCII
-            const std::size_t n = std::min(utf8Length(c), file.size() - i);
-            if (!toCp437) toCp437.emplace("CP437", "UTF-8");
+        } else {  // a UTF-8 or Latin-1 character beyond ASCII
+            const std::size_t n = utf8 ? std::min(utf8Length(c), file.size() - i) : 1;
+            if (!toCp437) toCp437.emplace("CP437", utf8 ? "UTF-8" : "ISO-8859-1");
             const std::optional<std::string> shown = (*toCp437)(file.substr(i, n));
             out.add(i, i + n, shown && shown->size() == 1 ? static_cast<std::uint8_t>((*shown)[0]) : placeholder,
                     false);
@@ -213,8 +216,8 @@ StagedText stageText(const std::string& name, const std::string& fileBytes, bool
     if (const std::size_t nul = fileBytes.find('\0'); nul != std::string::npos)
         throw disk::HostFileError{name + ": binary file: NUL at byte " + std::to_string(nul)};
     StagedText staged;
-    staged.utf8 = decideUtf8(name, fileBytes, exists, encoding, utf8Locale);
-    staged.asBytes = !staged.utf8 && !isAscii(fileBytes);
+    staged.charset = decideCharset(name, fileBytes, exists, encoding, utf8Locale);
+    staged.beyondAscii = !isAscii(fileBytes);
     const std::array<int, 3> lineEnds = cutPieces(fileBytes, staged, tabWidth);
     staged.lineEnds = eol ? *eol : commonLineEnd(lineEnds);
     staged.tabIndented = indentedWithTabs(fileBytes);
@@ -232,14 +235,29 @@ std::string lineEndOf(const StagedText& staged) {
 
 std::string typedForm(std::uint8_t c, const StagedText& staged) {
     const std::string byte(1, static_cast<char>(c));
-    if (!staged.utf8 || c < 0x80) return byte;
-    static const Converter toUtf8("UTF-8", "CP437");
-    return toUtf8(byte).value_or(byte);
+    if (staged.charset == Charset::cp437 || c < 0x80) return byte;
+    static const Converter toUtf8("UTF-8", "CP437"), toLatin1("ISO-8859-1", "CP437");
+    return (staged.charset == Charset::utf8 ? toUtf8 : toLatin1)(byte).value_or(byte);
 }
 
 std::optional<std::string> cp437FromUtf8(const std::string& text) {
     static const Converter fromUtf8("CP437", "UTF-8");
     return fromUtf8(text);
+}
+
+std::optional<std::string> latin1FromUtf8(const std::string& text) {
+    static const Converter fromUtf8("ISO-8859-1", "UTF-8");
+    return fromUtf8(text);
+}
+
+std::string howRead(const StagedText& staged) {
+    if (!staged.beyondAscii) return {};
+    switch (staged.charset) {
+    case Charset::cp437: return "bytes as code page 437";
+    case Charset::latin1: return "Latin-1";
+    case Charset::utf8: break;
+    }
+    return {};
 }
 
 std::string fileForm(const std::string& filed, const StagedText& staged) {

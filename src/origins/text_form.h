@@ -13,7 +13,7 @@
 
 namespace origins {
 
-enum class Encoding { cp437, utf8, automatic };
+enum class Encoding { cp437, utf8, latin1, automatic };
 
 // Shown in place of a character code page 437 lacks (a black square); it is
 // saved back as the character it stands for.
@@ -42,9 +42,14 @@ bool isUtf8(const std::string& text);
 // How many times c occurs in text (searched with memchr: for bytes that are few).
 std::size_t occurrences(std::string_view text, char c);
 
-// UTF-8 text in code page 437; nothing when it is not UTF-8 or holds a
-// character code page 437 has not.
+// UTF-8 text in code page 437, or in Latin-1; nothing when it is not UTF-8
+// or holds a character the other has not.
 std::optional<std::string> cp437FromUtf8(const std::string& text);
+std::optional<std::string> latin1FromUtf8(const std::string& text);
+
+// How a file neither ASCII nor UTF-8 is read, for the title and message
+// rows: "bytes as code page 437" or "Latin-1"; empty for any other.
+std::string howRead(const StagedText& staged);
 
 // Bytes the editor filed (no padding) in the file's form: its line ends and characters.
 std::string fileForm(const std::string& filed, const StagedText& staged);

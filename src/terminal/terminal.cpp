@@ -214,7 +214,7 @@ void Terminal::composeScreen() {
     markContinuedRows(picture);
     std::string title = " " + status_.fileName;
     if (!status_.section.empty()) title += "  " + status_.section;
-    if (status_.asBytes) title += "  [bytes as code page 437]";
+    if (!status_.readAs.empty()) title += "  [" + status_.readAs + "]";
     if (status_.changed) title += "  [changed]";
     if (!status_.saved.empty()) title += "  [" + status_.saved + "]";
     if (status_.readOnly) title += "  [read-only: F9 keeps the text in " + status_.readOnlyRescue + "]";
@@ -333,11 +333,11 @@ bool Terminal::waitForBytes(int timeoutMs) {
 
 // Queues the keys that type the paste, or shows why it is refused.
 void Terminal::typePaste(const std::string& bytes) {
-    const std::optional<origins::StagedPaste> staged = origins::stagePaste(bytes, status_.utf8Text);
+    const std::optional<origins::StagedPaste> staged = origins::stagePaste(bytes, status_.charset);
     PastePlan plan;
     if (!status_.editor) plan.refusal = "The paste came before the editor was ready";
     else if (!atKeyLoop() || status_.editor->tabsMode) plan.refusal = "A paste goes into the text: finish this first";
-    else if (!staged) plan.refusal = status_.utf8Text ? "The paste is not UTF-8 text" : "The paste holds characters code page 437 has not";
+    else if (!staged) plan.refusal = pasteRefusal(status_.charset);
     else plan = pasteKeys(*status_.editor, *staged);
     message_ = plan.refusal;
     if (!message_.empty()) writeAll("\a", 1);

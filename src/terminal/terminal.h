@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "origins/staged_text.h"
 #include "pc/keyboard_bios.h"
 #include "pc/pc.h"
 #include "terminal/editor_view.h"
@@ -34,13 +35,13 @@ struct HostStatus {
     std::string readOnlyRescue;  // for a read-only file: where F9 keeps the text
     std::string saved{};         // what the latest save while editing did, for the title
     std::string section{};       // in a file edited by sections, where the one shown stands: "lines 1-600 of 2,000"
-    bool asBytes = false;        // the file is neither ASCII nor UTF-8: its bytes are shown as code page 437's
+    std::string readAs;          // how a file neither ASCII nor UTF-8 is read, for the title row
     // The editor at its latest key wait, once it has waited.
     std::optional<EditorView> editor{};
     // Waits at the editor's key loop so far; a key read with none since the last
     // one answers a question, a prompt or help.
     unsigned loopWaits = 0;
-    bool utf8Text = false;  // the text is kept in UTF-8: a paste may hold characters code page 437 has not
+    origins::Charset charset = origins::Charset::cp437;  // the file's: a paste is saved in it
     // Whether the line shown in a row of the emulated screen goes on in the next row, when known.
     std::function<bool(int row)> rowGoesOn{};
     // The part of the emulated screen shown, from its top left corner.
