@@ -7,7 +7,9 @@
 // image it keeps is checked against the session's at every key), and the
 // file rebuilt from the image must hold every line the keys never touched,
 // and, loaded again, read as every line the editor filed (without page marks,
-// flowed paragraphs or control characters, which load otherwise). Where the keys only type, move and
+// flowed paragraphs or control characters, which load otherwise). With the
+// whole-line keys, the file's characters in each line keep their order (the
+// tabs of half of them given as blanks). Where the keys only type, move and
 // make lines, the rebuilt file has the text's line ends and one for each line
 // a key made.
 //
@@ -114,6 +116,19 @@ void checkReadsAsFiled(const std::string& rebuilt, const origins::Image& filed, 
     ++readBackChecked;
 }
 
+// Within a line of the image the file's characters keep their order: keys
+// move text only by whole lines, or between the rows of one line.
+void checkOrderWithinLines(const origins::Image& image) {
+    std::int32_t last = -1;
+    for (const origins::ImageRecord& r : image) {
+        for (const std::int32_t piece : r.pieces) {
+            if (piece >= 0 && piece < last) fuzz::fail("a line's characters out of the file's order");
+            last = std::max(last, piece);
+        }
+        if (r.end == pc::RecordEnd::lineEnd || r.kind != origins::RecordKind::line) last = -1;
+    }
+}
+
 void checkRebuild(const std::string& text, const origins::StagedText& staged, const app::EditSession& edit,
                   const launch::EditorRun& run, bool countLineEnds, const std::vector<std::uint8_t>& tail, int flow,
                   int tabWidth) {
@@ -206,14 +221,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<origins::StagedText> staged = stagedAsItIs(text, tabWidth);
     std::optional<app::EditSession> edit;  // ched FILE's own session, where the text is in the editor's form
     launch::EditorRun run;
+    const bool wholeLines = keys.size() % 2 == 1;  // ched FILE's keys for a key that takes lines, for half the inputs
     if (staged) {
         edit.emplace(*staged, "FILE.TXT", true, launch::buildTail(request));
         launch::UndoHistory history;
         launch::ScriptedKeys script(keys);
         ImageCheck imageCheck(edit->shadow());
-        // Half the inputs get the keys ched FILE gives for a key that takes lines (whole lines).
         launch::SessionKeyHooks hooks;
-        if (keys.size() % 2 == 1)
+        if (wholeLines)
             hooks.expand = [&edit](std::uint16_t key, const editor::Session& s) {
                 return app::wholeLineKeys(key, s, edit->shadow(), true);
             };
@@ -236,6 +251,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkRebuild(text, *staged, *edit, run,
                      lineEndsCountable(text, request.optionWord) && onlyTypesAndMakesLines(keys),
                      launch::buildTail(request), flow, tabWidth);
+    if (status == 1 && edit && wholeLines) checkOrderWithinLines(edit->shadow().lastImage());
     if (status == 7 && run.result->length != 0xFFF9) fuzz::fail("BUFFER is too small without -7");
     if ((status == 0 || status == 6 || status == 999) && run.result->length != 0) fuzz::fail("a length without a text");
     return 0;

@@ -9,6 +9,7 @@
 #include "console/key_words.h"
 #include "host/result_status.h"
 #include "launch/key_script.h"
+#include "launch/start_modes.h"
 #include "origins/text_form.h"
 #include "support.h"
 
@@ -99,6 +100,59 @@ TEST(WholeLineKeys, EnterSplitsALineWhereItHasTextFromTheCursorOn) {
          }) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(saved(c.file, c.keys, 0x0710, true), c.saved);
+    }
+}
+
+// The keys of ched FILE's ready start, in a 78-column window (the editor
+// begins on the command row, typing over): the margins on the window's edges
+// and tab stops every 8 columns through the ruler, then insert mode if asked
+// and Enter adding lines.
+std::string readyStart(bool insert) {
+    std::string keys = "F8 \"" + launch::evenRuler(78, 1, 8) + "\" Enter Home";
+    return keys + (insert ? " Ins" : "") + " Alt-X";
+}
+
+std::string times(const std::string& key, int n) {
+    std::string keys;
+    for (int i = 0; i < n; ++i) keys += " " + key;
+    return keys;
+}
+
+// Typing on any row of a long line, at its first, a middle and its last
+// column, in both modes, with word wrap and without: the line saved is the
+// line with the character put in (or over) there, every other character in
+// its place; nothing else. Only a row without a blank to wrap at takes no
+// more characters in insert mode (the editor says "Line already full"): the
+// line stays as it was.
+TEST(WholeLineKeys, TypingOnAnyRowOfALongLineChangesOnlyWhatWasTyped) {
+    constexpr int width = 78;
+    const std::string words = [] {
+        std::string text;
+        for (int i = 0; text.size() < 320; ++i) text += (i ? " w" : "w") + std::to_string(100 + i);
+        return text;
+    }();
+    for (const int length : {74, 77, 78, 79, 120, 156, 157, 300, -80, -160}) {
+        std::string line = length > 0 ? words.substr(0, static_cast<std::size_t>(length))
+                                       : std::string(static_cast<std::size_t>(-length), 'd');  // no blank
+        if (line.back() == ' ') line.back() = 'e';
+        for (const bool insert : {true, false})
+            for (const bool wrap : {true, false})
+                for (int row = 0; row * width < static_cast<int>(line.size()); ++row)
+                    for (const int col : {0, 40, width - 1}) {
+                        const auto at = static_cast<std::size_t>(row * width + col);
+                        SCOPED_TRACE(std::to_string(length) + (insert ? " insert" : " overwrite") +
+                                     (wrap ? " wrap" : "") + " row " + std::to_string(row) + " col " +
+                                     std::to_string(col));
+                        const std::string keys = readyStart(insert) + (wrap ? "" : " Alt-W") + " Down" +
+                                                 times("Down", row) + " Home" + times("Right", col) + " \"X\"";
+                        std::string typed = line;
+                        if (at >= typed.size()) typed += std::string(at - typed.size(), ' ') + "X";
+                        else if (insert) typed.insert(at, "X");
+                        else typed[at] = 'X';
+                        const std::string saved = test::HeadlessEdit("a\n" + line + "\nz\n", keys, 0x0710, true, true).saved();
+                        const bool fullWithoutBlank = length < 0 && insert && at < line.size() - line.size() % width;
+                        EXPECT_EQ(saved, "a\n" + (fullWithoutBlank ? line : typed) + "\nz\n");
+                    }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/go_to_line.h"
 #include "console/key_words.h"
+#include "session/session.h"
 
 namespace app {
 
@@ -83,12 +84,22 @@ std::vector<std::uint16_t> splitLine(const editor::Session& s) {
     return keys;
 }
 
+// Typing in insert mode on a row that is full: without word wrap the editor
+// refuses it ("Line already full"), so word wrap is on for that one key, and
+// the row's last word goes on in a new row of the same line.
+bool typedIntoAFullRow(std::uint16_t key, const editor::Session& s) {
+    const int rightMargin = s.lineStart + s.lineWidth - 1 - s.marginTail;
+    return session::stepKindOf(key) == session::StepKind::typing && s.insertMode && !s.wrapMode &&
+           s.at(rightMargin) != ' ';
+}
+
 }  // namespace
 
 std::vector<std::uint16_t> wholeLineKeys(std::uint16_t key, const editor::Session& s,
                                          const origins::OriginShadow& shadow, bool enterSplits) {
     if (s.commandMode || s.tabsMode || !shadow.followed()) return {key};
     if (key == k::alt('l')) return markWholeLines(s, shadow);
+    if (typedIntoAFullRow(key, s)) return {k::alt('w'), key, k::alt('w')};
     if (key == k::enter && s.enterMode && enterSplits && s.cursorPtr - s.lineStart >= s.marginIndent &&
         splitTaken(s) && textFromCursor(s, rowsOf(s.lineStart, s, shadow)))
         return splitLine(s);

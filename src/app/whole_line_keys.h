@@ -5,7 +5,9 @@
 // and F5 take one row of it. Such a key is given where it takes the whole
 // line: a key that adds or brings lines below the cursor's line on the line's
 // last row, as End, Alt-A (a line above) on its first, F5 once for each row,
-// and Alt-L marks every row.
+// and Alt-L marks every row. A character typed in insert mode into a full row
+// without word wrap is typed with word wrap on for it, as the editor would
+// refuse it.
 #include <cstdint>
 #include <vector>
 

@@ -58,13 +58,14 @@ bool SessionKeys::takeLiveKey() {
 }
 
 // A key at the key loop that stands for several, each given at the key
-// loop's next wait: for an editing key the first begins a step of its own
-// and the rest join it; the keys for a move or a mark count as they are.
+// loop's next wait: for an editing or a typing key the first begins a step of
+// its own and the rest join it, so that an undo takes them all; the keys for a
+// move or a mark count as they are.
 void SessionKeys::expand(std::uint16_t key) {
     if (!atLoop_ || !hooks_.expand || !waiting_ || pendingAtLoop_ != KeyEvent::loopKey) return;
     const std::vector<std::uint16_t> keys = hooks_.expand(key, *waiting_);
     if (keys.size() < 2) return;
-    const bool step = session::stepKindOf(key) == session::StepKind::edit;
+    const bool step = session::stepKindOf(key) != session::StepKind::move;
     pending_ = keys.front();
     pendingAtLoop_ = step ? KeyEvent::stepKey : KeyEvent::loopKey;
     expandedAs_ = step ? KeyEvent::joinedKey : KeyEvent::loopKey;

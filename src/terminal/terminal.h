@@ -35,7 +35,7 @@ struct HostStatus {
     std::string readOnlyRescue;  // for a read-only file: where F9 keeps the text
     std::string saved{};         // what the latest save while editing did, for the title
     std::string section{};       // in a file edited by sections, where the one shown stands: "lines 1-600 of 2,000"
-    std::string readAs;          // how a file neither ASCII nor UTF-8 is read, for the title row
+    std::string readAs{};        // how a file neither ASCII nor UTF-8 is read, for the title row
     // The editor at its latest key wait, once it has waited.
     std::optional<EditorView> editor{};
     // Waits at the editor's key loop so far; a key read with none since the last
