@@ -156,6 +156,24 @@ TEST(WholeLineKeys, TypingOnAnyRowOfALongLineChangesOnlyWhatWasTyped) {
     }
 }
 
+// End goes after the last character of the line, at any length: typing
+// there appends, also where the line fills its last row (word wrap on, as in
+// the ready start; a row without a blank takes no more).
+TEST(WholeLineKeys, EndThenTypingAppendsAtAnyLength) {
+    for (const int length : {1, 77, 78, 79, 155, 156, 157}) {
+        std::string line;
+        for (int i = 0; static_cast<int>(line.size()) < length; ++i) line += (i % 5 == 4 ? ' ' : 'a' + i % 26);
+        line.back() = 'z';
+        for (const bool insert : {true, false}) {
+            SCOPED_TRACE(std::to_string(length) + (insert ? " insert" : " overwrite"));
+            const std::string saved =
+                test::HeadlessEdit("a\n" + line + "\nz\n", readyStart(insert) + " Down End \"!!\"", 0x0710, true, true)
+                    .saved();
+            EXPECT_EQ(saved, "a\n" + line + "!!\nz\n");
+        }
+    }
+}
+
 // A file line's place among the editor's rows, as +LINE and Ctrl-G go there:
 // Ctrl-Home, then Down past the rows before it, a long line taking several.
 TEST(WholeLineKeys, MovesToAFileLineCountItsRows) {

@@ -84,13 +84,15 @@ std::vector<std::uint16_t> splitLine(const editor::Session& s) {
     return keys;
 }
 
+// Whether the row's right-margin column holds a character.
+bool fullRow(int record, const editor::Session& s) { return s.at(record + s.lineWidth - 1 - s.marginTail) != ' '; }
+
 // Typing in insert mode on a row that is full: without word wrap the editor
 // refuses it ("Line already full"), so word wrap is on for that one key, and
 // the row's last word goes on in a new row of the same line.
 bool typedIntoAFullRow(std::uint16_t key, const editor::Session& s) {
-    const int rightMargin = s.lineStart + s.lineWidth - 1 - s.marginTail;
     return session::stepKindOf(key) == session::StepKind::typing && s.insertMode && !s.wrapMode &&
-           s.at(rightMargin) != ' ';
+           fullRow(s.lineStart, s);
 }
 
 }  // namespace
@@ -111,6 +113,9 @@ std::vector<std::uint16_t> wholeLineKeys(std::uint16_t key, const editor::Sessio
     // F5 on the first row takes the next row up to it, once for each row.
     const int times = key == k::f5 ? (rows.last - rows.first) / s.lineWidth + 1 : 1;
     keys.insert(keys.end(), static_cast<std::size_t>(times), key);
+    // End on a row full to its right margin stops on the last character; with
+    // word wrap, Right goes on past it, where typing appends.
+    if (key == k::end && s.wrapMode && fullRow(rows.last, s)) keys.push_back(k::right);
     return keys;
 }
 
