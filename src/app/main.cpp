@@ -13,12 +13,14 @@ namespace {
 constexpr const char* about =
     "ched: a full-screen text editor for the PC text screen.\n"
     "  ched [options] [+LINE] FILE [+LINE]\n"
-    "                         edit FILE in this terminal: F9 saves, F4 quits (asking when the\n"
-    "                         text was changed), F1 help; Ctrl-C asks as F4 does, and\n"
-    "                         Ctrl-\\ is Ctrl-Break (quits at once, changes thrown away);\n"
-    "                         +LINE starts on that line of the file (the last one when it\n"
-    "                         has fewer), and Ctrl-G goes to one. Esc switches between the\n"
-    "                         command row and the text; settings: ~/.config/ched/settings.toml\n"
+    "                         edit FILE in this terminal, ready to type at line 1 (insert\n"
+    "                         mode, Enter splitting lines): F9 saves, Ctrl-S saves and goes\n"
+    "                         on, F4 quits (asking when the text was changed), F1 help;\n"
+    "                         Ctrl-C asks as F4 does, and Ctrl-\\ is Ctrl-Break (quits at\n"
+    "                         once, changes thrown away); +LINE starts on that line of the\n"
+    "                         file (the last one when it has fewer), and Ctrl-G goes to one.\n"
+    "                         Esc switches between the text and the command row (/word\n"
+    "                         finds, F10 again); settings: ~/.config/ched/settings.toml\n"
     "                         (man ched)\n"
     "  ched run [options]     one headless run with a key script, reported as JSON\n";
 
