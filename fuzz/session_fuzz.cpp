@@ -8,8 +8,8 @@
 // file rebuilt from the image must hold every line the keys never touched,
 // and, loaded again, read as every line the editor filed (without page marks,
 // flowed paragraphs or control characters, which load otherwise). With the
-// whole-line keys and no reformat, the file's characters in each line keep
-// their order (the tabs of half of them given as blanks). Where the keys only type, move and
+// whole-line keys, no reformat and no page marks, the file's characters in
+// each line keep their order (the tabs of half of them given as blanks). Where the keys only type, move and
 // make lines, the rebuilt file has the text's line ends and one for each line
 // a key made.
 //
@@ -251,9 +251,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkRebuild(text, *staged, *edit, run,
                      lineEndsCountable(text, request.optionWord) && onlyTypesAndMakesLines(keys),
                      launch::buildTail(request), flow, tabWidth);
-    // A reformat (Alt-R) joins the lines of a block, wherever they came from.
+    // A reformat (Alt-R) joins the lines of a block, wherever they came from;
+    // a page mark's text is the editor's, not the file's.
     const bool reformatted = std::find(keys.begin(), keys.end(), console::keys::alt('r')) != keys.end();
-    if (status == 1 && edit && wholeLines && !reformatted) checkOrderWithinLines(edit->shadow().lastImage());
+    if (status == 1 && edit && wholeLines && !reformatted && text.find('\f') == std::string::npos)
+        checkOrderWithinLines(edit->shadow().lastImage());
     if (status == 7 && run.result->length != 0xFFF9) fuzz::fail("BUFFER is too small without -7");
     if ((status == 0 || status == 6 || status == 999) && run.result->length != 0) fuzz::fail("a length without a text");
     return 0;
