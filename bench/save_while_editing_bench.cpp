@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/edit_session.h"
+#include "editing/edit_session.h"
 #include "disk/host_io.h"
 #include "disk/opened_file.h"
 #include "disk/saving.h"
@@ -30,8 +30,8 @@ void BM_CtrlSFiftyThousandBytes(benchmark::State& state) {
     const fs::path dir(::mkdtemp(pattern.data()));
     std::ofstream(dir / "f.txt", std::ios::binary) << fiftyThousandBytes();
     disk::OpenedFile opened = disk::openForEditing(dir / "f.txt", disk::systemIo());
-    const origins::StagedText staged = origins::stageText("f.txt", opened.bytes, true, origins::Encoding::automatic, {}, false);
-    const app::EditSession edit(staged, "F.TXT", true, launch::buildTail({"F.TXT", 0x0700, 101, 2580}));
+    const staging::StagedText staged = staging::stageText("f.txt", opened.bytes, true, staging::Encoding::automatic, {}, false);
+    const editing::EditSession edit(staged, "F.TXT", true, launch::buildTail({"F.TXT", 0x0700, 101, 2580}));
     const launch::UndoHistory history = bench::typedKeys();
     for (auto _ : state) {
         const std::optional<std::string> bytes = edit.savedByF9Now(history, opened.bytes);

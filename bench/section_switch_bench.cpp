@@ -3,9 +3,9 @@
 // next section up to its first key wait.
 #include <benchmark/benchmark.h>
 
-#include "app/edit_session.h"
-#include "app/sectioned_file.h"
-#include "app/sections.h"
+#include "editing/edit_session.h"
+#include "editing/sectioned_file.h"
+#include "editing/sections.h"
 #include "launch/host_program.h"
 #include "launch/key_script.h"
 #include "typed_keys.h"
@@ -20,20 +20,20 @@ std::string hundredThousandLines() {
 
 void BM_NextSectionOfAHundredThousandLines(benchmark::State& state) {
     const std::string bytes = hundredThousandLines();
-    const origins::StagedText whole = origins::stageText("f.txt", bytes, true, origins::Encoding::automatic, {}, false);
-    const std::vector<app::SectionBounds> bounds = app::cutIntoSections(whole, 80, app::sectionLimits(80));
+    const staging::StagedText whole = staging::stageText("f.txt", bytes, true, staging::Encoding::automatic, {}, false);
+    const std::vector<editing::SectionBounds> bounds = editing::cutIntoSections(whole, 80, editing::sectionLimits(80));
     const std::vector<std::uint8_t> tail = launch::buildTail({"F.TXT", 0x0700, 101, 2580});
     for (auto _ : state) {
         state.PauseTiming();
-        app::SectionedFile file(bytes, whole, bounds);
+        editing::SectionedFile file(bytes, whole, bounds);
         file.history(0) = bench::typedKeys();
-        const app::EditSession left(file.staged(0), "F.TXT", true, tail);
+        const editing::EditSession left(file.staged(0), "F.TXT", true, tail);
         state.ResumeTiming();
         if (!file.keepAsFiled(0, left)) {
             state.SkipWithError("not filed");
             break;
         }
-        app::EditSession next(file.staged(1), "F.TXT", true, tail);
+        editing::EditSession next(file.staged(1), "F.TXT", true, tail);
         launch::ScriptedKeys none({});
         benchmark::DoNotOptimize(next.run(file.history(1), none));
     }

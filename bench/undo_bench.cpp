@@ -16,10 +16,10 @@
 
 #include "journal/journal_format.h"
 #include "journal/journal_writer.h"
-#include "origins/origin_shadow.h"
-#include "origins/text_form.h"
 #include "launch/key_script.h"
 #include "launch/session_keys.h"
+#include "origins/origin_shadow.h"
+#include "staging/text_form.h"
 
 namespace {
 
@@ -116,7 +116,7 @@ void BM_UndoAfterLiveKeys(benchmark::State& state) {
     keys.push_back(launch::parseKeyScript("Ctrl-Z").front());
     std::ifstream file(undoDir() / "FULL.TXT", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const origins::StagedText staged = origins::stageText("FULL.TXT", bytes, true, origins::Encoding::cp437, std::nullopt, false);
+    const staging::StagedText staged = staging::stageText("FULL.TXT", bytes, true, staging::Encoding::cp437, std::nullopt, false);
     for (auto _ : state) {
         origins::OriginShadow shadow(staged);
         std::unique_ptr<pc::Pc> machine;

@@ -24,8 +24,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/edit_session.h"
-#include "app/whole_line_keys.h"
+#include "editing/edit_session.h"
+#include "line_keys/whole_line_keys.h"
 #include "console/key_words.h"
 #include "disk/host_io.h"
 #include "fuzz_support.h"
@@ -83,12 +83,12 @@ std::uint64_t keysChecked = 0, rebuildsChecked = 0, readBackChecked = 0;
 // The staged form of a text already in the editor's form, if it is one; with
 // a tab width, its tabs given as blanks to stops that far apart, as ched FILE
 // gives them in its ready start.
-std::optional<origins::StagedText> stagedAsItIs(const std::string& text, int tabWidth) {
+std::optional<staging::StagedText> stagedAsItIs(const std::string& text, int tabWidth) {
     try {
-        origins::StagedText staged = origins::stageText("f", text, true, origins::Encoding::cp437, std::nullopt, false);
+        staging::StagedText staged = staging::stageText("f", text, true, staging::Encoding::cp437, std::nullopt, false);
         if (staged.bytes != text) return std::nullopt;
         if (tabWidth == 0) return staged;
-        return origins::stageText("f", text, true, origins::Encoding::cp437, std::nullopt, false, tabWidth);
+        return staging::stageText("f", text, true, staging::Encoding::cp437, std::nullopt, false, tabWidth);
     } catch (const disk::HostFileError&) {
     }
     return std::nullopt;
@@ -109,9 +109,9 @@ bool holdsControls(const std::string& filed) {
 // editor filed, every line: the ones the keys reached too.
 void checkReadsAsFiled(const std::string& rebuilt, const origins::Image& filed, const std::vector<std::uint8_t>& tail,
                        int tabWidth) {
-    const origins::StagedText again =
-        origins::stageText("f", rebuilt, true, origins::Encoding::cp437, std::nullopt, false, tabWidth);
-    if (const auto line = origins::lineNotAsFiled(filed, app::EditSession::loadedImage(again, tail), rebuilt))
+    const staging::StagedText again =
+        staging::stageText("f", rebuilt, true, staging::Encoding::cp437, std::nullopt, false, tabWidth);
+    if (const auto line = origins::lineNotAsFiled(filed, editing::EditSession::loadedImage(again, tail), rebuilt))
         fuzz::fail("the saved file does not read as the editor filed it: " + *line);
     ++readBackChecked;
 }
@@ -129,12 +129,12 @@ void checkOrderWithinLines(const origins::Image& image) {
     }
 }
 
-void checkRebuild(const std::string& text, const origins::StagedText& staged, const app::EditSession& edit,
+void checkRebuild(const std::string& text, const staging::StagedText& staged, const editing::EditSession& edit,
                   const launch::EditorRun& run, bool countLineEnds, const std::vector<std::uint8_t>& tail, int flow,
                   int tabWidth) {
     const origins::OriginShadow& shadow = edit.shadow();
     if (!shadow.followed()) fuzz::fail("the shadow did not follow a text in the editor's form");
-    const std::string filed = app::EditSession::filedText(run);
+    const std::string filed = editing::EditSession::filedText(run);
     const std::optional<std::string> rebuilt =
         origins::rebuildFile(text, staged, shadow.loadedImage(), shadow.lastImage(), filed, shadow.pastedPieces(),
                              shadow.pushedOutPieces());
@@ -218,8 +218,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Half the inputs whose load keeps blanks get their tabs as blanks to every eighth column.
     const int flow = flowOf(request.optionWord);
     const int tabWidth = (flow == 0 || flow == 2) && keys.size() / 2 % 2 == 1 ? 8 : 0;
-    const std::optional<origins::StagedText> staged = stagedAsItIs(text, tabWidth);
-    std::optional<app::EditSession> edit;  // ched FILE's own session, where the text is in the editor's form
+    const std::optional<staging::StagedText> staged = stagedAsItIs(text, tabWidth);
+    std::optional<editing::EditSession> edit;  // ched FILE's own session, where the text is in the editor's form
     launch::EditorRun run;
     const bool wholeLines = keys.size() % 2 == 1;  // ched FILE's keys for a key that takes lines, for half the inputs
     if (staged) {
@@ -230,7 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         launch::SessionKeyHooks hooks;
         if (wholeLines)
             hooks.expand = [&edit](std::uint16_t key, const editor::Session& s) {
-                return app::wholeLineKeys(key, s, edit->shadow(), true);
+                return line_keys::wholeLineKeys(key, s, edit->shadow(), true);
             };
         run = edit->run(history, script, hooks, &watch, &imageCheck);
         if (const auto fault = imageCheck.fault())
@@ -251,9 +251,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkRebuild(text, *staged, *edit, run,
                      lineEndsCountable(text, request.optionWord) && onlyTypesAndMakesLines(keys),
                      launch::buildTail(request), flow, tabWidth);
-    // A reformat (Alt-R) joins the lines of a block, wherever they came from;
-    // a page mark's text is the editor's, not the file's.
-    const bool reformatted = std::find(keys.begin(), keys.end(), console::keys::alt('r')) != keys.end();
+    // A reformat (Alt-R, and Alt-J and Alt-V, which justify or centre what it
+    // makes) joins the lines of a block, wherever they came from; a page
+    // mark's text is the editor's, not the file's.
+    const bool reformatted = std::any_of(keys.begin(), keys.end(), [](std::uint16_t key) {
+        return key == console::keys::alt('r') || key == console::keys::alt('j') || key == console::keys::alt('v');
+    });
     if (status == 1 && edit && wholeLines && !reformatted && text.find('\f') == std::string::npos)
         checkOrderWithinLines(edit->shadow().lastImage());
     if (status == 7 && run.result->length != 0xFFF9) fuzz::fail("BUFFER is too small without -7");

@@ -13,7 +13,7 @@
 #include "fuzz_support.h"
 #include "origins/origin_shadow.h"
 #include "origins/rebuild.h"
-#include "origins/text_form.h"
+#include "staging/text_form.h"
 
 namespace {
 
@@ -30,16 +30,16 @@ bool crlfOnly(const std::string& text) {
 }
 
 // One line-end convention throughout: LF, CR LF or CR alone.
-bool uniformLineEnds(const std::string& file, const origins::StagedText& staged) {
+bool uniformLineEnds(const std::string& file, const staging::StagedText& staged) {
     std::set<std::string> kinds;
     for (std::size_t k = 0; k < staged.pieceCount(); ++k)
-        if (const origins::Piece p = staged.piece(k); p.lineEnd) kinds.insert(file.substr(p.begin, p.length));
+        if (const staging::Piece p = staged.piece(k); p.lineEnd) kinds.insert(file.substr(p.begin, p.length));
     return kinds.size() <= 1;
 }
 
 // What the editor files for the staged text with F9 as the only key, as ched
 // receives it: run from the drive with its result record, the padding removed.
-std::optional<std::string> filedUnedited(const origins::StagedText& staged, std::uint16_t optionWord,
+std::optional<std::string> filedUnedited(const staging::StagedText& staged, std::uint16_t optionWord,
                                          host::WindowRect w, origins::OriginShadow& shadow) {
     fuzz::writeDriveFile("FILE.TXT", staged.bytes);
     const launch::TailRequest request{"FILE.TXT", optionWord,
@@ -57,32 +57,32 @@ std::optional<std::string> filedUnedited(const origins::StagedText& staged, std:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
-    const auto encoding = static_cast<origins::Encoding>(input.ConsumeIntegralInRange(0, 3));
+    const auto encoding = static_cast<staging::Encoding>(input.ConsumeIntegralInRange(0, 3));
     const int tabWidth = input.ConsumeBool() ? 8 : 0;  // tabs given as blanks, as ched FILE's ready start gives them
     const bool utf8Locale = input.ConsumeBool();
     const int eolChoice = input.ConsumeIntegralInRange(0, 2);
-    const std::optional<origins::LineEnds> eol = eolChoice == 0
+    const std::optional<staging::LineEnds> eol = eolChoice == 0
                                                      ? std::nullopt
-                                                     : std::optional(eolChoice == 1 ? origins::LineEnds::lf
-                                                                                    : origins::LineEnds::crlf);
+                                                     : std::optional(eolChoice == 1 ? staging::LineEnds::lf
+                                                                                    : staging::LineEnds::crlf);
     const std::uint16_t optionWord = input.PickValueInArray(optionWords);
     const host::WindowRect window = input.PickValueInArray(windows);
     const std::string file = input.ConsumeRemainingBytesAsString();
 
-    origins::StagedText staged;
+    staging::StagedText staged;
     try {
-        staged = origins::stageText("f", file, true, encoding, eol, utf8Locale, tabWidth);
+        staged = staging::stageText("f", file, true, encoding, eol, utf8Locale, tabWidth);
     } catch (const disk::HostFileError&) {
-        if (file.find('\0') == std::string::npos && encoding == origins::Encoding::cp437)
+        if (file.find('\0') == std::string::npos && encoding == staging::Encoding::cp437)
             fuzz::fail("a file without NUL refused as code page 437");
         return 0;
     }
     if (!crlfOnly(staged.bytes)) fuzz::fail("the editor's form has a line end other than CR LF");
-    const bool placeholders = staged.charset != origins::Charset::cp437 &&
-                              staged.bytes.find(static_cast<char>(origins::placeholder)) != std::string::npos;
+    const bool placeholders = staged.charset != staging::Charset::cp437 &&
+                              staged.bytes.find(static_cast<char>(staging::placeholder)) != std::string::npos;
     const bool tabsAsBlanks = tabWidth > 0 && file.find('\t') != std::string::npos;
     if (!eol && !placeholders && !tabsAsBlanks && uniformLineEnds(file, staged) &&
-        origins::fileForm(staged.bytes, staged) != file)
+        staging::fileForm(staged.bytes, staged) != file)
         fuzz::fail("the file's form of its editor's form is not the file");
 
     origins::OriginShadow shadow(staged);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/edit_command.h"
+#include "editing/edit_plan.h"
 #include "pty.h"
 #include "support.h"
 
@@ -60,7 +61,7 @@ TEST(ChedFile, EveryLineTheKeysReachedIsSavedAsTheEditorFiledIt) {
                                     {"Backspace", "\x7f"}, {"F2", "\x1bOQ"}, {"F7", "\x1b[18~"}};
     static constexpr const char* typed[] = {"a", " ", "aa", "  ", "b"};
     const std::string file = "    aaaa  aa\n    a  aaa\n\taa a b\n    aab\n";  // what is typed is mostly what is there
-    const app::EditOptions defaults;
+    const cli::EditOptions defaults;
     const auto optionWord =
         static_cast<std::uint16_t>(std::stoul(defaults.colour, nullptr, 16) << 8 | defaults.flow << 3);
     std::mt19937 rng(38);
@@ -114,7 +115,7 @@ TEST(ChedFile, TheWindowFitsTheTerminal) {
         {24, 80, false, "1,1,24,79", true}, {25, 81, false, "1,1,25,80", true}, {6, 20, false, "1,1,6,20", true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(app::windowForTerminal(c.rows, c.cols, c.readOnly, c.noBorder), c.window) << c.rows << " x " << c.cols;
+        EXPECT_EQ(editing::windowForTerminal(c.rows, c.cols, c.readOnly, c.noBorder), c.window) << c.rows << " x " << c.cols;
 }
 
 TEST(ChedFile, PlusLineIsTakenBeforeOrAfterTheFile) {
@@ -132,7 +133,7 @@ TEST(ChedFile, PlusLineIsTakenBeforeOrAfterTheFile) {
         {{"+5", "f"}, std::nullopt, {"+5", "f"}},  // the program's own name is never a line
     };
     for (Case& c : cases) {
-        EXPECT_EQ(app::takeLineArgument(c.args), c.line) << c.rest[1];
+        EXPECT_EQ(cli::takeLineArgument(c.args), c.line) << c.rest[1];
         EXPECT_EQ(c.args, c.rest);
     }
 }

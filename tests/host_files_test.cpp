@@ -10,19 +10,19 @@
 #include <ctime>
 #include <fstream>
 
+#include "editing/unedited_filing.h"
 #include "disk/opened_file.h"
 #include "disk/own_names.h"
 #include "disk/saving.h"
 #include "disk/signal_guard.h"
-#include "origins/text_form.h"
-#include "origins/unedited_filing.h"
+#include "staging/text_form.h"
 #include "support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using origins::Encoding;
-using origins::LineEnds;
+using staging::Encoding;
+using staging::LineEnds;
 
 TEST(TextForm, RoundTripsKeepLineEndsAndCharacters) {
     struct Case {
@@ -36,9 +36,9 @@ TEST(TextForm, RoundTripsKeepLineEndsAndCharacters) {
                           {"latin1 bytes pass as they are", "caf\xE9\n", "caf\xE9\r\n", Encoding::automatic},
                           {"cp437 forced", "caf\xC3\xA9\n", "caf\xC3\xA9\r\n", Encoding::cp437}}) {
         SCOPED_TRACE(c.name);
-        const origins::StagedText staged = origins::stageText("f", c.content, true, c.encoding, std::nullopt, false);
+        const staging::StagedText staged = staging::stageText("f", c.content, true, c.encoding, std::nullopt, false);
         EXPECT_EQ(staged.bytes, c.staged);
-        EXPECT_EQ(origins::fileForm(staged.bytes, staged), c.content);
+        EXPECT_EQ(staging::fileForm(staged.bytes, staged), c.content);
     }
 }
 
@@ -56,14 +56,14 @@ TEST(TextForm, PiecesTileTheFileAndTheCommonestLineEndWins) {
                           {"a\nb\r\n", "a\r\nb\r\n", LineEnds::lf},
                           {"\xC3\xA9\xE2\x94\x80\r\xF0\x9F\x98\x80", "\x82\xC4\r\n\xFE", LineEnds::cr}}) {
         SCOPED_TRACE(c.content);
-        const origins::StagedText staged = origins::stageText("f", c.content, true, Encoding::automatic, std::nullopt,
+        const staging::StagedText staged = staging::stageText("f", c.content, true, Encoding::automatic, std::nullopt,
                                                               true);
         EXPECT_EQ(staged.bytes, c.staged);
         EXPECT_EQ(staged.lineEnds, c.lineEnds);
         std::string tiled;
         for (std::size_t i = 0; i < staged.bytes.size(); ++i) {
             ASSERT_LT(staged.pieceOf(i), staged.pieceCount());
-            const origins::Piece piece = staged.piece(staged.pieceOf(i));
+            const staging::Piece piece = staged.piece(staged.pieceOf(i));
             const bool secondOfLineEnd = piece.lineEnd && staged.bytes[i] == '\n';
             EXPECT_EQ(staged.pieceOf(i), i == 0 ? 0 : staged.pieceOf(i - 1) + !secondOfLineEnd) << i;
             if (!secondOfLineEnd) {
@@ -77,38 +77,38 @@ TEST(TextForm, PiecesTileTheFileAndTheCommonestLineEndWins) {
 }
 
 TEST(TextForm, NewAndAsciiTextsFollowTheUsersLocale) {
-    const origins::StagedText fresh = origins::stageText("f", "", false, Encoding::automatic, std::nullopt, true);
-    EXPECT_EQ(origins::fileForm("a\x82\r\n", fresh), "a\xC3\xA9\n");  // typed é saved as UTF-8
-    const origins::StagedText ascii = origins::stageText("f", "a\n", true, Encoding::automatic, std::nullopt, true);
-    EXPECT_EQ(origins::fileForm("a\x82\r\n", ascii), "a\xC3\xA9\n");
-    const origins::StagedText plainC = origins::stageText("f", "a\n", true, Encoding::automatic, std::nullopt, false);
-    EXPECT_EQ(origins::fileForm("a\x82\r\n", plainC), "a\x82\n");
-    const origins::StagedText raw = origins::stageText("f", "a\n", true, Encoding::cp437, LineEnds::crlf, true);
-    EXPECT_EQ(origins::fileForm("a\x82\r\n", raw), "a\x82\r\n");
+    const staging::StagedText fresh = staging::stageText("f", "", false, Encoding::automatic, std::nullopt, true);
+    EXPECT_EQ(staging::fileForm("a\x82\r\n", fresh), "a\xC3\xA9\n");  // typed é saved as UTF-8
+    const staging::StagedText ascii = staging::stageText("f", "a\n", true, Encoding::automatic, std::nullopt, true);
+    EXPECT_EQ(staging::fileForm("a\x82\r\n", ascii), "a\xC3\xA9\n");
+    const staging::StagedText plainC = staging::stageText("f", "a\n", true, Encoding::automatic, std::nullopt, false);
+    EXPECT_EQ(staging::fileForm("a\x82\r\n", plainC), "a\x82\n");
+    const staging::StagedText raw = staging::stageText("f", "a\n", true, Encoding::cp437, LineEnds::crlf, true);
+    EXPECT_EQ(staging::fileForm("a\x82\r\n", raw), "a\x82\r\n");
 }
 
 // Latin-1: each character beyond ASCII is its code page 437 one, or the
 // placeholder where code page 437 has none; typed ones go back as Latin-1.
 TEST(TextForm, Latin1IsReadAndWrittenAsLatin1) {
-    const origins::StagedText staged =
-        origins::stageText("f", "caf\xE9 \xA4\n", true, Encoding::latin1, std::nullopt, true);
+    const staging::StagedText staged =
+        staging::stageText("f", "caf\xE9 \xA4\n", true, Encoding::latin1, std::nullopt, true);
     EXPECT_EQ(staged.bytes, "caf\x82 \xFE\r\n");
-    EXPECT_EQ(origins::howRead(staged), "Latin-1");
-    EXPECT_EQ(origins::fileForm("\x82\x9C\r\n", staged), "\xE9\xA3\n");  // \u00e9 and \u00a3
+    EXPECT_EQ(staging::howRead(staged), "Latin-1");
+    EXPECT_EQ(staging::fileForm("\x82\x9C\r\n", staged), "\xE9\xA3\n");  // \u00e9 and \u00a3
 }
 
 TEST(TextForm, CharactersCodePage437LacksBecomeOnePlaceholder) {
-    const origins::StagedText staged = origins::stageText("f", "smile \xF0\x9F\x98\x80 \xC4\x8C\n", true,
+    const staging::StagedText staged = staging::stageText("f", "smile \xF0\x9F\x98\x80 \xC4\x8C\n", true,
                                                           Encoding::automatic, std::nullopt, true);
     EXPECT_EQ(staged.bytes, "smile \xFE \xFE\r\n");
 }
 
 TEST(TextForm, Refusals) {
-    EXPECT_THROW(origins::stageText("f", std::string("a\0b", 3), true, Encoding::automatic, std::nullopt, true),
+    EXPECT_THROW(staging::stageText("f", std::string("a\0b", 3), true, Encoding::automatic, std::nullopt, true),
                  disk::HostFileError);
-    EXPECT_THROW(origins::stageText("f", "caf\xE9\n", true, Encoding::utf8, std::nullopt, true), disk::HostFileError);
+    EXPECT_THROW(staging::stageText("f", "caf\xE9\n", true, Encoding::utf8, std::nullopt, true), disk::HostFileError);
     try {
-        origins::stageText("f", std::string("abc\0", 4), true, Encoding::automatic, std::nullopt, true);
+        staging::stageText("f", std::string("abc\0", 4), true, Encoding::automatic, std::nullopt, true);
     } catch (const disk::HostFileError& e) {
         EXPECT_EQ(e.message, "f: binary file: NUL at byte 3");
     }
@@ -135,7 +135,7 @@ TEST(OwnNames, RescuesBesideAFileAndTheFirstFreeName) {
 TEST(UneditedFiling, FilesATextPast32767Bytes) {
     std::string text;
     for (int i = 0; i < 500; ++i) text += std::string(70, 'x') + "\r\n";
-    const std::optional<std::string> filed = origins::UneditedFiling(host::sessionArgsFor(0x0700, {0, 0, 24, 79}))(text);
+    const std::optional<std::string> filed = editing::UneditedFiling(host::sessionArgsFor(0x0700, {0, 0, 24, 79}))(text);
     ASSERT_TRUE(filed);
     EXPECT_EQ(*filed, text);
 }

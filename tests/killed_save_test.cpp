@@ -9,8 +9,8 @@
 #include <csignal>
 #include <fstream>
 
-#include "app/filing.h"
-#include "app/recovery.h"
+#include "editing/filing.h"
+#include "editing/recovery.h"
 #include "disk/own_names.h"
 #include "disk/stale_temporaries.h"
 #include "pty.h"
@@ -66,7 +66,7 @@ bool killedSaving(const fs::path& file, int n, bool after) {
         journal.textChanged();
         KillingIo io(n, after);
         disk::SessionRescue rescue;
-        app::keepFiledText(opened, newText, 0, &journal, rescue, io);
+        editing::keepFiledText(opened, newText, 0, &journal, rescue, io);
         ::_exit(0);
     }
     int status = 0;
@@ -89,7 +89,7 @@ TEST(KilledSave, AtAnyStepLeavesNothingStaleAndLosesNothing) {
                 killed = killedSaving(file, n, after);
                 const disk::OpenedFile reopened = disk::openForEditing(file, disk::systemIo());
                 disk::clearStaleTemporaries(reopened, disk::systemIo());
-                const app::LeftJournal left = app::lookForJournal(reopened);
+                const editing::LeftJournal left = editing::lookForJournal(reopened);
                 ::unsetenv("XDG_STATE_HOME");
                 for (const auto& entry : fs::directory_iterator(dir.path()))
                     EXPECT_FALSE(entry.path().filename().string().starts_with(".f.txt.ched-")) << entry.path();

@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "app/option_table.h"
+#include "cli/option_table.h"
 
 namespace {
 
@@ -17,15 +17,15 @@ struct Parsed {
 // The parsed values in one line, or the error's message.
 std::string parse(const std::vector<std::string>& args) {
     Parsed p;
-    const std::vector<app::Option> table{{"--name", "NAME", "", app::into(p.name)},
-                                         {"--drive", "L=DIR", "", app::into(p.drives)},
-                                         {"--mono", "", "", app::into(p.mono)},
-                                         {"--flow", "N", "", app::into(p.flow, "--flow")}};
+    const std::vector<cli::Option> table{{"--name", "NAME", "", cli::into(p.name)},
+                                         {"--drive", "L=DIR", "", cli::into(p.drives)},
+                                         {"--mono", "", "", cli::into(p.mono)},
+                                         {"--flow", "N", "", cli::into(p.flow, "--flow")}};
     try {
-        app::parseOptions(args, table, [&](const std::string& arg) { p.positional.push_back(arg); });
+        cli::parseOptions(args, table, [&](const std::string& arg) { p.positional.push_back(arg); });
     } catch (const std::invalid_argument& e) {
         return std::string("error: ") + e.what();
-    } catch (const app::HelpAsked&) {
+    } catch (const cli::HelpAsked&) {
         return "help";
     }
     std::string line = "name=" + p.name + " mono=" + (p.mono ? "1" : "0") + " flow=" + std::to_string(p.flow);
@@ -57,9 +57,9 @@ TEST(OptionTable, ParsesWhatTheTableNames) {
 }
 
 TEST(OptionTable, HelpGivesEveryOptionItsLine) {
-    const std::vector<app::Option> table{{"--mono", "", "monochrome", nullptr},
+    const std::vector<cli::Option> table{{"--mono", "", "monochrome", nullptr},
                                          {"--a-very-long-option-name", "VALUE", "long", nullptr}};
-    EXPECT_EQ(app::optionsHelp(table), "  --mono                      monochrome\n"
+    EXPECT_EQ(cli::optionsHelp(table), "  --mono                      monochrome\n"
                                        "  --a-very-long-option-name VALUE\n"
                                        "                              long\n");
 }

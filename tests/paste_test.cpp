@@ -31,7 +31,7 @@ Pasted paste(const std::string& file, const std::string& script, const std::stri
     terminal::PastePlan plan;
     Modes before{};
     test::runEditor({file, script, 0x0700, 101, bottomRight, [&](const editor::Session& s, editor::Cursor c) {
-                         plan = terminal::pasteKeys(app::editorViewOf(s, c), *origins::stagePaste(pasted, origins::Charset::utf8));
+                         plan = terminal::pasteKeys(app::editorViewOf(s, c), *staging::stagePaste(pasted, staging::Charset::utf8));
                          before = modesOf(s);
                      }});
     if (!plan.refusal.empty()) return {"", plan.refusal};
@@ -97,10 +97,10 @@ TEST(Paste, AsManyLinesAsTheBufferHoldsAndNoMore) {
 // A paste staged like a file: its lines as typed, and each typed byte's
 // pasted character in the file's form; refused when the file cannot keep it.
 TEST(Paste, IsStagedLikeAFile) {
-    using enum origins::Charset;
+    using enum staging::Charset;
     struct Case {
         std::string pasted;
-        origins::Charset charset;
+        staging::Charset charset;
         std::optional<std::vector<std::string>> lines;  // none: refused
         std::vector<std::string> pieces = {};
     } cases[] = {
@@ -116,13 +116,13 @@ TEST(Paste, IsStagedLikeAFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.pasted));
-        const std::optional<origins::StagedPaste> staged = origins::stagePaste(c.pasted, c.charset);
+        const std::optional<staging::StagedPaste> staged = staging::stagePaste(c.pasted, c.charset);
         ASSERT_EQ(staged.has_value(), c.lines.has_value());
         if (!staged) continue;
         EXPECT_EQ(staged->lines, *c.lines);
         if (c.pieces.empty()) continue;
         std::vector<std::string> pieces;
-        for (const origins::PastedPiece& piece : staged->pieces) pieces.push_back(piece.bytes);
+        for (const staging::PastedPiece& piece : staged->pieces) pieces.push_back(piece.bytes);
         EXPECT_EQ(pieces, c.pieces);
     }
 }

@@ -10,7 +10,7 @@
 #include <functional>
 #include <thread>
 
-#include "app/recovery.h"
+#include "editing/recovery.h"
 #include "journal/journal_format.h"
 #include "journal/journal_writer.h"
 #include "pty.h"
@@ -213,7 +213,7 @@ TEST(Journal, BelongsToItsOwnFileAlone) {
         other.textChanged();
     }
     const std::string before = test::TempDir::readPath(journal);
-    const app::SessionStart start = app::startSession(disk::openForEditing(file, disk::systemIo()));
+    const editing::SessionStart start = editing::startSession(disk::openForEditing(file, disk::systemIo()));
     ::unsetenv("XDG_STATE_HOME");
     EXPECT_FALSE(start.recovering);
     EXPECT_FALSE(start.leave);
@@ -222,7 +222,7 @@ TEST(Journal, BelongsToItsOwnFileAlone) {
 }
 
 TEST(Journal, ARecoveredSessionTakesTheJournalsOptionsAndText) {
-    app::EditOptions recorded;
+    cli::EditOptions recorded;
     recorded.colour = "0x17";
     recorded.reverse = recorded.noBorder = recorded.bios = recorded.mono = true;
     recorded.flow = 2;
@@ -230,12 +230,12 @@ TEST(Journal, ARecoveredSessionTakesTheJournalsOptionsAndText) {
     recorded.eol = "crlf";
     recorded.encoding = "cp437";
     journal::JournalHeader saved = header;
-    saved.settings = app::sessionSettings(recorded, true);
-    app::EditOptions now;
+    saved.settings = editing::sessionSettings(recorded, true);
+    cli::EditOptions now;
     disk::OpenedFile opened{"f.txt", "/tmp/f.txt", {}, "", "newer text\n"};
     bool utf8 = false;
-    app::takeUpJournal(saved, now, opened, utf8);
-    EXPECT_EQ(app::sessionSettings(now, utf8), saved.settings);
+    editing::takeUpJournal(saved, now, opened, utf8);
+    EXPECT_EQ(editing::sessionSettings(now, utf8), saved.settings);
     EXPECT_EQ(opened.bytes, header.original);
     EXPECT_TRUE(opened.identity == header.identity);
 }
@@ -257,16 +257,16 @@ TEST(Journal, AnOptionTheJournalHoldsIsCheckedAsGivenOnTheCommandLine) {
     for (const auto& c : cases) {
         journal::JournalHeader saved = header;
         saved.settings = c.settings;
-        app::EditOptions options;
+        cli::EditOptions options;
         disk::OpenedFile opened{"f.txt", "/tmp/f.txt", {}, "", "newer text\n"};
         bool utf8 = false;
         try {
-            app::takeUpJournal(saved, options, opened, utf8);
+            editing::takeUpJournal(saved, options, opened, utf8);
             ADD_FAILURE() << c.settings << " was taken";
         } catch (const std::invalid_argument& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }
-        EXPECT_EQ(app::sessionSettings(options, utf8), app::sessionSettings(app::EditOptions{}, false)) << c.settings;
+        EXPECT_EQ(editing::sessionSettings(options, utf8), editing::sessionSettings(cli::EditOptions{}, false)) << c.settings;
         EXPECT_EQ(opened.bytes, "newer text\n");
     }
 }
@@ -276,8 +276,8 @@ TEST(Journal, ASessionThatDiedSavingComesBackBeforeItsF9) {
                                                    {launch::KeyEvent::loopKey, 0x1E61}};
     std::vector<journal::JournalEvent> saving = typed;
     saving.emplace_back(launch::KeyEvent::loopKey, 0x4300);
-    EXPECT_EQ(app::recoveredHistory(saving).keys(), app::recoveredHistory(typed).keys());
-    EXPECT_EQ(app::recoveredHistory(typed).keys().size(), 2u);
+    EXPECT_EQ(editing::recoveredHistory(saving).keys(), editing::recoveredHistory(typed).keys());
+    EXPECT_EQ(editing::recoveredHistory(typed).keys().size(), 2u);
 }
 
 // The one journal in the state directory once it holds at least n events.

@@ -9,14 +9,14 @@
 #include <random>
 
 #include "app/edit_command.h"
-#include "app/edit_session.h"
+#include "editing/edit_session.h"
 #include "host/result_status.h"
 #include "launch/key_script.h"
 #include "origins/filed_lines.h"
 #include "origins/origin_shadow.h"
 #include "origins/rebuild.h"
-#include "origins/text_form.h"
 #include "origins/untouched_lines.h"
+#include "staging/text_form.h"
 #include "support.h"
 
 namespace {
@@ -34,7 +34,7 @@ Edit edit(const std::string& file, const std::string& keys, std::uint16_t option
     EXPECT_TRUE(e.run.result && host::ResultStatus(e.run.result->status).filed()) << keys;
     const origins::OriginShadow& shadow = e.session.shadow();
     EXPECT_TRUE(shadow.followed());
-    const std::string filed = app::EditSession::filedText(e.run);
+    const std::string filed = editing::EditSession::filedText(e.run);
     EXPECT_TRUE(origins::rebuildFile(file, e.staged, shadow.loadedImage(), shadow.lastImage(), filed).has_value())
         << "the image does not file as the editor filed it";
     const std::string saved = e.saved();
@@ -356,10 +356,10 @@ TEST(RoundTrip, TheImageAsLoadedIsTheSameHoweverTheSessionGoesOn) {
     for (int run = 0; run < 30; ++run) {
         const std::string file = randomFile(rng), keys = randomKeys(rng) + (run % 3 == 0 ? " Ctrl-Z" : "");
         SCOPED_TRACE(testing::PrintToString(file) + " " + keys);
-        const origins::StagedText staged = origins::stageText("f", file, true, origins::Encoding::automatic,
+        const staging::StagedText staged = staging::stageText("f", file, true, staging::Encoding::automatic,
                                                               std::nullopt, true);
         const auto loadedAfter = [&](const std::string& script) {
-            app::EditSession session(staged, "FILE.TXT", true, launch::buildTail({"FILE.TXT", 0x0700}));
+            editing::EditSession session(staged, "FILE.TXT", true, launch::buildTail({"FILE.TXT", 0x0700}));
             launch::UndoHistory history;
             launch::ScriptedKeys typed(launch::parseKeyScript(script + " F9"));
             session.run(history, typed);
@@ -455,7 +455,7 @@ TEST(RoundTrip, TheExamplesOfTheReadmeAndTheManPage) {
     const std::vector<Example> examples = readmeExamples();
     ASSERT_GE(examples.size(), 5u);
     EXPECT_EQ(manExamples(), examples);
-    const app::EditOptions defaults;
+    const cli::EditOptions defaults;
     const auto optionWord = static_cast<std::uint16_t>(std::stoul(defaults.colour, nullptr, 16) << 8 | defaults.flow << 3);
     for (const Example& e : examples) {
         SCOPED_TRACE(e.name);

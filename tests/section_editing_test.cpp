@@ -6,15 +6,15 @@
 #include <chrono>
 #include <thread>
 
-#include "app/sections.h"
+#include "editing/sections.h"
 #include "console/key_words.h"
 #include "disk/host_io.h"
 #include "disk/opened_file.h"
 #include "journal/journal_format.h"
 #include "journal/journal_writer.h"
 #include "launch/key_script.h"
-#include "origins/text_form.h"
 #include "pty.h"
+#include "staging/text_form.h"
 #include "support.h"
 
 namespace {
@@ -48,12 +48,12 @@ std::string withAppended(std::string text, const std::vector<std::pair<int, char
 // The first line of each section of the text in an 80-column window, whose
 // border leaves lines of 78 columns.
 std::vector<int> sectionStarts(const std::string& text) {
-    const origins::StagedText staged = origins::stageText("f", text, true, origins::Encoding::automatic, {}, true);
+    const staging::StagedText staged = staging::stageText("f", text, true, staging::Encoding::automatic, {}, true);
     std::vector<int> starts;
     int line = 1;
-    for (const app::SectionBounds& bounds : app::cutIntoSections(staged, 78, app::sectionLimits(78))) {
+    for (const editing::SectionBounds& bounds : editing::cutIntoSections(staged, 78, editing::sectionLimits(78))) {
         starts.push_back(line);
-        line += static_cast<int>(app::linesOf(staged, bounds));
+        line += static_cast<int>(editing::linesOf(staged, bounds));
     }
     return starts;
 }

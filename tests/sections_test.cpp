@@ -6,18 +6,18 @@
 #include <algorithm>
 #include <tuple>
 
-#include "app/sectioned_file.h"
-#include "app/sections.h"
+#include "editing/sectioned_file.h"
+#include "editing/sections.h"
+#include "editing/unedited_filing.h"
 #include "host/invocation.h"
-#include "origins/text_form.h"
-#include "origins/unedited_filing.h"
+#include "staging/text_form.h"
 
 namespace {
 
-using origins::Encoding;
+using staging::Encoding;
 
 constexpr int width = 20;
-constexpr app::SectionLimits small{4, 60};  // four editor lines or 60 bytes a section
+constexpr editing::SectionLimits small{4, 60};  // four editor lines or 60 bytes a section
 
 std::string repeated(const std::string& line, int times) {
     std::string text;
@@ -25,8 +25,8 @@ std::string repeated(const std::string& line, int times) {
     return text;
 }
 
-origins::StagedText staged(const std::string& bytes, Encoding encoding = Encoding::automatic) {
-    return origins::stageText("f", bytes, true, encoding, std::nullopt, false);
+staging::StagedText staged(const std::string& bytes, Encoding encoding = Encoding::automatic) {
+    return staging::stageText("f", bytes, true, encoding, std::nullopt, false);
 }
 
 TEST(Sections, CutAtLineEndsKeepingEveryByte) {
@@ -49,34 +49,34 @@ TEST(Sections, CutAtLineEndsKeepingEveryByte) {
         {"nothing", ""},
     };
     for (const Case& c : cases) {
-        const origins::StagedText whole = staged(c.bytes, c.encoding);
-        const std::vector<app::SectionBounds> sections = app::cutIntoSections(whole, width, small);
+        const staging::StagedText whole = staged(c.bytes, c.encoding);
+        const std::vector<editing::SectionBounds> sections = editing::cutIntoSections(whole, width, small);
         ASSERT_FALSE(sections.empty()) << c.what;
         std::string joined;
         for (std::size_t i = 0; i < sections.size(); ++i) {
-            const app::SectionBounds b = sections[i];
+            const editing::SectionBounds b = sections[i];
             EXPECT_EQ(b.firstPiece, i == 0 ? 0 : sections[i - 1].endPiece) << c.what;
             if (i + 1 < sections.size()) {
                 EXPECT_TRUE(whole.piece(b.endPiece - 1).lineEnd) << c.what << " section " << i;
             }
-            const std::string bytes = app::sectionBytes(c.bytes, whole, b);
+            const std::string bytes = editing::sectionBytes(c.bytes, whole, b);
             joined += bytes;
             // The section's staged text is what staging its bytes alone gives.
-            const origins::StagedText alone = origins::stageText(
-                "f", bytes, true, whole.charset == origins::Charset::utf8 ? Encoding::utf8 : Encoding::cp437, whole.lineEnds, false);
-            const origins::StagedText cut = whole.part(b.firstPiece, b.endPiece);
+            const staging::StagedText alone = staging::stageText(
+                "f", bytes, true, whole.charset == staging::Charset::utf8 ? Encoding::utf8 : Encoding::cp437, whole.lineEnds, false);
+            const staging::StagedText cut = whole.part(b.firstPiece, b.endPiece);
             EXPECT_EQ(cut.bytes, alone.bytes) << c.what << " section " << i;
             for (std::size_t at = 0; at < cut.bytes.size(); ++at)
                 EXPECT_EQ(cut.pieceOf(at), alone.pieceOf(at)) << c.what << " section " << i << " byte " << at;
             EXPECT_EQ(cut.byteOrderMark, alone.byteOrderMark) << c.what << " section " << i;
             ASSERT_EQ(cut.pieceCount(), alone.pieceCount()) << c.what << " section " << i;
             for (std::size_t p = 0; p < cut.pieceCount(); ++p) {
-                const origins::Piece got = cut.piece(p), wanted = alone.piece(p);
+                const staging::Piece got = cut.piece(p), wanted = alone.piece(p);
                 EXPECT_EQ(std::tuple(got.begin, got.length, got.shown, got.lineEnd),
                           std::tuple(wanted.begin, wanted.length, wanted.shown, wanted.lineEnd))
                     << c.what << " section " << i << " piece " << p;
             }
-            EXPECT_EQ(app::linesOf(whole, b), app::lineCount(bytes)) << c.what << " section " << i;
+            EXPECT_EQ(editing::linesOf(whole, b), editing::lineCount(bytes)) << c.what << " section " << i;
         }
         EXPECT_EQ(joined, c.bytes) << c.what;
     }
@@ -85,10 +85,10 @@ TEST(Sections, CutAtLineEndsKeepingEveryByte) {
 // Every section keeps within the limits, unless it is one line too long for them.
 TEST(Sections, KeepWithinTheirLimits) {
     const std::string bytes = repeated("short\n", 7) + std::string(90, 'l') + "\n" + repeated("0123456789012345678\n", 9);
-    const origins::StagedText whole = staged(bytes);
-    for (const app::SectionBounds b : app::cutIntoSections(whole, width, small)) {
-        const origins::StagedText cut = whole.part(b.firstPiece, b.endPiece);
-        const std::size_t lines = app::linesOf(whole, b);
+    const staging::StagedText whole = staged(bytes);
+    for (const editing::SectionBounds b : editing::cutIntoSections(whole, width, small)) {
+        const staging::StagedText cut = whole.part(b.firstPiece, b.endPiece);
+        const std::size_t lines = editing::linesOf(whole, b);
         EXPECT_TRUE(lines == 1 || (lines <= small.lines && cut.bytes.size() <= small.bytes)) << cut.bytes;
         EXPECT_GT(lines, 0u);
     }
@@ -107,27 +107,27 @@ TEST(Sections, ATextSurelyHeldIsOneTheEditorHolds) {
         const int lineWidth = args.windowRight - args.windowLeft + 1;
         for (const std::string& line : lines) {
             std::string text;
-            while (app::surelyHeld(text + line + "\r\n", lineWidth, 0)) text += line + "\r\n";
-            EXPECT_TRUE(origins::UneditedFiling(args)(text)) << lineWidth << " wide, lines of " << line.size();
+            while (editing::surelyHeld(text + line + "\r\n", lineWidth, 0)) text += line + "\r\n";
+            EXPECT_TRUE(editing::UneditedFiling(args)(text)) << lineWidth << " wide, lines of " << line.size();
         }
     }
-    EXPECT_FALSE(app::surelyHeld("a\r\n", 78, 1)) << "a flow that reflows paragraphs at the load";
-    EXPECT_FALSE(app::surelyHeld("a\r\n\f\a\r\nb\r\n", 78, 0)) << "a page mark, which the load makes longer";
+    EXPECT_FALSE(editing::surelyHeld("a\r\n", 78, 1)) << "a flow that reflows paragraphs at the load";
+    EXPECT_FALSE(editing::surelyHeld("a\r\n\f\a\r\nb\r\n", 78, 0)) << "a page mark, which the load makes longer";
 }
 
 TEST(Sections, OnlyTheFirstHoldsTheByteOrderMark) {
     const std::string bytes = "\xEF\xBB\xBF" + repeated("line\n", 12);
-    const origins::StagedText whole = staged(bytes);
-    const std::vector<app::SectionBounds> sections = app::cutIntoSections(whole, width, small);
+    const staging::StagedText whole = staged(bytes);
+    const std::vector<editing::SectionBounds> sections = editing::cutIntoSections(whole, width, small);
     ASSERT_GT(sections.size(), 1u);
-    EXPECT_TRUE(origins::fileForm("a\r\n", whole.part(sections[0].firstPiece, sections[0].endPiece)).starts_with("\xEF\xBB\xBF"));
-    EXPECT_EQ(origins::fileForm("a\r\n", whole.part(sections[1].firstPiece, sections[1].endPiece)), "a\n");
+    EXPECT_TRUE(staging::fileForm("a\r\n", whole.part(sections[0].firstPiece, sections[0].endPiece)).starts_with("\xEF\xBB\xBF"));
+    EXPECT_EQ(staging::fileForm("a\r\n", whole.part(sections[1].firstPiece, sections[1].endPiece)), "a\n");
 }
 
 TEST(SectionedFile, PutsTheFileTogetherFromTheSections) {
     const std::string bytes = repeated("line\n", 12);  // three sections of four lines
-    const origins::StagedText whole = staged(bytes);
-    app::SectionedFile file(bytes, whole, app::cutIntoSections(whole, width, small));
+    const staging::StagedText whole = staged(bytes);
+    editing::SectionedFile file(bytes, whole, editing::cutIntoSections(whole, width, small));
     ASSERT_EQ(file.count(), 3u);
     EXPECT_EQ(file.wholeWith(1, file.original(1)), bytes);
     EXPECT_EQ(file.where(1), "lines 5-8 of 12");
@@ -153,10 +153,10 @@ TEST(SectionedFile, CountsLinesAsTheFileEndsThem) {
         std::string bytes;
         std::size_t lines;
     } cases[] = {{"", 0}, {"a", 1}, {"a\n", 1}, {"a\r\nb", 2}, {"a\rb\r", 2}, {"\n\n\r\n\r", 4}};
-    for (const Case& c : cases) EXPECT_EQ(app::lineCount(c.bytes), c.lines) << c.bytes;
-    EXPECT_EQ(app::withCommas(2000), "2,000");
-    EXPECT_EQ(app::withCommas(1234567), "1,234,567");
-    EXPECT_EQ(app::withCommas(999), "999");
+    for (const Case& c : cases) EXPECT_EQ(editing::lineCount(c.bytes), c.lines) << c.bytes;
+    EXPECT_EQ(editing::withCommas(2000), "2,000");
+    EXPECT_EQ(editing::withCommas(1234567), "1,234,567");
+    EXPECT_EQ(editing::withCommas(999), "999");
 }
 
 }  // namespace

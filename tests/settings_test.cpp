@@ -5,21 +5,21 @@
 #include <fstream>
 #include <functional>
 
-#include "app/settings.h"
+#include "cli/settings.h"
 #include "launch/start_modes.h"
 #include "support.h"
 
 namespace {
 
 struct Loaded {
-    app::EditOptions options;
+    cli::EditOptions options;
     std::vector<std::string> problems;
 };
 
 Loaded load(const std::string& toml) {
     test::TempDir dir;
     Loaded loaded;
-    loaded.problems = app::loadSettings(dir.write("settings.toml", toml), loaded.options);
+    loaded.problems = cli::loadSettings(dir.write("settings.toml", toml), loaded.options);
     for (std::string& problem : loaded.problems) problem.erase(0, problem.find(".toml:") + 6);  // LINE: what
     return loaded;
 }
@@ -71,8 +71,8 @@ TEST(Settings, OptionsAreTakenAndBadLinesNamed) {
 
     test::TempDir dir;  // a settings file that cannot be read is named, not fatal
     std::filesystem::create_directory(dir.path() / "settings.toml");
-    app::EditOptions options;
-    const std::vector<std::string> unread = app::loadSettings(dir.path() / "settings.toml", options);
+    cli::EditOptions options;
+    const std::vector<std::string> unread = cli::loadSettings(dir.path() / "settings.toml", options);
     ASSERT_EQ(unread.size(), 1u);
     EXPECT_NE(unread[0].find("cannot be read"), std::string::npos) << unread[0];
 }
@@ -119,11 +119,11 @@ TEST(Settings, AHostileFileIsLeftOutAtOnce) {
         test::TempDir dir;
         const std::filesystem::path file = dir.path() / "settings.toml";
         c.make(file);
-        app::EditOptions options;
-        const std::vector<std::string> problems = app::loadSettings(file, options);
+        cli::EditOptions options;
+        const std::vector<std::string> problems = cli::loadSettings(file, options);
         ASSERT_EQ(problems.size(), 1u);
         EXPECT_TRUE(problems[0].starts_with("settings.toml" + c.problem)) << problems[0];
-        EXPECT_EQ(options.flow, app::EditOptions{}.flow);
+        EXPECT_EQ(options.flow, cli::EditOptions{}.flow);
     }
     // Dots and brackets in comments and strings are no nesting.
     const Loaded fine = load("flow = 4 # [[[[.....\nwindow = \"[[[.....]]]\"\n[start]\nkeys = '''{{{{{....'''\n");

@@ -6,15 +6,15 @@
 #include <map>
 #include <sstream>
 
-#include "app/edit_session.h"
-#include "app/whole_line_keys.h"
+#include "editing/edit_session.h"
+#include "line_keys/whole_line_keys.h"
 #include "editor/screen.h"
 #include "editor/text_image.h"
 #include "host/invocation.h"
 #include "launch/key_script.h"
 #include "origins/filed_lines.h"
-#include "origins/text_form.h"
 #include "ruler/ruler.h"
+#include "staging/text_form.h"
 #include "text/text_conversion.h"
 
 namespace test {
@@ -186,28 +186,28 @@ std::optional<std::string> lineNotAsFiled(const std::string& saved, const origin
                                    [](const origins::ImageRecord& r) { return r.kind != origins::RecordKind::line; });
     const int flow = optionWord >> 3 & 0x1F;
     if (marks || (flow != 0 && flow != 2)) return std::nullopt;
-    const origins::StagedText staged = origins::stageText("f", saved, true, origins::Encoding::automatic, std::nullopt,
+    const staging::StagedText staged = staging::stageText("f", saved, true, staging::Encoding::automatic, std::nullopt,
                                                           true);
     const std::vector<std::uint8_t> tail = launch::buildTail({"FILE.TXT", optionWord});
-    return origins::lineNotAsFiled(filed, app::EditSession::loadedImage(staged, tail), saved);
+    return origins::lineNotAsFiled(filed, editing::EditSession::loadedImage(staged, tail), saved);
 }
 
 HeadlessEdit::HeadlessEdit(const std::string& fileBytes, const std::string& keys, std::uint16_t option,
                            bool wholeLines, bool enterSplits)
     : file(fileBytes), optionWord(option),
-      staged(origins::stageText("f", file, true, origins::Encoding::automatic, std::nullopt, true)),
+      staged(staging::stageText("f", file, true, staging::Encoding::automatic, std::nullopt, true)),
       session(staged, "FILE.TXT", true, launch::buildTail({"FILE.TXT", optionWord})) {
     launch::UndoHistory history;
     launch::ScriptedKeys script(launch::parseKeyScript(keys + " F9"));
     launch::SessionKeyHooks hooks;
     if (wholeLines)
         hooks.expand = [this, enterSplits](std::uint16_t key, const editor::Session& s) {
-            return app::wholeLineKeys(key, s, session.shadow(), enterSplits);
+            return line_keys::wholeLineKeys(key, s, session.shadow(), enterSplits);
         };
     run = session.run(history, script, hooks);
 }
 
-std::string HeadlessEdit::saved() const { return session.savedBytes(file, app::EditSession::filedText(run)); }
+std::string HeadlessEdit::saved() const { return session.savedBytes(file, editing::EditSession::filedText(run)); }
 
 std::optional<std::string> HeadlessEdit::notAsFiled(const std::string& savedBytes) const {
     return lineNotAsFiled(savedBytes, session.shadow().lastImage(), optionWord);

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "app/edit_session.h"
+#include "editing/edit_session.h"
 #include "console/console.h"
 #include "launch/host_program.h"
 #include "origins/image_records.h"
-#include "origins/text_form.h"
 #include "pc/data_segment.h"
 #include "pc/pc.h"
 #include "session/session.h"
+#include "staging/text_form.h"
 
 namespace test {
 
@@ -65,8 +65,8 @@ struct HeadlessEdit {
 
     const std::string file;
     const std::uint16_t optionWord;
-    const origins::StagedText staged;
-    app::EditSession session;
+    const staging::StagedText staged;
+    editing::EditSession session;
     launch::EditorRun run;
 };
 

@@ -3,14 +3,14 @@
 // headless with the keys the host gives the editor for each key.
 #include <gtest/gtest.h>
 
-#include "app/edit_session.h"
-#include "app/go_to_line.h"
-#include "app/whole_line_keys.h"
+#include "editing/edit_session.h"
+#include "line_keys/go_to_line.h"
+#include "line_keys/whole_line_keys.h"
 #include "console/key_words.h"
 #include "host/result_status.h"
 #include "launch/key_script.h"
 #include "launch/start_modes.h"
-#include "origins/text_form.h"
+#include "staging/text_form.h"
 #include "support.h"
 
 namespace {
@@ -188,9 +188,9 @@ TEST(WholeLineKeys, MovesToAFileLineCountItsRows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.substr(0, 12) + " " + std::to_string(c.line));
-        const origins::StagedText staged = origins::stageText("f", c.file, true, origins::Encoding::automatic,
+        const staging::StagedText staged = staging::stageText("f", c.file, true, staging::Encoding::automatic,
                                                               std::nullopt, true);
-        app::EditSession session(staged, "FILE.TXT", true, launch::buildTail({"FILE.TXT", 0x0700}));
+        editing::EditSession session(staged, "FILE.TXT", true, launch::buildTail({"FILE.TXT", 0x0700}));
         struct AtFirstWait : session::SessionObserver {
             std::function<void(const editor::Session&)> look;
             void beforeKey(const editor::Session& s, editor::Cursor) override { std::exchange(look, nullptr)(s); }
@@ -198,8 +198,8 @@ TEST(WholeLineKeys, MovesToAFileLineCountItsRows) {
         first.look = [&](const editor::Session& s) {
             std::vector<std::uint16_t> expected{console::keys::ctrlHome};
             expected.insert(expected.end(), c.downs, console::keys::down);
-            EXPECT_EQ(app::movesToFileLine(s, session.shadow(), c.line), expected);
-            EXPECT_EQ(app::linesHeld(s, session.shadow()), c.lines);
+            EXPECT_EQ(line_keys::movesToFileLine(s, session.shadow(), c.line), expected);
+            EXPECT_EQ(line_keys::linesHeld(s, session.shadow()), c.lines);
         };
         launch::UndoHistory history;
         launch::ScriptedKeys keys({console::keys::f9});

@@ -12,24 +12,22 @@
 #include <stdexcept>
 #include <utility>
 
-#include "app/edit_plan.h"
-#include "app/edit_session.h"
-#include "app/filing.h"
-#include "app/option_numbers.h"
-#include "app/recovery.h"
-#include "app/say.h"
-#include "app/section_fit.h"
-#include "app/sectioned_file.h"
-#include "app/sections.h"
-#include "app/session_options.h"
+#include "editing/edit_plan.h"
+#include "editing/edit_session.h"
+#include "editing/filing.h"
+#include "editing/recovery.h"
+#include "editing/section_fit.h"
+#include "editing/sectioned_file.h"
+#include "editing/sections.h"
 #include "app/terminal_session.h"
+#include "cli/say.h"
 #include "disk/opened_file.h"
 #include "disk/saving.h"
 #include "disk/signal_guard.h"
 #include "disk/stale_temporaries.h"
 #include "host/invocation.h"
 #include "journal/journal_writer.h"
-#include "origins/text_form.h"
+#include "staging/text_form.h"
 
 namespace app {
 
@@ -44,10 +42,10 @@ bool utf8Locale() {
 
 // A terminal too small for the least window is refused before the screen
 // changes; one that shrinks later shows the part of the window that holds the cursor.
-void refuseATooSmallTerminal(const EditPlan& p, const disk::OpenedFile& opened) {
-    const int leastRows = leastWindowRows + (opened.readOnly.empty() ? 0 : 1);  // and the read-only title row
-    if (p.window || (p.terminal.rows >= leastRows && p.terminal.cols >= leastWindowCols)) return;
-    throw std::runtime_error("ched needs a terminal of at least " + std::to_string(leastWindowCols) + " x " +
+void refuseATooSmallTerminal(const editing::EditPlan& p, const disk::OpenedFile& opened) {
+    const int leastRows = cli::leastWindowRows + (opened.readOnly.empty() ? 0 : 1);  // and the read-only title row
+    if (p.window || (p.terminal.rows >= leastRows && p.terminal.cols >= cli::leastWindowCols)) return;
+    throw std::runtime_error("ched needs a terminal of at least " + std::to_string(cli::leastWindowCols) + " x " +
                              std::to_string(leastRows) + " (columns x rows); this one is " +
                              std::to_string(p.terminal.cols) + " x " + std::to_string(p.terminal.rows) +
                              ": make it larger and start again");
@@ -55,29 +53,29 @@ void refuseATooSmallTerminal(const EditPlan& p, const disk::OpenedFile& opened) 
 
 // The whole file as one section when the editor holds it, else cut into
 // sections of about half of what it holds.
-std::vector<SectionBounds> sectionsFor(const origins::StagedText& staged, const EditPlan& p,
+std::vector<editing::SectionBounds> sectionsFor(const staging::StagedText& staged, const editing::EditPlan& p,
                                        const disk::OpenedFile& opened) {
-    if (editorHolds(staged, p, opened)) return {{0, staged.pieceCount()}};
-    const int width = lineWidthOf(p, opened);
-    std::vector<SectionBounds> sections = cutIntoSections(staged, width, sectionLimits(width));
-    if (sections.size() > maxSections)
-        throw disk::HostFileError{p.file.string() + ": " + withCommas(static_cast<long long>(sections.size())) +
+    if (editing::editorHolds(staged, p, opened)) return {{0, staged.pieceCount()}};
+    const int width = editing::lineWidthOf(p, opened);
+    std::vector<editing::SectionBounds> sections = editing::cutIntoSections(staged, width, editing::sectionLimits(width));
+    if (sections.size() > editing::maxSections)
+        throw disk::HostFileError{p.file.string() + ": " + editing::withCommas(static_cast<long long>(sections.size())) +
                                   " sections of this window's size; ched edits a file in at most " +
-                                  withCommas(static_cast<long long>(maxSections)) +
+                                  editing::withCommas(static_cast<long long>(editing::maxSections)) +
                                   ": split the file, or widen the window"};
     return sections;
 }
 
 // What a journal of this session begins with: the file as it stands and the text its keys start from.
-journal::JournalHeader journalHeaderFor(const EditOptions& o, const disk::OpenedFile& opened, bool utf8) {
+journal::JournalHeader journalHeaderFor(const cli::EditOptions& o, const disk::OpenedFile& opened, bool utf8) {
     return {static_cast<std::int64_t>(std::time(nullptr)), opened.target.string(), opened.identity,
-            sessionSettings(o, utf8), opened.bytes,
+            editing::sessionSettings(o, utf8), opened.bytes,
             journal::journalName(opened.name).string()};
 }
 
 // The journal of this session, continuing the recovered one; none where no
 // state directory can be told.
-std::optional<journal::JournalWriter> journalFor(const SessionStart& start, const EditOptions& o,
+std::optional<journal::JournalWriter> journalFor(const editing::SessionStart& start, const cli::EditOptions& o,
                                                  const disk::OpenedFile& opened, bool utf8) {
     if (start.journalPath.empty()) return std::nullopt;
     // Made when the text first changes, if it does: the session's start is the time it tells.
@@ -91,12 +89,12 @@ std::optional<journal::JournalWriter> journalFor(const SessionStart& start, cons
 
 // A recovered session takes up its journal's options and text; a journal whose
 // options ched does not take is told of as the command line's would be, and kept aside.
-void takeUpRecovered(const SessionStart& start, EditOptions& o, disk::OpenedFile& opened, bool& utf8) {
+void takeUpRecovered(const editing::SessionStart& start, cli::EditOptions& o, disk::OpenedFile& opened, bool& utf8) {
     try {
-        takeUpJournal(start.header, o, opened, utf8);
+        editing::takeUpJournal(start.header, o, opened, utf8);
     } catch (const std::invalid_argument& e) {
         throw disk::HostFileError{opened.name.string() + ": the journal's options cannot be used (" + e.what() +
-                                  "); it is kept as " + keepAside(start.journalPath).string()};
+                                  "); it is kept as " + editing::keepAside(start.journalPath).string()};
     }
 }
 
@@ -110,9 +108,9 @@ void takeUpRecovered(const SessionStart& start, EditOptions& o, disk::OpenedFile
 
 // A journal whose keys cannot all be replayed is kept aside, never offered
 // again; the sections whose keys were replayed go to a rescue, which is named.
-disk::HostFileError recoveryFailed(const SectionedFile& file, std::size_t at, const EditPlan& p,
+disk::HostFileError recoveryFailed(const editing::SectionedFile& file, std::size_t at, const editing::EditPlan& p,
                                    const disk::OpenedFile& opened, const journal::JournalWriter& journal) {
-    disk::HostFileError failed = journalMisfit(p.file, journal.path());
+    disk::HostFileError failed = editing::journalMisfit(p.file, journal.path());
     if (at < file.count() && file.othersChanged(at)) {
         const fs::path kept = disk::rescueText(opened.name, file.wholeWith(at, file.original(at)), disk::systemIo());
         failed.message += "; the sections it recovered are in " + kept.string();
@@ -124,38 +122,38 @@ disk::HostFileError recoveryFailed(const SectionedFile& file, std::size_t at, co
 // runs them again when the editor starts (one the editor cannot take makes
 // the journal unfit); every other section is filed from its keys now, as
 // leaving it did.
-void takeUpSections(RecoveredSections recovered, SectionedFile& file, const EditOptions& o, const EditPlan& p,
+void takeUpSections(editing::RecoveredSections recovered, editing::SectionedFile& file, const cli::EditOptions& o, const editing::EditPlan& p,
                     const disk::OpenedFile& opened, const journal::JournalWriter& journal) {
     const std::size_t at = recovered.section;
     for (auto& [section, history] : recovered.histories) {
         if (section >= file.count()) throw recoveryFailed(file, at, p, opened, journal);
         file.history(section) = std::move(history);
         if (section == at) continue;
-        EditSession edit(file.staged(section), editorName(p.file), opened.identity.exists, tailFor(p, opened), o.mono);
+        editing::EditSession edit(file.staged(section), editing::editorName(p.file), opened.identity.exists, editing::tailFor(p, opened), o.mono);
         if (!edit.fits(file.history(section)) || !file.keepAsFiled(section, edit))
             throw recoveryFailed(file, at, p, opened, journal);
     }
-    if (at >= file.count() || (file.count() > 1 && !editorHolds(file.staged(at), p, opened)))
+    if (at >= file.count() || (file.count() > 1 && !editing::editorHolds(file.staged(at), p, opened)))
         throw recoveryFailed(file, at, p, opened, journal);
 }
 
 // Edits the file; a stop signal that arrived while editing has been dealt with
 // (the text kept in FILE.save) when stoppedBy names it.
-int edit(const EditOptions& given, int& stoppedBy) {
+int edit(const cli::EditOptions& given, int& stoppedBy) {
     disk::OpenedFile opened = disk::openForEditing(given.file, disk::systemIo());
     for (const fs::path& rescue : disk::clearStaleTemporaries(opened, disk::systemIo()))
-        complain(opened.name.string() + ": a save that was cut short left text found nowhere else; it is kept in " +
+        cli::complain(opened.name.string() + ": a save that was cut short left text found nowhere else; it is kept in " +
                  rescue.string());
-    SessionStart start = startSession(opened);
+    editing::SessionStart start = editing::startSession(opened);
     if (start.leave) return 0;
-    EditOptions o = given;
+    cli::EditOptions o = given;
     bool utf8 = utf8Locale();
     if (start.recovering) takeUpRecovered(start, o, opened, utf8);
-    const EditPlan p = plan(o);
+    const editing::EditPlan p = editing::plan(o);
     refuseATooSmallTerminal(p, opened);
-    const origins::StagedText staged = origins::stageText(p.file.string(), opened.bytes, opened.identity.exists,
+    const staging::StagedText staged = staging::stageText(p.file.string(), opened.bytes, opened.identity.exists,
                                                           p.encoding, p.eol, utf8, p.tabWidth);
-    SectionedFile file(opened.bytes, staged, sectionsFor(staged, p, opened));
+    editing::SectionedFile file(opened.bytes, staged, sectionsFor(staged, p, opened));
     if ((stoppedBy = disk::SignalGuard::stopSignal()) != 0) return 1;  // asked to stop before anything was edited
     std::optional<journal::JournalWriter> journal = journalFor(start, o, opened, utf8);
     std::size_t at = o.line ? file.sectionOfLine(static_cast<std::size_t>(*o.line)) : 0;
@@ -172,7 +170,7 @@ int edit(const EditOptions& given, int& stoppedBy) {
     const std::optional<std::string> text = session.run(at);
     const launch::EditorRun& run = session.lastRun();
     stoppedBy = disk::SignalGuard::stopSignal();
-    if (journal && !journal->trouble().empty()) complain("no journal was kept: " + journal->trouble());
+    if (journal && !journal->trouble().empty()) cli::complain("no journal was kept: " + journal->trouble());
     if (!run.result) throw disk::HostFileError{p.file.string() + ": the editor gave no result"};
     const host::ResultStatus status(run.result->status);
     if (status.quit()) {
@@ -181,31 +179,12 @@ int edit(const EditOptions& given, int& stoppedBy) {
         return 0;
     }
     if (status.fileTooBigForTheBuffer() || status.tooBigForWindow())
-        throw disk::HostFileError{p.file.string() + ": " + tooLongALine(file, at, lineWidthOf(p, opened))};
+        throw disk::HostFileError{p.file.string() + ": " + editing::tooLongALine(file, at, editing::lineWidthOf(p, opened))};
     if (!text) throw disk::HostFileError{p.file.string() + ": " + statusMessage(status)};
-    return keepFiledText(opened, *text, stoppedBy, journal ? &*journal : nullptr, rescue, disk::systemIo());
+    return editing::keepFiledText(opened, *text, stoppedBy, journal ? &*journal : nullptr, rescue, disk::systemIo());
 }
 
 }  // namespace
-
-std::optional<int> takeLineArgument(std::vector<std::string>& args) {
-    for (auto it = args.begin() + 1; it != args.end() && *it != "--"; ++it) {
-        if (it->size() < 2 || (*it)[0] != '+' || !std::all_of(it->begin() + 1, it->end(), ::isdigit)) continue;
-        const int line = static_cast<int>(parseNumber(it->substr(1), 999999, "+LINE"));
-        args.erase(it);
-        return std::max(line, 1);
-    }
-    return std::nullopt;
-}
-
-std::vector<Option> editOptionTable(EditOptions& o) {
-    std::vector<Option> table;
-    for (const SessionOption& option : sessionOptions()) {
-        const auto take = [&o, &option](const std::string& text) { option.set(o, option.isFlag() ? "1" : text); };
-        table.push_back({option.name, option.value, option.help, take});
-    }
-    return table;
-}
 
 std::string statusMessage(host::ResultStatus status) {
     if (status.noHandle()) return "the editor had no free file handle";
@@ -217,18 +196,18 @@ std::string statusMessage(host::ResultStatus status) {
     return "the editor ended with status " + std::to_string(status.word());
 }
 
-int editFile(const EditOptions& o) {
-    plan(o);  // the options checked before anything else happens
+int editFile(const cli::EditOptions& o) {
+    editing::plan(o);  // the options checked before anything else happens
     disk::SignalGuard signals;
     int code = 1, stoppedBy = 0;
     try {
         code = edit(o, stoppedBy);
     } catch (const disk::HostFileError& e) {
-        complain(e.message);
+        cli::complain(e.message);
     } catch (const std::runtime_error& e) {
-        complain(e.what());
+        cli::complain(e.what());
     } catch (const std::bad_alloc&) {
-        complain(o.file + ": not enough memory (ched needs about 8 bytes for each byte of the file); "
+        cli::complain(o.file + ": not enough memory (ched needs about 8 bytes for each byte of the file); "
                           "the file on disk is whole, and any keys typed are offered again next time");
     }
     if (stoppedBy == 0 && disk::SignalGuard::stopSignal() != 0) disk::SignalGuard::obeyStop();  // held while saving

@@ -5,8 +5,8 @@
 
 #include "app/edit_command.h"
 #include "app/run_command.h"
-#include "app/say.h"
-#include "app/settings.h"
+#include "cli/say.h"
+#include "cli/settings.h"
 
 namespace {
 
@@ -24,49 +24,49 @@ constexpr const char* about =
     "                         (man ched)\n"
     "  ched run [options]     one headless run with a key script, reported as JSON\n";
 
-const app::Option helpOption{"--help", "", "print this help and exit", nullptr};
+const cli::Option helpOption{"--help", "", "print this help and exit", nullptr};
 
 int editCommand(std::vector<std::string> args) {
-    app::EditOptions options;
-    options.line = app::takeLineArgument(args);
-    options.notices = app::loadSettings(app::settingsFile(), options);
+    cli::EditOptions options;
+    options.line = cli::takeLineArgument(args);
+    options.notices = cli::loadSettings(cli::settingsFile(), options);
     bool version = false;
-    std::vector<app::Option> table = app::editOptionTable(options);
-    const app::Option versionOption{"--version", "", "print the version and exit", app::into(version)};
+    std::vector<cli::Option> table = cli::editOptionTable(options);
+    const cli::Option versionOption{"--version", "", "print the version and exit", cli::into(version)};
     table.insert(table.begin(), {helpOption, versionOption});
     try {
-        app::parseOptions({args.begin() + 1, args.end()}, table, [&](const std::string& file) {
+        cli::parseOptions({args.begin() + 1, args.end()}, table, [&](const std::string& file) {
             if (!options.file.empty()) throw std::invalid_argument("one FILE only, and " + options.file + " came first");
             options.file = file;
         });
-    } catch (const app::HelpAsked&) {
-        app::say(std::string(about) + "\nOptions of ched FILE:\n" + app::optionsHelp(table), STDOUT_FILENO);
+    } catch (const cli::HelpAsked&) {
+        cli::say(std::string(about) + "\nOptions of ched FILE:\n" + cli::optionsHelp(table), STDOUT_FILENO);
         return 0;
     }
     if (version) {
-        app::say("ched 0.1.0\n", STDOUT_FILENO);
+        cli::say("ched 0.1.0\n", STDOUT_FILENO);
         return 0;
     }
     if (options.file.empty()) throw std::invalid_argument("FILE is required (ched --help tells more)");
-    for (const std::string& notice : options.notices) app::complain(notice);
+    for (const std::string& notice : options.notices) cli::complain(notice);
     return app::editFile(options);
 }
 
 int runCommand(const std::vector<std::string>& args) {
     app::RunOptions options;
-    std::vector<app::Option> table = app::runOptionTable(options);
+    std::vector<cli::Option> table = app::runOptionTable(options);
     table.insert(table.begin(), helpOption);
     try {
-        app::parseOptions({args.begin() + 2, args.end()}, table, [](const std::string& argument) {
+        cli::parseOptions({args.begin() + 2, args.end()}, table, [](const std::string& argument) {
             throw std::invalid_argument(argument.starts_with("+") ? "+LINE goes with ched FILE, not ched run"
                                                                   : "ched run takes no " + argument);
         });
-    } catch (const app::HelpAsked&) {
-        app::say("ched run [options]: run the editor headless with a key script and print a JSON report\n\n"
-                 "Options of ched run:\n" + app::optionsHelp(table), STDOUT_FILENO);
+    } catch (const cli::HelpAsked&) {
+        cli::say("ched run [options]: run the editor headless with a key script and print a JSON report\n\n"
+                 "Options of ched run:\n" + cli::optionsHelp(table), STDOUT_FILENO);
         return 0;
     }
-    app::say(app::runHeadless(options), STDOUT_FILENO);
+    cli::say(app::runHeadless(options), STDOUT_FILENO);
     return 0;
 }
 
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     try {
         return args.size() > 1 && args[1] == "run" ? runCommand(args) : editCommand(args);
     } catch (const std::invalid_argument& e) {
-        app::complain(e.what());
+        cli::complain(e.what());
         return 2;
     }
 }

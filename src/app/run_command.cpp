@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "app/option_numbers.h"
+#include "cli/option_numbers.h"
 #include "disk/host_io.h"
 #include "headless/report.h"
 #include "headless/screenshot.h"
@@ -20,7 +20,7 @@ std::vector<std::uint8_t> parseHex(const std::string& hex) {
     if (hex.size() % 2 != 0) throw std::invalid_argument("--tail-hex needs an even number of hex digits");
     std::vector<std::uint8_t> bytes;
     for (std::size_t i = 0; i < hex.size(); i += 2)
-        bytes.push_back(static_cast<std::uint8_t>(parseNumber("0x" + hex.substr(i, 2), 0xFF, "--tail-hex")));
+        bytes.push_back(static_cast<std::uint8_t>(cli::parseNumber("0x" + hex.substr(i, 2), 0xFF, "--tail-hex")));
     return bytes;
 }
 
@@ -39,9 +39,9 @@ char driveLetter(const std::string& text) {
 std::vector<std::uint8_t> tailFrom(const RunOptions& o) {
     if (!o.tailHex.empty()) return parseHex(o.tailHex);
     const auto [first, second] = splitAt(o.corners, ',', "--corners");
-    launch::TailRequest request{o.name, static_cast<std::uint16_t>(parseNumber(o.optionWord, 0xFFFF, "--option-word")),
-                                static_cast<std::uint16_t>(parseNumber(first, 0xFFFF, "--corners")),
-                                static_cast<std::uint16_t>(parseNumber(second, 0xFFFF, "--corners"))};
+    launch::TailRequest request{o.name, static_cast<std::uint16_t>(cli::parseNumber(o.optionWord, 0xFFFF, "--option-word")),
+                                static_cast<std::uint16_t>(cli::parseNumber(first, 0xFFFF, "--corners")),
+                                static_cast<std::uint16_t>(cli::parseNumber(second, 0xFFFF, "--corners"))};
     std::vector<std::uint8_t> tail = launch::buildTail(request);
     if (tail.size() > 127) throw std::invalid_argument("--name is too long for a command tail");
     return tail;
@@ -59,7 +59,7 @@ void setUpDos(pc::Dos& dos, const RunOptions& o) {
         const auto [call, code] = splitAt(fault, '=', "--fault");
         const auto dosCall = pc::dosCallNamed(call);
         if (!dosCall) throw std::invalid_argument("--fault: unknown call: " + call);
-        dos.injectFault(*dosCall, static_cast<std::uint8_t>(parseNumber(code, 0xFF, "--fault")));
+        dos.injectFault(*dosCall, static_cast<std::uint8_t>(cli::parseNumber(code, 0xFF, "--fault")));
     }
 }
 
@@ -74,24 +74,24 @@ std::string keyScript(const RunOptions& o) {
 
 }  // namespace
 
-std::vector<Option> runOptionTable(RunOptions& o) {
+std::vector<cli::Option> runOptionTable(RunOptions& o) {
     return {
-        {"--name", "NAME", "file-name bytes of the command tail", into(o.name)},
-        {"--option-word", "WORD", "option word, decimal or 0x hex (default 0x0700)", into(o.optionWord)},
-        {"--corners", "TL,BR", "window corners as row*100+col, 1-based (default 101,2580)", into(o.corners)},
-        {"--tail-hex", "HEX", "the whole raw command tail in hex, instead of the three above", into(o.tailHex)},
-        {"--drive", "L=DIR", "map drive L to host directory DIR (default C=.); may be given again", into(o.drives)},
-        {"--current-drive", "L", "current drive letter (default C)", into(o.currentDrive)},
-        {"--mono", "", "monochrome adapter", into(o.mono)},
-        {"--memory", "BYTES", "bytes available from the data segment to the end of the memory block", into(o.memory)},
+        {"--name", "NAME", "file-name bytes of the command tail", cli::into(o.name)},
+        {"--option-word", "WORD", "option word, decimal or 0x hex (default 0x0700)", cli::into(o.optionWord)},
+        {"--corners", "TL,BR", "window corners as row*100+col, 1-based (default 101,2580)", cli::into(o.corners)},
+        {"--tail-hex", "HEX", "the whole raw command tail in hex, instead of the three above", cli::into(o.tailHex)},
+        {"--drive", "L=DIR", "map drive L to host directory DIR (default C=.); may be given again", cli::into(o.drives)},
+        {"--current-drive", "L", "current drive letter (default C)", cli::into(o.currentDrive)},
+        {"--mono", "", "monochrome adapter", cli::into(o.mono)},
+        {"--memory", "BYTES", "bytes available from the data segment to the end of the memory block", cli::into(o.memory)},
         {"--fault", "CALL=CODE", "make a DOS call fail, CALL one of open, read, create, find, attr, freespace; "
-                                 "may be given again", into(o.faults)},
-        {"--keys", "SCRIPT", "the key script", into(o.keys)},
-        {"--keys-file", "FILE", "read the key script from a file", into(o.keysFile)},
+                                 "may be given again", cli::into(o.faults)},
+        {"--keys", "SCRIPT", "the key script", cli::into(o.keys)},
+        {"--keys-file", "FILE", "read the key script from a file", cli::into(o.keysFile)},
         {"--screenshot", "FILE", "also write the final screen to this file as a picture: .svg, .html or .txt",
-         into(o.screenshot)},
+         cli::into(o.screenshot)},
         {"--check", "", "check the editor's invariants before every key; the first violation goes in the report",
-         into(o.check)},
+         cli::into(o.check)},
     };
 }
 
@@ -99,7 +99,7 @@ std::string runHeadless(const RunOptions& o) {
     const std::vector<std::uint8_t> tail = tailFrom(o);
     const auto memory = o.memory.empty()
                             ? launch::defaultMemory
-                            : static_cast<std::uint32_t>(parseNumber(o.memory, launch::defaultMemory, "--memory"));
+                            : static_cast<std::uint32_t>(cli::parseNumber(o.memory, launch::defaultMemory, "--memory"));
     launch::ScriptedKeys keys(launch::parseKeyScript(keyScript(o)));
     pc::Pc machine(o.mono);
     setUpDos(machine.dos, o);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/option_table.h"
+#include "cli/option_table.h"
 
 namespace app {
 
@@ -24,7 +24,7 @@ struct RunOptions {
 };
 
 // The options of `ched run`, each writing into options.
-std::vector<Option> runOptionTable(RunOptions& options);
+std::vector<cli::Option> runOptionTable(RunOptions& options);
 
 // The report, one line of JSON; throws std::invalid_argument on a bad option value.
 std::string runHeadless(const RunOptions& options);

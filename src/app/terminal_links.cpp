@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/go_to_line.h"
+#include "line_keys/go_to_line.h"
 #include "disk/signal_guard.h"
 #include "editor/screen.h"
 #include "editor/text_image.h"
@@ -15,7 +15,7 @@ namespace {
 long fileLineOf(const editor::Session& s, editor::Cursor cursor, const origins::OriginShadow& shadow, long firstLine) {
     const editor::Cursor shown = s.commandMode && !s.tabsMode ? s.savedCursor : cursor;
     const int record = editor::recordStart(s, editor::cellAddress(s, shown.row, std::min(shown.col, s.windowRight)));
-    return firstLine - 1 + static_cast<long>(lineOfRecord(s, shadow, record));
+    return firstLine - 1 + static_cast<long>(line_keys::lineOfRecord(s, shadow, record));
 }
 
 }  // namespace
@@ -43,7 +43,7 @@ terminal::ProgramHooks terminalHooks() {
 
 bool rowGoesOn(const editor::Session& s, const origins::OriginShadow& shadow, int row) {
     if (row < s.windowTop || row > s.lastTextRow) return false;
-    return lineGoesOnInText(s, shadow, s.screenTop + (row - s.windowTop) * s.lineWidth);
+    return line_keys::lineGoesOnInText(s, shadow, s.screenTop + (row - s.windowTop) * s.lineWidth);
 }
 
 }  // namespace app

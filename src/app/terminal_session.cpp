@@ -1,10 +1,10 @@
 #include "app/terminal_session.h"
 
-#include "app/recovery.h"
-#include "app/say.h"
-#include "app/find_across.h"
-#include "app/section_fit.h"
-#include "app/whole_line_keys.h"
+#include "line_keys/find_across.h"
+#include "editing/recovery.h"
+#include "editing/section_fit.h"
+#include "line_keys/whole_line_keys.h"
+#include "cli/say.h"
 #include "console/key_words.h"
 #include "disk/own_names.h"
 #include "host/result_status.h"
@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Around a window that leaves part of the screen free: a plain background and a title row.
-void paintHostScreen(pc::Pc& machine, const Window& w, const std::string& title) {
+void paintHostScreen(pc::Pc& machine, const cli::Window& w, const std::string& title) {
     const bool fullScreen = w.top <= 1 && w.left <= 1 && w.bottom >= 25 && w.right >= 80;
     if (fullScreen) return;
     const std::uint16_t seg = machine.video.videoSegment();
@@ -70,14 +70,14 @@ fs::path tellOfEarlierRescues(const fs::path& name) {
         where += ' ';
         where += rescue.string();
     }
-    complain(where);
+    cli::complain(where);
     return rescues.back();
 }
 
 // The keys typed at a section's first run: those that bring the editor to the
 // modes the settings ask for, the settings' own keys, then the moves to where
 // the user goes in the section.
-terminal::Terminal::StartKeys startKeys(const EditOptions& o, const EditPlan& p, std::vector<std::uint16_t> moves,
+terminal::Terminal::StartKeys startKeys(const cli::EditOptions& o, const editing::EditPlan& p, std::vector<std::uint16_t> moves,
                                         const ChangeWatch& watch) {
     return [&o, &p, moves = std::move(moves), &watch] {
         std::vector<std::uint16_t> keys = launch::startModeKeys(*watch.session(), p.start);
@@ -90,14 +90,14 @@ terminal::Terminal::StartKeys startKeys(const EditOptions& o, const EditPlan& p,
 // The keys in a section just entered at a line: its start keys, the first
 // time, then the moves to the line, counted in the text the editor holds
 // once it waits, and what is typed there.
-terminal::Terminal::StartKeys arrivingAt(const EditOptions& o, const EditPlan& p, bool firstRun,
+terminal::Terminal::StartKeys arrivingAt(const cli::EditOptions& o, const editing::EditPlan& p, bool firstRun,
                                          Arrival arrival, const ChangeWatch& watch,
                                          const origins::OriginShadow& shadow) {
     return [&o, &p, firstRun, arrival = std::move(arrival), &watch, &shadow] {
         std::vector<std::uint16_t> keys = firstRun ? startKeys(o, p, {}, watch)() : std::vector<std::uint16_t>{};
         const editor::Session& s = *watch.session();
-        const std::vector<std::uint16_t> moves = arrival.atEnd ? movesToEndOfLine(s, shadow, arrival.line)
-                                                               : movesToFileLine(s, shadow, arrival.line);
+        const std::vector<std::uint16_t> moves = arrival.atEnd ? line_keys::movesToEndOfLine(s, shadow, arrival.line)
+                                                               : line_keys::movesToFileLine(s, shadow, arrival.line);
         keys.insert(keys.end(), moves.begin(), moves.end());
         keys.insert(keys.end(), arrival.then.begin(), arrival.then.end());
         return keys;
@@ -113,16 +113,16 @@ struct SectionSwitch {
 
 }  // namespace
 
-TerminalSession::TerminalSession(const EditOptions& o, const EditPlan& p, disk::OpenedFile& opened,
-                                 SectionedFile& file, journal::JournalWriter* journal, disk::SessionRescue& rescue,
+TerminalSession::TerminalSession(const cli::EditOptions& o, const editing::EditPlan& p, disk::OpenedFile& opened,
+                                 editing::SectionedFile& file, journal::JournalWriter* journal, disk::SessionRescue& rescue,
                                  std::function<void()> savedMeanwhile)
     : o_(o), p_(p), opened_(opened), file_(file), journal_(journal), rescue_(rescue),
       savedMeanwhile_(std::move(savedMeanwhile)),
-      window_(windowFor(p, opened)), readOnlyRescue_(readOnlyRescueOf(opened)),
-      title_(titleOf(opened, readOnlyRescue_)), tail_(tailFor(p, opened)),
+      window_(editing::windowFor(p, opened)), readOnlyRescue_(readOnlyRescueOf(opened)),
+      title_(titleOf(opened, readOnlyRescue_)), tail_(editing::tailFor(p, opened)),
       status_{.fileName = p.file.filename().string(),
               .readOnly = !opened.readOnly.empty(),
-              .messageRow = host::sessionArgsFor(p.optionWord, windowOf(p, opened)).windowBottom,
+              .messageRow = host::sessionArgsFor(p.optionWord, editing::windowOf(p, opened)).windowBottom,
               .earlierRescue = tellOfEarlierRescues(opened.name).filename().string(),
               .readOnlyRescue = readOnlyRescue_} {
     if (!p.window) {  // the window fitted to the terminal: only the rows and columns it uses are shown
@@ -135,10 +135,10 @@ TerminalSession::TerminalSession(const EditOptions& o, const EditPlan& p, disk::
 }
 
 // A fresh edit of one section.
-std::unique_ptr<EditSession> TerminalSession::sectionEdit(std::size_t at) {
+std::unique_ptr<editing::EditSession> TerminalSession::sectionEdit(std::size_t at) {
     status_.charset = file_.staged(at).charset;
-    status_.readAs = origins::howRead(file_.staged(at));
-    auto edit = std::make_unique<EditSession>(file_.staged(at), editorName(p_.file), opened_.identity.exists, tail_,
+    status_.readAs = staging::howRead(file_.staged(at));
+    auto edit = std::make_unique<editing::EditSession>(file_.staged(at), editing::editorName(p_.file), opened_.identity.exists, tail_,
                                               o_.mono);
     edit->journal = journal_;
     edit->prepare = [this](pc::Pc& machine) { paintHostScreen(machine, window_, title_); };
@@ -149,12 +149,12 @@ std::unique_ptr<EditSession> TerminalSession::sectionEdit(std::size_t at) {
 std::optional<std::string> TerminalSession::run(std::size_t& at) {
     // Before a key is typed: a section the editor cannot take is no place to begin.
     if (file_.count() > 1 && !holds(at))
-        throw disk::HostFileError{p_.file.string() + ": " + tooLongALine(file_, at, lineWidthOf(p_, opened_))};
+        throw disk::HostFileError{p_.file.string() + ": " + editing::tooLongALine(file_, at, editing::lineWidthOf(p_, opened_))};
     edit_ = sectionEdit(at);
     const launch::UndoHistory& history = file_.history(at);
     // Keys at the start are a recovered session's: they must fit its text.
     if (journal_ && !history.keys().empty() && !edit_->fits(file_.history(at)))
-        throw journalMisfit(p_.file, journal_->path());
+        throw editing::journalMisfit(p_.file, journal_->path());
     // A recovered session had its start keys already: they are among the history's.
     terminal::Terminal terminal(edit_->machine(), o_.escDelay, status_, terminalHooks(), firstKeys(at));
     // Where the text stands and how it is read, on the message row as on the title row.
@@ -166,7 +166,7 @@ std::optional<std::string> TerminalSession::run(std::size_t& at) {
     }
     edit_->prepare = edit_->show = nullptr;  // they reach this session's window, title and terminal
     if (!lastRun_.result || !host::ResultStatus(lastRun_.result->status).filed()) return std::nullopt;
-    return file_.wholeWith(at, edit_->savedBytes(file_.original(at), EditSession::filedText(lastRun_)));
+    return file_.wholeWith(at, edit_->savedBytes(file_.original(at), editing::EditSession::filedText(lastRun_)));
 }
 
 // Runs the editor on section `at` until it ends (true) or the user goes to
@@ -179,14 +179,14 @@ bool TerminalSession::runSection(std::size_t& at, terminal::Terminal& terminal) 
     hooks.refused = [&terminal] { terminal.beep(); };
     hooks.atLoopAs = [&terminal] { return stepOfQueuedKey(terminal); };
     hooks.pasteBegun = [&terminal] { return std::pair(terminal.pasted(), terminal.pasteKeyCount()); };
-    SaveWhileEditing saver({*edit_, history, opened_, file_, at, status_, terminal, rescue_, savedMeanwhile_});
+    editing::SaveWhileEditing saver({*edit_, history, opened_, file_, at, status_, terminal, rescue_, savedMeanwhile_});
     hooks.hostKey = [this, at, &terminal, &saver](std::uint16_t key, bool atLoop) {
         return hostKey(key, atLoop, at, terminal, saver);
     };
     // Ctrl-G's moves stand for the first of them, which hostKey gave.
     hooks.expand = [this](std::uint16_t key, const editor::Session& s) {
         if (!goingTo_.empty() && key == goingTo_.front()) return std::exchange(goingTo_, {});
-        return wholeLineKeys(key, s, edit_->shadow(), p_.enterSplits);
+        return line_keys::wholeLineKeys(key, s, edit_->shadow(), p_.enterSplits);
     };
     try {
         // After the shadow: the watch tells the terminal where lines begin, the
@@ -205,20 +205,20 @@ bool TerminalSession::runSection(std::size_t& at, terminal::Terminal& terminal) 
 // which some terminals keep to themselves. Every other key is the saver's to
 // take or pass on.
 std::optional<std::uint16_t> TerminalSession::hostKey(std::uint16_t key, bool atLoop, std::size_t at,
-                                                      terminal::Terminal& terminal, SaveWhileEditing& saver) {
+                                                      terminal::Terminal& terminal, editing::SaveWhileEditing& saver) {
     using namespace console::keys;
     if (lineQuestion_.asking()) {
         std::string shown;
-        const LineQuestion::Answer answer = lineQuestion_.take(key, shown);
+        const line_keys::LineQuestion::Answer answer = lineQuestion_.take(key, shown);
         terminal.say(shown);
         if (answer.line) return goToLine(*answer.line, at, terminal);
         if (answer.taken) return std::nullopt;
     }
     if (key == ctrl('g') && atLoop && watch_.session()) {
-        terminal.say(lineQuestion_.ask(file_.totalLines(at, linesHeld(*watch_.session(), edit_->shadow()))));
+        terminal.say(lineQuestion_.ask(file_.totalLines(at, line_keys::linesHeld(*watch_.session(), edit_->shadow()))));
         return std::nullopt;
     }
-    if (atLoop && watch_.session() && file_.count() > 1 && runsCommand(key, *watch_.session()))
+    if (atLoop && watch_.session() && file_.count() > 1 && line_keys::runsCommand(key, *watch_.session()))
         findInOtherSections(key, at, terminal);
     if (key != altPgDn && key != altPgUp) return saver.hostKey(key, atLoop);
     if (file_.count() == 1) return saver.hostKey(key == altPgDn ? ctrlPgDn : ctrlPgUp, atLoop);
@@ -236,9 +236,9 @@ std::optional<std::uint16_t> TerminalSession::hostKey(std::uint16_t key, bool at
 // first given now, the rest as the keys it stands for), in another by
 // leaving this one, unless the editor cannot take that one.
 std::optional<std::uint16_t> TerminalSession::goToLine(std::size_t line, std::size_t at, terminal::Terminal& terminal) {
-    const SectionedFile::LinePlace place = file_.placeOfLine(line, at, linesHeld(*watch_.session(), edit_->shadow()));
+    const editing::SectionedFile::LinePlace place = file_.placeOfLine(line, at, line_keys::linesHeld(*watch_.session(), edit_->shadow()));
     if (place.section == at) {
-        goingTo_ = movesToFileLine(*watch_.session(), edit_->shadow(), place.line);
+        goingTo_ = line_keys::movesToFileLine(*watch_.session(), edit_->shadow(), place.line);
         return goingTo_.front();
     }
     if (!mayEnter(place.section, terminal)) return std::nullopt;
@@ -252,16 +252,16 @@ std::optional<std::uint16_t> TerminalSession::goToLine(std::size_t line, std::si
 // is more than plain characters the host can type, the editor says NOT FOUND.
 void TerminalSession::findInOtherSections(std::uint16_t key, std::size_t at, terminal::Terminal& terminal) {
     const editor::Session& s = *watch_.session();
-    const std::optional<FindCommand> find = findOnCommandRow(s);
+    const std::optional<line_keys::FindCommand> find = line_keys::findOnCommandRow(s);
     const auto plain = [](char c) { return c >= 0x20 && c < 0x7F; };
-    if (!find || !std::all_of(find->pattern.begin(), find->pattern.end(), plain) || editorFinds(s, *find)) return;
+    if (!find || !std::all_of(find->pattern.begin(), find->pattern.end(), plain) || line_keys::editorFinds(s, *find)) return;
     for (std::size_t to = at + find->direction; to < file_.count(); to += find->direction) {
-        const std::optional<std::size_t> line = lineHolding(file_.bytesNow(to), find->pattern, find->direction);
+        const std::optional<std::size_t> line = line_keys::lineHolding(file_.bytesNow(to), find->pattern, find->direction);
         if (!line) continue;
         if (!mayEnter(to, terminal)) return;
         const bool fromLineBefore = find->direction > 0 && *line > 1;
         throw SectionSwitch{to, {fromLineBefore ? *line - 1 : *line, fromLineBefore || find->direction < 0,
-                                 findKeys(*find, key)}};
+                                 line_keys::findKeys(*find, key)}};
     }
 }
 
@@ -275,14 +275,14 @@ terminal::Terminal::StartKeys TerminalSession::firstKeys(std::size_t at) const {
 }
 
 // Whether the editor takes section `at`, whose text it starts from whatever keys follow.
-bool TerminalSession::holds(std::size_t at) { return editorHolds(file_.staged(at), p_, opened_); }
+bool TerminalSession::holds(std::size_t at) { return editing::editorHolds(file_.staged(at), p_, opened_); }
 
 // Whether the user may go to section `to`; where the editor cannot take it, a
 // beep and the message row say why.
 bool TerminalSession::mayEnter(std::size_t to, terminal::Terminal& terminal) {
     if (holds(to)) return true;
     terminal.beep();
-    terminal.say(tooLongALineShort(file_, to, lineWidthOf(p_, opened_)));
+    terminal.say(editing::tooLongALineShort(file_, to, editing::lineWidthOf(p_, opened_)));
     return false;
 }
 
@@ -298,7 +298,7 @@ std::size_t TerminalSession::leave(std::size_t at, std::size_t to, terminal::Ter
         if (journal_) journal_->record(launch::KeyEvent::section, static_cast<std::uint16_t>(to));
         terminal.say(status_.fileName + "  " + file_.where(to));
     }
-    std::unique_ptr<EditSession> next = sectionEdit(to);
+    std::unique_ptr<editing::EditSession> next = sectionEdit(to);
     terminal.show(next->machine());
     edit_ = std::move(next);
     watch_.forget();

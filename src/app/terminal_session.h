@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "app/edit_command.h"
-#include "app/edit_plan.h"
-#include "app/edit_session.h"
-#include "app/go_to_line.h"
-#include "app/save_while_editing.h"
-#include "app/sectioned_file.h"
+#include "editing/edit_plan.h"
+#include "editing/edit_session.h"
+#include "line_keys/go_to_line.h"
+#include "editing/save_while_editing.h"
+#include "editing/sectioned_file.h"
 #include "app/terminal_links.h"
 #include "disk/opened_file.h"
 #include "journal/journal_writer.h"
@@ -67,7 +67,7 @@ struct Arrival {
 // of the sections share, and the section the editor holds.
 class TerminalSession {
 public:
-    TerminalSession(const EditOptions& o, const EditPlan& p, disk::OpenedFile& opened, SectionedFile& file,
+    TerminalSession(const cli::EditOptions& o, const editing::EditPlan& p, disk::OpenedFile& opened, editing::SectionedFile& file,
                     journal::JournalWriter* journal, disk::SessionRescue& rescue, std::function<void()> savedMeanwhile);
 
     // Runs the editor until it ends, from section `at` (which follows the
@@ -78,10 +78,10 @@ public:
     const launch::EditorRun& lastRun() const { return lastRun_; }
 
 private:
-    std::unique_ptr<EditSession> sectionEdit(std::size_t at);
+    std::unique_ptr<editing::EditSession> sectionEdit(std::size_t at);
     bool runSection(std::size_t& at, terminal::Terminal& terminal);
     std::optional<std::uint16_t> hostKey(std::uint16_t key, bool atLoop, std::size_t at, terminal::Terminal& terminal,
-                                         SaveWhileEditing& saver);
+                                         editing::SaveWhileEditing& saver);
     std::size_t leave(std::size_t at, std::size_t to, terminal::Terminal& terminal, const Arrival& arrival = {});
     std::optional<std::uint16_t> goToLine(std::size_t line, std::size_t at, terminal::Terminal& terminal);
     void findInOtherSections(std::uint16_t key, std::size_t at, terminal::Terminal& terminal);
@@ -89,21 +89,21 @@ private:
     bool mayEnter(std::size_t to, terminal::Terminal& terminal);
     terminal::Terminal::StartKeys firstKeys(std::size_t at) const;
 
-    const EditOptions& o_;
-    const EditPlan& p_;
+    const cli::EditOptions& o_;
+    const editing::EditPlan& p_;
     disk::OpenedFile& opened_;
-    SectionedFile& file_;
+    editing::SectionedFile& file_;
     journal::JournalWriter* journal_;
     disk::SessionRescue& rescue_;
     std::function<void()> savedMeanwhile_;
-    Window window_;
+    cli::Window window_;
     std::string readOnlyRescue_, title_;
     std::vector<std::uint8_t> tail_;
     terminal::HostStatus status_;
     ChangeWatch watch_{status_};
-    std::unique_ptr<EditSession> edit_;
+    std::unique_ptr<editing::EditSession> edit_;
     launch::EditorRun lastRun_;
-    LineQuestion lineQuestion_;              // Ctrl-G's, while it asks
+    line_keys::LineQuestion lineQuestion_;              // Ctrl-G's, while it asks
     std::vector<std::uint16_t> goingTo_;     // the keys to the line Ctrl-G asked for, the first given
 };
 

@@ -22,7 +22,7 @@ std::pair<int, std::size_t> imageBounds(const editor::Session& s) {
 
 }  // namespace
 
-OriginShadow::OriginShadow(const StagedText& staged)
+OriginShadow::OriginShadow(const staging::StagedText& staged)
     : staged_(staged) {
     static_assert(pc::RecordEnd{} == pc::RecordEnd::lineEnd, "a record's end kept in zeroed pages");
 }
@@ -225,13 +225,13 @@ void OriginShadow::beforeKey(const editor::Session& s, editor::Cursor) {
 
 void OriginShadow::pasteTyped(const std::string& pasted, const editor::Session& s, editor::Cursor cursor) {
     if (!followed_ || lineWidth_ == 0) return;
-    std::optional<StagedPaste> paste = stagePaste(pasted, staged_.charset);
+    std::optional<staging::StagedPaste> paste = staging::stagePaste(pasted, staged_.charset);
     if (!paste) return;
     const auto goesOn = [this](std::uint16_t record) { return lineGoesOn(record); };
     const std::vector<PastedCell> cells = pastedCells(s, cursor, *paste, goesOn);
     if (cells.empty()) return;
     const auto first = static_cast<std::int32_t>(pasted_.size());
-    for (PastedPiece& piece : paste->pieces) piece.hidden = true;
+    for (staging::PastedPiece& piece : paste->pieces) piece.hidden = true;
     for (const auto [at, piece] : cells) {
         origin_.set(at, pastedOrigin + first + static_cast<std::int32_t>(piece));
         value_[at] = s.ds.bytes[at];
@@ -323,7 +323,7 @@ namespace {
 // runs kept of it), the record ending as `end` says.
 template <class Origins>
 ImageRecord takeRecord(const editor::Session& s, std::uint16_t record, const Origins& origins, pc::RecordEnd end,
-                       const StagedText& staged) {
+                       const staging::StagedText& staged) {
     ImageRecord r{text::preparedRecord(s, record), {}, {}, RecordKind::line, end};
     r.kind = text::filingOf(r.bytes).kind;
     const std::uint8_t* segment = s.ds.bytes;
@@ -391,7 +391,7 @@ std::shared_ptr<const LoadedRecords> OriginShadow::keptAsLoaded(const editor::Se
     std::memcpy(kept->segment.data() + first, s.ds.bytes + first, end - first);
     kept->session.ds.bytes = kept->segment.data();
     for (std::size_t i = 0; i < count; ++i) kept->ends.push_back(end_[first + i * width]);
-    const StagedText& staged = staged_;
+    const staging::StagedText& staged = staged_;
     return std::make_shared<const LoadedRecords>(count, [kept, &staged, base](std::size_t i) {
         const auto record = static_cast<std::uint16_t>(base + static_cast<int>(i) * kept->session.lineWidth);
         return takeRecord(kept->session, record, kept->origins, kept->ends[i], staged);

@@ -15,18 +15,18 @@
 #include "launch/checkpoints.h"
 #include "origins/image_records.h"
 #include "origins/origin_table.h"
-#include "origins/staged_paste.h"
-#include "origins/text_form.h"
 #include "origins/zeroed_array.h"
 #include "pc/data_watch.h"
 #include "session/session.h"
+#include "staging/staged_paste.h"
+#include "staging/text_form.h"
 #include "text/text_conversion.h"
 
 namespace origins {
 
 class OriginShadow : public pc::DataWatch, public session::SessionObserver {
 public:
-    explicit OriginShadow(const StagedText& staged);
+    explicit OriginShadow(const staging::StagedText& staged);
 
     void loaded(const std::uint8_t* segment, std::uint16_t first, std::uint16_t count) override;
     void copying(const std::uint8_t* segment, std::uint16_t to, std::uint16_t from, std::uint16_t count) override;
@@ -44,7 +44,7 @@ public:
     // pasted from now on. At the key loop's wait after the paste, the cursor where its keys left it.
     void pasteTyped(const std::string& pasted, const editor::Session& s, editor::Cursor cursor);
     // Every piece pasted in this session, in the order pasted.
-    const std::vector<PastedPiece>& pastedPieces() const { return pasted_; }
+    const std::vector<staging::PastedPiece>& pastedPieces() const { return pasted_; }
     // The file's blanks a shift pushed off a record's end: no key took them
     // out of their line, though the editor shows them no more.
     const std::vector<std::uint32_t>& pushedOutPieces() const { return pushedOut_; }
@@ -91,7 +91,7 @@ private:
     ImageRecord recordAt(const editor::Session& s, std::uint16_t record) const;
     std::shared_ptr<const LoadedRecords> keptAsLoaded(const editor::Session& s, int base, std::size_t count) const;
 
-    const StagedText& staged_;
+    const staging::StagedText& staged_;
     OriginTable origin_;
     ZeroedArray<std::uint8_t, OriginTable::size> value_;  // the value the byte had when its origin was last set
     bool followed_ = false;
@@ -106,7 +106,7 @@ private:
     std::uint16_t roomFirst_ = 0, roomLast_ = 0xFFFF;
     ImageRecords records_;  // the image at the last key wait
     Image first_;            // and at the first
-    std::vector<PastedPiece> pasted_;  // never taken back: an undone paste's pieces are no byte's origin
+    std::vector<staging::PastedPiece> pasted_;  // never taken back: an undone paste's pieces are no byte's origin
     std::vector<std::uint32_t> pushedOut_;
 };
 

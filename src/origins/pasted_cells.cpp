@@ -31,7 +31,7 @@ bool matchLine(const editor::Session& s, const std::string& line, const std::vec
 
 // Pasted lines went in before the cursor's line: the records above it, the
 // last pasted line's last, each line's ending with a line end.
-bool matchLines(const editor::Session& s, const StagedPaste& paste,
+bool matchLines(const editor::Session& s, const staging::StagedPaste& paste,
                 const std::function<bool(std::uint16_t)>& lineGoesOn, Cells& cells) {
     const int width = s.lineWidth, firstRecord = s.textBase + width;
     int next = s.lineStart;
@@ -50,7 +50,7 @@ bool matchLines(const editor::Session& s, const StagedPaste& paste,
 
 }  // namespace
 
-std::vector<PastedCell> pastedCells(const editor::Session& s, editor::Cursor cursor, const StagedPaste& paste,
+std::vector<PastedCell> pastedCells(const editor::Session& s, editor::Cursor cursor, const staging::StagedPaste& paste,
                                     const std::function<bool(std::uint16_t record)>& lineGoesOn) {
     Cells cells;
     bool matched = false;

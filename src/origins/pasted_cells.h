@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "editor/session_state.h"
-#include "origins/staged_paste.h"
+#include "staging/staged_paste.h"
 
 namespace origins {
 
@@ -18,7 +18,7 @@ struct PastedCell {
 };
 
 // None when the text does not show the paste as its keys type it.
-std::vector<PastedCell> pastedCells(const editor::Session& s, editor::Cursor cursor, const StagedPaste& paste,
+std::vector<PastedCell> pastedCells(const editor::Session& s, editor::Cursor cursor, const staging::StagedPaste& paste,
                                     const std::function<bool(std::uint16_t record)>& lineGoesOn);
 
 }  // namespace origins

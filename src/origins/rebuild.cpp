@@ -25,8 +25,8 @@ struct Item {
 
 class Rebuilder {
 public:
-    Rebuilder(const std::string& file, const StagedText& staged, const Image& loaded,
-              const std::vector<PastedPiece>& pasted, const std::vector<std::uint32_t>& pushedOut);
+    Rebuilder(const std::string& file, const staging::StagedText& staged, const Image& loaded,
+              const std::vector<staging::PastedPiece>& pasted, const std::vector<std::uint32_t>& pushedOut);
     std::string run(const Image& image);
 
 private:
@@ -54,7 +54,7 @@ private:
     void emitGap(std::int32_t a, std::int32_t b) {
         for (std::int32_t p = a + 1; p < b; ++p) emitPiece(p);
     }
-    void emitTyped(std::uint8_t c) { write(typedForm(c, staged_)); }
+    void emitTyped(std::uint8_t c) { write(staging::typedForm(c, staged_)); }
     void emitPasted(std::int32_t k);
     bool pastedGapBefore(std::int32_t k) const;
     bool pastedGapAhead(const std::vector<Item>& next) const;
@@ -76,8 +76,8 @@ private:
     std::int32_t hiddenLastLine() const;
 
     const std::string& file_;
-    const StagedText& staged_;
-    const std::vector<PastedPiece>& pasted_;
+    const staging::StagedText& staged_;
+    const std::vector<staging::PastedPiece>& pasted_;
     std::int32_t prevPasted_ = -1;  // the pasted piece just written, or -1
     std::vector<int> visibleBefore_, lineEndsBefore_;  // counts over pieces [0, p)
     std::string out_;
@@ -89,8 +89,8 @@ private:
     bool lineStart_ = true;  // the next record begins a line
 };
 
-Rebuilder::Rebuilder(const std::string& file, const StagedText& staged, const Image& loaded,
-                     const std::vector<PastedPiece>& pasted, const std::vector<std::uint32_t>& pushedOut)
+Rebuilder::Rebuilder(const std::string& file, const staging::StagedText& staged, const Image& loaded,
+                     const std::vector<staging::PastedPiece>& pasted, const std::vector<std::uint32_t>& pushedOut)
     : file_(file), staged_(staged), pasted_(pasted), written_(staged.pieceCount(), false),
       pushedOut_(staged.pieceCount(), false) {
     std::vector<bool> visible(staged.pieceCount(), false);
@@ -152,7 +152,7 @@ void Rebuilder::write(std::string_view bytes) {
 }
 
 void Rebuilder::emitPiece(std::int32_t p) {
-    const Piece& piece = staged_.piece(p);
+    const staging::Piece& piece = staged_.piece(p);
     write(std::string_view(file_).substr(piece.begin, piece.length));
     lastWritten_ = std::max(lastWritten_, p);
     written_[static_cast<std::size_t>(p)] = true;
@@ -306,7 +306,7 @@ int Rebuilder::lineBreak(const std::vector<std::vector<Item>>& records, const Im
             prev_ = none;
             if (b == pieceCount())
                 for (int k = lineEndsBetween(a, end); k < empties + !endedWithoutLineEnd(); ++k)
-                    write(lineEndOf(staged_));
+                    write(staging::lineEndOf(staged_));
             return empties;
         }
         // The rest of the record's line nobody saw: through its line end, or
@@ -322,7 +322,7 @@ int Rebuilder::lineBreak(const std::vector<std::vector<Item>>& records, const Im
     }
     prev_ = none;
     if (r + 1 == records.size()) finish(a);
-    else write(lineEndOf(staged_));
+    else write(staging::lineEndOf(staged_));
     return 0;
 }
 
@@ -374,7 +374,7 @@ std::int32_t Rebuilder::blanksOutOfSightBefore(const std::vector<Item>& next) co
 
 // The last line: a file that had no line end at its end still has none.
 void Rebuilder::finish(std::int32_t a) {
-    if (!(endedWithoutLineEnd() && a != none) || hiddenLastLine() != none) write(lineEndOf(staged_));
+    if (!(endedWithoutLineEnd() && a != none) || hiddenLastLine() != none) write(staging::lineEndOf(staged_));
 }
 
 bool Rebuilder::endedWithoutLineEnd() const {
@@ -437,9 +437,9 @@ std::string filedForm(const Image& image) {
     return filed;
 }
 
-std::optional<std::string> rebuildFile(const std::string& fileBytes, const StagedText& staged, const Image& loaded,
+std::optional<std::string> rebuildFile(const std::string& fileBytes, const staging::StagedText& staged, const Image& loaded,
                                        const Image& last, const std::string& filed,
-                                       const std::vector<PastedPiece>& pasted,
+                                       const std::vector<staging::PastedPiece>& pasted,
                                        const std::vector<std::uint32_t>& pushedOut) {
     if (filedForm(last) != filed) return std::nullopt;
     // Nothing edited: the file as it was, also where the editor's load changed
@@ -448,13 +448,13 @@ std::optional<std::string> rebuildFile(const std::string& fileBytes, const Stage
     return Rebuilder(fileBytes, staged, loaded, pasted, pushedOut).run(last);
 }
 
-std::string savedBytes(const std::string& fileBytes, const StagedText& staged, const OriginShadow& shadow,
+std::string savedBytes(const std::string& fileBytes, const staging::StagedText& staged, const OriginShadow& shadow,
                        const std::string& filed) {
     std::optional<std::string> rebuilt;
     if (shadow.followed())
         rebuilt = rebuildFile(fileBytes, staged, shadow.loadedImage(), shadow.lastImage(), filed, shadow.pastedPieces(),
                               shadow.pushedOutPieces());
-    return rebuilt ? *rebuilt : fileForm(filed, staged);
+    return rebuilt ? *rebuilt : staging::fileForm(filed, staged);
 }
 
 }  // namespace origins

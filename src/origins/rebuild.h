@@ -9,7 +9,7 @@
 #include <string>
 
 #include "origins/origin_shadow.h"
-#include "origins/text_form.h"
+#include "staging/text_form.h"
 
 namespace origins {
 
@@ -17,14 +17,14 @@ namespace origins {
 // without padding). pasted: the pieces the image's pasted bytes stand for;
 // pushedOut: the file's blanks a shift pushed off a record's end, which stay
 // in their line.
-std::optional<std::string> rebuildFile(const std::string& fileBytes, const StagedText& staged, const Image& loaded,
+std::optional<std::string> rebuildFile(const std::string& fileBytes, const staging::StagedText& staged, const Image& loaded,
                                        const Image& last, const std::string& filed,
-                                       const std::vector<PastedPiece>& pasted = {},
+                                       const std::vector<staging::PastedPiece>& pasted = {},
                                        const std::vector<std::uint32_t>& pushedOut = {});
 
 // The file's new bytes: rebuilt where the shadow followed the text, else the
 // filed text in the file's form.
-std::string savedBytes(const std::string& fileBytes, const StagedText& staged, const OriginShadow& shadow,
+std::string savedBytes(const std::string& fileBytes, const staging::StagedText& staged, const OriginShadow& shadow,
                        const std::string& filed);
 
 // What the editor files for an image: each record as text::filedRecord files it.

@@ -27,7 +27,7 @@ std::int32_t firstShown(const ImageRecord& r) {
 
 }  // namespace
 
-std::vector<std::string> untouchedLines(const std::string& fileBytes, const StagedText& staged, const Image& loaded,
+std::vector<std::string> untouchedLines(const std::string& fileBytes, const staging::StagedText& staged, const Image& loaded,
                                         const Image& last) {
     std::vector<int> lineOf(staged.pieceCount());
     for (std::size_t p = 0, line = 0; p < staged.pieceCount(); ++p) {

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "origins/origin_shadow.h"
-#include "origins/text_form.h"
+#include "staging/text_form.h"
 
 namespace origins {
 
 // Each untouched line's bytes, from its first shown byte through its line end,
 // in the order they stand in the last image.
-std::vector<std::string> untouchedLines(const std::string& fileBytes, const StagedText& staged, const Image& loaded,
+std::vector<std::string> untouchedLines(const std::string& fileBytes, const staging::StagedText& staged, const Image& loaded,
                                         const Image& last);
 
 // How many lines a text ends: CR LF, LF and a lone CR each end one.

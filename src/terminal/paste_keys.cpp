@@ -114,7 +114,7 @@ PastePlan insertedAtCursor(const EditorView& s, const std::string& text) {
 
 }  // namespace
 
-PastePlan pasteKeys(const EditorView& s, const origins::StagedPaste& pasted) {
+PastePlan pasteKeys(const EditorView& s, const staging::StagedPaste& pasted) {
     if (!pasted.hasLineEnd) return insertedAtCursor(s, pasted.lines.front());
     if (s.commandMode || s.tabsMode) return {{}, "A paste of several lines goes into the text: press Esc first"};
     return linesAbove(s, pasted.lines);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "origins/staged_paste.h"
+#include "staging/staged_paste.h"
 #include "terminal/editor_view.h"
 
 namespace terminal {
@@ -17,6 +17,6 @@ struct PastePlan {
     std::string refusal;  // why nothing is typed, when the paste does not fit
 };
 
-PastePlan pasteKeys(const EditorView& s, const origins::StagedPaste& pasted);
+PastePlan pasteKeys(const EditorView& s, const staging::StagedPaste& pasted);
 
 }  // namespace terminal

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "console/key_words.h"
-#include "origins/staged_paste.h"
+#include "staging/staged_paste.h"
 #include "terminal/paste_keys.h"
 
 namespace terminal {
@@ -333,7 +333,7 @@ bool Terminal::waitForBytes(int timeoutMs) {
 
 // Queues the keys that type the paste, or shows why it is refused.
 void Terminal::typePaste(const std::string& bytes) {
-    const std::optional<origins::StagedPaste> staged = origins::stagePaste(bytes, status_.charset);
+    const std::optional<staging::StagedPaste> staged = staging::stagePaste(bytes, status_.charset);
     PastePlan plan;
     if (!status_.editor) plan.refusal = "The paste came before the editor was ready";
     else if (!atKeyLoop() || status_.editor->tabsMode) plan.refusal = "A paste goes into the text: finish this first";

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "origins/staged_text.h"
 #include "pc/keyboard_bios.h"
 #include "pc/pc.h"
+#include "staging/staged_text.h"
 #include "terminal/editor_view.h"
 #include "terminal/emulated_rows.h"
 #include "terminal/key_stream.h"
@@ -41,7 +41,7 @@ struct HostStatus {
     // Waits at the editor's key loop so far; a key read with none since the last
     // one answers a question, a prompt or help.
     unsigned loopWaits = 0;
-    origins::Charset charset = origins::Charset::cp437;  // the file's: a paste is saved in it
+    staging::Charset charset = staging::Charset::cp437;  // the file's: a paste is saved in it
     // Whether the line shown in a row of the emulated screen goes on in the next row, when known.
     std::function<bool(int row)> rowGoesOn{};
     // The part of the emulated screen shown, from its top left corner.

@@ -1,0 +1,101 @@
+#include "cli/edit_options.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "cli/option_numbers.h"
+#include "cli/session_options.h"
+#include "host/invocation.h"
+#include "launch/key_script.h"
+
+namespace cli {
+
+Window parseWindow(const std::string& text) {
+    std::vector<int> v;
+    for (std::size_t start = 0, comma = 0; comma != std::string::npos; start = comma + 1) {
+        comma = text.find(',', start);
+        v.push_back(static_cast<int>(parseNumber(text.substr(start, comma - start), 99, "--window")));
+    }
+    if (v.size() != 4)
+        throw std::invalid_argument("--window wants TOP,LEFT,BOTTOM,RIGHT, got: " + launch::quotedShort(text));
+    const host::WindowRect w = host::decodeCorners(static_cast<std::uint16_t>(v[0] * 100 + v[1]),
+                                                   static_cast<std::uint16_t>(v[2] * 100 + v[3]));
+    if (!host::windowIsValid(w))
+        throw std::invalid_argument("--window " + launch::quotedShort(text) +
+                                    " is not a window the editor takes: at least 20 x 6, "
+                                    "top row 1-20, left column 1-61, inside 25 rows and 80 columns");
+    return {v[0], v[1], v[2], v[3]};
+}
+
+std::uint16_t optionWordOf(const EditOptions& o) {
+    const auto colour = static_cast<std::uint16_t>(parseNumber(o.colour, 0xFF, "--colour"));
+    return static_cast<std::uint16_t>(colour << 8 | o.flow << 3 | o.bios << 2 | o.reverse << 1 | o.noBorder);
+}
+
+std::optional<staging::LineEnds> lineEndsOf(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    if (text == "lf") return staging::LineEnds::lf;
+    if (text == "crlf") return staging::LineEnds::crlf;
+    throw std::invalid_argument("--eol must be lf or crlf");
+}
+
+staging::Encoding encodingOf(const std::string& text) {
+    if (text == "auto") return staging::Encoding::automatic;
+    if (text == "utf8") return staging::Encoding::utf8;
+    if (text == "cp437") return staging::Encoding::cp437;
+    if (text == "latin1") return staging::Encoding::latin1;
+    throw std::invalid_argument("--encoding must be auto, utf8, latin1 or cp437");
+}
+
+// The ready start: on the text, typing inserted, Enter adding lines, the left
+// margin on the first column and the right one on the last, tab stops every
+// tabWidth columns.
+launch::StartModes startModesOf(const EditOptions& o) {
+    if (o.classic) return o.start;
+    launch::StartModes modes = o.start;
+    for (std::optional<bool>* mode : {&modes.insert, &modes.enter, &modes.onText})
+        if (!*mode) *mode = true;
+    if (!modes.leftMargin) modes.leftMargin = 1;
+    modes.tabWidth = o.tabWidth;
+    return modes;
+}
+
+// The editor expands a tab to its ruler's stops, five columns apart, when it
+// loads the text; the ready start gives it the blanks up to the next stop of
+// its own width instead. Not where the load runs blanks together (flowed
+// paragraphs), which would lose the blanks of a tab.
+int stagedTabWidth(const EditOptions& o) {
+    const bool blanksKept = o.flow == 0 || o.flow == 2;
+    return o.classic || !blanksKept ? 0 : o.tabWidth;
+}
+
+void checkEditOptions(const EditOptions& o) {
+    if (o.window) parseWindow(*o.window);
+    if (o.flow < 0 || o.flow > 31) throw std::invalid_argument("flow must be 0 to 31");
+    if (o.escDelay < 0 || o.escDelay > 5000) throw std::invalid_argument("the Esc delay must be 0 to 5000 ms");
+    if (o.tabWidth < 2 || o.tabWidth > 16) throw std::invalid_argument("the tab width must be 2 to 16");
+    optionWordOf(o);
+    lineEndsOf(o.eol);
+    encodingOf(o.encoding);
+}
+
+std::optional<int> takeLineArgument(std::vector<std::string>& args) {
+    for (auto it = args.begin() + 1; it != args.end() && *it != "--"; ++it) {
+        if (it->size() < 2 || (*it)[0] != '+' || !std::all_of(it->begin() + 1, it->end(), ::isdigit)) continue;
+        const int line = static_cast<int>(parseNumber(it->substr(1), 999999, "+LINE"));
+        args.erase(it);
+        return std::max(line, 1);
+    }
+    return std::nullopt;
+}
+
+std::vector<Option> editOptionTable(EditOptions& o) {
+    std::vector<Option> table;
+    for (const SessionOption& option : sessionOptions()) {
+        const auto take = [&o, &option](const std::string& text) { option.set(o, option.isFlag() ? "1" : text); };
+        table.push_back({option.name, option.value, option.help, take});
+    }
+    return table;
+}
+
+}  // namespace cli

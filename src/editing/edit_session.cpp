@@ -1,0 +1,105 @@
+#include "editing/edit_session.h"
+
+#include "console/key_words.h"
+#include "host/result_status.h"
+#include "launch/key_script.h"
+#include "origins/rebuild.h"
+
+namespace editing {
+
+EditSession::EditSession(const staging::StagedText& staged, const std::string& name, bool exists,
+                         std::vector<std::uint8_t> tail, bool mono)
+    : EditSession(staged, exists ? std::optional(name) : std::nullopt, std::move(tail), mono) {}
+
+EditSession::EditSession(const staging::StagedText& staged, std::optional<std::string> driveFile,
+                         std::vector<std::uint8_t> tail, bool mono)
+    : staged_(staged), driveFile_(std::move(driveFile)), tail_(std::move(tail)), mono_(mono), shadow_(staged),
+      machine_(std::make_unique<pc::Pc>(mono)) {}
+
+// The drive's file is the staged text itself, never copied: it outlives
+// every machine of the session, and the drive never changes a file's bytes.
+pc::Pc& EditSession::freshMachine() {
+    machine_.reset();  // one machine at a time
+    machine_ = std::make_unique<pc::Pc>(mono_);
+    machine_->dataWatch = &shadow_;
+    pc::MemoryDirectory drive;
+    if (driveFile_) {
+        const std::shared_ptr<const std::string> text(std::shared_ptr<void>(), &staged_.bytes);  // owning nothing
+        drive.emplace(*driveFile_, text);
+    }
+    machine_->dos.mapDrive('C', std::move(drive));
+    if (prepare) prepare(*machine_);
+    if (show) show(*machine_);
+    return *machine_;
+}
+
+namespace {
+
+// Tells the journal when the text first differs from the file, at the key
+// wait after the key that changed it.
+class JournalStart : public session::SessionObserver {
+public:
+    explicit JournalStart(journal::JournalWriter& journal) : journal_(journal) {}
+    void beforeKey(const editor::Session& s, editor::Cursor) override {
+        if (s.modifiedFlag != 0) journal_.textChanged();
+    }
+
+private:
+    journal::JournalWriter& journal_;
+};
+
+}  // namespace
+
+launch::EditorRun EditSession::run(launch::UndoHistory& history, pc::KeySource& live, launch::SessionKeyHooks hooks,
+                                   session::SessionObserver* before, session::SessionObserver* after) {
+    std::optional<JournalStart> journalStart;
+    if (journal) {
+        hooks.recorded = [this](launch::KeyEvent event, std::uint16_t key) { journal->record(event, key); };
+        journalStart.emplace(*journal);
+    }
+    hooks.keepHost = origins::keptWithCheckpoints(shadow_);
+    hooks.pasteTyped = [this](const std::string& pasted, const editor::Session& s, editor::Cursor cursor) {
+        shadow_.pasteTyped(pasted, s, cursor);
+    };
+    std::optional<session::ObserverPair> first, second, third;
+    session::SessionObserver* observer = &shadow_;
+    if (before) observer = &first.emplace(*before, *observer);
+    if (after) observer = &second.emplace(*observer, *after);
+    if (journalStart) observer = &third.emplace(*observer, *journalStart);
+    return launch::runUndoable([this]() -> pc::Pc& { return freshMachine(); }, tail_, history, live, hooks, observer);
+}
+
+bool EditSession::fits(launch::UndoHistory& history) {
+    return launch::replayFits([this]() -> pc::Pc& { return freshMachine(); }, tail_, history);
+}
+
+std::optional<std::string> EditSession::savedByF9Now(const launch::UndoHistory& history,
+                                                     const std::string& fileBytes) const {
+    EditSession twin(staged_, driveFile_, tail_, mono_);
+    twin.prepare = prepare;
+    launch::UndoHistory keys = history;
+    launch::ScriptedKeys f9({console::keys::f9});
+    const launch::EditorRun run = twin.run(keys, f9);
+    if (!run.result || !host::ResultStatus(run.result->status).filed()) return std::nullopt;
+    return twin.savedBytes(fileBytes, filedText(run));
+}
+
+origins::Image EditSession::loadedImage(const staging::StagedText& staged, std::vector<std::uint8_t> tail) {
+    EditSession session(staged, "FILE.TXT", true, std::move(tail));
+    launch::UndoHistory history;
+    launch::ScriptedKeys keys({console::keys::f9});
+    session.run(history, keys);
+    return session.shadow().loadedImage();
+}
+
+std::string EditSession::filedText(const launch::EditorRun& run) {
+    std::string text(run.text.begin(), run.text.end());
+    while (!text.empty() && text.back() == '\x1A') text.pop_back();  // the padding (filed text never ends in ^Z)
+    return text;
+}
+
+std::string EditSession::savedBytes(const std::string& fileBytes, const std::string& filed) const {
+    return origins::savedBytes(fileBytes, staged_, shadow_, filed);
+}
+
+}  // namespace editing

@@ -1,0 +1,74 @@
+#pragma once
+// What `ched FILE` does with a journal an earlier session left: asks, in plain
+// words, whether to recover its keys or discard them; a journal that cannot be
+// read is reported and kept aside.
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/edit_options.h"
+#include "disk/opened_file.h"
+#include "journal/journal_format.h"
+#include "launch/undo_history.h"
+
+namespace editing {
+
+// The options that shape a session, and whether the user types UTF-8, in the journal's words.
+std::string sessionSettings(const cli::EditOptions& options, bool utf8Locale);
+
+// The session a journal's events leave. F9 at the key loop always ends the
+// editor, so a journal that ends with it is a session that died saving: its
+// text comes back unsaved, the editor waiting for F9 again.
+launch::UndoHistory recoveredHistory(std::vector<journal::JournalEvent> events);
+
+// The sessions a journal's events leave, section by section: the events after
+// a section event are the section's it names, those before the first the
+// first section's.
+struct RecoveredSections {
+    std::map<std::size_t, launch::UndoHistory> histories;
+    std::size_t section = 0;  // the section the user was in
+    std::size_t keys() const;  // in every section
+};
+RecoveredSections recoveredSections(const std::vector<journal::JournalEvent>& events);
+
+// How an edit begins: afresh, or where the journal at journalPath left off.
+struct SessionStart {
+    std::filesystem::path journalPath;  // empty: no journal can be kept
+    bool recovering = false;
+    bool leave = false;        // the user chose to leave ched and the journal as they are
+    RecoveredSections recovered;    // the recovered session's keys
+    journal::JournalHeader header;  // the journal's, when recovering
+};
+
+// What an earlier session left for the file.
+struct LeftJournal {
+    std::filesystem::path path;               // where this session keeps its journal; empty: none can be kept
+    std::optional<journal::JournalContents> offered;   // keys never saved, to offer for recovery
+};
+
+// Looks for the file's journal, under the name given and under the file it
+// is. One that is damaged is reported and kept aside; one that another ched
+// writes, or of another file, is left alone; one whose keys are saved (its
+// marked text is in the file or a rescue), or without keys, goes.
+LeftJournal lookForJournal(const disk::OpenedFile& opened);
+
+// Looks for the file's journal and, when one is offered, asks about it on the terminal.
+SessionStart startSession(const disk::OpenedFile& opened);
+
+// A recovered session runs with the journal's options on its copy of the
+// file, so that a file changed since is never saved over. Throws
+// std::invalid_argument, as the command line does, for an option the journal
+// holds that ched does not take, and then changes nothing.
+void takeUpJournal(const journal::JournalHeader& header, cli::EditOptions& options, disk::OpenedFile& opened,
+                   bool& utf8Locale);
+
+// Moves a journal that will not do out of the way; returns where it went.
+std::filesystem::path keepAside(const std::filesystem::path& journal);
+
+// Why a journal whose keys do not fit the file's text cannot be taken up; it is kept aside.
+disk::HostFileError journalMisfit(const std::filesystem::path& file, const std::filesystem::path& journal);
+
+}  // namespace editing

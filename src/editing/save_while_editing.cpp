@@ -1,0 +1,83 @@
+#include "editing/save_while_editing.h"
+
+#include <algorithm>
+
+#include "console/key_words.h"
+#include "disk/saving.h"
+#include "editor/messages.h"
+
+namespace editing {
+
+namespace {
+
+constexpr char savedNote[] = "saved";
+
+// The same text line for line, wherever its bytes came from.
+bool sameText(const origins::Image& a, const origins::Image& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const origins::ImageRecord& x, const origins::ImageRecord& y) {
+        return x.kind == y.kind && x.bytes == y.bytes;
+    });
+}
+
+}  // namespace
+
+std::optional<std::uint16_t> SaveWhileEditing::hostKey(std::uint16_t key, bool atLoop) {
+    if (asking_) return quitKey(key);
+    if (key == console::keys::ctrl('s')) {
+        if (atLoop) save();
+        else parts_.terminal.beep();
+        return std::nullopt;
+    }
+    if (key != console::keys::f4 || !atLoop || sectionChanged_) return key;
+    if (othersChanged_) {
+        asking_ = true;
+        parts_.terminal.say(editor::msg::areYouSure);
+        return std::nullopt;
+    }
+    return savedImage_ ? console::keys::ctrlBreak : key;
+}
+
+// The answer to F4's question, taken as the editor takes its own: Y quits.
+std::optional<std::uint16_t> SaveWhileEditing::quitKey(std::uint16_t key) {
+    asking_ = false;
+    parts_.terminal.say("");
+    if (console::keys::scanOf(key) == console::keys::scanOf(console::keys::alt('y'))) return console::keys::ctrlBreak;
+    return std::nullopt;
+}
+
+void SaveWhileEditing::beforeKey(const editor::Session& s, editor::Cursor) {
+    sectionChanged_ =
+        s.modifiedFlag != 0 && (!savedImage_ || !sameText(parts_.edit.shadow().lastImage(), *savedImage_));
+    parts_.status.changed = sectionChanged_ || othersChanged_;
+    if (parts_.status.changed && parts_.status.saved == savedNote) parts_.status.saved.clear();
+}
+
+void SaveWhileEditing::save() {
+    const std::optional<std::string> bytes =
+        parts_.edit.savedByF9Now(parts_.history, parts_.file.original(parts_.section));
+    const std::string name = parts_.opened.name.filename().string();
+    if (!bytes) {
+        parts_.terminal.beep();
+        parts_.terminal.say("Not saved: the editor did not file the text");
+        return;
+    }
+    const std::string text = parts_.file.wholeWith(parts_.section, *bytes);
+    if (parts_.edit.journal) parts_.edit.journal->markSaving(text);  // as F9 does, before anything is written
+    const disk::SaveOutcome outcome = disk::saveText(parts_.opened, text, disk::systemIo(), parts_.rescue);
+    if (!outcome.saved) {
+        parts_.terminal.beep();
+        parts_.status.saved = "not saved: text in " + outcome.keptIn.filename().string();
+        parts_.terminal.say("Not saved (" + outcome.reason + "); the text is in " + outcome.keptIn.string());
+        return;
+    }
+    parts_.opened.identity = disk::identityOf(parts_.opened.target);
+    parts_.file.markSaved(parts_.section, *bytes);
+    savedImage_ = parts_.edit.shadow().lastImage();
+    sectionChanged_ = othersChanged_ = false;
+    parts_.status.changed = false;
+    parts_.status.saved = savedNote;
+    parts_.terminal.say("Saved " + name);
+    if (parts_.saved) parts_.saved();
+}
+
+}  // namespace editing

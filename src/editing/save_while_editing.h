@@ -1,0 +1,57 @@
+#pragma once
+// Ctrl-S: the text filed as F9 would file it and saved through the same safe
+// save, while the editor goes on where it was. The editor is deterministic, so
+// a second run in a machine of its own, given the session's keys and then F9,
+// files exactly what F9 would file now; the live run is never touched, and its
+// cursor, modes, block and undo history stay as they are. In a file edited by
+// sections, the text saved is every section's, this one's as F9 would file it.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "editing/edit_session.h"
+#include "editing/sectioned_file.h"
+#include "disk/opened_file.h"
+#include "disk/saving.h"
+#include "launch/undo_history.h"
+#include "session/session.h"
+#include "terminal/terminal.h"
+
+namespace editing {
+
+class SaveWhileEditing : public session::SessionObserver {
+public:
+    struct Parts {
+        const EditSession& edit;
+        const launch::UndoHistory& history;
+        disk::OpenedFile& opened;  // its identity follows each save
+        SectionedFile& file;
+        std::size_t section;       // the one the editor holds
+        terminal::HostStatus& status;
+        terminal::Terminal& terminal;
+        disk::SessionRescue& rescue;  // where the text goes when the file may not take it
+        std::function<void()> saved;  // told after the text went cli::into the file
+    };
+    explicit SaveWhileEditing(Parts parts)
+        : parts_(std::move(parts)), othersChanged_(parts_.file.othersChanged(parts_.section)) {}
+
+    // Takes Ctrl-S at the key loop (refused in a question, a prompt or help),
+    // and turns F4 into a quit without its question while the text is as
+    // saved; while only other sections changed, F4 asks as the editor would:
+    // nothing when the host took the key, else the key for the editor.
+    std::optional<std::uint16_t> hostKey(std::uint16_t key, bool atLoop);
+    // Once saved, the text counts as changed only where it differs from what was saved.
+    void beforeKey(const editor::Session& s, editor::Cursor cursor) override;
+
+private:
+    void save();
+    std::optional<std::uint16_t> quitKey(std::uint16_t key);
+
+    Parts parts_;
+    std::optional<origins::Image> savedImage_;  // the live image at the latest save
+    bool othersChanged_;                         // other sections hold text not saved
+    bool sectionChanged_ = false;                // this section's text differs from the latest save
+    bool asking_ = false;                        // F4's question waits for its answer
+};
+
+}  // namespace editing

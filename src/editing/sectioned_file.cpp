@@ -1,0 +1,115 @@
+#include "editing/sectioned_file.h"
+
+#include <algorithm>
+
+namespace editing {
+
+SectionedFile::SectionedFile(const std::string& fileBytes, const staging::StagedText& whole,
+                             std::vector<SectionBounds> bounds)
+    : fileBytes_(fileBytes), whole_(whole) {
+    sections_.reserve(bounds.size());
+    for (const SectionBounds& b : bounds) sections_.push_back({b, linesOf(whole, b), {}, {}, {}, {}});
+}
+
+const staging::StagedText& SectionedFile::staged(std::size_t section) {
+    Section& s = sections_[section];
+    if (sections_.size() == 1) return whole_;  // the whole file's own: no copy of it
+    if (!s.staged) s.staged = whole_.part(s.bounds.firstPiece, s.bounds.endPiece);
+    return *s.staged;
+}
+
+std::string SectionedFile::original(std::size_t section) const {
+    return sectionBytes(fileBytes_, whole_, sections_[section].bounds);
+}
+
+std::string SectionedFile::bytesNow(std::size_t section) const {
+    return sections_[section].now ? *sections_[section].now : original(section);
+}
+
+void SectionedFile::keep(std::size_t section, std::string bytes) {
+    Section& s = sections_[section];
+    s.lines = lineCount(bytes);
+    if (bytes == original(section)) s.now.reset();
+    else s.now = std::move(bytes);
+}
+
+bool SectionedFile::keepAsFiled(std::size_t section, const EditSession& edit) {
+    const launch::UndoHistory& history = sections_[section].history;
+    if (history.keys().empty()) return true;  // nothing typed: the section holds what it held
+    const std::optional<std::string> bytes = edit.savedByF9Now(history, original(section));
+    if (bytes) keep(section, *bytes);
+    return bytes.has_value();
+}
+
+std::string SectionedFile::wholeWith(std::size_t section, const std::string& current) const {
+    std::string text;
+    for (std::size_t i = 0; i < sections_.size(); ++i) text += i == section ? current : bytesNow(i);
+    return text;
+}
+
+void SectionedFile::markSaved(std::size_t section, const std::string& current) {
+    keep(section, current);
+    for (Section& s : sections_) s.atSave = s.now;
+}
+
+bool SectionedFile::othersChanged(std::size_t section) const {
+    for (std::size_t i = 0; i < sections_.size(); ++i)
+        if (i != section && sections_[i].now != sections_[i].atSave) return true;
+    return false;
+}
+
+std::size_t SectionedFile::sectionOfLine(std::size_t line) const {
+    return placeOfLine(line, sections_.size(), 0).section;  // no section holds other lines than it kept
+}
+
+SectionedFile::LinePlace SectionedFile::placeOfLine(std::size_t line, std::size_t current,
+                                                   std::size_t currentLines) const {
+    std::size_t first = 1;
+    for (std::size_t i = 0; i < sections_.size(); ++i) {
+        const std::size_t lines = i == current ? currentLines : sections_[i].lines;
+        if (line < first + lines || i + 1 == sections_.size()) return {i, line - first + 1};
+        first += lines;
+    }
+    return {0, 1};
+}
+
+std::size_t SectionedFile::totalLines(std::size_t current, std::size_t currentLines) const {
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < sections_.size(); ++i) total += i == current ? currentLines : sections_[i].lines;
+    return total;
+}
+
+std::size_t SectionedFile::firstLineOf(std::size_t section) const {
+    std::size_t first = 1;
+    for (std::size_t i = 0; i < section; ++i) first += sections_[i].lines;
+    return first;
+}
+
+std::string SectionedFile::where(std::size_t section) const {
+    std::size_t total = 0;
+    for (const Section& s : sections_) total += s.lines;
+    const std::size_t first = firstLineOf(section);
+    const std::size_t last = first + std::max<std::size_t>(sections_[section].lines, 1) - 1;
+    return "lines " + withCommas(static_cast<long long>(first)) + "-" + withCommas(static_cast<long long>(last)) +
+           " of " + withCommas(static_cast<long long>(total));
+}
+
+std::size_t lineCount(const std::string& bytes) {
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))) ++lines;
+    }
+    return lines + (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r');
+}
+
+std::string withCommas(long long n) {
+    const std::string digits = std::to_string(n);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+}  // namespace editing

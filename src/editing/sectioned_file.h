@@ -1,0 +1,82 @@
+#pragma once
+// The file being edited, section by section: for each section the bytes it
+// holds now (the file's own until the section is left with edits, then the
+// bytes F9 would have saved for it), the bytes it held at the latest save,
+// and its undo history, kept while the user is elsewhere. The file's text is
+// the sections' bytes put together.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editing/edit_session.h"
+#include "editing/sections.h"
+#include "launch/undo_history.h"
+#include "staging/text_form.h"
+
+namespace editing {
+
+class SectionedFile {
+public:
+    // fileBytes and whole (its staged text) must outlive this.
+    SectionedFile(const std::string& fileBytes, const staging::StagedText& whole, std::vector<SectionBounds> bounds);
+
+    std::size_t count() const { return sections_.size(); }
+    launch::UndoHistory& history(std::size_t section) { return sections_[section].history; }
+    // The section's text in the editor's form, cut from the whole file's once (a file of
+    // one section uses the whole file's own).
+    const staging::StagedText& staged(std::size_t section);
+    // The section's bytes as the file had them when it was read.
+    std::string original(std::size_t section) const;
+    // The bytes the section holds now.
+    std::string bytesNow(std::size_t section) const;
+
+    // Keeps the bytes the section holds now.
+    void keep(std::size_t section, std::string bytes);
+    // Keeps what F9 would save of the section now, its history's keys given to
+    // the edit that holds it; false when the editor did not file the text.
+    bool keepAsFiled(std::size_t section, const EditSession& edit);
+    // The file's text: every section's bytes now, with `current` for the section given.
+    std::string wholeWith(std::size_t section, const std::string& current) const;
+    // The file's text was saved, the section given holding `current`.
+    void markSaved(std::size_t section, const std::string& current);
+    // True when a section other than the one given holds bytes other than at the latest save.
+    bool othersChanged(std::size_t section) const;
+
+    // The section that holds the file line (1-based; past the end, the last).
+    std::size_t sectionOfLine(std::size_t line) const;
+    // The same, section `current` holding currentLines lines now, and the
+    // line's number within its section.
+    struct LinePlace {
+        std::size_t section, line;
+    };
+    LinePlace placeOfLine(std::size_t line, std::size_t current, std::size_t currentLines) const;
+    // How many lines the file holds, section `current` holding currentLines now.
+    std::size_t totalLines(std::size_t current, std::size_t currentLines) const;
+    // The file line the section's first line is now, 1-based.
+    std::size_t firstLineOf(std::size_t section) const;
+    // Where the section stands, for the title: "lines 1-600 of 2,000".
+    std::string where(std::size_t section) const;
+
+private:
+    struct Section {
+        SectionBounds bounds;
+        std::size_t lines;                     // file lines it holds now
+        std::optional<std::string> now;        // its bytes, once they differ from the file's
+        std::optional<std::string> atSave;     // its bytes at the latest save, when they differ from the file's
+        std::optional<staging::StagedText> staged;
+        launch::UndoHistory history;
+    };
+
+    const std::string& fileBytes_;
+    const staging::StagedText& whole_;
+    std::vector<Section> sections_;
+};
+
+// The file lines in a text: its line ends (CR LF, LF or CR), and a last line without one.
+std::size_t lineCount(const std::string& bytes);
+
+// The number with a comma between each three digits: 2,000.
+std::string withCommas(long long n);
+
+}  // namespace editing

@@ -1,0 +1,41 @@
+#pragma once
+// A find on the command row (/word, -/word; Enter or F10) goes on into the
+// following or the preceding sections of a file too big for the editor. The
+// editor searches the text it holds; where it would say NOT FOUND, the host
+// looks in the other sections' text, goes to the first that holds the word
+// (its line before the one holding it, or that line's end going back) and
+// runs the same find there with the editor's own keys.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor/session_state.h"
+
+namespace line_keys {
+
+struct FindCommand {
+    std::string pattern;  // the editor's bytes
+    int direction;        // +1 below the text cursor, -1 above it
+};
+
+// The find the command row holds, read as the editor reads it; nothing for
+// another command.
+std::optional<FindCommand> findOnCommandRow(const editor::Session& s);
+
+// Whether the key runs the command row's command: F10, or Enter on the command row.
+bool runsCommand(std::uint16_t key, const editor::Session& s);
+
+// Whether the editor finds the pattern in the text it holds, from the text cursor on.
+bool editorFinds(const editor::Session& s, const FindCommand& find);
+
+// The first line (going down) or the last (going up) of a text in the file's
+// form that holds the pattern, its letters matched in either case as the
+// editor matches them; 1-based.
+std::optional<std::size_t> lineHolding(const std::string& text, const std::string& pattern, int direction);
+
+// The keys that write the find on the command row and run it with `key` (Enter or F10).
+std::vector<std::uint16_t> findKeys(const FindCommand& find, std::uint16_t key);
+
+}  // namespace line_keys

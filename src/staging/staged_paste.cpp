@@ -1,0 +1,91 @@
+#include "staging/staged_paste.h"
+
+#include "staging/text_form.h"
+
+namespace staging {
+
+namespace {
+
+constexpr int tabWidth = 8;
+
+class PasteStager {
+public:
+    explicit PasteStager(Charset charset) : charset_(charset) { newLine(); }
+
+    void newLine() {
+        paste_.lines.emplace_back();
+        paste_.pieceOf.emplace_back();
+    }
+    // One pasted character, typed as `shown` in `count` bytes.
+    void add(std::string bytes, char shown, std::size_t count) {
+        const auto piece = static_cast<std::uint32_t>(paste_.pieces.size());
+        paste_.pieces.push_back({std::move(bytes)});
+        paste_.lines.back().append(count, shown);
+        paste_.pieceOf.back().insert(paste_.pieceOf.back().end(), count, piece);
+    }
+    // A character beyond ASCII: its code page 437 byte, else the placeholder
+    // where the file keeps it in its own form.
+    bool addCharacter(const std::string& character) {
+        const std::optional<std::string> cp437 = cp437FromUtf8(character);
+        const bool kept = cp437 && cp437->size() == 1;
+        const char shown = kept ? (*cp437)[0] : static_cast<char>(placeholder);
+        const std::optional<std::string> bytes = charset_ == Charset::utf8     ? std::optional(character)
+                                                 : charset_ == Charset::latin1 ? latin1FromUtf8(character)
+                                                 : kept                        ? std::optional(std::string(1, shown))
+                                                                               : std::nullopt;
+        if (!bytes) return false;
+        add(*bytes, shown, 1);
+        return true;
+    }
+    void addTab() { add("\t", ' ', tabWidth - paste_.lines.back().size() % tabWidth); }
+
+    StagedPaste done() {
+        if (paste_.lines.size() > 1 && paste_.lines.back().empty()) {
+            paste_.lines.pop_back();
+            paste_.pieceOf.pop_back();
+        }
+        return std::move(paste_);
+    }
+
+private:
+    Charset charset_;
+    StagedPaste paste_;
+};
+
+}  // namespace
+
+std::optional<StagedPaste> stagePaste(const std::string& pasted, Charset charset) {
+    if (!isUtf8(pasted)) return std::nullopt;
+    PasteStager out(charset);
+    for (std::size_t i = 0; i < pasted.size();) {
+        const char c = pasted[i];
+        if (c == '\r' || c == '\n') {
+            i += c == '\r' && pasted.compare(i, 2, "\r\n") == 0 ? 2 : 1;
+            out.newLine();
+        } else if (c == '\t') {
+            out.addTab();
+            ++i;
+        } else if (static_cast<unsigned char>(c) < 0x80) {
+            out.add(std::string(1, c), c, 1);
+            ++i;
+        } else {
+            const std::size_t n = utf8Length(static_cast<unsigned char>(c));
+            if (!out.addCharacter(pasted.substr(i, n))) return std::nullopt;
+            i += n;
+        }
+    }
+    StagedPaste paste = out.done();
+    paste.hasLineEnd = pasted.find_first_of("\r\n") != std::string::npos;
+    return paste;
+}
+
+std::string pasteRefusal(Charset charset) {
+    switch (charset) {
+    case Charset::utf8: return "The paste is not UTF-8 text";
+    case Charset::latin1: return "The paste holds characters Latin-1 has not";
+    case Charset::cp437: break;
+    }
+    return "The paste holds characters code page 437 has not";
+}
+
+}  // namespace staging

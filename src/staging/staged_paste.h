@@ -1,0 +1,36 @@
+#pragma once
+// A paste in the form the editor is given it, staged like a file: its lines
+// as they are typed (code page 437, a tab as the blanks that reach the next
+// multiple of eight columns), and for each typed byte the pasted character it
+// stands for, kept in the file's form so that F9 writes it back as pasted.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "staging/staged_text.h"
+
+namespace staging {
+
+struct PastedPiece {
+    std::string bytes;    // in the file's form: a tab, a blank, a character in the file's encoding
+    bool hidden = false;  // no byte of the editor's showed it once the paste was typed (a blank word wrap took)
+};
+
+struct StagedPaste {
+    std::vector<std::string> lines;               // as typed; a line end at the very end adds no empty line
+    std::vector<std::vector<std::uint32_t>> pieceOf;  // per line, for each byte its piece
+    std::vector<PastedPiece> pieces;
+    bool hasLineEnd = false;  // the pasted lines go in as lines of their own, else the text goes in at the cursor
+};
+
+// Stages pasted UTF-8 text for a file in that character set. Nothing when the
+// paste is not UTF-8, or holds a character the file's character set cannot
+// keep. A character code page 437 lacks is typed as the placeholder and
+// written back in the file's form.
+std::optional<StagedPaste> stagePaste(const std::string& pasted, Charset charset);
+
+// Why a paste stagePaste refuses is refused, for the message row.
+std::string pasteRefusal(Charset charset);
+
+}  // namespace staging

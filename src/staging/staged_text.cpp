@@ -1,0 +1,119 @@
+#include "staging/staged_text.h"
+
+#include <algorithm>
+
+namespace staging {
+
+namespace {
+
+constexpr std::uint8_t blank = 0x20, tab = 0x09;
+
+}  // namespace
+
+void StagedText::addOwnBytes(std::uint32_t begin, std::uint32_t count) {
+    if (count == 0) return;
+    if (!runs_.empty()) {
+        Run& last = runs_.back();
+        if (last.ownBytes && last.piece.begin + last.count == begin) {
+            last.count += count;
+            pieces_ += count;
+            stagedBytes_ += count;
+            return;
+        }
+    }
+    runs_.push_back({pieces_, stagedBytes_, count, {begin, 1, 0, false}, 1, true});
+    pieces_ += count;
+    stagedBytes_ += count;
+}
+
+void StagedText::addPiece(const Piece& piece, std::uint8_t editorBytes) {
+    runs_.push_back({pieces_, stagedBytes_, 1, piece, editorBytes, false});
+    ++pieces_;
+    stagedBytes_ += editorBytes;
+}
+
+// The run holding `at` (a piece or a byte, as holds and start say): one near
+// the one found last (lookups mostly go forward, a line end or two at a time,
+// now and then one back), or else the last that starts at or before it.
+template <class Holds, class Start>
+std::size_t StagedText::findRun(std::size_t at, Holds holds, Start start) const {
+    constexpr std::size_t looksAhead = 4;
+    for (std::size_t r = hint_ > 0 ? hint_ - 1 : 0; r < std::min(runs_.size(), hint_ + looksAhead); ++r) {
+        if (holds(runs_[r])) return hint_ = r;
+    }
+    const auto after = std::upper_bound(runs_.begin(), runs_.end(), at,
+                                        [&](std::size_t value, const Run& run) { return value < start(run); });
+    hint_ = static_cast<std::size_t>(after - runs_.begin()) - 1;
+    return hint_;
+}
+
+std::size_t StagedText::runOfPiece(std::size_t k) const {
+    return findRun(k, [k](const Run& run) { return k - run.firstPiece < run.count; },
+                   [](const Run& run) { return run.firstPiece; });
+}
+
+// Never the run of a piece the editor is not given: it holds no byte.
+std::size_t StagedText::runOfByte(std::size_t at) const {
+    return findRun(at, [at](const Run& run) { return at - run.firstByte < std::size_t{run.count} * run.editorBytes; },
+                   [](const Run& run) { return run.firstByte; });
+}
+
+Piece StagedText::piece(std::size_t k) const {
+    const Run& run = runs_[runOfPiece(k)];
+    if (!run.ownBytes) return run.piece;
+    const auto i = static_cast<std::uint32_t>(k - run.firstPiece);
+    const auto c = static_cast<std::uint8_t>(bytes[run.firstByte + i]);
+    return {run.piece.begin + i, 1, c == tab ? blank : c, false};
+}
+
+std::size_t StagedText::piecesRiseFor(std::size_t at) const {
+    const Run& run = runs_[runOfByte(at)];
+    return run.editorBytes == 1 ? run.firstByte + run.count - at : 1;
+}
+
+std::size_t StagedText::firstByteOf(std::size_t k) const {
+    if (k >= pieces_) return stagedBytes_;
+    const Run& run = runs_[runOfPiece(k)];
+    return run.firstByte + (k - run.firstPiece) * run.editorBytes;
+}
+
+std::size_t StagedText::lineEndFrom(std::size_t k) const {
+    for (std::size_t r = k < pieces_ ? runOfPiece(k) : runs_.size(); r < runs_.size(); ++r)
+        if (!runs_[r].ownBytes && runs_[r].piece.lineEnd) return runs_[r].firstPiece;
+    return pieces_;
+}
+
+std::size_t StagedText::lineEndsWithin(std::size_t first, std::size_t end) const {
+    std::size_t n = 0;
+    for (std::size_t r = first < end ? runOfPiece(first) : runs_.size(); r < runs_.size() && runs_[r].firstPiece < end; ++r)
+        n += !runs_[r].ownBytes && runs_[r].piece.lineEnd;
+    return n;
+}
+
+StagedText StagedText::part(std::size_t first, std::size_t end) const {
+    StagedText part;
+    part.lineEnds = lineEnds;
+    part.charset = charset;
+    part.tabIndented = tabIndented;
+    part.beyondAscii = beyondAscii;
+    part.byteOrderMark = byteOrderMark && first == 0;
+    if (first >= end) return part;
+    const std::size_t byteBase = firstByteOf(first);
+    part.bytes = bytes.substr(byteBase, firstByteOf(end) - byteBase);
+    const std::uint32_t fileBase = piece(first).begin;
+    for (std::size_t r = runOfPiece(first); r < runs_.size() && runs_[r].firstPiece < end; ++r) {
+        Run run = runs_[r];
+        const std::size_t from = std::max<std::size_t>(first, run.firstPiece);
+        const std::size_t to = std::min<std::size_t>(end, run.firstPiece + run.count);
+        if (run.ownBytes) {
+            part.addOwnBytes(run.piece.begin + static_cast<std::uint32_t>(from - run.firstPiece) - fileBase,
+                             static_cast<std::uint32_t>(to - from));
+        } else {
+            run.piece.begin -= fileBase;
+            part.addPiece(run.piece, run.editorBytes);
+        }
+    }
+    return part;
+}
+
+}  // namespace staging

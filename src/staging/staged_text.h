@@ -1,0 +1,89 @@
+#pragma once
+// The file's text as the editor is given it, and the pieces of the file its
+// bytes stand for.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace staging {
+
+enum class LineEnds { lf, crlf, cr };
+
+// How the file's characters beyond ASCII are read: as code page 437's bytes,
+// which the editor shows as they are, or as UTF-8 or Latin-1 characters,
+// converted for the editor and typed text converted back.
+enum class Charset { cp437, utf8, latin1 };
+
+// A run of file bytes that is one thing to the editor: a character, a tab, a line end.
+struct Piece {
+    std::uint32_t begin;  // the file bytes from begin on
+    std::uint8_t length;  // one to four: a UTF-8 character at most
+    std::uint8_t shown;   // the editor byte that may stand for it: blanks for tabs and line ends
+    bool lineEnd;
+    std::uint32_t end() const { return begin + length; }
+};
+
+// The file in the editor's form, and for each of its bytes the piece of the
+// file it stands for. The pieces are kept as runs: a run of bytes that stand
+// for themselves (most of a text) is one entry, and each other piece (a line
+// end, a character converted) one more, so a text costs a few bytes per line
+// beside its bytes rather than twelve per byte.
+class StagedText {
+public:
+    std::string bytes;                   // code page 437, CR LF line ends
+    LineEnds lineEnds = LineEnds::lf;    // for edited and new lines
+    Charset charset = Charset::cp437;
+    bool tabIndented = false;            // typed leading blanks saved as tabs where they fill tab widths
+    bool beyondAscii = false;            // the file has a byte beyond ASCII
+    bool byteOrderMark = false;          // a UTF-8 file's first piece is its byte-order mark, which the editor never sees
+
+    std::size_t pieceCount() const { return pieces_; }
+    Piece piece(std::size_t k) const;
+    // The piece byte `at` of `bytes` stands for. Inline for the run found last,
+    // as the bytes of a record are looked up one after another.
+    [[gnu::always_inline]] std::uint32_t pieceOf(std::size_t at) const {
+        const Run* run = &runs_[hint_];
+        if (at - run->firstByte >= std::size_t{run->count} * run->editorBytes) run = &runs_[runOfByte(at)];
+        return run->firstPiece + static_cast<std::uint32_t>((at - run->firstByte) >> (run->editorBytes - 1));
+    }
+    // How many bytes from `at` on stand for pieces rising by one, a piece each.
+    std::size_t piecesRiseFor(std::size_t at) const;
+    // Where the bytes of piece k begin in `bytes` (its size for k = pieceCount()).
+    std::size_t firstByteOf(std::size_t k) const;
+    // The first line end among the pieces from k on, or pieceCount().
+    std::size_t lineEndFrom(std::size_t k) const;
+    // How many of the pieces [first, end) are line ends.
+    std::size_t lineEndsWithin(std::size_t first, std::size_t end) const;
+    // The pieces [first, end) with their bytes, as if their file bytes were
+    // staged alone: counted from the first, the byte-order mark only in a part
+    // that begins the file.
+    StagedText part(std::size_t first, std::size_t end) const;
+
+    // Built in the file's order, each piece's bytes appended to `bytes` before it:
+    // count pieces of one file byte each, from file byte `begin` on, that stand
+    // for themselves (a tab shows as a blank);
+    void addOwnBytes(std::uint32_t begin, std::uint32_t count);
+    // and one other piece, of editorBytes bytes (none for a piece the editor is not given).
+    void addPiece(const Piece& piece, std::uint8_t editorBytes);
+
+private:
+    struct Run {
+        std::uint32_t firstPiece, firstByte, count;
+        Piece piece;  // the one piece of another run; of an own-bytes run, where its first begins
+        std::uint8_t editorBytes;  // per piece: 0 to 16 (a tab given as blanks); a piece of more than one is a run of its own
+        bool ownBytes;
+    };
+    template <class Holds, class Start>
+    std::size_t findRun(std::size_t at, Holds holds, Start start) const;
+    std::size_t runOfPiece(std::size_t k) const;
+    std::size_t runOfByte(std::size_t at) const;
+
+    std::vector<Run> runs_;
+    std::uint32_t pieces_ = 0, stagedBytes_ = 0;
+    // The run found last: pieces and bytes are mostly looked up in order. Only
+    // a cache of where to start looking; the text never changes once staged.
+    mutable std::size_t hint_ = 0;
+};
+
+}  // namespace staging

@@ -1,0 +1,276 @@
+#include "staging/text_form.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "disk/host_io.h"
+
+namespace staging {
+
+namespace {
+
+constexpr std::uint8_t blank = 0x20, tab = 0x09;
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
+// The first byte from p on beyond ASCII, or end: eight bytes at a time while
+// none has its high bit set, as most text is ASCII.
+const char* firstBeyondAscii(const char* p, const char* end) {
+    constexpr std::uint64_t highBits = 0x8080808080808080ull;
+    for (std::uint64_t eight = 0; end - p >= 8; p += 8) {
+        std::memcpy(&eight, p, 8);
+        if ((eight & highBits) != 0) break;
+    }
+    while (p < end && static_cast<std::uint8_t>(*p) < 0x80) ++p;
+    return p;
+}
+
+// Where the bytes from `at` on stop standing for themselves: at a line end,
+// at a tab the editor is given as blanks, or in a converted file at a byte beyond ASCII.
+std::size_t plainRunEnd(std::string_view file, std::size_t at, bool converted, bool tabsAsBlanks) {
+    const char* const begin = file.data() + at;
+    const char* end = file.data() + file.size();
+    for (const char stop : {'\n', '\r', '\t'}) {
+        if (stop == '\t' && !tabsAsBlanks) continue;
+        if (const void* found = std::memchr(begin, stop, static_cast<std::size_t>(end - begin)))
+            end = static_cast<const char*>(found);
+    }
+    return static_cast<std::size_t>((converted ? firstBeyondAscii(begin, end) : end) - file.data());
+}
+
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            throw disk::HostFileError{std::string("cannot convert from ") + from + " to " + to};
+    }
+    ~Converter() { iconv_close(cd_); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // The text in the target set; nothing when a character has no place there
+    // or the input is not valid in the source set.
+    std::optional<std::string> operator()(const std::string& text) const {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        std::string out(text.size() * 4 + 16, '\0');
+        char* in = const_cast<char*>(text.data());
+        std::size_t inLeft = text.size();
+        char* outAt = out.data();
+        std::size_t outLeft = out.size();
+        if (iconv(cd_, &in, &inLeft, &outAt, &outLeft) == static_cast<std::size_t>(-1)) return std::nullopt;
+        out.resize(out.size() - outLeft);
+        return out;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+bool isAscii(const std::string& text) {
+    const char* end = text.data() + text.size();
+    return firstBeyondAscii(text.data(), end) == end;
+}
+
+Charset decideCharset(const std::string& name, const std::string& fileBytes, bool exists, Encoding encoding,
+                      bool utf8Locale) {
+    if (encoding == Encoding::latin1) return Charset::latin1;
+    const bool ascii = isAscii(fileBytes);
+    const bool validUtf8 = ascii || isUtf8(fileBytes);
+    if (encoding == Encoding::utf8 || (encoding == Encoding::automatic && !ascii && validUtf8)) {
+        if (!validUtf8)
+            throw disk::HostFileError{name + ": not valid UTF-8 (use --encoding latin1 or cp437 to edit it)"};
+        return Charset::utf8;
+    }
+    return encoding == Encoding::automatic && (ascii || !exists) && utf8Locale ? Charset::utf8 : Charset::cp437;
+}
+
+// Writes the editor's bytes into a buffer sized for the file (a line end may
+// grow to two bytes) and cut to what was written at the end, and the pieces
+// beside them.
+class PieceWriter {
+public:
+    PieceWriter(const std::string& file, StagedText& staged, int tabWidth)
+        : file_(file), staged_(staged), tabWidth_(tabWidth) {
+        std::size_t most = file.size() + occurrences(file, '\r') + occurrences(file, '\n');
+        if (tabWidth > 0) most += occurrences(file, '\t') * static_cast<std::size_t>(tabWidth - 1);
+        staged.bytes.resize(most);
+        byte_ = lineBegin_ = staged.bytes.data();
+    }
+    ~PieceWriter() { staged_.bytes.resize(static_cast<std::size_t>(byte_ - staged_.bytes.data())); }
+    PieceWriter(const PieceWriter&) = delete;
+    PieceWriter& operator=(const PieceWriter&) = delete;
+
+    void add(std::size_t begin, std::size_t end, std::uint8_t shown, bool lineEnd) {
+        *byte_++ = static_cast<char>(lineEnd ? '\r' : shown);
+        if (lineEnd) *byte_++ = '\n';
+        if (lineEnd) lineBegin_ = byte_;
+        staged_.addPiece({static_cast<std::uint32_t>(begin), static_cast<std::uint8_t>(end - begin),
+                          lineEnd || shown == tab ? blank : shown, lineEnd},
+                         lineEnd ? 2 : 1);
+    }
+
+    // A tab as the blanks up to the next stop, counted in the line's editor
+    // bytes from its start, as a terminal shows it.
+    void addTab(std::size_t at) {
+        const auto blanks = static_cast<std::uint8_t>(tabWidth_ - (byte_ - lineBegin_) % tabWidth_);
+        byte_ = std::fill_n(byte_, blanks, static_cast<char>(blank));
+        staged_.addPiece({static_cast<std::uint32_t>(at), 1, blank, false}, blanks);
+    }
+
+    // A piece of the file the editor is not given.
+    void addUnseen(std::size_t begin, std::size_t end) {
+        staged_.addPiece({static_cast<std::uint32_t>(begin), static_cast<std::uint8_t>(end - begin), blank, false}, 0);
+    }
+
+    // The file bytes from begin on that each stand for themselves, a piece
+    // each, up to a line end (or in UTF-8 a character beyond ASCII); returns where it stopped.
+    std::size_t addAsTheyStand(std::size_t begin) {
+        const std::size_t at = plainRunEnd(file_, begin, staged_.charset != Charset::cp437, tabWidth_ > 0);
+        byte_ = std::copy(file_.data() + begin, file_.data() + at, byte_);
+        staged_.addOwnBytes(static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(at - begin));
+        return at;
+    }
+
+private:
+    const std::string& file_;
+    StagedText& staged_;
+    int tabWidth_;
+    char* byte_;
+    char* lineBegin_;
+};
+
+// Cuts the file into pieces and builds the editor's bytes from them in one
+// pass; returns how many line ends of each kind it met.
+std::array<int, 3> cutPieces(const std::string& file, StagedText& staged, int tabWidth) {
+    PieceWriter out(file, staged, tabWidth);
+    const bool utf8 = staged.charset == Charset::utf8;
+    std::optional<Converter> toCp437;  // opened at the first character beyond ASCII
+    std::array<int, 3> lineEnds{};
+    std::size_t i = 0;
+    if (utf8 && file.starts_with(byteOrderMark)) {  // the file's, not its first line's: no cell
+        out.addUnseen(0, byteOrderMark.size());
+        staged.byteOrderMark = true;
+        i = byteOrderMark.size();
+    }
+    while (i < file.size()) {
+        i = out.addAsTheyStand(i);
+        if (i == file.size()) break;
+        const auto c = static_cast<unsigned char>(file[i]);
+        if (c == '\r' || c == '\n') {
+            const bool crlf = c == '\r' && i + 1 < file.size() && file[i + 1] == '\n';
+            ++lineEnds[static_cast<std::size_t>(crlf ? LineEnds::crlf : c == '\r' ? LineEnds::cr : LineEnds::lf)];
+            out.add(i, i + 1 + crlf, c, true);
+            i += 1 + crlf;
+        } else if (c == tab) {
+            out.addTab(i++);
+        } else {  // a UTF-8 or Latin-1 character beyond ASCII
+            const std::size_t n = utf8 ? std::min(utf8Length(c), file.size() - i) : 1;
+            if (!toCp437) toCp437.emplace("CP437", utf8 ? "UTF-8" : "ISO-8859-1");
+            const std::optional<std::string> shown = (*toCp437)(file.substr(i, n));
+            out.add(i, i + n, shown && shown->size() == 1 ? static_cast<std::uint8_t>((*shown)[0]) : placeholder,
+                    false);
+            i += n;
+        }
+    }
+    return lineEnds;
+}
+
+// The most common line end; LF when there is none.
+LineEnds commonLineEnd(const std::array<int, 3>& count) {
+    return static_cast<LineEnds>(std::max_element(count.begin(), count.end()) - count.begin());
+}
+
+// True when more indented lines begin with a tab than with a blank.
+bool indentedWithTabs(const std::string& file) {
+    int tabs = 0, blanks = 0;
+    for (std::size_t at = 0; at < file.size();) {
+        tabs += file[at] == '\t';
+        blanks += file[at] == ' ';
+        const std::size_t lineFeed = file.find('\n', at);
+        if (lineFeed == std::string::npos) break;
+        at = lineFeed + 1;
+    }
+    return tabs > blanks;
+}
+
+}  // namespace
+
+std::size_t occurrences(std::string_view text, char c) {
+    std::size_t n = 0;
+    for (const char* p = text.data(), *end = p + text.size();; ++p, ++n) {
+        p = static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p)));
+        if (p == nullptr) return n;
+    }
+}
+
+std::size_t utf8Length(unsigned char lead) { return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
+
+bool isUtf8(const std::string& text) { return Converter("UTF-8", "UTF-8")(text).has_value(); }
+
+StagedText stageText(const std::string& name, const std::string& fileBytes, bool exists, Encoding encoding,
+                     std::optional<LineEnds> eol, bool utf8Locale, int tabWidth) {
+    if (const std::size_t nul = fileBytes.find('\0'); nul != std::string::npos)
+        throw disk::HostFileError{name + ": binary file: NUL at byte " + std::to_string(nul)};
+    StagedText staged;
+    staged.charset = decideCharset(name, fileBytes, exists, encoding, utf8Locale);
+    staged.beyondAscii = !isAscii(fileBytes);
+    const std::array<int, 3> lineEnds = cutPieces(fileBytes, staged, tabWidth);
+    staged.lineEnds = eol ? *eol : commonLineEnd(lineEnds);
+    staged.tabIndented = indentedWithTabs(fileBytes);
+    return staged;
+}
+
+std::string lineEndOf(const StagedText& staged) {
+    switch (staged.lineEnds) {
+    case LineEnds::crlf: return "\r\n";
+    case LineEnds::cr: return "\r";
+    case LineEnds::lf: break;
+    }
+    return "\n";
+}
+
+std::string typedForm(std::uint8_t c, const StagedText& staged) {
+    const std::string byte(1, static_cast<char>(c));
+    if (staged.charset == Charset::cp437 || c < 0x80) return byte;
+    static const Converter toUtf8("UTF-8", "CP437"), toLatin1("ISO-8859-1", "CP437");
+    return (staged.charset == Charset::utf8 ? toUtf8 : toLatin1)(byte).value_or(byte);
+}
+
+std::optional<std::string> cp437FromUtf8(const std::string& text) {
+    static const Converter fromUtf8("CP437", "UTF-8");
+    return fromUtf8(text);
+}
+
+std::optional<std::string> latin1FromUtf8(const std::string& text) {
+    static const Converter fromUtf8("ISO-8859-1", "UTF-8");
+    return fromUtf8(text);
+}
+
+std::string howRead(const StagedText& staged) {
+    if (!staged.beyondAscii) return {};
+    switch (staged.charset) {
+    case Charset::cp437: return "bytes as code page 437";
+    case Charset::latin1: return "Latin-1";
+    case Charset::utf8: break;
+    }
+    return {};
+}
+
+std::string fileForm(const std::string& filed, const StagedText& staged) {
+    std::string out(staged.byteOrderMark ? byteOrderMark : "");
+    for (std::size_t i = 0; i < filed.size(); ++i) {
+        if (filed.compare(i, 2, "\r\n") == 0) {
+            out += lineEndOf(staged);
+            ++i;
+        } else {
+            out += typedForm(static_cast<std::uint8_t>(filed[i]), staged);
+        }
+    }
+    return out;
+}
+
+}  // namespace staging

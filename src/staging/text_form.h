@@ -1,0 +1,57 @@
+#pragma once
+// The file's text in the form the editor works in (code page 437, CR LF line
+// ends), cut into pieces that remember which file bytes each editor byte
+// stands for, and typed text put back in the file's own form.
+#include <cstdint>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "staging/staged_text.h"
+
+namespace staging {
+
+enum class Encoding { cp437, utf8, latin1, automatic };
+
+// Shown in place of a character code page 437 lacks (a black square); it is
+// saved back as the character it stands for.
+inline constexpr std::uint8_t placeholder = 0xFE;
+
+// Converts a file's bytes for the editor. A file with a NUL, or one told to be
+// UTF-8 that is not, is refused with a HostFileError. A character code page 437
+// lacks becomes the placeholder. A text with no characters beyond ASCII is
+// saved as UTF-8 when utf8Locale says the user types UTF-8. Edited lines end
+// with eol, or the line end most common in the file (LF in a new one). With a
+// tabWidth, each tab is given as the blanks to the next of the stops that
+// many columns apart; without, as a tab the editor expands to its ruler's stops.
+StagedText stageText(const std::string& name, const std::string& fileBytes, bool exists, Encoding encoding,
+                     std::optional<LineEnds> eol, bool utf8Locale, int tabWidth = 0);
+
+// The line end edited and new lines get.
+std::string lineEndOf(const StagedText& staged);
+
+// A typed editor byte in the file's form.
+std::string typedForm(std::uint8_t c, const StagedText& staged);
+
+// The length of the UTF-8 character starting with this byte.
+std::size_t utf8Length(unsigned char lead);
+bool isUtf8(const std::string& text);
+
+// How many times c occurs in text (searched with memchr: for bytes that are few).
+std::size_t occurrences(std::string_view text, char c);
+
+// UTF-8 text in code page 437, or in Latin-1; nothing when it is not UTF-8
+// or holds a character the other has not.
+std::optional<std::string> cp437FromUtf8(const std::string& text);
+std::optional<std::string> latin1FromUtf8(const std::string& text);
+
+// How a file neither ASCII nor UTF-8 is read, for the title and message
+// rows: "bytes as code page 437" or "Latin-1"; empty for any other.
+std::string howRead(const StagedText& staged);
+
+// Bytes the editor filed (no padding) in the file's form: its line ends and characters.
+std::string fileForm(const std::string& filed, const StagedText& staged);
+
+}  // namespace staging
