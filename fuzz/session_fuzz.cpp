@@ -31,10 +31,10 @@
 #include "fuzz_support.h"
 #include "host/invocation.h"
 #include "launch/key_script.h"
-#include "origins/filed_lines.h"
+#include "saved_checks/filed_lines.h"
 #include "origins/origin_shadow.h"
 #include "origins/rebuild.h"
-#include "origins/untouched_lines.h"
+#include "saved_checks/untouched_lines.h"
 #include "session/invariants.h"
 
 namespace {
@@ -111,7 +111,7 @@ void checkReadsAsFiled(const std::string& rebuilt, const origins::Image& filed, 
                        int tabWidth) {
     const staging::StagedText again =
         staging::stageText("f", rebuilt, true, staging::Encoding::cp437, std::nullopt, false, tabWidth);
-    if (const auto line = origins::lineNotAsFiled(filed, editing::EditSession::loadedImage(again, tail), rebuilt))
+    if (const auto line = saved_checks::lineNotAsFiled(filed, editing::EditSession::loadedImage(again, tail), rebuilt))
         fuzz::fail("the saved file does not read as the editor filed it: " + *line);
     ++readBackChecked;
 }
@@ -139,10 +139,10 @@ void checkRebuild(const std::string& text, const staging::StagedText& staged, co
         origins::rebuildFile(text, staged, shadow.loadedImage(), shadow.lastImage(), filed, shadow.pastedPieces(),
                              shadow.pushedOutPieces());
     if (!rebuilt) fuzz::fail("the image does not file as the editor filed it");
-    const auto untouched = origins::untouchedLines(text, staged, shadow.loadedImage(), shadow.lastImage());
-    if (origins::missingUntouchedLine(edit.savedBytes(text, filed), untouched))
+    const auto untouched = saved_checks::untouchedLines(text, staged, shadow.loadedImage(), shadow.lastImage());
+    if (saved_checks::missingUntouchedLine(edit.savedBytes(text, filed), untouched))
         fuzz::fail("a line the keys never touched did not come back whole");
-    if (countLineEnds && origins::lineEndsIn(*rebuilt) != origins::lineEndsIn(text) + shadow.lineEndsMade())
+    if (countLineEnds && saved_checks::lineEndsIn(*rebuilt) != saved_checks::lineEndsIn(text) + shadow.lineEndsMade())
         fuzz::fail("line ends saved other than the text's and those the keys made");
     const bool marks = std::any_of(shadow.lastImage().begin(), shadow.lastImage().end(),
                                    [](const origins::ImageRecord& r) { return r.kind != origins::RecordKind::line; });

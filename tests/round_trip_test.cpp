@@ -12,10 +12,10 @@
 #include "editing/edit_session.h"
 #include "host/result_status.h"
 #include "launch/key_script.h"
-#include "origins/filed_lines.h"
+#include "saved_checks/filed_lines.h"
 #include "origins/origin_shadow.h"
 #include "origins/rebuild.h"
-#include "origins/untouched_lines.h"
+#include "saved_checks/untouched_lines.h"
 #include "staging/text_form.h"
 #include "support.h"
 
@@ -38,7 +38,7 @@ Edit edit(const std::string& file, const std::string& keys, std::uint16_t option
     EXPECT_TRUE(origins::rebuildFile(file, e.staged, shadow.loadedImage(), shadow.lastImage(), filed).has_value())
         << "the image does not file as the editor filed it";
     const std::string saved = e.saved();
-    return {saved, origins::untouchedLines(file, e.staged, shadow.loadedImage(), shadow.lastImage()),
+    return {saved, saved_checks::untouchedLines(file, e.staged, shadow.loadedImage(), shadow.lastImage()),
             e.notAsFiled(saved)};
 }
 
@@ -303,7 +303,7 @@ TEST(RoundTrip, LineEndsAreTheFilesAndTheOnesKeysMade) {
             }
         }
         SCOPED_TRACE(testing::PrintToString(file) + " " + keys);
-        EXPECT_EQ(origins::lineEndsIn(edited(file, keys, 0x0710)), origins::lineEndsIn(file) + made);
+        EXPECT_EQ(saved_checks::lineEndsIn(edited(file, keys, 0x0710)), saved_checks::lineEndsIn(file) + made);
     }
 }
 
@@ -316,7 +316,7 @@ TEST(RoundTrip, UntouchedLinesSurviveRandomEdits) {
         const std::string file = randomFile(rng), keys = randomKeys(rng);
         SCOPED_TRACE(testing::PrintToString(file) + " " + keys);
         const Edit e = edit(file, keys);
-        EXPECT_EQ(origins::missingUntouchedLine(e.saved, e.untouched), std::nullopt) << testing::PrintToString(e.saved);
+        EXPECT_EQ(saved_checks::missingUntouchedLine(e.saved, e.untouched), std::nullopt) << testing::PrintToString(e.saved);
         untouched += e.untouched.size();
     }
     EXPECT_GT(untouched, 300u);  // the check had lines to check

@@ -12,7 +12,7 @@
 #include "editor/text_image.h"
 #include "host/invocation.h"
 #include "launch/key_script.h"
-#include "origins/filed_lines.h"
+#include "saved_checks/filed_lines.h"
 #include "ruler/ruler.h"
 #include "staging/text_form.h"
 #include "text/text_conversion.h"
@@ -189,7 +189,7 @@ std::optional<std::string> lineNotAsFiled(const std::string& saved, const origin
     const staging::StagedText staged = staging::stageText("f", saved, true, staging::Encoding::automatic, std::nullopt,
                                                           true);
     const std::vector<std::uint8_t> tail = launch::buildTail({"FILE.TXT", optionWord});
-    return origins::lineNotAsFiled(filed, editing::EditSession::loadedImage(staged, tail), saved);
+    return saved_checks::lineNotAsFiled(filed, editing::EditSession::loadedImage(staged, tail), saved);
 }
 
 HeadlessEdit::HeadlessEdit(const std::string& fileBytes, const std::string& keys, std::uint16_t option,

@@ -13,7 +13,7 @@
 
 #include "origins/image_records.h"
 
-namespace origins {
+namespace saved_checks {
 
 // A line as the editor files it: its records' filed text without their line
 // ends, one after another, and how many records it took.
@@ -22,12 +22,12 @@ struct FiledLine {
     int records = 0;
     bool operator==(const FiledLine&) const = default;
 };
-std::vector<FiledLine> filedLines(const Image& image);
+std::vector<FiledLine> filedLines(const origins::Image& image);
 
 // The first line of the reloaded image (loaded from `saved`) that does not
 // read as the filed one, with what each side holds; nothing when every line
 // does. Empty lines at the end are no text: a saved file ends its last line
 // only where the file did.
-std::optional<std::string> lineNotAsFiled(const Image& filed, const Image& reloaded, const std::string& saved);
+std::optional<std::string> lineNotAsFiled(const origins::Image& filed, const origins::Image& reloaded, const std::string& saved);
 
-}  // namespace origins
+}  // namespace saved_checks

@@ -1,14 +1,14 @@
-#include "origins/untouched_lines.h"
+#include "saved_checks/untouched_lines.h"
 
 #include <algorithm>
 #include <map>
 
-namespace origins {
+namespace saved_checks {
 
 namespace {
 
 // Where the records loaded[first .. first+n) stand together in the image, or image.size().
-std::size_t findRecords(const Image& loaded, std::size_t first, std::size_t n, const Image& image) {
+std::size_t findRecords(const origins::Image& loaded, std::size_t first, std::size_t n, const origins::Image& image) {
     for (std::size_t at = 0; at + n <= image.size(); ++at) {
         bool same = true;
         for (std::size_t k = 0; k < n && same; ++k) same = loaded[first + k] == image[at + k];
@@ -18,8 +18,8 @@ std::size_t findRecords(const Image& loaded, std::size_t first, std::size_t n, c
 }
 
 // The first piece a record shows.
-std::int32_t firstShown(const ImageRecord& r) {
-    std::int32_t first = typedOrigin;
+std::int32_t firstShown(const origins::ImageRecord& r) {
+    std::int32_t first = origins::typedOrigin;
     for (std::int32_t p : r.pieces)
         if (p >= 0 && (first < 0 || p < first)) first = p;
     return first;
@@ -27,8 +27,8 @@ std::int32_t firstShown(const ImageRecord& r) {
 
 }  // namespace
 
-std::vector<std::string> untouchedLines(const std::string& fileBytes, const staging::StagedText& staged, const Image& loaded,
-                                        const Image& last) {
+std::vector<std::string> untouchedLines(const std::string& fileBytes, const staging::StagedText& staged, const origins::Image& loaded,
+                                        const origins::Image& last) {
     std::vector<int> lineOf(staged.pieceCount());
     for (std::size_t p = 0, line = 0; p < staged.pieceCount(); ++p) {
         lineOf[p] = static_cast<int>(line);
@@ -85,4 +85,4 @@ std::optional<std::string> missingUntouchedLine(const std::string& rebuilt, cons
     return std::nullopt;
 }
 
-}  // namespace origins
+}  // namespace saved_checks

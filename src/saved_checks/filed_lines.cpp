@@ -1,15 +1,15 @@
-#include "origins/filed_lines.h"
+#include "saved_checks/filed_lines.h"
 
 #include <algorithm>
 
 #include "text/text_conversion.h"
 
-namespace origins {
+namespace saved_checks {
 
-std::vector<FiledLine> filedLines(const Image& image) {
+std::vector<FiledLine> filedLines(const origins::Image& image) {
     std::vector<FiledLine> lines;
     bool goesOn = false;
-    for (const ImageRecord& r : image) {
+    for (const origins::ImageRecord& r : image) {
         std::string filed = text::filedRecord(r.bytes);
         if (filed.ends_with("\r\n")) filed.resize(filed.size() - 2);
         if (!goesOn) lines.emplace_back();
@@ -63,7 +63,7 @@ std::string shown(const std::string& text) {
 
 }  // namespace
 
-std::optional<std::string> lineNotAsFiled(const Image& filed, const Image& reloaded, const std::string& savedText) {
+std::optional<std::string> lineNotAsFiled(const origins::Image& filed, const origins::Image& reloaded, const std::string& savedText) {
     const std::vector<FiledLine> expected = filedLines(filed), saved = filedLines(reloaded);
     const std::vector<bool> tabbed = linesWithTabs(savedText);
     const std::size_t common = std::min(expected.size(), saved.size());
@@ -77,4 +77,4 @@ std::optional<std::string> lineNotAsFiled(const Image& filed, const Image& reloa
     return std::nullopt;
 }
 
-}  // namespace origins
+}  // namespace saved_checks

@@ -10,12 +10,12 @@
 #include "origins/origin_shadow.h"
 #include "staging/text_form.h"
 
-namespace origins {
+namespace saved_checks {
 
 // Each untouched line's bytes, from its first shown byte through its line end,
 // in the order they stand in the last image.
-std::vector<std::string> untouchedLines(const std::string& fileBytes, const staging::StagedText& staged, const Image& loaded,
-                                        const Image& last);
+std::vector<std::string> untouchedLines(const std::string& fileBytes, const staging::StagedText& staged, const origins::Image& loaded,
+                                        const origins::Image& last);
 
 // How many lines a text ends: CR LF, LF and a lone CR each end one.
 int lineEndsIn(const std::string& text);
@@ -23,4 +23,4 @@ int lineEndsIn(const std::string& text);
 // The first untouched line the rebuilt file does not hold in order, if any.
 std::optional<std::string> missingUntouchedLine(const std::string& rebuilt, const std::vector<std::string>& lines);
 
-}  // namespace origins
+}  // namespace saved_checks
