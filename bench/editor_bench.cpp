@@ -54,9 +54,9 @@ std::uint16_t runOnce(const std::string& name, std::uint16_t optionWord, const s
     machine->dos.mapDrive('C', benchDir());
     launch::ScriptedKeys script(launch::parseKeyScript(keys));
     machine->keyboard.attach(&script);
-    const launch::EditorRun run = launch::runEditor(*machine, launch::buildTail({name, optionWord, 101, 2580}),
-                                                    launch::defaultMemory, launch::hostSegment,
-                                                    launch::resultCellOffset, launch::editorSession());
+    const launch::EditorRun run =
+        launch::runEditor(*machine, launch::buildTail({name, optionWord, 101, 2580}), launch::defaultMemory,
+                          launch::hostSegment, launch::resultCellOffset, launch::editorSession());
     return run.result ? run.result->status : 0;
 }
 
@@ -105,8 +105,9 @@ void BM_Find(benchmark::State& state) {
     std::string text = fullImage();
     text.replace(text.size() - 12, 10, "the needle");
     writeFile("FIND.TXT", text);
-    static const char* const scripts[] = {"\"/q1q\"", "\"/q1q\" Enter", "Esc Ctrl-PgDn Esc \"-/q1q\"",
-                                          "Esc Ctrl-PgDn Esc \"-/q1q\" Enter", "\"/needle\"", "\"/needle\" Enter"};
+    static const char* const scripts[] = {
+        "\"/q1q\"",    "\"/q1q\" Enter",   "Esc Ctrl-PgDn Esc \"-/q1q\"", "Esc Ctrl-PgDn Esc \"-/q1q\" Enter",
+        "\"/needle\"", "\"/needle\" Enter"};
     const char* keys = scripts[state.range(0)];
     for (auto _ : state) benchmark::DoNotOptimize(runOnce("FIND.TXT", 0x0700, keys));
     state.SetLabel(keys);

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "editing/edit_session.h"
 #include "disk/host_io.h"
 #include "disk/opened_file.h"
 #include "disk/saving.h"
+#include "editing/edit_session.h"
 #include "launch/host_program.h"
 #include "launch/key_script.h"
 #include "typed_keys.h"
@@ -30,7 +30,8 @@ void BM_CtrlSFiftyThousandBytes(benchmark::State& state) {
     const fs::path dir(::mkdtemp(pattern.data()));
     std::ofstream(dir / "f.txt", std::ios::binary) << fiftyThousandBytes();
     disk::OpenedFile opened = disk::openForEditing(dir / "f.txt", disk::systemIo());
-    const staging::StagedText staged = staging::stageText("f.txt", opened.bytes, true, staging::Encoding::automatic, {}, false);
+    const staging::StagedText staged =
+        staging::stageText("f.txt", opened.bytes, true, staging::Encoding::automatic, {}, false);
     const editing::EditSession edit(staged, "F.TXT", true, launch::buildTail({"F.TXT", 0x0700, 101, 2580}));
     const launch::UndoHistory history = bench::typedKeys();
     for (auto _ : state) {

@@ -19,7 +19,8 @@ terminal::Picture page(std::mt19937& rng) {
     for (int r = 0; r < rows; ++r) at(p, r, 0) = at(p, r, cols - 1) = {0xBA, 0x07};
     for (int r = 1; r < rows - 2; ++r)
         for (int c = 1; c <= 70; ++c)
-            at(p, r, c).character = std::uniform_int_distribution<int>(0, 5)(rng) ? static_cast<std::uint8_t>('a' + rng() % 26) : ' ';
+            at(p, r, c).character =
+                std::uniform_int_distribution<int>(0, 5)(rng) ? static_cast<std::uint8_t>('a' + rng() % 26) : ' ';
     for (int c = 1; c < cols - 1; ++c) at(p, rows - 2, c) = {' ', 0x70};
     return p;
 }

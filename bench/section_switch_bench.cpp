@@ -38,6 +38,9 @@ void BM_NextSectionOfAHundredThousandLines(benchmark::State& state) {
         benchmark::DoNotOptimize(next.run(file.history(1), none));
     }
 }
-BENCHMARK(BM_NextSectionOfAHundredThousandLines)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_NextSectionOfAHundredThousandLines)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -9,8 +9,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -111,12 +111,14 @@ private:
 void BM_UndoAfterLiveKeys(benchmark::State& state) {
     const std::vector<std::uint16_t> tenThousand = tenThousandKeys().keys();
     std::vector<std::uint16_t> keys;
-    while (keys.size() < static_cast<std::size_t>(state.range(0))) keys.insert(keys.end(), tenThousand.begin(), tenThousand.end());
+    while (keys.size() < static_cast<std::size_t>(state.range(0)))
+        keys.insert(keys.end(), tenThousand.begin(), tenThousand.end());
     keys.resize(static_cast<std::size_t>(state.range(0)));
     keys.push_back(launch::parseKeyScript("Ctrl-Z").front());
     std::ifstream file(undoDir() / "FULL.TXT", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const staging::StagedText staged = staging::stageText("FULL.TXT", bytes, true, staging::Encoding::cp437, std::nullopt, false);
+    const staging::StagedText staged =
+        staging::stageText("FULL.TXT", bytes, true, staging::Encoding::cp437, std::nullopt, false);
     for (auto _ : state) {
         origins::OriginShadow shadow(staged);
         std::unique_ptr<pc::Pc> machine;
@@ -134,7 +136,13 @@ void BM_UndoAfterLiveKeys(benchmark::State& state) {
         state.SetIterationTime(live.seconds);
     }
 }
-BENCHMARK(BM_UndoAfterLiveKeys)->Arg(1000)->Arg(10000)->Arg(50000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoAfterLiveKeys)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // One key recorded as the key path records it: written into the journal file at
 // once (the system's cache), the syncing thread beside.

@@ -52,11 +52,22 @@ void fail(const std::string& what) {
 
 bool isDefinedStatus(std::uint16_t status) {
     switch (status) {
-    case 0: case 1: case 7: case 100: case 101: case 107: case 200: case 201: case 207:
-    case 4: case 5: case 6: case 20: case 23: case 999:
-        return true;
-    default:
-        return status >= 30 && status <= 30 + 255;  // an invalid drive: 30 + its number
+    case 0:
+    case 1:
+    case 7:
+    case 100:
+    case 101:
+    case 107:
+    case 200:
+    case 201:
+    case 207:
+    case 4:
+    case 5:
+    case 6:
+    case 20:
+    case 23:
+    case 999: return true;
+    default: return status >= 30 && status <= 30 + 255;  // an invalid drive: 30 + its number
     }
 }
 
@@ -65,7 +76,8 @@ void checkFiledText(const launch::EditorRun& run) {
     if (run.resultCell->first != pc::programDataSegment || run.resultCell->second != host::resultRecordOffset)
         fail("the result cell does not point at the editor's result record");
     if (r.textOffset != host::textBufferOffset) fail("the record's text offset is not the text buffer");
-    if (r.length == 0 || r.length % 128 != 0) fail("returned length " + std::to_string(r.length) + " is not padded to 128");
+    if (r.length == 0 || r.length % 128 != 0)
+        fail("returned length " + std::to_string(r.length) + " is not padded to 128");
     std::size_t padding = 0;
     while (padding < run.text.size() && run.text[run.text.size() - 1 - padding] == 0x1A) ++padding;
     const std::size_t exported = run.text.size() - padding;

@@ -18,9 +18,11 @@ namespace {
 std::set<std::uint16_t> pcKeyWords() {
     std::set<std::uint16_t> words;
     for (int c = 0; c < 256; ++c) words.insert(launch::typedKey(static_cast<std::uint8_t>(c)));
-    for (const char* name : {"esc", "enter", "tab", "shift-tab", "backspace", "ctrl-backspace", "ins", "del", "home",
-                             "end", "pgup", "pgdn", "up", "down", "left", "right", "ctrl-left", "ctrl-right",
-                             "ctrl-home", "ctrl-end", "ctrl-pgup", "ctrl-pgdn", "alt-pgup", "alt-pgdn", "ctrl-break"})
+    for (const char* name :
+         {"esc",       "enter",      "tab",       "shift-tab", "backspace", "ctrl-backspace", "ins",      "del",
+          "home",      "end",        "pgup",      "pgdn",      "up",        "down",           "left",     "right",
+          "ctrl-left", "ctrl-right", "ctrl-home", "ctrl-end",  "ctrl-pgup", "ctrl-pgdn",      "alt-pgup", "alt-pgdn",
+          "ctrl-break"})
         words.insert(*launch::namedKey(name));
     for (char letter = 'a'; letter <= 'z'; ++letter) {
         words.insert(*launch::namedKey(std::string("alt-") + letter));

@@ -24,16 +24,16 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "editing/edit_session.h"
-#include "line_keys/whole_line_keys.h"
 #include "console/key_words.h"
 #include "disk/host_io.h"
+#include "editing/edit_session.h"
 #include "fuzz_support.h"
 #include "host/invocation.h"
 #include "launch/key_script.h"
-#include "saved_checks/filed_lines.h"
+#include "line_keys/whole_line_keys.h"
 #include "origins/origin_shadow.h"
 #include "origins/rebuild.h"
+#include "saved_checks/filed_lines.h"
 #include "saved_checks/untouched_lines.h"
 #include "session/invariants.h"
 
@@ -89,8 +89,7 @@ std::optional<staging::StagedText> stagedAsItIs(const std::string& text, int tab
         if (staged.bytes != text) return std::nullopt;
         if (tabWidth == 0) return staged;
         return staging::stageText("f", text, true, staging::Encoding::cp437, std::nullopt, false, tabWidth);
-    } catch (const disk::HostFileError&) {
-    }
+    } catch (const disk::HostFileError&) {}
     return std::nullopt;
 }
 
@@ -99,8 +98,10 @@ std::optional<staging::StagedText> stagedAsItIs(const std::string& text, int tab
 // file loaded again.
 bool holdsControls(const std::string& filed) {
     for (std::size_t at = 0; at < filed.size(); ++at) {
-        if (filed.compare(at, 2, "\r\n") == 0) ++at;
-        else if (static_cast<unsigned char>(filed[at]) < 0x20) return true;
+        if (filed.compare(at, 2, "\r\n") == 0)
+            ++at;
+        else if (static_cast<unsigned char>(filed[at]) < 0x20)
+            return true;
     }
     return false;
 }
@@ -135,9 +136,8 @@ void checkRebuild(const std::string& text, const staging::StagedText& staged, co
     const origins::OriginShadow& shadow = edit.shadow();
     if (!shadow.followed()) fuzz::fail("the shadow did not follow a text in the editor's form");
     const std::string filed = editing::EditSession::filedText(run);
-    const std::optional<std::string> rebuilt =
-        origins::rebuildFile(text, staged, shadow.loadedImage(), shadow.lastImage(), filed, shadow.pastedPieces(),
-                             shadow.pushedOutPieces());
+    const std::optional<std::string> rebuilt = origins::rebuildFile(
+        text, staged, shadow.loadedImage(), shadow.lastImage(), filed, shadow.pastedPieces(), shadow.pushedOutPieces());
     if (!rebuilt) fuzz::fail("the image does not file as the editor filed it");
     const auto untouched = saved_checks::untouchedLines(text, staged, shadow.loadedImage(), shadow.lastImage());
     if (saved_checks::missingUntouchedLine(edit.savedBytes(text, filed), untouched))
@@ -155,13 +155,14 @@ void checkRebuild(const std::string& text, const staging::StagedText& staged, co
 // Backspace, and the keys that make lines (F2, F7, Alt-I, Alt-A, Enter).
 bool onlyTypesAndMakesLines(const std::vector<std::uint16_t>& keys) {
     namespace k = console::keys;
-    static constexpr std::uint16_t kept[] = {k::up,    k::down,      k::left,      k::right,     k::home,
-                                             k::end,   k::pgUp,      k::pgDn,      k::ctrlLeft,  k::ctrlRight,
-                                             k::backspace, k::del,   k::tab,       k::ins,       k::alt('g'),
-                                             k::alt('w'), k::alt('x'), k::f3,      k::f2,        k::f7,
-                                             k::alt('i'), k::alt('a'), k::enter,   k::esc,       f9};
+    static constexpr std::uint16_t kept[] = {k::up,        k::down,     k::left,  k::right,    k::home,
+                                             k::end,       k::pgUp,     k::pgDn,  k::ctrlLeft, k::ctrlRight,
+                                             k::backspace, k::del,      k::tab,   k::ins,      k::alt('g'),
+                                             k::alt('w'),  k::alt('x'), k::f3,    k::f2,       k::f7,
+                                             k::alt('i'),  k::alt('a'), k::enter, k::esc,      f9};
     return std::all_of(keys.begin(), keys.end(), [](std::uint16_t key) {
-        return ((key & 0xFF) >= 0x20 && (key & 0xFF) <= 0x7E) || std::find(std::begin(kept), std::end(kept), key) != std::end(kept);
+        return ((key & 0xFF) >= 0x20 && (key & 0xFF) <= 0x7E) ||
+               std::find(std::begin(kept), std::end(kept), key) != std::end(kept);
     });
 }
 

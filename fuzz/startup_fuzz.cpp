@@ -40,9 +40,10 @@ void prepareDrive() {
 // The linear ranges start-up may write, sorted: its own memory block, video
 // memory, the BIOS data area and the result cell (two words, each at its
 // offset in the segment, which wraps).
-std::vector<std::pair<std::uint32_t, std::uint32_t>> writable(std::uint32_t memoryBytes,
-                                                              std::optional<std::pair<std::uint16_t, std::uint16_t>> cell) {
-    const std::uint32_t blockEnd = std::min<std::uint32_t>(pc::Memory::linear(pc::programDataSegment, 0) + memoryBytes, pc::memorySize);
+std::vector<std::pair<std::uint32_t, std::uint32_t>> writable(
+    std::uint32_t memoryBytes, std::optional<std::pair<std::uint16_t, std::uint16_t>> cell) {
+    const std::uint32_t blockEnd =
+        std::min<std::uint32_t>(pc::Memory::linear(pc::programDataSegment, 0) + memoryBytes, pc::memorySize);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges{
         {0x400, 0x500}, {pc::Memory::linear(pc::pspSegment, 0), blockEnd}, {0xB0000, 0xC0000}};
     for (std::uint16_t i = 0; cell && i < 4; ++i) {
@@ -119,13 +120,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((run.exitCode == 2) != (memoryBytes < host::requiredMemory)) fuzz::fail("the memory check went wrong");
     if (run.exitCode < 0 || run.exitCode > 2) fuzz::fail("exit code " + std::to_string(run.exitCode));
     if (run.exitCode == 0 && !cell) fuzz::fail("a result written for a tail that names no result cell");
-    if (const auto stray = strayWrite(memory, before.data(), writable(memoryBytes, run.exitCode == 0 ? cell : std::nullopt)))
+    if (const auto stray =
+            strayWrite(memory, before.data(), writable(memoryBytes, run.exitCode == 0 ? cell : std::nullopt)))
         fuzz::fail("memory changed at linear address " + std::to_string(*stray));
     if (run.exitCode != 0) return 0;
     if (!run.result) fuzz::fail("exit code 0 without a result");
-    if (!fuzz::isDefinedStatus(run.result->status)) fuzz::fail("undefined status " + std::to_string(run.result->status));
+    if (!fuzz::isDefinedStatus(run.result->status))
+        fuzz::fail("undefined status " + std::to_string(run.result->status));
     const std::uint16_t status = run.result->status;
-    if ((status == 100 || status == 101 || status == 107) && !blankName(tailArea(tail))) fuzz::fail("status " + std::to_string(status) + " for a tail with a name");
+    if ((status == 100 || status == 101 || status == 107) && !blankName(tailArea(tail)))
+        fuzz::fail("status " + std::to_string(status) + " for a tail with a name");
     if (status % 100 == 1) fuzz::checkFiledText(run);
     return 0;
 }

@@ -61,10 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int tabWidth = input.ConsumeBool() ? 8 : 0;  // tabs given as blanks, as ched FILE's ready start gives them
     const bool utf8Locale = input.ConsumeBool();
     const int eolChoice = input.ConsumeIntegralInRange(0, 2);
-    const std::optional<staging::LineEnds> eol = eolChoice == 0
-                                                     ? std::nullopt
-                                                     : std::optional(eolChoice == 1 ? staging::LineEnds::lf
-                                                                                    : staging::LineEnds::crlf);
+    const std::optional<staging::LineEnds> eol =
+        eolChoice == 0 ? std::nullopt : std::optional(eolChoice == 1 ? staging::LineEnds::lf : staging::LineEnds::crlf);
     const std::uint16_t optionWord = input.PickValueInArray(optionWords);
     const host::WindowRect window = input.PickValueInArray(windows);
     const std::string file = input.ConsumeRemainingBytesAsString();
@@ -89,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<std::string> filed = filedUnedited(staged, optionWord, window, shadow);
     if (!filed) return 0;
     if (!shadow.followed()) fuzz::fail("the shadow did not follow the loaded text");
-    const std::optional<std::string> rebuilt = origins::rebuildFile(file, staged, shadow.loadedImage(),
-                                                                    shadow.lastImage(), *filed);
+    const std::optional<std::string> rebuilt =
+        origins::rebuildFile(file, staged, shadow.loadedImage(), shadow.lastImage(), *filed);
     if (!rebuilt) fuzz::fail("the image does not file as the editor filed it");
     if (*rebuilt != file) fuzz::fail("an unedited file did not come back whole");
     return 0;

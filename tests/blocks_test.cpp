@@ -7,8 +7,8 @@
 namespace {
 
 struct Outcome {
-    std::string text;     // filed back
-    std::string message;  // the message row before F9
+    std::string text;                   // filed back
+    std::string message;                // the message row before F9
     int blockFirst = 0, blockLast = 0;  // lines of the block before F9 (0: none)
     std::uint8_t modified = 0, enterMode = 0;
     editor::Cursor cursor{};
@@ -72,16 +72,17 @@ TEST(Blocks, CopyMoveAndDelete) {
         std::string name, keys, text, message;
         int first, last;
     };
-    for (const Case& c : {
-             Case{"copy directly above", block + "Up*3 Alt-C", lines({1, 2, 3, 4, 5, 3, 4, 5, 6, 7, 8, 9, 10}), hint, 6, 8},
-             {"copy at the last line", block + "Alt-C", lines({1, 2, 3, 4, 5, 3, 4, 5, 6, 7, 8, 9, 10}), hint, 3, 5},
-             {"copy after", block + "Down*3 Alt-C", lines({1, 2, 3, 4, 5, 6, 7, 8, 3, 4, 5, 9, 10}), hint, 3, 5},
-             {"copy inside", block + "Up Alt-C", ten, "bad TARGET location", 3, 5},
-             {"move inside", block + "Up*2 Alt-M", ten, "bad TARGET location", 3, 5},
-             {"move up", block + "Up*4 Alt-M", lines({1, 3, 4, 5, 2, 6, 7, 8, 9, 10}), hint, 0, 0},
-             {"move down", block + "Down*3 Alt-M", lines({1, 2, 6, 7, 8, 3, 4, 5, 9, 10}), hint, 0, 0},
-             {"move a one-line block onto itself", "Down*2 Alt-L Alt-M", ten, hint, 0, 0},
-             {"delete", block + "Alt-D", lines({1, 2, 6, 7, 8, 9, 10}), hint, 0, 0}}) {
+    for (const Case& c :
+         {Case{"copy directly above", block + "Up*3 Alt-C", lines({1, 2, 3, 4, 5, 3, 4, 5, 6, 7, 8, 9, 10}), hint, 6,
+               8},
+          {"copy at the last line", block + "Alt-C", lines({1, 2, 3, 4, 5, 3, 4, 5, 6, 7, 8, 9, 10}), hint, 3, 5},
+          {"copy after", block + "Down*3 Alt-C", lines({1, 2, 3, 4, 5, 6, 7, 8, 3, 4, 5, 9, 10}), hint, 3, 5},
+          {"copy inside", block + "Up Alt-C", ten, "bad TARGET location", 3, 5},
+          {"move inside", block + "Up*2 Alt-M", ten, "bad TARGET location", 3, 5},
+          {"move up", block + "Up*4 Alt-M", lines({1, 3, 4, 5, 2, 6, 7, 8, 9, 10}), hint, 0, 0},
+          {"move down", block + "Down*3 Alt-M", lines({1, 2, 6, 7, 8, 3, 4, 5, 9, 10}), hint, 0, 0},
+          {"move a one-line block onto itself", "Down*2 Alt-L Alt-M", ten, hint, 0, 0},
+          {"delete", block + "Alt-D", lines({1, 2, 6, 7, 8, 9, 10}), hint, 0, 0}}) {
         SCOPED_TRACE(c.name);
         const Outcome o = run(ten, c.keys);
         EXPECT_EQ(o.text, c.text);
@@ -101,7 +102,9 @@ TEST(Blocks, DeletingAboveAScrolledWindowKeepsItsLines) {
     const std::string text = test::numberedLines(60, "");
     test::RunSpec setup{text, "Esc Alt-L Down*4 Alt-L PgDn Alt-D"};  // lines 1 to 5; the window from line 20
     int topLine = -1;
-    setup.beforeKey = [&](const editor::Session& s, editor::Cursor) { topLine = (s.screenTop - s.textBase) / s.lineWidth; };
+    setup.beforeKey = [&](const editor::Session& s, editor::Cursor) {
+        topLine = (s.screenTop - s.textBase) / s.lineWidth;
+    };
     const test::Run r = test::runEditor(setup);
     EXPECT_EQ(topLine, 15);
     EXPECT_EQ(r.row(1).substr(1, 10), "    line20");  // the same line stays on the top row
@@ -111,13 +114,14 @@ TEST(Blocks, Reformat) {
     struct Case {
         std::string name, file, keys, text, message;
     };
-    for (const Case& c : {
-             Case{"two paragraphs become one", "aa bb\r\n\r\ncc   dd\r\n", "Alt-L Down*2 Alt-L Alt-R", "    aa bb cc dd\r\n", hint},
-             {"indentation goes", "      aa\r\n   bb\r\n", "Alt-L Down Alt-L Alt-R", "    aa bb\r\n", hint},
-             {"words wrap at the right margin", "a\r\n" + std::string(60, 'x') + " yyyyyyyyyyyy zz\r\n", "Alt-L Down Alt-L Alt-R",
-              "    a " + std::string(60, 'x') + "\r\n    yyyyyyyyyyyy zz\r\n", hint},
-             {"a page-mark line refuses", "a\r\n\x0C\x07\r\nb\r\n", "Alt-L Down*3 Alt-L Alt-R", "a\r\n\x0C\x07\r\nb\r\n",
-              "Cannot alter paging"}}) {
+    for (const Case& c :
+         {Case{"two paragraphs become one", "aa bb\r\n\r\ncc   dd\r\n", "Alt-L Down*2 Alt-L Alt-R",
+               "    aa bb cc dd\r\n", hint},
+          {"indentation goes", "      aa\r\n   bb\r\n", "Alt-L Down Alt-L Alt-R", "    aa bb\r\n", hint},
+          {"words wrap at the right margin", "a\r\n" + std::string(60, 'x') + " yyyyyyyyyyyy zz\r\n",
+           "Alt-L Down Alt-L Alt-R", "    a " + std::string(60, 'x') + "\r\n    yyyyyyyyyyyy zz\r\n", hint},
+          {"a page-mark line refuses", "a\r\n\x0C\x07\r\nb\r\n", "Alt-L Down*3 Alt-L Alt-R", "a\r\n\x0C\x07\r\nb\r\n",
+           "Cannot alter paging"}}) {
         SCOPED_TRACE(c.name);
         const Outcome o = run(c.file, c.keys);
         EXPECT_EQ(o.text, c.text);
@@ -145,11 +149,13 @@ TEST(Blocks, ReformatWithoutRoomPutsTheTextBack) {
 // text comes back as it was, with "Try smaller block  ".
 TEST(Blocks, AReformatGrownPastTheLimitByATabPutsTheTextBack) {
     std::string file;
-    for (int i = 0; i < 734; ++i) file += "abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd\r\n";
+    for (int i = 0; i < 734; ++i)
+        file += "abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd\r\n";
     for (const char* reformat : {"Alt-R", "Alt-V"}) {
         SCOPED_TRACE(reformat);
         std::string message;
-        const std::string keys = "Esc Alt-L F8 Space*5 Enter Alt-G \"\\x09\" ";  // no left margin; a tab typed in line 1
+        const std::string keys =
+            "Esc Alt-L F8 Space*5 Enter Alt-G \"\\x09\" ";  // no left margin; a tab typed in line 1
         test::RunSpec setup{file, keys + reformat + " F9", 0x3401, 301, 1280};
         setup.beforeKey = [&](const editor::Session& s, editor::Cursor) {
             message = test::screenRow(s.ds.pc, s.windowBottom).substr(0, 19);
@@ -171,12 +177,13 @@ TEST(Blocks, JustifyAndCentre) {
     struct Case {
         std::string name, line, key, result;
     };
-    for (const Case& c : {Case{"punctuation first, then the first gap", four, "Alt-J", "aaaaaa  bbbbbb.  cccccc dddddd"},
-                          {"one word stays short", std::string(26, 'w'), "Alt-J", std::string(26, 'w')},
-                          {"a short line stays ragged", "aa bb", "Alt-J", "aa bb"},
-                          {"gaps from both ends", "a b c d e f g h i j k l m n", "Alt-J", "a  b  c d e f g h i j k l m  n"},
-                          {"centre, even free space", "ab", "Alt-V", std::string(14, ' ') + "ab"},
-                          {"centre, odd free space", "abc", "Alt-V", std::string(13, ' ') + "abc"}}) {
+    for (const Case& c :
+         {Case{"punctuation first, then the first gap", four, "Alt-J", "aaaaaa  bbbbbb.  cccccc dddddd"},
+          {"one word stays short", std::string(26, 'w'), "Alt-J", std::string(26, 'w')},
+          {"a short line stays ragged", "aa bb", "Alt-J", "aa bb"},
+          {"gaps from both ends", "a b c d e f g h i j k l m n", "Alt-J", "a  b  c d e f g h i j k l m  n"},
+          {"centre, even free space", "ab", "Alt-V", std::string(14, ' ') + "ab"},
+          {"centre, odd free space", "abc", "Alt-V", std::string(13, ' ') + "abc"}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(run(c.line + "\r\nend\r\n", "Alt-L " + c.key, true).text, c.result + "\r\nend\r\n");
     }

@@ -38,9 +38,13 @@ TEST(ChedRun, OutcomesBeforeTheSession) {
         std::string args;
         int status;
     };
-    for (const Case& c : {Case{"--name OK.TXT --corners 101,2680", 999}, {"--name Q:X.TXT", 47}, {"--name BIG.TXT", 6},
-                          {"--name OK.TXT --fault open=4", 4}, {"--name OK.TXT --fault open=5", 5},
-                          {"--name NEW.TXT --fault create=5", 23}, {"--name NO\\\\NEW.TXT", 20}}) {
+    for (const Case& c : {Case{"--name OK.TXT --corners 101,2680", 999},
+                          {"--name Q:X.TXT", 47},
+                          {"--name BIG.TXT", 6},
+                          {"--name OK.TXT --fault open=4", 4},
+                          {"--name OK.TXT --fault open=5", 5},
+                          {"--name NEW.TXT --fault create=5", 23},
+                          {"--name NO\\\\NEW.TXT", 20}}) {
         SCOPED_TRACE(c.args);
         const nlohmann::json r = report(dir, c.args);
         EXPECT_EQ(r["result"]["status"], c.status);
@@ -89,8 +93,9 @@ TEST(ChedRun, RawTailAndArgumentErrors) {
     const nlohmann::json r = report(dir, "--tail-hex 0000076500140a00092000 --keys F4");
     EXPECT_EQ(r["result"]["status"], 100);
     EXPECT_EQ(r["result_cell"]["segment"], 0x1234);
-    for (const char* bad : {"run --keys Bogus", "run --option-word 0x1FFFF", "run --fault nothing=2", "run --corners 101",
-                            "run --keys '\"open'", "run --tail-hex 0", "run --keys Space*100000", "run --keys \"\\\"a\\\"*70000\""}) {
+    for (const char* bad :
+         {"run --keys Bogus", "run --option-word 0x1FFFF", "run --fault nothing=2", "run --corners 101",
+          "run --keys '\"open'", "run --tail-hex 0", "run --keys Space*100000", "run --keys \"\\\"a\\\"*70000\""}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(runChed(bad).exitCode, 2);
     }
@@ -103,10 +108,16 @@ namespace {
 TEST(ChedRun, ScreenshotsAndTheInvariantCheck) {
     test::TempDir dir;
     dir.write("A.TXT", "a<b & c\r\n");
-    const nlohmann::json r = report(dir, "--name A.TXT --keys 'Esc Alt-L' --check --screenshot " + (dir.path() / "s.txt").string());
+    const nlohmann::json r =
+        report(dir, "--name A.TXT --keys 'Esc Alt-L' --check --screenshot " + (dir.path() / "s.txt").string());
     EXPECT_TRUE(r["invariants"].is_null());
     const std::string text = dir.read("s.txt");
-    EXPECT_EQ(text.substr(0, text.find('\n')), "╔" + [] { std::string s; for (int i = 0; i < 78; ++i) s += "═"; return s; }() + "╗");
+    EXPECT_EQ(
+        text.substr(0, text.find('\n')), "╔" + [] {
+            std::string s;
+            for (int i = 0; i < 78; ++i) s += "═";
+            return s;
+        }() + "╗");
     report(dir, "--name A.TXT --keys 'Esc Alt-L' --screenshot " + (dir.path() / "s.html").string());
     const std::string html = dir.read("s.html");
     EXPECT_NE(html.find(">a&lt;b <"), std::string::npos);
@@ -126,7 +137,8 @@ TEST(ChedRun, SessionsThatOnceBrokeTheInvariantsHoldThem) {
     test::TempDir dir;
     dir.write("A.TXT", "a\r\n");
     std::string big;
-    for (int i = 0; i < 734; ++i) big += "abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd\r\n";
+    for (int i = 0; i < 734; ++i)
+        big += "abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd\r\n";
     dir.write("B.TXT", big);
     const std::string tabbed = "Esc Alt-L F8 Space*5 Enter Alt-G \"\\x09\" ";
     struct Case {
@@ -185,7 +197,8 @@ TEST(ChedRun, TheExampleOfTheReadmeAndTheManPage) {
     ASSERT_FALSE(hex.empty());
     test::TempDir dir;
     const std::size_t textAt = printf.find('\'') + 1;
-    dir.write(printf.substr(printf.rfind(' ') + 1), test::unescaped(printf.substr(textAt, printf.rfind('\'') - textAt)));
+    dir.write(printf.substr(printf.rfind(' ') + 1),
+              test::unescaped(printf.substr(textAt, printf.rfind('\'') - textAt)));
     const nlohmann::json r = report(dir, run.substr(std::string("ched run ").size()));
     EXPECT_TRUE(r["text_hex"].get<std::string>().starts_with(hex)) << r["text_hex"];
 }

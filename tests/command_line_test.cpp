@@ -46,10 +46,25 @@ TEST(CommandLine, Grammar) {
         std::string command;
         bool recognized;
     };
-    for (const Case& c : {Case{"/abc", true}, {"-/abc", true}, {"12", true}, {"-12", true}, {"  /abc  ", true},
-                          {"0", true}, {"-0", true}, {"99999", true}, {"/ x", true},
-                          {"", false}, {"- 5", false}, {"--5", false}, {"12a", false}, {"123456", false},
-                          {"/", false}, {"-/", false}, {"x", false}, {"-", false}, {"1 2", false}}) {
+    for (const Case& c : {Case{"/abc", true},
+                          {"-/abc", true},
+                          {"12", true},
+                          {"-12", true},
+                          {"  /abc  ", true},
+                          {"0", true},
+                          {"-0", true},
+                          {"99999", true},
+                          {"/ x", true},
+                          {"", false},
+                          {"- 5", false},
+                          {"--5", false},
+                          {"12a", false},
+                          {"123456", false},
+                          {"/", false},
+                          {"-/", false},
+                          {"x", false},
+                          {"-", false},
+                          {"1 2", false}}) {
         SCOPED_TRACE(c.command);
         const std::string typed = c.command.empty() ? "" : "\"" + c.command + "\" ";
         const State st = after(test::numberedLines(40, " abc"), typed + "Enter");
@@ -104,8 +119,13 @@ TEST(CommandLine, LineCounts) {
         std::string keys;
         int topLine;
     };
-    for (const Case& c : {Case{"\"10\" Enter", 10}, {"\"0\" Enter", 0}, {"\"-0\" Enter", 0}, {"\"10\" Enter \"-3\" Enter", 7},
-                          {"Esc PgDn Esc \"-30\" Enter", 0}, {"\"99999\" Enter", 62 - 21}, {"\"55\" Enter", 62 - 21}}) {
+    for (const Case& c : {Case{"\"10\" Enter", 10},
+                          {"\"0\" Enter", 0},
+                          {"\"-0\" Enter", 0},
+                          {"\"10\" Enter \"-3\" Enter", 7},
+                          {"Esc PgDn Esc \"-30\" Enter", 0},
+                          {"\"99999\" Enter", 62 - 21},
+                          {"\"55\" Enter", 62 - 21}}) {
         SCOPED_TRACE(c.keys);
         EXPECT_EQ(after(text, c.keys).topLine, c.topLine);
     }
@@ -147,14 +167,15 @@ TEST(TabsMode, RulerCases) {
         int left, right;
         std::string message;
     };
-    for (const Case& c : {Case{"all blank", "", {0}, 0, 77, hint},
-                          {"lower-case letters", "  l    t    r", {2, 7, 12}, 2, 12, hint},
-                          {"T L R", "t  l  r", {0, 3, 6}, 0, 77, "??? Margins ignored"},
-                          {"L T R T", "l t r t", {0, 2, 4, 6}, 0, 77, "??? Margins ignored"},
-                          {"T R", "t   r", {0, 4}, 0, 77, hint},
-                          {"L L R", "l l r", {0, 2, 4}, 0, 4, hint},
-                          {"16 marks, R the 15th", "l" + std::string(13, 't') + "rx", std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
-                           0, 14, "Max 15 TABS allowed"}}) {
+    for (const Case& c :
+         {Case{"all blank", "", {0}, 0, 77, hint},
+          {"lower-case letters", "  l    t    r", {2, 7, 12}, 2, 12, hint},
+          {"T L R", "t  l  r", {0, 3, 6}, 0, 77, "??? Margins ignored"},
+          {"L T R T", "l t r t", {0, 2, 4, 6}, 0, 77, "??? Margins ignored"},
+          {"T R", "t   r", {0, 4}, 0, 77, hint},
+          {"L L R", "l l r", {0, 2, 4}, 0, 4, hint},
+          {"16 marks, R the 15th", "l" + std::string(13, 't') + "rx",
+           std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, 0, 14, "Max 15 TABS allowed"}}) {
         SCOPED_TRACE(c.name);
         const State st = after("x\r\n", "Esc " + ruler(c.marks) + " Enter");
         EXPECT_FALSE(st.tabsMode);

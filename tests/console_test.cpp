@@ -38,9 +38,15 @@ TEST(Console, ScrollTextModes) {
         int mode, count, current;
         std::string rows;  // column 0 of rows 0..9 afterwards; the text rows are 2..7
     };
-    for (const Case& c : {Case{0, 1, 4, "0134567 89"}, {1, 1, 4, "01 2345689"}, {2, 1, 4, "0123567 89"},
-                          {3, 1, 4, "0123 45689"}, {4, 1, 4, "0134 56789"}, {5, 1, 4, "01 2356789"},
-                          {2, 1, 7, "0123456 89"}, {2, 0, 5, "01234   89"}, {0, 6, 4, "01      89"}}) {
+    for (const Case& c : {Case{0, 1, 4, "0134567 89"},
+                          {1, 1, 4, "01 2345689"},
+                          {2, 1, 4, "0123567 89"},
+                          {3, 1, 4, "0123 45689"},
+                          {4, 1, 4, "0134 56789"},
+                          {5, 1, 4, "01 2356789"},
+                          {2, 1, 7, "0123456 89"},
+                          {2, 0, 5, "01234   89"},
+                          {0, 6, 4, "01      89"}}) {
         SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.count) + "/" + std::to_string(c.current));
         Screen s;
         s.fillDigits();

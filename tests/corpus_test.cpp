@@ -14,14 +14,36 @@ namespace fs = std::filesystem;
 
 // Files from Debian packages the project installs or that every system has.
 const char* const systemFiles[] = {
-    "/usr/share/common-licenses/Apache-2.0", "/usr/share/common-licenses/BSD", "/usr/share/common-licenses/GPL-3",
-    "/usr/share/common-licenses/LGPL-2.1", "/usr/share/common-licenses/MPL-2.0", "/usr/share/common-licenses/Artistic",
-    "/usr/include/limits.h", "/usr/include/stdint.h", "/usr/include/errno.h", "/usr/include/assert.h",
-    "/usr/include/ctype.h", "/usr/include/string.h", "/usr/include/unistd.h", "/usr/include/curses.h",
-    "/usr/include/iconv.h", "/usr/lib/x86_64-linux-gnu/cmake/GTest/GTestTargets.cmake", "/etc/adduser.conf",
-    "/etc/debconf.conf", "/etc/gai.conf", "/etc/mke2fs.conf", "/etc/nsswitch.conf", "/etc/sysctl.conf",
-    "/etc/services", "/etc/protocols", "/etc/bash.bashrc", "/etc/profile", "/etc/inputrc",
-    "/usr/share/doc/liblzma-dev/examples/Makefile", "/usr/share/doc/git/contrib/subtree/Makefile", "/usr/bin/ldd",
+    "/usr/share/common-licenses/Apache-2.0",
+    "/usr/share/common-licenses/BSD",
+    "/usr/share/common-licenses/GPL-3",
+    "/usr/share/common-licenses/LGPL-2.1",
+    "/usr/share/common-licenses/MPL-2.0",
+    "/usr/share/common-licenses/Artistic",
+    "/usr/include/limits.h",
+    "/usr/include/stdint.h",
+    "/usr/include/errno.h",
+    "/usr/include/assert.h",
+    "/usr/include/ctype.h",
+    "/usr/include/string.h",
+    "/usr/include/unistd.h",
+    "/usr/include/curses.h",
+    "/usr/include/iconv.h",
+    "/usr/lib/x86_64-linux-gnu/cmake/GTest/GTestTargets.cmake",
+    "/etc/adduser.conf",
+    "/etc/debconf.conf",
+    "/etc/gai.conf",
+    "/etc/mke2fs.conf",
+    "/etc/nsswitch.conf",
+    "/etc/sysctl.conf",
+    "/etc/services",
+    "/etc/protocols",
+    "/etc/bash.bashrc",
+    "/etc/profile",
+    "/etc/inputrc",
+    "/usr/share/doc/liblzma-dev/examples/Makefile",
+    "/usr/share/doc/git/contrib/subtree/Makefile",
+    "/usr/bin/ldd",
     "/usr/bin/zdiff",
 };
 
@@ -60,7 +82,8 @@ TEST(Corpus, UneditedFilesComeBackByteForByte) {
     test::TempDir dir;
     std::vector<std::pair<std::string, std::string>> files = madeFiles();
     for (const char* path : systemFiles)
-        if (fs::is_regular_file(path)) files.emplace_back(fs::path(path).filename().string(), test::TempDir::readPath(path));
+        if (fs::is_regular_file(path))
+            files.emplace_back(fs::path(path).filename().string(), test::TempDir::readPath(path));
     EXPECT_GE(files.size(), 40u);
     int identical = 0, refused = 0;
     for (const auto& [name, bytes] : files) {

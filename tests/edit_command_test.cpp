@@ -34,7 +34,8 @@ bool root() { return ::geteuid() == 0; }
 std::vector<std::string> temporaries(const fs::path& dir) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.path().filename().string().find(".ched-") != std::string::npos) names.push_back(entry.path().filename());
+        if (entry.path().filename().string().find(".ched-") != std::string::npos)
+            names.push_back(entry.path().filename());
     return names;
 }
 
@@ -56,9 +57,9 @@ TEST(ChedFile, EveryLineTheKeysReachedIsSavedAsTheEditorFiledIt) {
         const char* script;  // as a key script names it
         const char* bytes;   // as a terminal sends it
     };
-    static constexpr Key moves[] = {{"Down", "\x1b[B"}, {"Up", "\x1b[A"}, {"Right", "\x1b[C"}, {"Left", "\x1b[D"},
-                                    {"Home", "\x1b[H"}, {"End", "\x1b[F"}, {"Ins", "\x1b[2~"}, {"Del", "\x1b[3~"},
-                                    {"Backspace", "\x7f"}, {"F2", "\x1bOQ"}, {"F7", "\x1b[18~"}};
+    static constexpr Key moves[] = {{"Down", "\x1b[B"},    {"Up", "\x1b[A"},  {"Right", "\x1b[C"}, {"Left", "\x1b[D"},
+                                    {"Home", "\x1b[H"},    {"End", "\x1b[F"}, {"Ins", "\x1b[2~"},  {"Del", "\x1b[3~"},
+                                    {"Backspace", "\x7f"}, {"F2", "\x1bOQ"},  {"F7", "\x1b[18~"}};
     static constexpr const char* typed[] = {"a", " ", "aa", "  ", "b"};
     const std::string file = "    aaaa  aa\n    a  aaa\n\taa a b\n    aab\n";  // what is typed is mostly what is there
     const cli::EditOptions defaults;
@@ -109,13 +110,14 @@ TEST(ChedFile, TheWindowFitsTheTerminal) {
         std::string window;
         bool noBorder = false;  // then the terminal's last column is left for the marks of rows that go on
     } cases[] = {
-        {25, 80, false, "1,1,25,80"}, {24, 80, false, "1,1,24,80"}, {50, 200, false, "1,1,25,80"},
-        {20, 60, false, "1,1,20,60"}, {6, 20, false, "1,1,6,20"},    {3, 10, false, "1,1,6,20"},
-        {25, 80, true, "2,1,25,80"},  {24, 70, true, "2,1,24,70"},   {5, 30, true, "2,1,7,30"},
+        {25, 80, false, "1,1,25,80"},       {24, 80, false, "1,1,24,80"},       {50, 200, false, "1,1,25,80"},
+        {20, 60, false, "1,1,20,60"},       {6, 20, false, "1,1,6,20"},         {3, 10, false, "1,1,6,20"},
+        {25, 80, true, "2,1,25,80"},        {24, 70, true, "2,1,24,70"},        {5, 30, true, "2,1,7,30"},
         {24, 80, false, "1,1,24,79", true}, {25, 81, false, "1,1,25,80", true}, {6, 20, false, "1,1,6,20", true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(editing::windowForTerminal(c.rows, c.cols, c.readOnly, c.noBorder), c.window) << c.rows << " x " << c.cols;
+        EXPECT_EQ(editing::windowForTerminal(c.rows, c.cols, c.readOnly, c.noBorder), c.window)
+            << c.rows << " x " << c.cols;
 }
 
 TEST(ChedFile, PlusLineIsTakenBeforeOrAfterTheFile) {
@@ -217,9 +219,7 @@ TEST(ChedFile, AFullDiskKeepsTheTextInTheStateDirectory) {
     if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a small tmpfs here";
     std::string text;
     for (int i = 0; i < 500; ++i) text += "line " + std::to_string(i) + std::string(60, '.') + "\n";
-    {
-        std::ofstream(disk / "f.txt") << text;
-    }
+    { std::ofstream(disk / "f.txt") << text; }
     PtyChed ched({disk / "f.txt"}, 25, 80, {"XDG_STATE_HOME=" + state.path().string()});
     const test::PtyOutcome outcome = typeAndFile(ched);
     const std::string kept = test::TempDir::readPath(disk / "f.txt");
@@ -273,10 +273,14 @@ TEST(ChedFile, CtrlGsQuestionGivesWayToOtherKeysAndStops) {
         const fs::path file = dir.write("f.txt", "old\n");
         PtyChed ched({file});
         ASSERT_TRUE(ched.typeInText("x"));
-        ched.type("\x07" "1");  // Ctrl-G, a digit
+        ched.type(
+            "\x07"
+            "1");  // Ctrl-G, a digit
         ASSERT_TRUE(ched.waitFor("Go to line"));
-        if (stopped) ::kill(ched.pid(), SIGTERM);
-        else ched.type(keys::f9);
+        if (stopped)
+            ::kill(ched.pid(), SIGTERM);
+        else
+            ched.type(keys::f9);
         const test::PtyOutcome outcome = ched.finish();
         EXPECT_EQ(outcome.exitCode, stopped ? 1 : 0) << outcome.errors;
         EXPECT_EQ(dir.read(stopped ? "f.txt.save" : "f.txt"), "old x\n");
@@ -361,7 +365,7 @@ TEST(ChedFile, TheCursorShapeFollowsInsertModeAndIsTheTerminalsOwnAfter) {
     PtyChed ched({file});
     ASSERT_TRUE(ched.waitFor());
     ched.type(keys::esc);
-    ched.type("\x1b[2~");  // Ins
+    ched.type("\x1b[2~");                         // Ins
     EXPECT_TRUE(ched.waitFor("\x1b[2 q", 5000));  // the block shape, while ched still runs
     ched.type(keys::f4);
     const test::PtyOutcome outcome = ched.finish();

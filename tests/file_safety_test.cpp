@@ -21,14 +21,17 @@ namespace keys = test::keys;
 TEST(ChedFileSafety, AStopInAnyWaitKeepsTheText) {
     struct Wait {
         const char* name;
-        std::string keys;    // typed after the edit
-        const char* shown;   // on the screen once the wait is reached
+        std::string keys;   // typed after the edit
+        const char* shown;  // on the screen once the wait is reached
         int signal;
     };
     const Wait waits[] = {
         {"help", "\x1bOP", "Esc to exit", SIGTERM},
         {"paging prompt", "\x10", "(^d=del)", SIGHUP},
-        {"paging prompt after a digit", "\x10" "3", "(^d=del)", SIGINT},
+        {"paging prompt after a digit",
+         "\x10"
+         "3",
+         "(^d=del)", SIGINT},
         {"F4 question", keys::f4, "Are you sure? (y/n)", SIGQUIT},
         {"TABS mode", "\x1b[19~", "TABS:(Esc)Enter", SIGTERM},
         {"command mode", keys::esc, "", SIGHUP},
@@ -55,7 +58,8 @@ TEST(ChedFileSafety, AFileThatCannotGrowInPlaceIsLeftWhole) {
     test::TempDir dir, state;
     const fs::path disk = dir.path() / "disk";
     fs::create_directory(disk);
-    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a small tmpfs (needs root)";
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs (needs root)";
     constexpr std::size_t page = 4096;
     std::string text = "old\n";  // typing at the margin makes it two bytes longer: one page more
     while (text.size() + 64 <= 3 * page) text += std::string(63, '.') + "\n";
@@ -67,7 +71,8 @@ TEST(ChedFileSafety, AFileThatCannotGrowInPlaceIsLeftWhole) {
     EXPECT_TRUE(ched.typeInText("x"));
     ched.type(keys::f9);
     const test::PtyOutcome outcome = ched.finish();
-    const std::string kept = test::TempDir::readPath(disk / "f.txt"), rescue = test::TempDir::readPath(disk / "f.txt.save");
+    const std::string kept = test::TempDir::readPath(disk / "f.txt"),
+                      rescue = test::TempDir::readPath(disk / "f.txt.save");
     ::umount(disk.c_str());
     EXPECT_EQ(outcome.exitCode, 1) << outcome.errors;
     EXPECT_TRUE(kept == text);
@@ -87,7 +92,8 @@ TEST(ChedFileSafety, ARescueNeverReplacesAnEarlierOne) {
         const test::PtyOutcome outcome = ched.finish();
         EXPECT_EQ(outcome.exitCode, 1);
         EXPECT_EQ(dir.read(expected), "old x\n");
-        EXPECT_NE(outcome.errors.find("earlier session is in " + (dir.path() / "f.txt.save").string()), std::string::npos)
+        EXPECT_NE(outcome.errors.find("earlier session is in " + (dir.path() / "f.txt.save").string()),
+                  std::string::npos)
             << outcome.errors;
     }
     EXPECT_EQ(dir.read("f.txt.save"), "FIRST\n");
@@ -149,8 +155,11 @@ TEST(ChedFileSafety, TooBigOpensInSectionsAndTooLongALineNamesTheLimit) {
     PtyChed ched({dir.path() / "long.txt"}, 25, 80, {"XDG_STATE_HOME=" + state.path().string()});
     const test::PtyOutcome outcome = ched.finish();
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_NE(outcome.errors.find("line 1 is too long for the editor: it has 70,000 bytes, and at most about 58,656 fit "
-                                  "in one line in this window; split the line"), std::string::npos) << outcome.errors;
+    EXPECT_NE(
+        outcome.errors.find("line 1 is too long for the editor: it has 70,000 bytes, and at most about 58,656 fit "
+                            "in one line in this window; split the line"),
+        std::string::npos)
+        << outcome.errors;
     EXPECT_EQ(dir.read("big.txt"), text);
     EXPECT_EQ(dir.read("long.txt"), longLine);
     EXPECT_TRUE(fs::is_empty(state.path() / "ched")) << "no journal is left of a file the editor refused";

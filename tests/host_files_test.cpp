@@ -1,7 +1,7 @@
 // The real file behind `ched FILE`: its text form, opening, staging and saving,
 // with faults injected where the system cannot produce them on demand.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,11 +10,11 @@
 #include <ctime>
 #include <fstream>
 
-#include "editing/unedited_filing.h"
 #include "disk/opened_file.h"
 #include "disk/own_names.h"
 #include "disk/saving.h"
 #include "disk/signal_guard.h"
+#include "editing/unedited_filing.h"
 #include "staging/text_form.h"
 #include "support.h"
 
@@ -56,8 +56,8 @@ TEST(TextForm, PiecesTileTheFileAndTheCommonestLineEndWins) {
                           {"a\nb\r\n", "a\r\nb\r\n", LineEnds::lf},
                           {"\xC3\xA9\xE2\x94\x80\r\xF0\x9F\x98\x80", "\x82\xC4\r\n\xFE", LineEnds::cr}}) {
         SCOPED_TRACE(c.content);
-        const staging::StagedText staged = staging::stageText("f", c.content, true, Encoding::automatic, std::nullopt,
-                                                              true);
+        const staging::StagedText staged =
+            staging::stageText("f", c.content, true, Encoding::automatic, std::nullopt, true);
         EXPECT_EQ(staged.bytes, c.staged);
         EXPECT_EQ(staged.lineEnds, c.lineEnds);
         std::string tiled;
@@ -98,8 +98,8 @@ TEST(TextForm, Latin1IsReadAndWrittenAsLatin1) {
 }
 
 TEST(TextForm, CharactersCodePage437LacksBecomeOnePlaceholder) {
-    const staging::StagedText staged = staging::stageText("f", "smile \xF0\x9F\x98\x80 \xC4\x8C\n", true,
-                                                          Encoding::automatic, std::nullopt, true);
+    const staging::StagedText staged =
+        staging::stageText("f", "smile \xF0\x9F\x98\x80 \xC4\x8C\n", true, Encoding::automatic, std::nullopt, true);
     EXPECT_EQ(staged.bytes, "smile \xFE \xFE\r\n");
 }
 
@@ -109,9 +109,7 @@ TEST(TextForm, Refusals) {
     EXPECT_THROW(staging::stageText("f", "caf\xE9\n", true, Encoding::utf8, std::nullopt, true), disk::HostFileError);
     try {
         staging::stageText("f", std::string("abc\0", 4), true, Encoding::automatic, std::nullopt, true);
-    } catch (const disk::HostFileError& e) {
-        EXPECT_EQ(e.message, "f: binary file: NUL at byte 3");
-    }
+    } catch (const disk::HostFileError& e) { EXPECT_EQ(e.message, "f: binary file: NUL at byte 3"); }
 }
 
 // Rescues are known by their names alone: look-alikes are not rescues, a gap
@@ -119,7 +117,8 @@ TEST(TextForm, Refusals) {
 // gives the same answers.
 TEST(OwnNames, RescuesBesideAFileAndTheFirstFreeName) {
     test::TempDir dir;
-    for (const char* name : {"f.txt.save", "f.txt.save.2", "f.txt.save.02", "f.txt.save.x", "f.txt.saved", "f.txt.save.1000", "g.txt.save.1"})
+    for (const char* name : {"f.txt.save", "f.txt.save.2", "f.txt.save.02", "f.txt.save.x", "f.txt.saved",
+                             "f.txt.save.1000", "g.txt.save.1"})
         dir.write(name, "");
     const fs::path file = dir.path() / "f.txt";
     for (const fs::perms mode : {fs::perms::owner_all, fs::perms::owner_write | fs::perms::owner_exec}) {
@@ -135,7 +134,8 @@ TEST(OwnNames, RescuesBesideAFileAndTheFirstFreeName) {
 TEST(UneditedFiling, FilesATextPast32767Bytes) {
     std::string text;
     for (int i = 0; i < 500; ++i) text += std::string(70, 'x') + "\r\n";
-    const std::optional<std::string> filed = editing::UneditedFiling(host::sessionArgsFor(0x0700, {0, 0, 24, 79}))(text);
+    const std::optional<std::string> filed =
+        editing::UneditedFiling(host::sessionArgsFor(0x0700, {0, 0, 24, 79}))(text);
     ASSERT_TRUE(filed);
     EXPECT_EQ(*filed, text);
 }
@@ -245,8 +245,8 @@ TEST(Saving, OutsideChangesAndReadOnlyFilesAreNeverOverwritten) {
 
     const fs::path locked = dir.write("locked.txt", "old\n");
     ::chmod(locked.c_str(), 0444);
-    const disk::SaveOutcome refused = disk::saveText(disk::openForEditing(locked, disk::systemIo()), "mine\n",
-                                                     disk::systemIo());
+    const disk::SaveOutcome refused =
+        disk::saveText(disk::openForEditing(locked, disk::systemIo()), "mine\n", disk::systemIo());
     EXPECT_FALSE(refused.saved);
     EXPECT_EQ(refused.reason, "it is read-only");
     EXPECT_EQ(dir.read("locked.txt"), "old\n");
@@ -336,9 +336,7 @@ TEST(Saving, KeepsLinksOwnersAndModes) {
     struct stat st {};
     ::stat(file.c_str(), &st);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    if (root) {
-        EXPECT_EQ(st.st_uid, 65534u);
-    }
+    if (root) { EXPECT_EQ(st.st_uid, 65534u); }
     EXPECT_EQ(entries(dir.path()), 2u);
 
     fs::create_symlink("target.txt", dir.path() / "dangling.txt");
@@ -359,9 +357,7 @@ TEST(Saving, KeepsLinksOwnersAndModes) {
 // A new file gets the mode the user's file-creation mask leaves of 0666, and
 // learning the mask leaves it as it was.
 TEST(Saving, ANewFileFollowsTheFileCreationMask) {
-    const struct {
-        mode_t mask, mode;
-    } cases[] = {{022, 0644}, {027, 0640}, {077, 0600}, {0, 0666}};
+    const struct { mode_t mask, mode; } cases[] = {{022, 0644}, {027, 0640}, {077, 0600}, {0, 0666}};
     test::TempDir dir;
     const mode_t before = ::umask(0);
     for (const auto& c : cases) {
@@ -382,8 +378,8 @@ TEST(Saving, AnInPlaceWriteFailingHalfWayPutsTheOldBytesBack) {
     fs::create_hard_link(file, dir.path() / "link.txt");
     FaultyIo io;
     io.fault = FaultyIo::Fault::secondWriteHalfway;  // the first is the complete copy
-    const disk::SaveOutcome outcome = disk::saveText(disk::openForEditing(file, disk::systemIo()),
-                                                     "a longer new text\n", io);
+    const disk::SaveOutcome outcome =
+        disk::saveText(disk::openForEditing(file, disk::systemIo()), "a longer new text\n", io);
     EXPECT_FALSE(outcome.saved);
     EXPECT_EQ(dir.read("f.txt"), "old text\n");
     EXPECT_EQ(dir.read("link.txt"), "old text\n");

@@ -19,9 +19,11 @@ HostRun runTail(const test::TempDir& dir, const std::vector<std::uint8_t>& tail,
                 std::uint32_t memory = launch::defaultMemory) {
     HostRun out{{}, {}, std::make_unique<pc::Pc>()};
     out.machine->dos.mapDrive('C', dir.path());
-    const host::SessionEntry session = [&](const pc::DataSegment& ds, console::Console&, const editor::SessionArgs& args) {
+    const host::SessionEntry session = [&](const pc::DataSegment& ds, console::Console&,
+                                           const editor::SessionArgs& args) {
         out.sessionArgs = args;
-        for (int i = 0; i < 5; ++i) ds[static_cast<std::uint16_t>(args.textBase + i)] = static_cast<std::uint8_t>("ABC\r\n"[i]);
+        for (int i = 0; i < 5; ++i)
+            ds[static_cast<std::uint16_t>(args.textBase + i)] = static_cast<std::uint8_t>("ABC\r\n"[i]);
         return reply;
     };
     out.run = launch::runEditor(*out.machine, tail, memory, launch::hostSegment, launch::resultCellOffset, session);
@@ -38,8 +40,14 @@ TEST(Invocation, ColourRuleAndReverseBit) {
         std::uint16_t optionWord;
         std::uint8_t attr;
     };
-    for (const Case& c : {Case{0x0000, 0x07}, {0x1100, 0x07}, {0x8F00, 0x07}, {0x1E00, 0x07}, {0x1E02, 0x70},
-                          {0x1700, 0x17}, {0x1702, 0x60}, {0x7000, 0x70}}) {
+    for (const Case& c : {Case{0x0000, 0x07},
+                          {0x1100, 0x07},
+                          {0x8F00, 0x07},
+                          {0x1E00, 0x07},
+                          {0x1E02, 0x70},
+                          {0x1700, 0x17},
+                          {0x1702, 0x60},
+                          {0x7000, 0x70}}) {
         SCOPED_TRACE(c.optionWord);
         EXPECT_EQ(host::windowAttribute(c.optionWord), c.attr);
     }
@@ -50,9 +58,17 @@ TEST(Invocation, WindowLimits) {
         std::uint16_t topLeft, bottomRight;
         bool valid;
     };
-    for (const Case& c : {Case{101, 2580, true}, {101, 620, true}, {101, 619, false}, {101, 520, false},
-                          {0, 2580, false}, {2001, 2580, true}, {2101, 2580, false}, {161, 2580, true},
-                          {162, 2580, false}, {101, 2680, false}, {101, 2581, false}}) {
+    for (const Case& c : {Case{101, 2580, true},
+                          {101, 620, true},
+                          {101, 619, false},
+                          {101, 520, false},
+                          {0, 2580, false},
+                          {2001, 2580, true},
+                          {2101, 2580, false},
+                          {161, 2580, true},
+                          {162, 2580, false},
+                          {101, 2680, false},
+                          {101, 2581, false}}) {
         SCOPED_TRACE(std::to_string(c.topLeft) + "," + std::to_string(c.bottomRight));
         EXPECT_EQ(host::windowIsValid(host::decodeCorners(c.topLeft, c.bottomRight)), c.valid);
     }
@@ -67,7 +83,8 @@ TEST(Invocation, TailOptionsReachTheSession) {
     EXPECT_EQ(r.sessionArgs->flowOption, 3);
     EXPECT_FALSE(r.sessionArgs->directVideo);
     EXPECT_EQ(r.sessionArgs->windowAttr, 0x07);  // 0x1F has the intensity bit
-    const int w[] = {r.sessionArgs->windowTop, r.sessionArgs->windowLeft, r.sessionArgs->windowBottom, r.sessionArgs->windowRight};
+    const int w[] = {r.sessionArgs->windowTop, r.sessionArgs->windowLeft, r.sessionArgs->windowBottom,
+                     r.sessionArgs->windowRight};
     EXPECT_EQ(std::vector<int>(w, w + 4), (std::vector<int>{2, 4, 14, 39}));  // no border: not shrunk
 }
 
@@ -80,12 +97,24 @@ TEST(Invocation, StatusesAndResultRecord) {
         std::int16_t reply;
         std::uint16_t status, length;
     };
-    for (const Case& c : {Case{"THERE.TXT", 5, 1, 128}, {"THERE.TXT", 0, 0, 0}, {"THERE.TXT", -7, 7, 0xFFF9},
-                          {"", 5, 101, 128}, {"   ", 0, 100, 0}, {"NEW.TXT", 5, 201, 128}, {"NEW.TXT", -7, 207, 0xFFF9},
-                          {"ADIR", 0, 0, 0}, {"Q:X", 5, 47, 0}, {"a:X", 5, 31, 0}, {"c:THERE.TXT", 5, 1, 128}, {"NODIR\\NEW.TXT", 5, 20, 0},
+    for (const Case& c : {Case{"THERE.TXT", 5, 1, 128},
+                          {"THERE.TXT", 0, 0, 0},
+                          {"THERE.TXT", -7, 7, 0xFFF9},
+                          {"", 5, 101, 128},
+                          {"   ", 0, 100, 0},
+                          {"NEW.TXT", 5, 201, 128},
+                          {"NEW.TXT", -7, 207, 0xFFF9},
+                          {"ADIR", 0, 0, 0},
+                          {"Q:X", 5, 47, 0},
+                          {"a:X", 5, 31, 0},
+                          {"c:THERE.TXT", 5, 1, 128},
+                          {"NODIR\\NEW.TXT", 5, 20, 0},
                           {"ABCDEFGHIJKLMNOPQRSTUVWXY", 5, 23, 0},
                           // drives past the letters whose 30 + d would read as a run without a name
-                          {"\x87:X", 5, 23, 0}, {"\xA6:X", 0, 23, 0}, {"\x8D:X", 5, 23, 0}, {"\x88:X", 5, 102, 0}}) {
+                          {"\x87:X", 5, 23, 0},
+                          {"\xA6:X", 0, 23, 0},
+                          {"\x8D:X", 5, 23, 0},
+                          {"\x88:X", 5, 102, 0}}) {
         SCOPED_TRACE(c.name);
         const HostRun r = runNamed(dir, c.name, 0x0700, 101, 2580, c.reply);
         ASSERT_TRUE(r.run.result);
@@ -150,7 +179,8 @@ class FileLoadingTest : public ::testing::Test {
 protected:
     FileLoadingTest() { machine->dos.mapDrive('C', dir.path()); }
     std::int16_t load(const std::string& name) {
-        for (std::size_t i = 0; i <= name.size(); ++i) ds[static_cast<std::uint16_t>(host::nameFieldOffset + i)] = i < name.size() ? name[i] : 0;
+        for (std::size_t i = 0; i <= name.size(); ++i)
+            ds[static_cast<std::uint16_t>(host::nameFieldOffset + i)] = i < name.size() ? name[i] : 0;
         return host::FILII(ds, host::nameFieldOffset, host::textBufferOffset, host::textCapacity);
     }
     std::uint8_t buffer(int i) const { return ds[static_cast<std::uint16_t>(host::textBufferOffset + i)]; }
@@ -165,8 +195,13 @@ TEST_F(FileLoadingTest, SizesAndCtrlZStripping) {
         int result;  // FILII's word: counts above 32767 read as negative when signed
     };
     const std::string z3 = "ab\r\n\x1A\x1A\x1A";
-    for (const Case& c : {Case{"", 0}, {z3, 4}, {"abc", 3}, {std::string(70, 'x') + std::string(130, '\x1A'), 72},
-                          {std::string(60455, 'x'), 60455}, {std::string(60456, 'x'), -6}, {std::string(70000, 'x'), -6}}) {
+    for (const Case& c : {Case{"", 0},
+                          {z3, 4},
+                          {"abc", 3},
+                          {std::string(70, 'x') + std::string(130, '\x1A'), 72},
+                          {std::string(60455, 'x'), 60455},
+                          {std::string(60456, 'x'), -6},
+                          {std::string(70000, 'x'), -6}}) {
         SCOPED_TRACE(c.content.size());
         dir.write("F.TXT", c.content);
         ds[host::textBufferOffset] = 0x55;
@@ -201,7 +236,8 @@ TEST_F(FileLoadingTest, FailedReadLeavesAnEmptyText) {
 TEST_F(FileLoadingTest, ProbeNeverEmptiesAFileAndPathClasses) {
     dir.write("KEEP.TXT", "precious");
     auto place = [&](const std::string& name) {
-        for (std::size_t i = 0; i <= name.size(); ++i) ds[static_cast<std::uint16_t>(0x40 + i)] = i < name.size() ? name[i] : 0;
+        for (std::size_t i = 0; i <= name.size(); ++i)
+            ds[static_cast<std::uint16_t>(0x40 + i)] = i < name.size() ? name[i] : 0;
         return std::uint16_t{0x40};
     };
     EXPECT_EQ(host::probeCreate(ds, place("KEEP.TXT")), pc::dosError::fileExists);

@@ -18,26 +18,82 @@ struct Case {
 };
 
 const Case cases[] = {
-    {"a", 0x1E61},           {"A", 0x1E41},           {"1", 0x0231},           {" ", 0x3920},
-    {"\r", 0x1C0D},          {"\n", 0x1C0D},          {"\t", 0x0F09},          {"\x7F", 0x0E08},        {"\x08", 0x0E08},
-    {"\x03", 0x3E00},        {"\x1c", 0x0000},        {"\x10", 0x1910},        {"\x01", 0x1E01},        {"\xC3\xA9", 0x0082},
-    {"\xE2\x94\x80", 0x00C4}, {"\xF0\x9F\x98\x80", std::nullopt}, {std::string(1, '\0'), std::nullopt},
-    {"\x1bOP", 0x3B00},      {"\x1bOS", 0x3E00},      {"\x1b[[A", 0x3B00},     {"\x1b[[E", 0x3F00},
-    {"\x1b[11~", 0x3B00},    {"\x1b[15~", 0x3F00},    {"\x1b[17~", 0x4000},    {"\x1b[21~", 0x4400},
-    {"\x1b[1;5D", 0x7300},   {"\x1b[1;5C", 0x7400},   {"\x1bOd", 0x7300},      {"\x1bOc", 0x7400},
-    {"\x1b[1;5H", 0x7700},   {"\x1b[1;5F", 0x7500},   {"\x1b[7^", 0x7700},     {"\x1b[8^", 0x7500},
-    {"\x1b[5;5~", 0x8400},   {"\x1b[6;5~", 0x7600},   {"\x1b[5^", 0x8400},     {"\x1b[6^", 0x7600},
-    {"\x1b[Z", 0x0F00},      {"\x1b[9;2u", 0x0F00},   {"\x1bx", 0x2D00},       {"\x1b[27;3;120~", 0x2D00},
-    {"\x1b[120;3u", 0x2D00}, {"\x1b[27;5;127~", 0x0E7F}, {"\x1b[127;5u", 0x0E7F}, {"\x1b\x7F", 0x0E7F},
-    {"\x1b[2~", 0x5200},     {"\x1b[3~", 0x5300},     {"\x1b[H", 0x4700},      {"\x1b[F", 0x4F00},
-    {"\x1bOH", 0x4700},      {"\x1bOF", 0x4F00},      {"\x1b[1~", 0x4700},     {"\x1b[4~", 0x4F00},
-    {"\x1b[7~", 0x4700},     {"\x1b[8~", 0x4F00},     {"\x1b[5~", 0x4900},     {"\x1b[6~", 0x5100},
-    {"\x1b[A", 0x4800},      {"\x1b[B", 0x5000},      {"\x1b[C", 0x4D00},      {"\x1b[D", 0x4B00},
-    {"\x1bOA", 0x4800},      {"\x1b[1;2P", 0x5400},   {"\x1b[200~", std::nullopt},
-    {"\x1b[1;3D", 0x7300},   {"\x1b[1;3C", 0x7400},   {"\x1b\x1b[D", 0x7300},  {"\x1b\x1b[6~", 0xA100},
-    {"\x1b[5;3~", 0x9900},   {"\x1b[6;3~", 0xA100},   {"\x1b\x1b[5~", 0x9900},
-    {"\x1b[97:65;5u", 0x1E01}, {"\x1b[4294967316~", std::nullopt}, {"\x1b[20;999999~", std::nullopt},
-    {"\x1b[?1;2c", std::nullopt}, {"\x1b[;;;;;;;;;;;;;;;;;;~", std::nullopt},
+    {"a", 0x1E61},
+    {"A", 0x1E41},
+    {"1", 0x0231},
+    {" ", 0x3920},
+    {"\r", 0x1C0D},
+    {"\n", 0x1C0D},
+    {"\t", 0x0F09},
+    {"\x7F", 0x0E08},
+    {"\x08", 0x0E08},
+    {"\x03", 0x3E00},
+    {"\x1c", 0x0000},
+    {"\x10", 0x1910},
+    {"\x01", 0x1E01},
+    {"\xC3\xA9", 0x0082},
+    {"\xE2\x94\x80", 0x00C4},
+    {"\xF0\x9F\x98\x80", std::nullopt},
+    {std::string(1, '\0'), std::nullopt},
+    {"\x1bOP", 0x3B00},
+    {"\x1bOS", 0x3E00},
+    {"\x1b[[A", 0x3B00},
+    {"\x1b[[E", 0x3F00},
+    {"\x1b[11~", 0x3B00},
+    {"\x1b[15~", 0x3F00},
+    {"\x1b[17~", 0x4000},
+    {"\x1b[21~", 0x4400},
+    {"\x1b[1;5D", 0x7300},
+    {"\x1b[1;5C", 0x7400},
+    {"\x1bOd", 0x7300},
+    {"\x1bOc", 0x7400},
+    {"\x1b[1;5H", 0x7700},
+    {"\x1b[1;5F", 0x7500},
+    {"\x1b[7^", 0x7700},
+    {"\x1b[8^", 0x7500},
+    {"\x1b[5;5~", 0x8400},
+    {"\x1b[6;5~", 0x7600},
+    {"\x1b[5^", 0x8400},
+    {"\x1b[6^", 0x7600},
+    {"\x1b[Z", 0x0F00},
+    {"\x1b[9;2u", 0x0F00},
+    {"\x1bx", 0x2D00},
+    {"\x1b[27;3;120~", 0x2D00},
+    {"\x1b[120;3u", 0x2D00},
+    {"\x1b[27;5;127~", 0x0E7F},
+    {"\x1b[127;5u", 0x0E7F},
+    {"\x1b\x7F", 0x0E7F},
+    {"\x1b[2~", 0x5200},
+    {"\x1b[3~", 0x5300},
+    {"\x1b[H", 0x4700},
+    {"\x1b[F", 0x4F00},
+    {"\x1bOH", 0x4700},
+    {"\x1bOF", 0x4F00},
+    {"\x1b[1~", 0x4700},
+    {"\x1b[4~", 0x4F00},
+    {"\x1b[7~", 0x4700},
+    {"\x1b[8~", 0x4F00},
+    {"\x1b[5~", 0x4900},
+    {"\x1b[6~", 0x5100},
+    {"\x1b[A", 0x4800},
+    {"\x1b[B", 0x5000},
+    {"\x1b[C", 0x4D00},
+    {"\x1b[D", 0x4B00},
+    {"\x1bOA", 0x4800},
+    {"\x1b[1;2P", 0x5400},
+    {"\x1b[200~", std::nullopt},
+    {"\x1b[1;3D", 0x7300},
+    {"\x1b[1;3C", 0x7400},
+    {"\x1b\x1b[D", 0x7300},
+    {"\x1b\x1b[6~", 0xA100},
+    {"\x1b[5;3~", 0x9900},
+    {"\x1b[6;3~", 0xA100},
+    {"\x1b\x1b[5~", 0x9900},
+    {"\x1b[97:65;5u", 0x1E01},
+    {"\x1b[4294967316~", std::nullopt},
+    {"\x1b[20;999999~", std::nullopt},
+    {"\x1b[?1;2c", std::nullopt},
+    {"\x1b[;;;;;;;;;;;;;;;;;;~", std::nullopt},
 };
 
 TEST(KeyDecoder, EverySequenceWholeCutShortAndFollowed) {
@@ -82,11 +138,11 @@ TEST(KeyStream, BrokenSequencesNeverBecomeOtherKeys) {
     const std::string digits40(40, '7');
     for (const Case& c : {Case{{"\x1b[" + digits40, digits40 + "~x"}, {0x2D78}},  // cut off, skipped to its end
                           {{"\x1b[1\x1b[A"}, {0x4800}},                           // an Esc inside ends a sequence
-                          {{"\x1b[1;5"}, {}},                                      // cut short by the wait
-                          {{"\x1b"}, {0x011B}},                                    // a lone Esc is the Esc key
+                          {{"\x1b[1;5"}, {}},                                     // cut short by the wait
+                          {{"\x1b"}, {0x011B}},                                   // a lone Esc is the Esc key
                           {{"\x1b\x1b"}, {0x011B, 0x011B}},
-                          {{"\xC3"}, {}},                                          // half a UTF-8 character
-                          {{"\x1b[", "6~"}, {0x5100}}}) {                         // a sequence in two reads
+                          {{"\xC3"}, {}},                  // half a UTF-8 character
+                          {{"\x1b[", "6~"}, {0x5100}}}) {  // a sequence in two reads
         terminal::KeyStream stream;
         for (const std::string& piece : c.pieces) stream.feed(piece);
         stream.timeOut();
@@ -156,9 +212,11 @@ std::set<std::uint16_t> knownKeys() {
         known.insert(*launch::namedKey(std::string("ctrl-") + letter));
     }
     for (int scan = 0x3B; scan <= 0x44; ++scan) known.insert(static_cast<std::uint16_t>(scan << 8));  // F1 to F10
-    for (int scan = 0x54; scan <= 0x71; ++scan) known.insert(static_cast<std::uint16_t>(scan << 8));  // with Shift, Ctrl, Alt
-    for (std::uint16_t k : {0x4800, 0x5000, 0x4D00, 0x4B00, 0x4700, 0x4F00, 0x5200, 0x5300, 0x4900, 0x5100, 0x8D00, 0x9100,
-                            0x7400, 0x7300, 0x7700, 0x7500, 0x9200, 0x9300, 0x8400, 0x7600, 0x9800, 0xA000, 0xA200, 0xA300})
+    for (int scan = 0x54; scan <= 0x71; ++scan)
+        known.insert(static_cast<std::uint16_t>(scan << 8));  // with Shift, Ctrl, Alt
+    for (std::uint16_t k :
+         {0x4800, 0x5000, 0x4D00, 0x4B00, 0x4700, 0x4F00, 0x5200, 0x5300, 0x4900, 0x5100, 0x8D00, 0x9100,
+          0x7400, 0x7300, 0x7700, 0x7500, 0x9200, 0x9300, 0x8400, 0x7600, 0x9800, 0xA000, 0xA200, 0xA300})
         known.insert(k);
     return known;
 }
@@ -167,15 +225,18 @@ std::set<std::uint16_t> knownKeys() {
 // crash, only known keys, the same keys however the stream is cut into reads,
 // and every key decided by a bounded start of what follows (so decoding is linear).
 TEST(KeyStream, FuzzedStreams) {
-    static const std::string pieces[] = {"\x1b", "\x1b", "\x1b", "[", "[", "O", ";", ":", "1", "5", "9", "27",
-                                         "4294967316", "~", "u", "^", "A", "D", "?", "x", "\r", "\x7f", "\xC3",
-                                         "\xA9", "\xE2\x94", "\x80", "\xF0\x9F\x98\x80", "\x03", " ", "\x1c"};
+    static const std::string pieces[] = {
+        "\x1b", "\x1b", "\x1b", "[",          "[",    "O",    ";",        ":",    "1",
+        "5",    "9",    "27",   "4294967316", "~",    "u",    "^",        "A",    "D",
+        "?",    "x",    "\r",   "\x7f",       "\xC3", "\xA9", "\xE2\x94", "\x80", "\xF0\x9F\x98\x80",
+        "\x03", " ",    "\x1c"};
     const std::set<std::uint16_t> known = knownKeys();
     std::mt19937 rng(7);
     for (int round = 0; round < 300; ++round) {
         std::string stream;
         const int n = std::uniform_int_distribution<int>(1, 400)(rng);
-        for (int i = 0; i < n; ++i) stream += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(rng)];
+        for (int i = 0; i < n; ++i)
+            stream += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(rng)];
         if (round % 10 == 0) stream += std::string(3000, '\x1b') + "[" + std::string(3000, '9');
         terminal::KeyStream whole, chopped;
         whole.feed(stream);

@@ -9,10 +9,10 @@
 #include <csignal>
 #include <fstream>
 
-#include "editing/filing.h"
-#include "editing/recovery.h"
 #include "disk/own_names.h"
 #include "disk/stale_temporaries.h"
+#include "editing/filing.h"
+#include "editing/recovery.h"
 #include "pty.h"
 #include "support.h"
 
@@ -33,18 +33,36 @@ class KillingIo : public disk::HostIo {
 
 public:
     KillingIo(int n, bool after) : n_(n), after_(after) {}
-    int open(const char* path, int flags, mode_t mode) override { return step([&] { return HostIo::open(path, flags, mode); }); }
-    int mkstemp(char* pattern) override { return step([&] { return HostIo::mkstemp(pattern); }); }
-    ssize_t read(int fd, void* bytes, std::size_t n) override { return step([&] { return HostIo::read(fd, bytes, n); }); }
+    int open(const char* path, int flags, mode_t mode) override {
+        return step([&] { return HostIo::open(path, flags, mode); });
+    }
+    int mkstemp(char* pattern) override {
+        return step([&] { return HostIo::mkstemp(pattern); });
+    }
+    ssize_t read(int fd, void* bytes, std::size_t n) override {
+        return step([&] { return HostIo::read(fd, bytes, n); });
+    }
     ssize_t write(int fd, const void* bytes, std::size_t n) override {
         return step([&] { return HostIo::write(fd, bytes, calls_ == n_ && after_ ? n / 2 : n); });
     }
-    int fsync(int fd) override { return step([&] { return HostIo::fsync(fd); }); }
-    int close(int fd) override { return step([&] { return HostIo::close(fd); }); }
-    int fchmod(int fd, mode_t mode) override { return step([&] { return HostIo::fchmod(fd, mode); }); }
-    int fchown(int fd, uid_t owner, gid_t group) override { return step([&] { return HostIo::fchown(fd, owner, group); }); }
-    int ftruncate(int fd, off_t length) override { return step([&] { return HostIo::ftruncate(fd, length); }); }
-    int rename(const char* from, const char* to) override { return step([&] { return HostIo::rename(from, to); }); }
+    int fsync(int fd) override {
+        return step([&] { return HostIo::fsync(fd); });
+    }
+    int close(int fd) override {
+        return step([&] { return HostIo::close(fd); });
+    }
+    int fchmod(int fd, mode_t mode) override {
+        return step([&] { return HostIo::fchmod(fd, mode); });
+    }
+    int fchown(int fd, uid_t owner, gid_t group) override {
+        return step([&] { return HostIo::fchown(fd, owner, group); });
+    }
+    int ftruncate(int fd, off_t length) override {
+        return step([&] { return HostIo::ftruncate(fd, length); });
+    }
+    int rename(const char* from, const char* to) override {
+        return step([&] { return HostIo::rename(from, to); });
+    }
 
 private:
     int n_, calls_ = 0;
@@ -60,8 +78,8 @@ bool killedSaving(const fs::path& file, int n, bool after) {
     const pid_t child = ::fork();
     if (child == 0) {
         journal::JournalWriter journal(journal::journalPathFor(journal::journalName(file)),
-                                   {1765600000, opened.target.string(), opened.identity, "", opened.bytes,
-                                    journal::journalName(file).string()});
+                                       {1765600000, opened.target.string(), opened.identity, "", opened.bytes,
+                                        journal::journalName(file).string()});
         journal.record(launch::KeyEvent::loopKey, 0x1E61);
         journal.textChanged();
         KillingIo io(n, after);
@@ -96,7 +114,8 @@ TEST(KilledSave, AtAnyStepLeavesNothingStaleAndLosesNothing) {
                 const bool saved = dir.read("f.txt") == newText;
                 const bool rescued = fs::exists(dir.path() / "f.txt.save") && dir.read("f.txt.save") == newText;
                 // Written in place, a kill mid-write leaves the file part new: the complete copy is then the rescue.
-                EXPECT_TRUE(saved || dir.read("f.txt") == oldText || (hardLinked && rescued)) << "the file is old or new";
+                EXPECT_TRUE(saved || dir.read("f.txt") == oldText || (hardLinked && rescued))
+                    << "the file is old or new";
                 EXPECT_EQ(left.offered.has_value(), !saved && !rescued) << "offered exactly when the text is not kept";
                 EXPECT_EQ(fs::exists(journal), left.offered.has_value());
             }
@@ -111,7 +130,8 @@ TEST(KilledSave, ALiveSessionsTemporaryStaysAndAStaleOneGoesAtTheNextStart) {
     {
         disk::TempFile live(disk::systemIo(), disk::tempPatternBeside(file));
         live.write("live text\n");
-        EXPECT_TRUE(disk::clearStaleTemporaries(disk::openForEditing(file, disk::systemIo()), disk::systemIo()).empty());
+        EXPECT_TRUE(
+            disk::clearStaleTemporaries(disk::openForEditing(file, disk::systemIo()), disk::systemIo()).empty());
         EXPECT_TRUE(fs::exists(live.path()));
         live.keep();  // as if its session were killed
     }

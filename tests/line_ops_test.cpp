@@ -8,7 +8,6 @@
 
 namespace {
 
-
 struct After {
     std::string text;
     int row = 0, col = 0, line = 0, topLine = 0;
@@ -75,10 +74,12 @@ TEST(LineOps, InsertingLines) {
         int row, col;
     };
     const std::string three = test::numberedLines(3, "");
-    for (const Case& c : {Case{"F2 below, at the left margin", "End F2 \"x\"", "    line1\r\n    x\r\n    line2\r\n    line3\r\n", 3, 6},
-                          {"Alt-I keeps the column", "End Alt-I \"x\"", "    line1\r\n         x\r\n    line2\r\n    line3\r\n", 3, 11},
-                          {"Alt-A above", "Down Alt-A \"x\"", "    line1\r\n    x\r\n    line2\r\n    line3\r\n", 3, 6},
-                          {"Alt-A on the first line", "Alt-A", "\r\n    line1\r\n    line2\r\n    line3\r\n", 2, 5}}) {
+    for (const Case& c :
+         {Case{"F2 below, at the left margin", "End F2 \"x\"", "    line1\r\n    x\r\n    line2\r\n    line3\r\n", 3,
+               6},
+          {"Alt-I keeps the column", "End Alt-I \"x\"", "    line1\r\n         x\r\n    line2\r\n    line3\r\n", 3, 11},
+          {"Alt-A above", "Down Alt-A \"x\"", "    line1\r\n    x\r\n    line2\r\n    line3\r\n", 3, 6},
+          {"Alt-A on the first line", "Alt-A", "\r\n    line1\r\n    line2\r\n    line3\r\n", 2, 5}}) {
         SCOPED_TRACE(c.name);
         const After a = after(three, c.keys);
         EXPECT_EQ(a.text, c.text);
@@ -105,11 +106,12 @@ TEST(LineOps, EraseAndSplit) {
         std::string name, file, keys, text;
     };
     const std::string zone = "    abc def" + std::string(64, ' ') + "ZZ\r\n";
-    for (const Case& c : {Case{"F6 from the cursor", "    abc def\r\n", "Ctrl-Right F6", "    abc\r\n"},
-                          {"F6 takes the margin zone too", zone, "Ctrl-Right F6", "    abc\r\n"},
-                          {"F7 at the left margin", "    abc def\r\n", "F7", "\r\n    abc def\r\n"},
-                          {"F7 inside the line keeps columns", "    abc def\r\n", "Ctrl-Right F7", "    abc\r\n        def\r\n"},
-                          {"F7 past the end", "    abc\r\nnext\r\n", "End Right F7", "    abc\r\n\r\nnext\r\n"}}) {
+    for (const Case& c :
+         {Case{"F6 from the cursor", "    abc def\r\n", "Ctrl-Right F6", "    abc\r\n"},
+          {"F6 takes the margin zone too", zone, "Ctrl-Right F6", "    abc\r\n"},
+          {"F7 at the left margin", "    abc def\r\n", "F7", "\r\n    abc def\r\n"},
+          {"F7 inside the line keeps columns", "    abc def\r\n", "Ctrl-Right F7", "    abc\r\n        def\r\n"},
+          {"F7 past the end", "    abc\r\nnext\r\n", "End Right F7", "    abc\r\n\r\nnext\r\n"}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(after(c.file, c.keys).text, c.text);
     }
@@ -136,8 +138,14 @@ TEST(LineOps, BlockBoundsFollowInsertionsAndDeletions) {
         char key;  // i: insert below, d: delete
         int first, last;
     };
-    for (const Case& c : {Case{2, 'i', 4, 6}, {3, 'i', 3, 6}, {5, 'i', 3, 5}, {6, 'i', 3, 5}, {3, 'd', 3, 4},
-                          {2, 'd', 2, 4}, {5, 'd', 3, 4}, {7, 'd', 3, 5}}) {
+    for (const Case& c : {Case{2, 'i', 4, 6},
+                          {3, 'i', 3, 6},
+                          {5, 'i', 3, 5},
+                          {6, 'i', 3, 5},
+                          {3, 'd', 3, 4},
+                          {2, 'd', 2, 4},
+                          {5, 'd', 3, 4},
+                          {7, 'd', 3, 5}}) {
         SCOPED_TRACE(std::string(1, c.key) + std::to_string(c.cursorLine));
         test::SessionBench bench(test::numberedLines(8, ""), 78, 23);
         editor::Session& s = bench.s;

@@ -7,7 +7,6 @@
 
 namespace {
 
-
 struct Where {
     int row = 0, col = 0;  // screen position
     int line = 0;          // the cursor's line (START = 0)
@@ -68,22 +67,23 @@ TEST(Movement, HorizontalAtTheMargins) {
         std::string message;
     };
     const std::string hint = "FNs: 1H 2I 4Q 5D 9F";
-    for (const Case& c : {Case{"left on the first line", "Left", 0x0700, 1, 75, hint},
-                          {"left wraps to the line above", "Down Left", 0x0700, 1, 75, hint},
-                          {"right at the margin, wrap off", "Home Right*71", 0x0700, 2, 5, hint},
-                          {"right at the margin of the last line", "Ctrl-PgDn Home Right*71", 0x0700, 4, 75, "At END-of-FILE !!!!"},
-                          {"right past the margin, wrap on", "Home Right*71", 0x0708, 1, 76, hint},
-                          {"then to the next line", "Home Right*72", 0x0708, 2, 5, hint},
-                          {"home", "End Home", 0x0700, 1, 5, hint},
-                          {"end", "End", 0x0700, 1, 19, hint},
-                          {"end on a blank line", "Down*3 End", 0x0700, 4, 6, hint},
-                          {"word right", "Ctrl-Right", 0x0700, 1, 11, hint},
-                          {"word right on the last word", "Ctrl-Right*3", 0x0700, 1, 75, hint},
-                          {"word left on the first word", "Ctrl-Right Ctrl-Left Ctrl-Left", 0x0700, 1, 5, hint},
-                          {"word left from a blank", "Ctrl-Right Left Ctrl-Left", 0x0700, 1, 5, hint},
-                          {"word left from left of the margin", "F5*4 Ctrl-Left Ctrl-Left", 0x0700, 1, 5, hint},
-                          {"tab", "Tab Tab", 0x0700, 1, 15, hint},
-                          {"shift-tab at the first stop", "Shift-Tab", 0x0700, 1, 5, hint}}) {
+    for (const Case& c :
+         {Case{"left on the first line", "Left", 0x0700, 1, 75, hint},
+          {"left wraps to the line above", "Down Left", 0x0700, 1, 75, hint},
+          {"right at the margin, wrap off", "Home Right*71", 0x0700, 2, 5, hint},
+          {"right at the margin of the last line", "Ctrl-PgDn Home Right*71", 0x0700, 4, 75, "At END-of-FILE !!!!"},
+          {"right past the margin, wrap on", "Home Right*71", 0x0708, 1, 76, hint},
+          {"then to the next line", "Home Right*72", 0x0708, 2, 5, hint},
+          {"home", "End Home", 0x0700, 1, 5, hint},
+          {"end", "End", 0x0700, 1, 19, hint},
+          {"end on a blank line", "Down*3 End", 0x0700, 4, 6, hint},
+          {"word right", "Ctrl-Right", 0x0700, 1, 11, hint},
+          {"word right on the last word", "Ctrl-Right*3", 0x0700, 1, 75, hint},
+          {"word left on the first word", "Ctrl-Right Ctrl-Left Ctrl-Left", 0x0700, 1, 5, hint},
+          {"word left from a blank", "Ctrl-Right Left Ctrl-Left", 0x0700, 1, 5, hint},
+          {"word left from left of the margin", "F5*4 Ctrl-Left Ctrl-Left", 0x0700, 1, 5, hint},
+          {"tab", "Tab Tab", 0x0700, 1, 15, hint},
+          {"shift-tab at the first stop", "Shift-Tab", 0x0700, 1, 5, hint}}) {
         SCOPED_TRACE(c.name);
         const Where w = after(test::numberedLines(3, " word two") + "\r\n", c.keys, c.optionWord);
         EXPECT_EQ(w.line, c.line);
@@ -121,7 +121,8 @@ TEST(Movement, RowsBelowEndAreBlankedByAPageMove) {
     for (int row = 0; row <= s.commandRow; ++row) s.con.writeCells(row, 0, 'Z', 0x07, 78);
     editor::pageDown(s, {2, 4});
     EXPECT_EQ(test::screenRow(*bench.machine, 4).substr(0, 3), "\xC3\xC4\xC4");  // END on row 4
-    for (int row = 5; row <= s.lastTextRow; ++row) EXPECT_EQ(test::screenRow(*bench.machine, row).substr(0, 78), std::string(78, ' '));
+    for (int row = 5; row <= s.lastTextRow; ++row)
+        EXPECT_EQ(test::screenRow(*bench.machine, row).substr(0, 78), std::string(78, ' '));
     EXPECT_EQ(test::screenRow(*bench.machine, s.commandRow)[0], 'Z');
 }
 

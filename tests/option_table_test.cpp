@@ -25,9 +25,7 @@ std::string parse(const std::vector<std::string>& args) {
         cli::parseOptions(args, table, [&](const std::string& arg) { p.positional.push_back(arg); });
     } catch (const std::invalid_argument& e) {
         return std::string("error: ") + e.what();
-    } catch (const cli::HelpAsked&) {
-        return "help";
-    }
+    } catch (const cli::HelpAsked&) { return "help"; }
     std::string line = "name=" + p.name + " mono=" + (p.mono ? "1" : "0") + " flow=" + std::to_string(p.flow);
     for (const std::string& d : p.drives) line += " drive=" + d;
     for (const std::string& a : p.positional) line += " [" + a + "]";
@@ -59,9 +57,10 @@ TEST(OptionTable, ParsesWhatTheTableNames) {
 TEST(OptionTable, HelpGivesEveryOptionItsLine) {
     const std::vector<cli::Option> table{{"--mono", "", "monochrome", nullptr},
                                          {"--a-very-long-option-name", "VALUE", "long", nullptr}};
-    EXPECT_EQ(cli::optionsHelp(table), "  --mono                      monochrome\n"
-                                       "  --a-very-long-option-name VALUE\n"
-                                       "                              long\n");
+    EXPECT_EQ(cli::optionsHelp(table),
+              "  --mono                      monochrome\n"
+              "  --a-very-long-option-name VALUE\n"
+              "                              long\n");
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ struct Paged {
     bool ended = false;
 };
 
-Paged paged(const std::string& file, const std::string& keys, const std::string& end = " F9", std::uint16_t bottomRight = 2580) {
+Paged paged(const std::string& file, const std::string& keys, const std::string& end = " F9",
+            std::uint16_t bottomRight = 2580) {
     Paged p;
     test::RunSpec setup{file, keys + end, 0x0700, 101, bottomRight};
     setup.beforeKey = [&](const editor::Session& s, editor::Cursor) {
@@ -54,24 +55,26 @@ struct Case {
 };
 
 TEST(Paging, AutomaticMarks) {
-    for (const Case& c : {
-             Case{"25 lines, 10 a page", lines(25), "Ctrl-P \"10\" Enter", filed({run(1, 10), autoMark, run(11, 20), autoMark, run(21, 25)})},
-             {"20 lines: a mark right before END", lines(20), "Ctrl-P \"10\" Enter", filed({run(1, 10), autoMark, run(11, 20), autoMark})},
-             {"a user mark restarts the count", lines(25), "Esc Down*3 Alt-P Ctrl-P \"10\" Enter",
-              filed({run(1, 4), userMark, run(5, 14), autoMark, run(15, 24), autoMark, run(25, 25)})},
-             {"no automatic mark right before a user mark", lines(25), "Esc Down*9 Alt-P Ctrl-P \"10\" Enter",
-              filed({run(1, 10), userMark, run(11, 20), autoMark, run(21, 25)})},
-             {"twice gives the same marks", lines(25), "Ctrl-P \"10\" Enter Ctrl-P \"10\" Enter",
-              filed({run(1, 10), autoMark, run(11, 20), autoMark, run(21, 25)})},
-             {"Ctrl-D removes automatic marks only", lines(25), "Esc Down*3 Alt-P Ctrl-P \"10\" Enter Ctrl-P Ctrl-D",
-              filed({run(1, 4), userMark, run(5, 25)})},
-             {"Esc after digits changes nothing", lines(25), "Ctrl-P \"10\" Esc", lines(25)},
-             {"Ctrl-Break only leaves the prompt", lines(25), "Ctrl-P \"1\" Ctrl-Break", lines(25)},
-             {"00 restores the defaults", lines(25), "Ctrl-P \"10\" Enter Ctrl-P \"00\" Enter",
-              filed({run(1, 10), autoMark, run(11, 20), autoMark, run(21, 25)})},
-             {"Left and Right move between the digits", lines(25), "Ctrl-P \"2\" Left Right \"1\" Left Enter",
-              filed({run(1, 21), autoMark, run(22, 25)})},
-             {"Ctrl-D removes marks cut in 18 columns", lines(3), "Ctrl-P \"01\" Enter Ctrl-P Ctrl-D", lines(3), 2520}}) {
+    for (const Case& c :
+         {Case{"25 lines, 10 a page", lines(25), "Ctrl-P \"10\" Enter",
+               filed({run(1, 10), autoMark, run(11, 20), autoMark, run(21, 25)})},
+          {"20 lines: a mark right before END", lines(20), "Ctrl-P \"10\" Enter",
+           filed({run(1, 10), autoMark, run(11, 20), autoMark})},
+          {"a user mark restarts the count", lines(25), "Esc Down*3 Alt-P Ctrl-P \"10\" Enter",
+           filed({run(1, 4), userMark, run(5, 14), autoMark, run(15, 24), autoMark, run(25, 25)})},
+          {"no automatic mark right before a user mark", lines(25), "Esc Down*9 Alt-P Ctrl-P \"10\" Enter",
+           filed({run(1, 10), userMark, run(11, 20), autoMark, run(21, 25)})},
+          {"twice gives the same marks", lines(25), "Ctrl-P \"10\" Enter Ctrl-P \"10\" Enter",
+           filed({run(1, 10), autoMark, run(11, 20), autoMark, run(21, 25)})},
+          {"Ctrl-D removes automatic marks only", lines(25), "Esc Down*3 Alt-P Ctrl-P \"10\" Enter Ctrl-P Ctrl-D",
+           filed({run(1, 4), userMark, run(5, 25)})},
+          {"Esc after digits changes nothing", lines(25), "Ctrl-P \"10\" Esc", lines(25)},
+          {"Ctrl-Break only leaves the prompt", lines(25), "Ctrl-P \"1\" Ctrl-Break", lines(25)},
+          {"00 restores the defaults", lines(25), "Ctrl-P \"10\" Enter Ctrl-P \"00\" Enter",
+           filed({run(1, 10), autoMark, run(11, 20), autoMark, run(21, 25)})},
+          {"Left and Right move between the digits", lines(25), "Ctrl-P \"2\" Left Right \"1\" Left Enter",
+           filed({run(1, 21), autoMark, run(22, 25)})},
+          {"Ctrl-D removes marks cut in 18 columns", lines(3), "Ctrl-P \"01\" Enter Ctrl-P Ctrl-D", lines(3), 2520}}) {
         SCOPED_TRACE(c.name);
         const Paged p = paged(c.file, c.keys, " F9", c.bottomRight);
         EXPECT_EQ(p.text, c.text);
@@ -82,30 +85,37 @@ TEST(Paging, AutomaticMarks) {
 // Mark lines whose letters Alt-S changed stay marks; form feeds typed in graphic
 // mode with an "A" six bytes later stay text, and Ctrl-P never deletes their lines.
 TEST(Paging, MarkLinesAreToldFromText) {
-    for (const Case& c : {
-             Case{"Alt-S keeps a user mark", filed({run(1, 2), userMark, run(3, 3)}), "Esc Alt-L Down*3 Alt-L Alt-S",
-              filed({run(1, 2), userMark, run(3, 3)})},
-             {"Alt-S keeps automatic marks", lines(4), "Ctrl-P \"02\" Enter Esc Alt-L Down*4 Alt-L Alt-S",
-              filed({run(1, 2), autoMark, run(3, 4), autoMark})},
-             {"Ctrl-D removes automatic marks Alt-S changed", lines(4),
-              "Ctrl-P \"02\" Enter Esc Alt-L Down*4 Alt-L Alt-S Ctrl-P Ctrl-D", lines(4)},
-             {"a typed form feed starting a line", "abcdefA\r\n", "Esc Alt-G 0x260C Ctrl-P Enter", "\x0C" "bcdefA\r\n", 2532},
-             {"a typed form feed inside a line", "abcdefghijA\r\n", "Esc Right*4 Alt-G 0x260C Ctrl-P Enter",
-              "abcd\x0C" "fghijA\r\n", 2532}}) {
+    for (const Case& c :
+         {Case{"Alt-S keeps a user mark", filed({run(1, 2), userMark, run(3, 3)}), "Esc Alt-L Down*3 Alt-L Alt-S",
+               filed({run(1, 2), userMark, run(3, 3)})},
+          {"Alt-S keeps automatic marks", lines(4), "Ctrl-P \"02\" Enter Esc Alt-L Down*4 Alt-L Alt-S",
+           filed({run(1, 2), autoMark, run(3, 4), autoMark})},
+          {"Ctrl-D removes automatic marks Alt-S changed", lines(4),
+           "Ctrl-P \"02\" Enter Esc Alt-L Down*4 Alt-L Alt-S Ctrl-P Ctrl-D", lines(4)},
+          {"a typed form feed starting a line", "abcdefA\r\n", "Esc Alt-G 0x260C Ctrl-P Enter",
+           "\x0C"
+           "bcdefA\r\n",
+           2532},
+          {"a typed form feed inside a line", "abcdefghijA\r\n", "Esc Right*4 Alt-G 0x260C Ctrl-P Enter",
+           "abcd\x0C"
+           "fghijA\r\n",
+           2532}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(paged(c.file, c.keys, " F9", c.bottomRight).text, c.text);
     }
 }
 
 TEST(Paging, ThePromptAndItsDigits) {
-    EXPECT_EQ(paged(lines(5), "Ctrl-P \"3\" Enter Ctrl-P", "").prompt, "35 Print Lines/Page");  // one digit typed: 55 becomes 35
+    EXPECT_EQ(paged(lines(5), "Ctrl-P \"3\" Enter Ctrl-P", "").prompt,
+              "35 Print Lines/Page");  // one digit typed: 55 becomes 35
     EXPECT_EQ(paged(lines(5), "Ctrl-P \"12\" Esc Ctrl-P", "").prompt, "55 Print Lines/Page");
     EXPECT_EQ(paged(lines(5), "Ctrl-P \"00\" Enter", "").linesPerPage, 55);
     const test::Run shown = test::runEditor({lines(5), "Ctrl-P \"4\""});
     EXPECT_EQ(shown.row(22).substr(1, 21), "45 Print Lines/Page  ");  // the digit on the screen only
     EXPECT_EQ(shown.row(23).substr(1, 19), "Enter  Esc (^d=del)");
     EXPECT_EQ(shown.machine->video.cursorCol(), 2);  // on the units
-    const test::Run left = test::runEditor({lines(5), "Esc Ctrl-P \"4\" Enter"});  // from text mode; the hint back at once
+    const test::Run left =
+        test::runEditor({lines(5), "Esc Ctrl-P \"4\" Enter"});  // from text mode; the hint back at once
     EXPECT_EQ(left.row(22).substr(1, 20), std::string(20, ' '));
     EXPECT_EQ(left.row(23).substr(1, 19), "FNs: 1H 2I 4Q 5D 9F");
 }
@@ -188,8 +198,10 @@ TEST(Help, ScrollingAndLeaving) {
     const test::Run before = test::runEditor({lines(30), "Esc Down*3 Right*2", 0x0700, 101, 2480});
     for (const char* leave : {"Esc", "Ctrl-Break"}) {
         SCOPED_TRACE(leave);
-        const test::Run after = test::runEditor({lines(30), std::string("Esc Down*3 Right*2 F1 Down*5 ") + leave, 0x0700, 101, 2480});
-        for (int row = 0; row < 25; ++row) EXPECT_EQ(after.row(row).substr(0, 60), before.row(row).substr(0, 60)) << row;
+        const test::Run after =
+            test::runEditor({lines(30), std::string("Esc Down*3 Right*2 F1 Down*5 ") + leave, 0x0700, 101, 2480});
+        for (int row = 0; row < 25; ++row)
+            EXPECT_EQ(after.row(row).substr(0, 60), before.row(row).substr(0, 60)) << row;
         EXPECT_EQ(after.machine->video.cursorRow(), before.machine->video.cursorRow());
         EXPECT_EQ(after.machine->video.cursorCol(), before.machine->video.cursorCol());
         EXPECT_FALSE(after.result.ended);
@@ -201,8 +213,8 @@ TEST(Help, LinesStartWhereTheWindowCentresThem) {
         std::uint16_t topLeft, bottomRight, optionWord;
         int column;  // screen column of the first help line
     };
-    for (const Case& c : {Case{101, 2580, 0x0700, 1 + 29}, {101, 2580, 0x0701, 30}, {101, 2523, 0x0700, 1},
-                          {101, 2520, 0x0700, 1}}) {
+    for (const Case& c :
+         {Case{101, 2580, 0x0700, 1 + 29}, {101, 2580, 0x0701, 30}, {101, 2523, 0x0700, 1}, {101, 2520, 0x0700, 1}}) {
         SCOPED_TRACE(c.bottomRight);
         const test::Run r = test::runEditor({"x\r\n", "F1", c.optionWord, c.topLeft, c.bottomRight});
         const int row = c.optionWord & 1 ? 0 : 1;

@@ -27,18 +27,20 @@ struct Pasted {
     bool modesKept = false;
 };
 
-Pasted paste(const std::string& file, const std::string& script, const std::string& pasted, std::uint16_t bottomRight = 2580) {
+Pasted paste(const std::string& file, const std::string& script, const std::string& pasted,
+             std::uint16_t bottomRight = 2580) {
     terminal::PastePlan plan;
     Modes before{};
     test::runEditor({file, script, 0x0700, 101, bottomRight, [&](const editor::Session& s, editor::Cursor c) {
-                         plan = terminal::pasteKeys(app::editorViewOf(s, c), *staging::stagePaste(pasted, staging::Charset::utf8));
+                         plan = terminal::pasteKeys(app::editorViewOf(s, c),
+                                                    *staging::stagePaste(pasted, staging::Charset::utf8));
                          before = modesOf(s);
                      }});
     if (!plan.refusal.empty()) return {"", plan.refusal};
     Modes after{};
-    const test::Run run = test::runEditor({file, script, 0x0700, 101, bottomRight,
-                                           [&](const editor::Session& s, editor::Cursor) { after = modesOf(s); },
-                                           plan.keys});
+    const test::Run run =
+        test::runEditor({file, script, 0x0700, 101, bottomRight,
+                         [&](const editor::Session& s, editor::Cursor) { after = modesOf(s); }, plan.keys});
     EXPECT_EQ(run.status(), 0xFFFF) << "the paste's keys ended the editor";
     std::vector<std::uint16_t> keys = plan.keys;
     keys.push_back(*launch::namedKey("f9"));
@@ -52,9 +54,9 @@ TEST(Paste, LinesGoInBeforeTheCursorLineWhateverTheModes) {
     struct Case {
         std::string script, pasted, filed;
     } cases[] = {
-        {"esc down", "a\tb\nc\n", lines},                          // overwrite, Enter only moves down
-        {"esc down ins alt-w alt-g alt-x", "a\tb\r\nc", lines},    // every mode the other way
-        {"esc down f8 \"  L\" enter", "a\tb\rc\n", lines},         // another left margin
+        {"esc down", "a\tb\nc\n", lines},                               // overwrite, Enter only moves down
+        {"esc down ins alt-w alt-g alt-x", "a\tb\r\nc", lines},         // every mode the other way
+        {"esc down f8 \"  L\" enter", "a\tb\rc\n", lines},              // another left margin
         {"esc down", "\xCE\x98\n", "one\r\n\xE9\r\ntwo\r\nthree\r\n"},  // graphic characters
     };
     for (const Case& c : cases) {
@@ -78,15 +80,16 @@ TEST(Paste, TextWithoutALineEndIsInsertedAtTheCursor) {
 
 TEST(Paste, WhatDoesNotFitIsRefusedWhole) {
     const std::string full(78, 'f');
-    EXPECT_NE(paste(full + "\r\n", "esc", "xy").refusal, "");                    // the line is full
-    EXPECT_NE(paste("one\r\n", "", "a\nb\n").refusal, "");                        // several lines on the command row
+    EXPECT_NE(paste(full + "\r\n", "esc", "xy").refusal, "");  // the line is full
+    EXPECT_NE(paste("one\r\n", "", "a\nb\n").refusal, "");     // several lines on the command row
 }
 
 TEST(Paste, AsManyLinesAsTheBufferHoldsAndNoMore) {
     const std::string file = test::numberedLines(700, "");
     int room = 0;
-    test::runEditor({file, "esc", 0x0700, 101, 2580,
-                     [&](const editor::Session& s, editor::Cursor) { room = (s.textLimit - s.textEnd) / s.lineWidth; }});
+    test::runEditor({file, "esc", 0x0700, 101, 2580, [&](const editor::Session& s, editor::Cursor) {
+                         room = (s.textLimit - s.textEnd) / s.lineWidth;
+                     }});
     std::string lines;
     for (int i = 0; i < room; ++i) lines += "a\n";
     const Pasted fits = paste(file, "esc", lines);
@@ -105,14 +108,14 @@ TEST(Paste, IsStagedLikeAFile) {
         std::vector<std::string> pieces = {};
     } cases[] = {
         {"a\tb\r\nc\n", utf8, {{"a       b", "c"}}, {"a", "\t", "b", "c"}},
-        {"\r\r\n", utf8, {{"", ""}}},                                   // CR, then CR LF: two empty lines
-        {"\xE2\x82\xAC", utf8, {{"\xFE"}}, {"\xE2\x82\xAC"}},             // as pasted, shown as a black square
+        {"\r\r\n", utf8, {{"", ""}}},                                    // CR, then CR LF: two empty lines
+        {"\xE2\x82\xAC", utf8, {{"\xFE"}}, {"\xE2\x82\xAC"}},            // as pasted, shown as a black square
         {"\xE2\x82\xAC", cp437, std::nullopt},                           // a code page 437 file cannot keep it
         {"caf\xC3\xA9", cp437, {{"caf\x82"}}, {"c", "a", "f", "\x82"}},  // in the file's own encoding
         {"caf\xC3\xA9", latin1, {{"caf\x82"}}, {"c", "a", "f", "\xE9"}},
         {"\xC2\xA4", latin1, {{"\xFE"}}, {"\xA4"}},  // Latin-1 has it, code page 437 not: a black square
-        {"\xE2\x82\xAC", latin1, std::nullopt},     // Latin-1 has no euro
-        {"caf\xC3", utf8, std::nullopt},                                 // not UTF-8
+        {"\xE2\x82\xAC", latin1, std::nullopt},      // Latin-1 has no euro
+        {"caf\xC3", utf8, std::nullopt},             // not UTF-8
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.pasted));

@@ -19,18 +19,20 @@ TEST(PieceRow, GivesBackEachPieceAndComparesByPieces) {
         {},
         {7},
         {-1, -1, -1},
-        {4, 5, 6, 7, -1, -1},               // text, then the blanks after it
-        {3, 3, 3, 3, 4, 5, 5, 6},           // tabs' blanks stand for one piece each
-        {-1, 0, 1, 2},                      // typed before the file's first piece
-        {10, 12, 14, 9, 8, 8, 9, 10, -1},   // neither rising by one nor staying
+        {4, 5, 6, 7, -1, -1},              // text, then the blanks after it
+        {3, 3, 3, 3, 4, 5, 5, 6},          // tabs' blanks stand for one piece each
+        {-1, 0, 1, 2},                     // typed before the file's first piece
+        {10, 12, 14, 9, 8, 8, 9, 10, -1},  // neither rising by one nor staying
         {5, 6, 6, 7, 7, 7, 8, 100, 101, -1, 0},
     };
     for (const auto& pieces : cases) {
         const origins::PieceRow row = rowOf(pieces);
         ASSERT_EQ(row.size(), pieces.size());
-        for (std::size_t i = 0; i < pieces.size(); ++i) EXPECT_EQ(row[i], pieces[i]) << testing::PrintToString(pieces) << i;
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            EXPECT_EQ(row[i], pieces[i]) << testing::PrintToString(pieces) << i;
         EXPECT_EQ(std::vector<std::int32_t>(row.begin(), row.end()), pieces);
-        for (const auto& other : cases) EXPECT_EQ(row == rowOf(other), pieces == other) << testing::PrintToString(pieces);
+        for (const auto& other : cases)
+            EXPECT_EQ(row == rowOf(other), pieces == other) << testing::PrintToString(pieces);
     }
 }
 

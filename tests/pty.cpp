@@ -24,8 +24,8 @@ namespace {
 // these tests were written for; a test of the ready start gives its own.
 std::string classicSettingsHome() {
     static const std::string home = [] {
-        const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
-                                          ("ched-classic-" + std::to_string(::getpid()));
+        const std::filesystem::path dir =
+            std::filesystem::path(::testing::TempDir()) / ("ched-classic-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir / "ched");
         std::ofstream(dir / "ched" / "settings.toml") << "start = \"classic\"\n";
         return dir.string();
@@ -135,7 +135,8 @@ PtyOutcome PtyChed::finish(int timeoutMs) {
     if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
     char buffer[4096];
-    for (ssize_t n; (n = ::read(errors_, buffer, sizeof buffer)) > 0;) outcome.errors.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(errors_, buffer, sizeof buffer)) > 0;)
+        outcome.errors.append(buffer, static_cast<std::size_t>(n));
     outcome.output = output_;
     return outcome;
 }

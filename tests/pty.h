@@ -16,8 +16,8 @@ inline constexpr char ctrlC[] = "\x03";
 }  // namespace keys
 
 struct PtyOutcome {
-    int exitCode = -1;  // when it exited
-    int signal = 0;     // when a signal ended it
+    int exitCode = -1;   // when it exited
+    int signal = 0;      // when a signal ended it
     std::string errors;  // standard error
     std::string output;  // everything it drew
 };

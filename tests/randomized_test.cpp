@@ -14,18 +14,18 @@ namespace {
 // commands (typed "/" and digits among the characters), TABS mode, the block
 // keys, page marks and the paging prompt (Ctrl-D among its keys), help, and typing.
 const std::vector<std::uint16_t> keyPool = {
-    0x7700, 0x7500, 0x4800, 0x5000, 0x1100, 0x8400, 0x7300, 0x5200, 0x2D00, 0x1200, 0x3D00, 0x4000,
-    0x7400, 0x2200, 0x4F00, 0x4D00, 0x4B00, 0x4900, 0x4700, 0x5100, 0x0E08, 0x7600, 0x5300, 0x1C0D,
-    0x0F00, 0x0F09, 0x011B, 0x3C00, 0x4100, 0x3F00, 0x1700, 0x1E00, 0x4800, 0x5000, 0x4D00, 0x4B00,
-    0x4200, 0x4400, 0x1C0D, 0x011B, 0x3200, 0x2E00, 0x2600, 0x2600, 0x2000, 0x1F00, 0x1400, 0x1600, 0x1300,
-    0x2400, 0x2F00, 0x1900, 0x1910, 0x2004, 0x3B00};
+    0x7700, 0x7500, 0x4800, 0x5000, 0x1100, 0x8400, 0x7300, 0x5200, 0x2D00, 0x1200, 0x3D00, 0x4000, 0x7400, 0x2200,
+    0x4F00, 0x4D00, 0x4B00, 0x4900, 0x4700, 0x5100, 0x0E08, 0x7600, 0x5300, 0x1C0D, 0x0F00, 0x0F09, 0x011B, 0x3C00,
+    0x4100, 0x3F00, 0x1700, 0x1E00, 0x4800, 0x5000, 0x4D00, 0x4B00, 0x4200, 0x4400, 0x1C0D, 0x011B, 0x3200, 0x2E00,
+    0x2600, 0x2600, 0x2000, 0x1F00, 0x1400, 0x1600, 0x1300, 0x2400, 0x2F00, 0x1900, 0x1910, 0x2004, 0x3B00};
 
 std::string randomText(std::mt19937& rng) {
-    static const std::string pieces[] = {"word ", "a ", "longerword ", "  ", "\r\n", "\r\n", "\t", "x",
-                                         "\x0C\x07\r\n", std::string(30, 'q'), "\n", "\r"};
+    static const std::string pieces[] = {"word ", "a ",           "longerword ",        "  ", "\r\n", "\r\n", "\t",
+                                         "x",     "\x0C\x07\r\n", std::string(30, 'q'), "\n", "\r"};
     std::string text;
     const int n = std::uniform_int_distribution<int>(0, 200)(rng);
-    for (int i = 0; i < n; ++i) text += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(rng)];
+    for (int i = 0; i < n; ++i)
+        text += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(rng)];
     return text;
 }
 
@@ -50,10 +50,11 @@ TEST(Invariants, DamageIsNamedAndTheFirstKept) {
         const char* fault;
         std::function<void(editor::Session&)> apply;
     };
-    for (const Damage& d : {Damage{"START record damaged", [](editor::Session& s) { s.at(s.textBase) = 'x'; }},
-                            Damage{"NUL inside the image", [](editor::Session& s) { s.at(s.textBase + s.lineWidth) = 0; }},
-                            Damage{"half-set block", [](editor::Session& s) { s.blockStart = s.textBase + s.lineWidth; }},
-                            Damage{"screenTop not a record start", [](editor::Session& s) { s.screenTop = s.textBase + 1; }}}) {
+    for (const Damage& d :
+         {Damage{"START record damaged", [](editor::Session& s) { s.at(s.textBase) = 'x'; }},
+          Damage{"NUL inside the image", [](editor::Session& s) { s.at(s.textBase + s.lineWidth) = 0; }},
+          Damage{"half-set block", [](editor::Session& s) { s.blockStart = s.textBase + s.lineWidth; }},
+          Damage{"screenTop not a record start", [](editor::Session& s) { s.screenTop = s.textBase + 1; }}}) {
         SCOPED_TRACE(d.fault);
         test::SessionBench bench("one\r\ntwo\r\n");
         const editor::Cursor onFirstLine{bench.s.windowTop + 1, bench.s.windowLeft};

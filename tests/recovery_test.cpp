@@ -32,8 +32,8 @@ const std::vector<journal::JournalEvent> events{
     {launch::KeyEvent::loopKey, 0x1E61}, {launch::KeyEvent::modalKey, 0x3100}, {launch::KeyEvent::undo, 0x2C1A}};
 
 TEST(Journal, ReadsBackWhatWasWrittenAndTellsDamage) {
-    const std::string whole = journal::encodeHeader(header) + journal::encodeEvents(events) +
-                              journal::encodeEvents(events);
+    const std::string whole =
+        journal::encodeHeader(header) + journal::encodeEvents(events) + journal::encodeEvents(events);
     const journal::JournalReading reading = journal::decodeJournal(whole);
     ASSERT_TRUE(reading.contents) << reading.damage;
     EXPECT_EQ(reading.contents->header.target, header.target);
@@ -70,7 +70,8 @@ TEST(Journal, ReadsBackWhatWasWrittenAndTellsDamage) {
 // it: after a Ctrl-S whose save failed, the keys typed on are in no save.
 TEST(Journal, ASaveMarkCountsOnlyWithNoKeyAfterIt) {
     const journal::SavingMark mark = journal::savingMarkOf("saved text\n");
-    const std::string marked = journal::encodeHeader(header) + journal::encodeEvents(events) + journal::encodeSaving(mark);
+    const std::string marked =
+        journal::encodeHeader(header) + journal::encodeEvents(events) + journal::encodeSaving(mark);
     const journal::JournalReading saved = journal::decodeJournal(marked);
     ASSERT_TRUE(saved.contents) << saved.damage;
     EXPECT_EQ(saved.contents->saving, mark);
@@ -263,10 +264,9 @@ TEST(Journal, AnOptionTheJournalHoldsIsCheckedAsGivenOnTheCommandLine) {
         try {
             editing::takeUpJournal(saved, options, opened, utf8);
             ADD_FAILURE() << c.settings << " was taken";
-        } catch (const std::invalid_argument& e) {
-            EXPECT_EQ(std::string(e.what()), c.message);
-        }
-        EXPECT_EQ(editing::sessionSettings(options, utf8), editing::sessionSettings(cli::EditOptions{}, false)) << c.settings;
+        } catch (const std::invalid_argument& e) { EXPECT_EQ(std::string(e.what()), c.message); }
+        EXPECT_EQ(editing::sessionSettings(options, utf8), editing::sessionSettings(cli::EditOptions{}, false))
+            << c.settings;
         EXPECT_EQ(opened.bytes, "newer text\n");
     }
 }
@@ -328,9 +328,7 @@ TEST(Recovery, AKilledSessionIsRecoveredKeyForKey) {
         if (changedMeanwhile) std::ofstream(file, std::ios::app) << "theirs\n";
         const test::PtyOutcome outcome = recoverAndSave(file, state.path());
         EXPECT_EQ(dir.read(changedMeanwhile ? "f.txt.save" : "f.txt"), expected) << outcome.errors;
-        if (changedMeanwhile) {
-            EXPECT_EQ(dir.read("f.txt"), "old\nline\ntheirs\n");
-        }
+        if (changedMeanwhile) { EXPECT_EQ(dir.read("f.txt"), "old\nline\ntheirs\n"); }
         EXPECT_TRUE(fs::is_empty(state.path() / "ched")) << "the journal goes once the text is kept";
     }
 }
@@ -424,7 +422,8 @@ std::function<void(const fs::path&)> withFlow(const std::string& flow) {
         const journal::JournalContents kept = *journal::decodeJournal(test::TempDir::readPath(journal)).contents;
         journal::JournalHeader changed = kept.header;
         changed.settings = "flow=" + flow + "\n" + changed.settings;
-        std::ofstream(journal, std::ios::binary | std::ios::trunc) << journal::encodeHeader(changed) << journal::encodeEvents(kept.events);
+        std::ofstream(journal, std::ios::binary | std::ios::trunc)
+            << journal::encodeHeader(changed) << journal::encodeEvents(kept.events);
     };
 }
 
@@ -436,7 +435,8 @@ TEST(Recovery, AJournalThatWillNotDoIsReportedAndKeptAside) {
         const char* report;
     };
     const Case cases[] = {
-        {"cut mid-record", [](const fs::path& j) { fs::resize_file(j, fs::file_size(j) - 2); }, false, "cannot be used"},
+        {"cut mid-record", [](const fs::path& j) { fs::resize_file(j, fs::file_size(j) - 2); }, false,
+         "cannot be used"},
         {"keys that do not fit", makeUnfitting, true, "do not fit"},
         {"an option out of range", withFlow("99999999999"), true, "options cannot be used (--flow: bad number"},
     };

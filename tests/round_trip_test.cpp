@@ -12,9 +12,9 @@
 #include "editing/edit_session.h"
 #include "host/result_status.h"
 #include "launch/key_script.h"
-#include "saved_checks/filed_lines.h"
 #include "origins/origin_shadow.h"
 #include "origins/rebuild.h"
+#include "saved_checks/filed_lines.h"
 #include "saved_checks/untouched_lines.h"
 #include "staging/text_form.h"
 #include "support.h"
@@ -22,8 +22,8 @@
 namespace {
 
 struct Edit {
-    std::string saved;                   // the file's new bytes
-    std::vector<std::string> untouched;  // the lines the keys left alone, as the shadow knows them
+    std::string saved;                      // the file's new bytes
+    std::vector<std::string> untouched;     // the lines the keys left alone, as the shadow knows them
     std::optional<std::string> notAsFiled;  // the first saved line that does not read as the editor filed it
 };
 
@@ -50,16 +50,17 @@ std::string edited(const std::string& file, const std::string& keys, std::uint16
 
 TEST(RoundTrip, UneditedFilesComeBackByteForByte) {
     const std::string cases[] = {
-        "all:\n\tcc -o x x.c\n\t@echo done   \n",       // tabs and trailing blanks
+        "all:\n\tcc -o x x.c\n\t@echo done   \n",         // tabs and trailing blanks
         "a\rb\r\nc\nno final line end",                   // every line end, none at the end
         "x\n" + std::string(200, '0') + "\n(closing)\n",  // a line longer than the window
-        "page\n\f\nnext\n\f\x07\nafter\n",               // form feeds, a user page mark
+        "page\n\f\nnext\n\f\x07\nafter\n",                // form feeds, a user page mark
         "text\r\n\x1A",                                   // ^Z at the end
         "x\n" + std::string(130, '\x1A'),                 // more ^Z than the editor drops
         "caf\xC3\xA9 \xE2\x94\x80 \xC2\xBD\n",            // UTF-8 that code page 437 holds
-        "\xC2\xA9 \xE2\x80\x9C" "quoted\xE2\x80\x9D \xC4\x8C\n",  // UTF-8 it lacks
-        "",                                               // empty
-        "\n\n\n",                                         // empty lines only
+        "\xC2\xA9 \xE2\x80\x9C"
+        "quoted\xE2\x80\x9D \xC4\x8C\n",  // UTF-8 it lacks
+        "",                               // empty
+        "\n\n\n",                         // empty lines only
         "cat <<-EOF\n\tindented\n\tEOF\n",
     };
     for (const std::string& file : cases) {
@@ -67,7 +68,8 @@ TEST(RoundTrip, UneditedFilesComeBackByteForByte) {
         EXPECT_EQ(edited(file, "Esc"), file);
     }
     // Flowed paragraphs come back as the file had them too.
-    for (const std::string file : {"one two\nthree\n\nfour\n", "page\n\f\nnext\n\f\x07\nA;X\n", "a\n\f\x07\n\f\x07\nb"}) {
+    for (const std::string file :
+         {"one two\nthree\n\nfour\n", "page\n\f\nnext\n\f\x07\nA;X\n", "a\n\f\x07\n\f\x07\nb"}) {
         SCOPED_TRACE(testing::PrintToString(file));
         EXPECT_EQ(edited(file, "Esc", 0x0708), file);
     }
@@ -81,7 +83,10 @@ std::string lines(int n, const std::string& prefix) {
 
 TEST(RoundTrip, OnlyWhatTheUserChangedChanges) {
     const std::string longLine = std::string(156, 'x');
-    const std::string licence = "\xC2\xA9 \xE2\x80\x9C" "Acme\xE2\x80\x9D \xC4\x8C" "esk\xC3\xBD\n";
+    const std::string licence =
+        "\xC2\xA9 \xE2\x80\x9C"
+        "Acme\xE2\x80\x9D \xC4\x8C"
+        "esk\xC3\xBD\n";
     struct Case {
         std::string name, file, keys, result;
         std::uint16_t optionWord = 0x0700;
@@ -98,21 +103,27 @@ TEST(RoundTrip, OnlyWhatTheUserChangedChanges) {
              {"a recipe extended", "all: x\n\tcc -o x x.c\n", "Esc Down End \" V=1\"", "all: x\n\tcc -o x x.c V=1\n"},
              {"a recipe typed where the others start", "all:\n\tcc -o x x.c\n", "Esc Down F2 \"rm -f *.tmp\"",
               "all:\n\tcc -o x x.c\n\trm -f *.tmp\n"},
-             {"a recipe typed", "all:\n\tcc -o x x.c\n", "Esc Down Alt-I Tab \"echo hi\"", "all:\n\tcc -o x x.c\n\t     echo hi\n"},
-             {"a character typed into a long line", "int a;\nconst char *s = \"" + std::string(180, 'x') + "\";\nint b;\n",
-              "Esc Down Down \"y\"", "int a;\nconst char *s = \"" + std::string(65, 'x') + "y" + std::string(114, 'x') + "\";\nint b;\n"},
+             {"a recipe typed", "all:\n\tcc -o x x.c\n", "Esc Down Alt-I Tab \"echo hi\"",
+              "all:\n\tcc -o x x.c\n\t     echo hi\n"},
+             {"a character typed into a long line",
+              "int a;\nconst char *s = \"" + std::string(180, 'x') + "\";\nint b;\n", "Esc Down Down \"y\"",
+              "int a;\nconst char *s = \"" + std::string(65, 'x') + "y" + std::string(114, 'x') + "\";\nint b;\n"},
              {"a word overwritten in UTF-8", licence + "    All rights reserved.\n", "Esc Down Home \"Any\"",
               licence + "    Any rights reserved.\n"},
              {"tab-indented lines copied", "a:\n\tone\n\ttwo\nb:\n", "Esc Down Alt-L Down Alt-L Down Alt-C",
               "a:\n\tone\n\ttwo\nb:\n\tone\n\ttwo\n"},
              {"small letters over a block", "A\n\tB C  \nD\n", "Esc Down Alt-L Alt-S", "A\n\tb c  \nD\n"},
-             {"reformat beside untouched lines", "\tkeep\none\ntwo\n\tkeep2\n", "Esc Down Alt-L Down Alt-L Alt-R", "\tkeep\n\tone two\n\tkeep2\n"},
-             {"typed in insert mode, a line keeps its own line end", "foo bar\r\nbar\n", "Esc Ins End \"Z\"", "foo barZ\r\nbar\n"},
-             {"F7 makes a line end, the rest keeps its bytes", "\tabcdef  \r\nx\n\n", "Esc End Left*3 F7", "\tabc\n\t   def  \r\nx\n\n"},
+             {"reformat beside untouched lines", "\tkeep\none\ntwo\n\tkeep2\n", "Esc Down Alt-L Down Alt-L Alt-R",
+              "\tkeep\n\tone two\n\tkeep2\n"},
+             {"typed in insert mode, a line keeps its own line end", "foo bar\r\nbar\n", "Esc Ins End \"Z\"",
+              "foo barZ\r\nbar\n"},
+             {"F7 makes a line end, the rest keeps its bytes", "\tabcdef  \r\nx\n\n", "Esc End Left*3 F7",
+              "\tabc\n\t   def  \r\nx\n\n"},
              {"a form feed ending the last line stays when a line follows", "f\f", "Esc Alt-I \"x\"", "f\f\n    x"},
              {"flowed, a page mark keeps its line end before a typed line", "a\n\f\a\nafter\n", "Esc Down Alt-I \"X\"",
               "a\n\f\a\n    X\nafter\n", 0x0708},
-             {"automatic paging", lines(60, "\tline "), "Esc Ctrl-P Enter", lines(55, "\tline ") + "\f" + lines(60, "\tline ").substr(lines(55, "\tline ").size())},
+             {"automatic paging", lines(60, "\tline "), "Esc Ctrl-P Enter",
+              lines(55, "\tline ") + "\f" + lines(60, "\tline ").substr(lines(55, "\tline ").size())},
          }) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(edited(c.file, c.keys, c.optionWord), c.result);
@@ -138,8 +149,8 @@ TEST(RoundTrip, TypedCharactersEqualToTheirNeighboursAreSaved) {
              {"a blank typed over a line's last letter", "    abc\n", "Esc End Left \" \"", "    ab \n"},
              {"blanks that only pad a row are not", "    ab\n", "Esc End \"x\" Backspace", "    ab\n"},
              {"blanks a justified line gains beside its own",
-              "    one two three four five six seven eight nine ten eleven\n",
-              "Esc Alt-L Alt-J", "    one   two   three   four  five  six  seven  eight   nine   ten   eleven\n"},
+              "    one two three four five six seven eight nine ten eleven\n", "Esc Alt-L Alt-J",
+              "    one   two   three   four  five  six  seven  eight   nine   ten   eleven\n"},
          }) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(testing::PrintToString(edited(c.file, c.keys)), testing::PrintToString(c.result));
@@ -170,8 +181,11 @@ TEST(RoundTrip, EditedFilesStillBuild) {
     if (std::system("command -v make >/dev/null && command -v cc >/dev/null") != 0) GTEST_SKIP() << "no make or cc";
     const test::TempDir dir;
     const std::string makefile = edited("all:\n\tcc -o x x.c\n", "Esc Down End \" -O2\" Alt-I Tab \"echo hi\"");
-    const std::string source = edited("int a;\nconst char *s = \"" + std::string(200, 'x') + "\";\n", "Esc Down Down \"y\"");
-    const auto check = [&](const std::string& command) { return std::system(("cd " + dir.path().string() + " && " + command + " >/dev/null 2>&1").c_str()); };
+    const std::string source =
+        edited("int a;\nconst char *s = \"" + std::string(200, 'x') + "\";\n", "Esc Down Down \"y\"");
+    const auto check = [&](const std::string& command) {
+        return std::system(("cd " + dir.path().string() + " && " + command + " >/dev/null 2>&1").c_str());
+    };
     dir.write("Makefile", makefile);
     dir.write("x.c", source);
     EXPECT_EQ(check("make -n"), 0) << makefile;
@@ -185,8 +199,9 @@ TEST(RoundTrip, EditedFilesStillBuild) {
 TEST(RoundTrip, ALineEndOnlyWhereTheUserAskedForOne) {
     const std::string a(50, 'a'), b(60, 'b'), c(88, 'c');
     const std::string longLine = "x\n" + a + " " + b + " " + c + "\nz\n";
-    const std::string paragraph = "the quick brown fox jumps over the lazy dog and then the quick brown fox jumps over "
-                                  "the lazy dog again and again";
+    const std::string paragraph =
+        "the quick brown fox jumps over the lazy dog and then the quick brown fox jumps over "
+        "the lazy dog again and again";
     struct Case {
         std::string name, file, keys, result;
     };
@@ -204,8 +219,7 @@ TEST(RoundTrip, ALineEndOnlyWhereTheUserAskedForOne) {
              {"F7 inside a long line makes a line end there", longLine, "Esc Down Down Right*10 F7",
               "x\n" + a + " " + b.substr(0, 41) + "\n" + std::string(14, ' ') + b.substr(41) + " " + c + "\nz\n"},
              {"two rows of a long line copied are one line ending its own", longLine,
-              "Esc Down Down Alt-L Down Alt-L Down Down Alt-C",
-              longLine + b.substr(27) + " " + c + "\n"},
+              "Esc Down Down Alt-L Down Alt-L Down Down Alt-C", longLine + b.substr(27) + " " + c + "\n"},
              {"typed and deleted inside rows of a long line", longLine, "Esc Down Down \"Q\" Down Del",
               "x\n" + a + " " + b.substr(0, 31) + "Q" + b.substr(32) + " " + c.substr(0, 45) + c.substr(46) + "\nz\n"},
              {"Backspace at the start of a row of a long line joins nothing", longLine, "Esc Down Down Down Backspace",
@@ -223,7 +237,8 @@ TEST(RoundTrip, LineEndsReadBackAsWritten) {
         std::string name, file, keys, result;
     };
     for (const Case& k : {
-             Case{"a lone CR before an empty line's LF: a CR before that LF", "a\rX\n\nc\n", "Esc Down F5", "a\r\r\nc\n"},
+             Case{"a lone CR before an empty line's LF: a CR before that LF", "a\rX\n\nc\n", "Esc Down F5",
+                  "a\r\r\nc\n"},
              {"a new line after a lone CR", "a\rb\nc\n", "Esc F2", "a\r\r\nb\nc\n"},
              {"an empty line copied next to itself", "one\n\ntwo\n", "Esc Down Alt-L Alt-L Alt-C", "one\n\n\ntwo\n"},
              {"a form feed starting a line, the line before deleted", "a\n\f\nb\n", "Esc F5", "\f\nb\n"},
@@ -237,13 +252,22 @@ TEST(RoundTrip, LineEndsReadBackAsWritten) {
              {"F7 at the end of a last line without a line end", "a\nb", "Esc Down End F7", "a\nb\n"},
              {"F2 F2 after a last line without a line end", "a\nb", "Esc Down F2 F2", "a\nb\n\n"},
              {"F2 after a last line without a line end, before the ^Z the file ends with", "a\nb\x1A\x1A",
-              "Esc Down F2",
-              "a\nb\n\x1A\x1A"},
+              "Esc Down F2", "a\nb\n\x1A\x1A"},
              {"F2 after a last line with a line end", "a\nb\n", "Esc Down F2", "a\nb\n\n"},
              {"F2 after a last line of trailing blanks without a line end", "a\nb  ", "Esc Down F2", "a\nb  \n"},
              {"F7 inside a last line without a line end", "a\n    bc", "Esc Down Home Right F7", "a\n    b\n     c"},
-             {"a byte-order mark is the file's, not its first line's", "\xEF\xBB\xBF" "a\nb\n", "Esc F5", "\xEF\xBB\xBF" "b\n"},
-             {"a byte-order mark takes no cell", "\xEF\xBB\xBF" "a\nb\n", "Esc \"Z\"", "\xEF\xBB\xBF" "a   Z\nb\n"},
+             {"a byte-order mark is the file's, not its first line's",
+              "\xEF\xBB\xBF"
+              "a\nb\n",
+              "Esc F5",
+              "\xEF\xBB\xBF"
+              "b\n"},
+             {"a byte-order mark takes no cell",
+              "\xEF\xBB\xBF"
+              "a\nb\n",
+              "Esc \"Z\"",
+              "\xEF\xBB\xBF"
+              "a   Z\nb\n"},
          }) {
         SCOPED_TRACE(k.name);
         EXPECT_EQ(edited(k.file, k.keys), k.result);
@@ -263,21 +287,34 @@ std::string randomFile(std::mt19937& rng) {
 }
 
 std::string randomKeys(std::mt19937& rng) {
-    static const char* const keys[] = {"Down", "Down", "Up", "End", "Home", "Right", "Left", "F5", "Alt-L", "Alt-M",
-                                       "Alt-C", "Alt-D", "Alt-U", "F7", "F2", "Alt-I", "Alt-A", "Alt-P", "Del",
-                                       "Backspace", "Ins", "Enter", "Alt-S", "Alt-R", "Tab", "PgDn", "\"x\"", "\"ab \"",
-                                       "Ctrl-P Enter", "Alt-X", "F6"};
+    static const char* const keys[] = {
+        "Down",  "Down",  "Up",  "End",  "Home",  "Right",   "Left",         "F5",    "Alt-L",     "Alt-M", "Alt-C",
+        "Alt-D", "Alt-U", "F7",  "F2",   "Alt-I", "Alt-A",   "Alt-P",        "Del",   "Backspace", "Ins",   "Enter",
+        "Alt-S", "Alt-R", "Tab", "PgDn", "\"x\"", "\"ab \"", "Ctrl-P Enter", "Alt-X", "F6"};
     std::string script = "Esc";
-    for (int n = std::uniform_int_distribution(1, 25)(rng); n > 0; --n) script += std::string(" ") + keys[rng() % std::size(keys)];
+    for (int n = std::uniform_int_distribution(1, 25)(rng); n > 0; --n)
+        script += std::string(" ") + keys[rng() % std::size(keys)];
     return script;
 }
 
 // Typing, deleting characters and word wrap never add or take a line end:
 // the saved file has its own and one for each key that makes a line.
 TEST(RoundTrip, LineEndsAreTheFilesAndTheOnesKeysMade) {
-    static const char* const editing[] = {"Down", "Up", "End", "Home", "Right", "Left", "Del", "Backspace", "Ins",
-                                          "Tab", "\"x\"", "\"ab \"", "\"a long run of words typed past the margin\"",
-                                          "Alt-W", "F6"};
+    static const char* const editing[] = {"Down",
+                                          "Up",
+                                          "End",
+                                          "Home",
+                                          "Right",
+                                          "Left",
+                                          "Del",
+                                          "Backspace",
+                                          "Ins",
+                                          "Tab",
+                                          "\"x\"",
+                                          "\"ab \"",
+                                          "\"a long run of words typed past the margin\"",
+                                          "Alt-W",
+                                          "F6"};
     static const char* const makers[] = {"F2", "F7", "Alt-I", "Alt-A"};
     std::mt19937 rng(32);
     for (int run = 0; run < 60; ++run) {
@@ -316,7 +353,8 @@ TEST(RoundTrip, UntouchedLinesSurviveRandomEdits) {
         const std::string file = randomFile(rng), keys = randomKeys(rng);
         SCOPED_TRACE(testing::PrintToString(file) + " " + keys);
         const Edit e = edit(file, keys);
-        EXPECT_EQ(saved_checks::missingUntouchedLine(e.saved, e.untouched), std::nullopt) << testing::PrintToString(e.saved);
+        EXPECT_EQ(saved_checks::missingUntouchedLine(e.saved, e.untouched), std::nullopt)
+            << testing::PrintToString(e.saved);
         untouched += e.untouched.size();
     }
     EXPECT_GT(untouched, 300u);  // the check had lines to check
@@ -327,9 +365,10 @@ TEST(RoundTrip, UntouchedLinesSurviveRandomEdits) {
 // of the saved file reads as the line the editor filed, the lines the keys
 // reached too.
 TEST(RoundTrip, EveryLineReadsAsFiledAfterRandomEdits) {
-    static const char* const keys[] = {"Down", "Up", "End", "Home", "Right", "Right", "Left", "Ins", "Del", "Backspace",
-                                       "F2", "F7", "F5", "Alt-I", "Enter", "Tab", "\"a\"", "\"a\"", "\" \"", "\"aa\"",
-                                       "\"  \"", "\"b\"", "\"ab a\"", "Alt-L", "Alt-C", "Alt-M", "Alt-R"};
+    static const char* const keys[] = {"Down",  "Up",       "End",       "Home",  "Right", "Right",  "Left",
+                                       "Ins",   "Del",      "Backspace", "F2",    "F7",    "F5",     "Alt-I",
+                                       "Enter", "Tab",      "\"a\"",     "\"a\"", "\" \"", "\"aa\"", "\"  \"",
+                                       "\"b\"", "\"ab a\"", "Alt-L",     "Alt-C", "Alt-M", "Alt-R"};
     static const char* const parts[] = {"a", "aa", "b", " ", "  ", "\t", "ab "};
     std::mt19937 rng(37);
     for (int run = 0; run < 80; ++run) {
@@ -356,8 +395,8 @@ TEST(RoundTrip, TheImageAsLoadedIsTheSameHoweverTheSessionGoesOn) {
     for (int run = 0; run < 30; ++run) {
         const std::string file = randomFile(rng), keys = randomKeys(rng) + (run % 3 == 0 ? " Ctrl-Z" : "");
         SCOPED_TRACE(testing::PrintToString(file) + " " + keys);
-        const staging::StagedText staged = staging::stageText("f", file, true, staging::Encoding::automatic,
-                                                              std::nullopt, true);
+        const staging::StagedText staged =
+            staging::stageText("f", file, true, staging::Encoding::automatic, std::nullopt, true);
         const auto loadedAfter = [&](const std::string& script) {
             editing::EditSession session(staged, "FILE.TXT", true, launch::buildTail({"FILE.TXT", 0x0700}));
             launch::UndoHistory history;
@@ -443,8 +482,8 @@ std::vector<Example> manExamples() {
     std::vector<Example> examples;
     for (std::size_t i = 0; i + 5 < lines.size(); ++i) {
         if (lines[i] != ".TP" || lines[i + 2] != ".nf") continue;
-        examples.push_back({lowerFirst(test::roffText(lines[i + 1])), test::unescaped(after(lines[i + 3], "file:  ")), after(lines[i + 4], "keys:  "),
-                            test::unescaped(after(lines[i + 5], "saved: "))});
+        examples.push_back({lowerFirst(test::roffText(lines[i + 1])), test::unescaped(after(lines[i + 3], "file:  ")),
+                            after(lines[i + 4], "keys:  "), test::unescaped(after(lines[i + 5], "saved: "))});
     }
     return examples;
 }
@@ -456,7 +495,8 @@ TEST(RoundTrip, TheExamplesOfTheReadmeAndTheManPage) {
     ASSERT_GE(examples.size(), 5u);
     EXPECT_EQ(manExamples(), examples);
     const cli::EditOptions defaults;
-    const auto optionWord = static_cast<std::uint16_t>(std::stoul(defaults.colour, nullptr, 16) << 8 | defaults.flow << 3);
+    const auto optionWord =
+        static_cast<std::uint16_t>(std::stoul(defaults.colour, nullptr, 16) << 8 | defaults.flow << 3);
     for (const Example& e : examples) {
         SCOPED_TRACE(e.name);
         EXPECT_EQ(testing::PrintToString(edited(e.file, e.keys, optionWord)), testing::PrintToString(e.saved));

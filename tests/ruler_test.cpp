@@ -61,8 +61,13 @@ TEST(Ruler, DefaultRulerByWindowWidth) {
     struct Case {
         int width, stopCount, left, right, error;
     };
-    for (const Case& c : {Case{80, 15, 4, 74, 2}, {78, 15, 4, 74, 0}, {75, 15, 4, 74, 0}, {74, 14, 0, 73, 1},
-                          {70, 14, 0, 69, 1}, {30, 6, 0, 29, 1}, {18, 3, 0, 17, 1}}) {
+    for (const Case& c : {Case{80, 15, 4, 74, 2},
+                          {78, 15, 4, 74, 0},
+                          {75, 15, 4, 74, 0},
+                          {74, 14, 0, 73, 1},
+                          {70, 14, 0, 69, 1},
+                          {30, 6, 0, 29, 1},
+                          {18, 3, 0, 17, 1}}) {
         SCOPED_TRACE(c.width);
         test::SessionBench bench("", c.width);
         const Parsed p = parse(bench, std::string(ruler::defaultRulerText, 80));

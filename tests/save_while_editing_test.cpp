@@ -38,7 +38,8 @@ bool journalComesToHold(const fs::path& state, std::uint16_t key) {
             const journal::JournalReading reading = journal::decodeJournal(test::TempDir::readPath(entry.path()));
             if (!reading.contents) continue;
             const auto& events = reading.contents->events;
-            if (std::find(events.begin(), events.end(), journal::JournalEvent{launch::KeyEvent::loopKey, key}) != events.end())
+            if (std::find(events.begin(), events.end(), journal::JournalEvent{launch::KeyEvent::loopKey, key}) !=
+                events.end())
                 return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -73,9 +74,7 @@ TEST(SaveWhileEditing, SavesAsF9WouldAndEditingGoesOn) {
         EXPECT_TRUE(comesToHold(file, first)) << dir.read("f.txt");
         ched.type(c.after);
         ched.type(c.end);
-        if (!c.answer.empty()) {
-            ASSERT_TRUE(ched.waitFor("Are you sure?"));
-        }
+        if (!c.answer.empty()) { ASSERT_TRUE(ched.waitFor("Are you sure?")); }
         ched.type(c.answer);
         const test::PtyOutcome outcome = ched.finish(5000);
         EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;

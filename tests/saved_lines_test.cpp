@@ -18,7 +18,11 @@ namespace keys = test::keys;
 namespace key {
 const std::string down = "\x1b[B", up = "\x1b[A", right = "\x1b[C", home = "\x1b[H", end = "\x1b[F";
 const std::string f2 = "\x1bOQ", f5 = "\x1b[15~", f7 = "\x1b[18~", del = "\x1b[3~", backspace = "\x7f";
-const std::string ctrlZ = "\x1a", ctrlY = "\x19", altL = "\x1bl", altC = "\x1b" "c", altM = "\x1bm", altI = "\x1bi", ctrlPgDn = "\x1b[6;5~";
+const std::string ctrlZ = "\x1a", ctrlY = "\x19", altL = "\x1bl",
+                  altC =
+                      "\x1b"
+                      "c",
+                  altM = "\x1bm", altI = "\x1bi", ctrlPgDn = "\x1b[6;5~";
 std::string paste(const std::string& text) { return "\x1b[200~" + text + "\x1b[201~"; }
 std::string times(const std::string& k, int n) {
     std::string all;
@@ -44,8 +48,10 @@ std::string savedAfter(const Case& c) {
     test::PtyChed ched({file}, c.rows, c.cols, env);
     EXPECT_TRUE(ched.waitFor());
     for (const std::string& stroke : c.strokes) {
-        if (stroke == keys::esc) ched.type(stroke);
-        else ched.send(stroke);
+        if (stroke == keys::esc)
+            ched.type(stroke);
+        else
+            ched.send(stroke);
     }
     ched.type(keys::f9);
     const test::PtyOutcome outcome = ched.finish();
@@ -72,25 +78,47 @@ std::string cFile() {
 
 TEST(SavedLines, TypingPastingAndDeletingStayOnTheirLine) {
     const std::string letters78 = "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    const std::string paragraph = "This paragraph is long enough to run over the right margin twice, and word wrap keeps "
-                                  "every word of it on one line of the file, a line git reads whole.";
-    const std::string gitTail = "# Please enter the commit message for your changes.\n# Lines starting with '#' are ignored.\n";
+    const std::string paragraph =
+        "This paragraph is long enough to run over the right margin twice, and word wrap keeps "
+        "every word of it on one line of the file, a line git reads whole.";
+    const std::string gitTail =
+        "# Please enter the commit message for your changes.\n# Lines starting with '#' are ignored.\n";
     const std::string c = cFile(), line11 = "\tprintf(\"" + std::string(190, 'p') + "\");\n";
     const std::size_t at11 = c.find(line11);
     check({
-        {"1: a pasted line and its line end go in before the cursor's line", "one two three\nfour five six\n",
-         {key::down, key::paste(letters78 + "\n")}, "one two three\n" + letters78 + "\nfour five six\n", true},
-        {"2: typing past the margin opens a row of the same line", "first\nsecond line\n",
-         {keys::esc, key::end, std::string(75, '7')}, "first" + std::string(75, '7') + "\nsecond line\n"},
-        {"3: the same in the ready start", "first\nsecond line\n", {key::end, std::string(160, '8')},
-         "first" + std::string(160, '8') + "\nsecond line\n", true},
-        {"4: a paragraph typed into a commit message is one line", "\n" + gitTail, {paragraph},
-         paragraph + "\n" + gitTail, true},
-        {"5: End on the first row of a long C line goes to the line's end", c,
+        {"1: a pasted line and its line end go in before the cursor's line",
+         "one two three\nfour five six\n",
+         {key::down, key::paste(letters78 + "\n")},
+         "one two three\n" + letters78 + "\nfour five six\n",
+         true},
+        {"2: typing past the margin opens a row of the same line",
+         "first\nsecond line\n",
+         {keys::esc, key::end, std::string(75, '7')},
+         "first" + std::string(75, '7') + "\nsecond line\n"},
+        {"3: the same in the ready start",
+         "first\nsecond line\n",
+         {key::end, std::string(160, '8')},
+         "first" + std::string(160, '8') + "\nsecond line\n",
+         true},
+        {"4: a paragraph typed into a commit message is one line",
+         "\n" + gitTail,
+         {paragraph},
+         paragraph + "\n" + gitTail,
+         true},
+        {"5: End on the first row of a long C line goes to the line's end",
+         c,
          {keys::esc, key::times(key::down, 10), key::end, " edit"},
-         c.substr(0, at11 + line11.size() - 1) + " edit" + c.substr(at11 + line11.size() - 1), false, 20, 60},
-        {"6: F5 on the first row of a long line deletes the whole line", c,
-         {key::times(key::down, 10), key::f5}, c.substr(0, at11) + c.substr(at11 + line11.size()), true, 20, 60},
+         c.substr(0, at11 + line11.size() - 1) + " edit" + c.substr(at11 + line11.size() - 1),
+         false,
+         20,
+         60},
+        {"6: F5 on the first row of a long line deletes the whole line",
+         c,
+         {key::times(key::down, 10), key::f5},
+         c.substr(0, at11) + c.substr(at11 + line11.size()),
+         true,
+         20,
+         60},
     });
 }
 
@@ -102,16 +130,28 @@ TEST(SavedLines, TheReadyStartTypesWhereTheCursorIs) {
     const std::string line77 = std::string(70, 'A') + " abcdef", digits77 = std::string(70, '0') + "WXYZabc";
     check({
         {"a commit message begins on column 1", "\n" + gitTail, {"Fix the parser"}, "Fix the parser\n" + gitTail, true},
-        {"a crontab line added after the last", "# m h dom mon dow command\n", {key::end, "\r", "0 5 * * * backup"},
-         "# m h dom mon dow command\n0 5 * * * backup\n", true},
-        {"Enter splits the line at the cursor", "hello world\n", {key::times(key::right, 6), "\r", "big "},
-         "hello \nbig world\n", true},
+        {"a crontab line added after the last",
+         "# m h dom mon dow command\n",
+         {key::end, "\r", "0 5 * * * backup"},
+         "# m h dom mon dow command\n0 5 * * * backup\n",
+         true},
+        {"Enter splits the line at the cursor",
+         "hello world\n",
+         {key::times(key::right, 6), "\r", "big "},
+         "hello \nbig world\n",
+         true},
         {"a tab shows at column 9 and stays a tab", "a\tb\n", {key::end, "!"}, "a\tb!\n", true},
-        {"Tab in a tab-indented file types a tab", "all:\n\tcc x.c\n", {key::down, key::end, "\r", "\t", "rm x.o"},
-         "all:\n\tcc x.c\n\trm x.o\n", true},
+        {"Tab in a tab-indented file types a tab",
+         "all:\n\tcc x.c\n",
+         {key::down, key::end, "\r", "\t", "rm x.o"},
+         "all:\n\tcc x.c\n\trm x.o\n",
+         true},
         {"End on a line of 77 characters, then typing", digits77 + "\n", {key::end, "!!"}, digits77 + "!!\n", true},
-        {"typed on column 72 of a word crossing the edge", line77 + "\n", {key::times(key::right, 71), "X"},
-         std::string(70, 'A') + " Xabcdef\n", true},
+        {"typed on column 72 of a word crossing the edge",
+         line77 + "\n",
+         {key::times(key::right, 71), "X"},
+         std::string(70, 'A') + " Xabcdef\n",
+         true},
         {"End on a line shorter than the old margin", "};\n", {key::end, " // end"}, "}; // end\n", true},
         {"no undo goes back past the start", "abc\n", {"x", key::ctrlZ, key::ctrlZ, key::ctrlZ, "y"}, "yabc\n", true},
     });
@@ -120,17 +160,28 @@ TEST(SavedLines, TheReadyStartTypesWhereTheCursorIs) {
 TEST(SavedLines, LineEndsReadBackAsTheLinesTheyWere) {
     const std::string makefile = "all:\n\tcc -o x x.c\n\trm -f x.o\n";
     check({
-        {"8: a recipe typed where the others start begins with a tab", makefile,
-         {keys::esc, key::down, key::f2, "rm -f *.tmp"}, "all:\n\tcc -o x x.c\n\trm -f *.tmp\n\trm -f x.o\n"},
+        {"8: a recipe typed where the others start begins with a tab",
+         makefile,
+         {keys::esc, key::down, key::f2, "rm -f *.tmp"},
+         "all:\n\tcc -o x x.c\n\trm -f *.tmp\n\trm -f x.o\n"},
         {"9: a lone CR next to an empty line's LF", "a\rX\n\nc\n", {keys::esc, key::down, key::f5}, "a\r\r\nc\n"},
         {"9: a new line after a lone CR", "a\rb\nc\n", {keys::esc, key::f2}, "a\r\r\nb\nc\n"},
-        {"10: an empty line copied next to itself", "one\n\ntwo\n",
-         {keys::esc, key::down, key::altL, key::altL, key::altC}, "one\n\n\ntwo\n"},
+        {"10: an empty line copied next to itself",
+         "one\n\ntwo\n",
+         {keys::esc, key::down, key::altL, key::altL, key::altC},
+         "one\n\n\ntwo\n"},
         {"11: a form feed starting a line", "a\n\x0c\nb\n", {keys::esc, key::f5}, "\x0c\nb\n"},
         {"12: a last line of form feeds", "a\nb\n\x0c", {keys::esc, key::f5}, "b\n\x0c"},
-        {"12: the same, the line before it edited", "a\nb\n\x0c", {keys::esc, key::down, key::end, "Z"},
+        {"12: the same, the line before it edited",
+         "a\nb\n\x0c",
+         {keys::esc, key::down, key::end, "Z"},
          "a\nb    Z\n\x0c"},
-        {"14: a byte-order mark", "\xEF\xBB\xBF" "a\nb\n", {keys::esc, key::f5}, "\xEF\xBB\xBF" "b\n"},
+        {"14: a byte-order mark",
+         "\xEF\xBB\xBF"
+         "a\nb\n",
+         {keys::esc, key::f5},
+         "\xEF\xBB\xBF"
+         "b\n"},
     });
 }
 
@@ -141,20 +192,32 @@ TEST(SavedLines, PastesGoInWholeAndOnlyIntoTheText) {
     std::string lines30;
     for (int i = 1; i <= 30; ++i) lines30 += "line " + std::to_string(i) + "\n";
     const std::string long120 = "caf\xC3\xA9 " + std::string(55, 'l') + " " + std::string(58, 'm');
-    const std::string tabbed120 = "\tcaf\xC3\xA9\t\xE2\x82\xAC " + std::string(50, 'l') + "  " + std::string(60, 'm') + "  ";
+    const std::string tabbed120 =
+        "\tcaf\xC3\xA9\t\xE2\x82\xAC " + std::string(50, 'l') + "  " + std::string(60, 'm') + "  ";
     check({
-        {"13: a paste while the F4 question waits", lines30, {keys::esc, key::f5, keys::f4, key::paste("abc\n"), keys::esc},
+        {"13: a paste while the F4 question waits",
+         lines30,
+         {keys::esc, key::f5, keys::f4, key::paste("abc\n"), keys::esc},
          lines30.substr(lines30.find('\n') + 1)},
-        {"pasted lines of 1, 2 and 120 characters", "x\ny\n", {keys::esc, key::down, key::paste("a\nbc\n" + long120 + "\n")},
+        {"pasted lines of 1, 2 and 120 characters",
+         "x\ny\n",
+         {keys::esc, key::down, key::paste("a\nbc\n" + long120 + "\n")},
          "x\na\nbc\n" + long120 + "\ny\n"},
-        {"pasted lines go in before a long line, not inside it", "x\n" + std::string(200, 'y') + "\nz\n",
-         {keys::esc, key::down, key::down, key::down, key::paste("a\tb\n")}, "x\na\tb\n" + std::string(200, 'y') + "\nz\n"},
-        {"7: a pasted tab stays a tab", "x\ny\n", {keys::esc, key::down, key::paste("alpha\tbeta\n")},
+        {"pasted lines go in before a long line, not inside it",
+         "x\n" + std::string(200, 'y') + "\nz\n",
+         {keys::esc, key::down, key::down, key::down, key::paste("a\tb\n")},
+         "x\na\tb\n" + std::string(200, 'y') + "\nz\n"},
+        {"7: a pasted tab stays a tab",
+         "x\ny\n",
+         {keys::esc, key::down, key::paste("alpha\tbeta\n")},
          "x\nalpha\tbeta\ny\n"},
         {"7: the same, pasted into a line", "x\n", {keys::esc, key::paste("alpha\tbeta")}, "x   alpha\tbeta\n"},
-        {"7: the same, undone and redone", "x\ny\n",
-         {keys::esc, key::down, key::paste("alpha\tbeta\n"), "Z", key::ctrlZ, key::ctrlZ, key::ctrlY}, "x\nalpha\tbeta\ny\n"},
-        {"pasted lines of 1, 2 and 120 characters with tabs, \xC3\xA9 and \xE2\x82\xAC", "x\r\ny\r\n",
+        {"7: the same, undone and redone",
+         "x\ny\n",
+         {keys::esc, key::down, key::paste("alpha\tbeta\n"), "Z", key::ctrlZ, key::ctrlZ, key::ctrlY},
+         "x\nalpha\tbeta\ny\n"},
+        {"pasted lines of 1, 2 and 120 characters with tabs, \xC3\xA9 and \xE2\x82\xAC",
+         "x\r\ny\r\n",
          {keys::esc, key::down, key::paste("\xC3\xA9\r\n\tb\r\n" + tabbed120 + "\r\n")},
          "x\r\n\xC3\xA9\r\n\tb\r\n" + tabbed120 + "\r\ny\r\n"},
     });
@@ -169,9 +232,9 @@ TEST(SavedLines, RowsThatGoOnAreMarkedBesideTheWindow) {
         std::vector<std::string> options;
         int cols;
     } cases[] = {
-        {{}, 80},                                         // the border cell
-        {{"--no-border"}, 80},                            // the terminal's last column, left free
-        {{"--no-border"}, 100},                           // the terminal's column after the screen
+        {{}, 80},                                        // the border cell
+        {{"--no-border"}, 80},                           // the terminal's last column, left free
+        {{"--no-border"}, 100},                          // the terminal's column after the screen
         {{"--no-border", "--window", "1,1,20,60"}, 80},  // the host's cell beside the window
     };
     for (const Case& c : cases)

@@ -69,7 +69,10 @@ private:
         std::size_t j = i + 2;
         std::vector<int> p{0};
         for (; b[j] >= '0' && b[j] <= ';'; ++j) {
-            if (b[j] == ';') p.push_back(0); else p.back() = p.back() * 10 + (b[j] - '0');
+            if (b[j] == ';')
+                p.push_back(0);
+            else
+                p.back() = p.back() * 10 + (b[j] - '0');
         }
         const char f = b[j];
         const int n = std::max(p[0], 1);
@@ -81,11 +84,19 @@ private:
         case 'B': row += n; break;
         case 'C': col = std::min(col + n, cols_ - 1); break;
         case 'D': col -= n; break;
-        case '@': std::copy_backward(line + col, line + cols_ - n, line + cols_); std::fill(line + col, line + col + n, Shown{" ", sgr_}); break;
-        case 'P': std::copy(line + col + n, line + cols_, line + col); std::fill(line + cols_ - n, line + cols_, Shown{" ", sgr_}); break;
+        case '@':
+            std::copy_backward(line + col, line + cols_ - n, line + cols_);
+            std::fill(line + col, line + col + n, Shown{" ", sgr_});
+            break;
+        case 'P':
+            std::copy(line + col + n, line + cols_, line + col);
+            std::fill(line + cols_ - n, line + cols_, Shown{" ", sgr_});
+            break;
         case 'X': std::fill(line + col, line + std::min(col + n, cols_), Shown{" ", sgr_}); break;
         case 'K': std::fill(line + col, line + cols_, Shown{" ", sgr_}); break;
-        case 'b': for (int k = 0; k < n; ++k) print(last_); break;
+        case 'b':
+            for (int k = 0; k < n; ++k) print(last_);
+            break;
         case 'm':
             for (int v : p) setGraphics(v);
             std::sort(sgr_.begin(), sgr_.end());
@@ -98,7 +109,9 @@ private:
     void setGraphics(int v) {
         if (v == 0) return sgr_.clear();
         auto sameKind = [v](int w) {
-            auto kind = [](int x) { return (x >= 30 && x <= 37) || (x >= 90 && x <= 97) ? 1 : x >= 40 && x <= 47 ? 2 : 10 + x; };
+            auto kind = [](int x) {
+                return (x >= 30 && x <= 37) || (x >= 90 && x <= 97) ? 1 : x >= 40 && x <= 47 ? 2 : 10 + x;
+            };
             return kind(w) == kind(v);
         };
         std::erase_if(sgr_, sameKind);
@@ -134,8 +147,12 @@ terminal::TerminalAbilities xterm() {
     terminal::TerminalAbilities a;
     a.colours = 16;
     a.insertChars = a.deleteChars = a.repeatChar = a.eraseChars = true;
-    a.saveCursor = "\x1b" "7";
-    a.restoreCursor = "\x1b" "8";
+    a.saveCursor =
+        "\x1b"
+        "7";
+    a.restoreCursor =
+        "\x1b"
+        "8";
     return a;
 }
 
@@ -172,7 +189,9 @@ terminal::Picture editorLike(std::mt19937& rng) {
     for (int r = 0; r < 25; ++r) at(r, 0) = at(r, 79) = {0xBA, 0x07};
     for (int r = 1; r < 22; ++r) {
         const int length = std::uniform_int_distribution<int>(0, 78)(rng);
-        for (int c = 1; c <= length; ++c) at(r, c) = {static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, 4)(rng) ? 'a' + c % 7 : ' '), 0x07};
+        for (int c = 1; c <= length; ++c)
+            at(r, c) = {static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, 4)(rng) ? 'a' + c % 7 : ' '),
+                        0x07};
     }
     for (int c = 1; c < 79; ++c) at(22, c) = {' ', 0x70};
     return p;
@@ -194,7 +213,8 @@ TEST_P(EveryTerminal, ShowsEveryPictureExactly) {
         SCOPED_TRACE(frame);
         const int kind = frame % 5;
         if (kind == 0) p = editorLike(rng);  // a new page
-        const int r = std::uniform_int_distribution<int>(1, 21)(rng), c = std::uniform_int_distribution<int>(1, 70)(rng);
+        const int r = std::uniform_int_distribution<int>(1, 21)(rng),
+                  c = std::uniform_int_distribution<int>(1, 70)(rng);
         auto* row = &p.cells[static_cast<std::size_t>(r * 80)];
         if (kind == 1) std::copy_backward(row + c, row + 78, row + 79), row[c] = {'X', 0x07};  // typed in insert mode
         if (kind == 2) std::copy(row + c + 1, row + 79, row + c), row[78] = {' ', 0x07};       // deleted
@@ -212,7 +232,9 @@ TEST_P(EveryTerminal, ShowsEveryPictureExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenOutput, EveryTerminal, testing::Values(xterm(), withoutCursorSave()),
-                         [](const auto& info) { return info.param.saveCursor.empty() ? "NoCursorSave" : "CursorSave"; });
+                         [](const auto& info) {
+                             return info.param.saveCursor.empty() ? "NoCursorSave" : "CursorSave";
+                         });
 
 TEST(ScreenOutput, TypingCostsOnlyTheChangedCellsAndShortMoves) {
     std::mt19937 rng(5);
@@ -230,7 +252,7 @@ TEST(ScreenOutput, TypingCostsOnlyTheChangedCellsAndShortMoves) {
         p.cursorCol = c + 1;
         most = std::max(most, f.draw(p));
     }
-    EXPECT_LE(most, 18u);  // the cursor saved and restored around the status digit
+    EXPECT_LE(most, 18u);                              // the cursor saved and restored around the status digit
     std::copy_backward(row + 20, row + 78, row + 79);  // inserted mid-line: the terminal shifts the row
     row[20] = {'y', 0x07};
     EXPECT_LE(f.draw(p), 30u);

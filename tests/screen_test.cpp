@@ -6,7 +6,9 @@
 
 namespace {
 
-std::string messageRow(const test::SessionBench& b) { return test::screenRow(*b.machine, b.s.windowBottom).substr(0, 19); }
+std::string messageRow(const test::SessionBench& b) {
+    return test::screenRow(*b.machine, b.s.windowBottom).substr(0, 19);
+}
 
 TEST(Screen, MessageStaysUntilTheNextKeyHasBeenHandled) {
     test::SessionBench b("a\r\n", 40, 10);
@@ -35,8 +37,8 @@ TEST(Screen, StatusFields) {
         std::uint8_t wrap;
         std::string right;  // cells R-11 .. R
     };
-    for (const Case& c : {Case{0, 0, "        1  1"}, {9, 0, "        1 10"}, {4, 1, "  W     1  5"},
-                          {75, 1, "  W     1 76"}}) {
+    for (const Case& c :
+         {Case{0, 0, "        1  1"}, {9, 0, "        1 10"}, {4, 1, "  W     1  5"}, {75, 1, "  W     1 76"}}) {
         SCOPED_TRACE(c.col);
         test::SessionBench b("a\r\nb\r\n", 78, 23);
         editor::Session& s = b.s;

@@ -6,10 +6,10 @@
 #include <chrono>
 #include <thread>
 
-#include "editing/sections.h"
 #include "console/key_words.h"
 #include "disk/host_io.h"
 #include "disk/opened_file.h"
+#include "editing/sections.h"
 #include "journal/journal_format.h"
 #include "journal/journal_writer.h"
 #include "launch/key_script.h"
@@ -23,9 +23,8 @@ namespace fs = std::filesystem;
 using test::PtyChed;
 namespace keys = test::keys;
 
-constexpr char altPgDn[] = "\x1b[6;3~", altPgUp[] = "\x1b[5;3~", ctrlZ[] = "\x1a", ctrlY[] = "\x19",
-               ctrlS[] = "\x13", end[] = "\x1b[F",
-               ctrlPgDn[] = "\x1b[6;5~";
+constexpr char altPgDn[] = "\x1b[6;3~", altPgUp[] = "\x1b[5;3~", ctrlZ[] = "\x1a", ctrlY[] = "\x19", ctrlS[] = "\x13",
+               end[] = "\x1b[F", ctrlPgDn[] = "\x1b[6;5~";
 constexpr int fileLines = 3000;
 
 std::string numbered(int lines) {
@@ -77,7 +76,8 @@ TEST(SectionEditing, EditsInThreeSectionsSaveAsTheSameEditsOnTheFile) {
     ched.type(keys::f9);
     const test::PtyOutcome outcome = ched.finish();
     ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
-    EXPECT_TRUE(dir.read("big.txt") == withAppended(numbered(fileLines), {{1, 'A'}, {starts[1], 'B'}, {starts[2], 'C'}}));
+    EXPECT_TRUE(dir.read("big.txt") ==
+                withAppended(numbered(fileLines), {{1, 'A'}, {starts[1], 'B'}, {starts[2], 'C'}}));
 }
 
 // Every section visited and left (filed each time as F9 would) gives back a
@@ -138,9 +138,7 @@ TEST(SectionEditing, UndoAndQuittingGoSectionBySection) {
         ASSERT_TRUE(ched.waitFor("lines 1-"));
         ched.type(keys::esc);
         for (std::size_t k = 0; k + 1 < c.keys.size(); ++k) ched.type(c.keys[k]);
-        if (!c.waitedFor.empty()) {
-            EXPECT_TRUE(ched.waitFor(c.waitedFor));
-        }
+        if (!c.waitedFor.empty()) { EXPECT_TRUE(ched.waitFor(c.waitedFor)); }
         ched.type(c.keys.back());
         const test::PtyOutcome outcome = ched.finish();
         ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
@@ -201,7 +199,7 @@ TEST(SectionEditing, AKilledSessionIsRecoveredInEverySection) {
         PtyChed ched({file}, 25, 80, stateEnv(state));
         ASSERT_TRUE(ched.waitFor("lines 1-"));
         for (const std::string& keys : {std::string(keys::esc), std::string(end) + "A", std::string(altPgDn),
-                                       std::string(end) + "B", std::string(altPgDn), std::string(altPgUp)})
+                                        std::string(end) + "B", std::string(altPgDn), std::string(altPgUp)})
             ched.type(keys);
         ASSERT_TRUE(journalComesToHold(state.path(), 10));
         ::kill(ched.pid(), SIGKILL);
@@ -215,7 +213,8 @@ TEST(SectionEditing, AKilledSessionIsRecoveredInEverySection) {
     again.type(keys::f9);
     const test::PtyOutcome outcome = again.finish();
     ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
-    EXPECT_TRUE(dir.read("big.txt") == withAppended(numbered(fileLines), {{1, 'A'}, {starts[1], 'B'}, {starts[1], 'C'}}));
+    EXPECT_TRUE(dir.read("big.txt") ==
+                withAppended(numbered(fileLines), {{1, 'A'}, {starts[1], 'B'}, {starts[1], 'C'}}));
 }
 
 }  // namespace
@@ -243,8 +242,8 @@ TEST(SectionEditing, ASectionWithALineTooLongIsRefusedAndNothingIsLost) {
         ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
     }
     const std::vector<int> starts = sectionStarts(numbered(2000));
-    const std::string expected = withAppended(numbered(2000), {{1, 'A'}, {starts.back(), 'B'}}) +
-                                 std::string(70000, 'x') + "\nlast\n";
+    const std::string expected =
+        withAppended(numbered(2000), {{1, 'A'}, {starts.back(), 'B'}}) + std::string(70000, 'x') + "\nlast\n";
     EXPECT_TRUE(dir.read("big.txt") == expected);
     EXPECT_TRUE(fs::is_empty(state.path() / "ched")) << "the journal goes with the session";
 
@@ -290,7 +289,8 @@ TEST(SectionEditing, ARecoveryIntoASectionWithALineTooLongKeepsWhatItCan) {
             EXPECT_EQ(outcome.exitCode, 1);
             EXPECT_NE(outcome.errors.find("do not fit"), std::string::npos) << outcome.errors;
             EXPECT_NE(outcome.errors.find("the sections it recovered are in " + (dir.path() / "big.txt.save").string()),
-                      std::string::npos) << outcome.errors;
+                      std::string::npos)
+                << outcome.errors;
         }
     }
     EXPECT_TRUE(dir.read("big.txt.save") ==
@@ -332,7 +332,10 @@ TEST(SectionEditing, CtrlGGoesToAFileLineInAnySection) {
         int line;
     };
     for (const Case& c : {Case{"another section", "951\r", 951},
-                          {"this section, a wrong digit taken back", "27\x7f" "1\r", 21},
+                          {"this section, a wrong digit taken back",
+                           "27\x7f"
+                           "1\r",
+                           21},
                           {"past the end: the last line", "99999\r", 1001}}) {
         SCOPED_TRACE(c.what);
         test::TempDir dir, state;
@@ -357,7 +360,9 @@ TEST(SectionEditing, CtrlGGoesToAFileLineInAnySection) {
 TEST(SectionEditing, AFindGoesOnIntoTheSectionsThatHoldTheWord) {
     std::string text;
     for (int line = 1; line <= 1001; ++line)
-        text += (line == 500 || line == 951 ? "a Needle" : line % 10 == 0 ? std::string(200, 'y') : "x") +
+        text += (line == 500 || line == 951 ? "a Needle"
+                 : line % 10 == 0           ? std::string(200, 'y')
+                                            : "x") +
                 std::string("\n");
     const auto typedOn = [&text](int line) {
         std::string expected = text;
@@ -384,9 +389,7 @@ TEST(SectionEditing, AFindGoesOnIntoTheSectionsThatHoldTheWord) {
         ASSERT_TRUE(ched.waitFor("of 1,001"));
         ched.type(keys::esc);  // the command row
         ched.type(c.keys);
-        if (c.line == 0) {
-            EXPECT_TRUE(ched.waitFor("NOT FOUND"));
-        }
+        if (c.line == 0) { EXPECT_TRUE(ched.waitFor("NOT FOUND")); }
         ched.type("Q");
         ched.type(keys::f9);
         const test::PtyOutcome outcome = ched.finish();

@@ -63,7 +63,8 @@ TEST(Sections, CutAtLineEndsKeepingEveryByte) {
             joined += bytes;
             // The section's staged text is what staging its bytes alone gives.
             const staging::StagedText alone = staging::stageText(
-                "f", bytes, true, whole.charset == staging::Charset::utf8 ? Encoding::utf8 : Encoding::cp437, whole.lineEnds, false);
+                "f", bytes, true, whole.charset == staging::Charset::utf8 ? Encoding::utf8 : Encoding::cp437,
+                whole.lineEnds, false);
             const staging::StagedText cut = whole.part(b.firstPiece, b.endPiece);
             EXPECT_EQ(cut.bytes, alone.bytes) << c.what << " section " << i;
             for (std::size_t at = 0; at < cut.bytes.size(); ++at)
@@ -84,7 +85,8 @@ TEST(Sections, CutAtLineEndsKeepingEveryByte) {
 
 // Every section keeps within the limits, unless it is one line too long for them.
 TEST(Sections, KeepWithinTheirLimits) {
-    const std::string bytes = repeated("short\n", 7) + std::string(90, 'l') + "\n" + repeated("0123456789012345678\n", 9);
+    const std::string bytes =
+        repeated("short\n", 7) + std::string(90, 'l') + "\n" + repeated("0123456789012345678\n", 9);
     const staging::StagedText whole = staged(bytes);
     for (const editing::SectionBounds b : editing::cutIntoSections(whole, width, small)) {
         const staging::StagedText cut = whole.part(b.firstPiece, b.endPiece);
@@ -100,8 +102,14 @@ TEST(Sections, KeepWithinTheirLimits) {
 // time, is one the editor files.
 TEST(Sections, ATextSurelyHeldIsOneTheEditorHolds) {
     const host::WindowRect windows[] = {{0, 0, 24, 79}, {0, 0, 5, 19}};
-    const std::string lines[] = {"", "short", std::string(70, 'x'), std::string(78, 'y'), std::string(79, 'z'),
-                                 std::string(200, 'w'), "a\tb\tc\td", "\t\t\t\t\t\t\t\t\t\tx"};
+    const std::string lines[] = {"",
+                                 "short",
+                                 std::string(70, 'x'),
+                                 std::string(78, 'y'),
+                                 std::string(79, 'z'),
+                                 std::string(200, 'w'),
+                                 "a\tb\tc\td",
+                                 "\t\t\t\t\t\t\t\t\t\tx"};
     for (const host::WindowRect& window : windows) {
         const editor::SessionArgs args = host::sessionArgsFor(0x0700, window);
         const int lineWidth = args.windowRight - args.windowLeft + 1;
@@ -120,7 +128,8 @@ TEST(Sections, OnlyTheFirstHoldsTheByteOrderMark) {
     const staging::StagedText whole = staged(bytes);
     const std::vector<editing::SectionBounds> sections = editing::cutIntoSections(whole, width, small);
     ASSERT_GT(sections.size(), 1u);
-    EXPECT_TRUE(staging::fileForm("a\r\n", whole.part(sections[0].firstPiece, sections[0].endPiece)).starts_with("\xEF\xBB\xBF"));
+    EXPECT_TRUE(staging::fileForm("a\r\n", whole.part(sections[0].firstPiece, sections[0].endPiece))
+                    .starts_with("\xEF\xBB\xBF"));
     EXPECT_EQ(staging::fileForm("a\r\n", whole.part(sections[1].firstPiece, sections[1].endPiece)), "a\n");
 }
 

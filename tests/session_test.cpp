@@ -23,7 +23,9 @@ TEST(Session, ScreenAfterLoading) {
     EXPECT_EQ(r.row(4).substr(0, 20), "\xBA\xC3\xC4\xC4\xC4\xC4\xC4\xC4 END \xC4\xC4\xC4\xC4\xC4\xC4\xB4");
     EXPECT_EQ(r.row(5), "\xBA" + std::string(78, ' ') + "\xBA");
     EXPECT_EQ(r.row(22).substr(60), std::string(15, ' ') + "1  5\xBA");  // line 1, column 5 of the waiting text cursor
-    EXPECT_EQ(r.row(23).substr(0, 21), "\xBA" "FNs: 1H 2I 4Q 5D 9F ");
+    EXPECT_EQ(r.row(23).substr(0, 21),
+              "\xBA"
+              "FNs: 1H 2I 4Q 5D 9F ");
     EXPECT_EQ(test::screenAttr(*r.machine, 22, 10), 0x70);
     EXPECT_EQ(test::screenAttr(*r.machine, 23, 1), 0x0F);
     EXPECT_EQ(test::screenAttr(*r.machine, 2, 5), 0xF0);  // the marker: reversed and blinking
@@ -65,16 +67,18 @@ TEST(Session, QuittingAsksOnlyAfterAChange) {
         bool ended;
         std::uint16_t status;
     };
-    for (const Case& c : {Case{"F4", true, 0}, {"Esc \"x\" F4 \"n\"", false, 0}, {"Esc \"x\" F4 \"Y\"", true, 0},
-                          {"Esc \"x\" F4 Alt-Y", true, 0}, {"Esc \"x\" F4 Esc F4 \"y\"", true, 0},
-                          {"Esc \"x\" Ctrl-Break", true, 0}, {"\"typed on the command line\" F4", true, 0},
+    for (const Case& c : {Case{"F4", true, 0},
+                          {"Esc \"x\" F4 \"n\"", false, 0},
+                          {"Esc \"x\" F4 \"Y\"", true, 0},
+                          {"Esc \"x\" F4 Alt-Y", true, 0},
+                          {"Esc \"x\" F4 Esc F4 \"y\"", true, 0},
+                          {"Esc \"x\" Ctrl-Break", true, 0},
+                          {"\"typed on the command line\" F4", true, 0},
                           {"Esc \"x\" F9", true, 1}}) {
         SCOPED_TRACE(c.keys);
         const test::Run r = test::runEditor({"abc\r\n", c.keys});
         EXPECT_EQ(r.result.ended, c.ended);
-        if (c.ended) {
-            EXPECT_EQ(r.status(), c.status);
-        }
+        if (c.ended) { EXPECT_EQ(r.status(), c.status); }
     }
     const test::Run declined = test::runEditor({"abc\r\n", "Esc \"x\" F4 \"n\""});
     EXPECT_EQ(declined.row(23).substr(1, 19), "FNs: 1H 2I 4Q 5D 9F");  // the hint replaced the question at once
@@ -104,10 +108,24 @@ TEST(Session, ModeCheckRefusesByClass) {
         std::uint16_t key;
         bool refused;
     };
-    for (const Case& c : {Case{2, 0x4800, true}, {2, 0x7700, true}, {2, 0x4200, true}, {2, 0x4400, true}, {2, 0x1910, true},
-                          {2, 0x3C00, true}, {2, 0x4B00, false}, {2, 0x0F09, false}, {2, 0x5200, false}, {2, 0x1100, false},
-                          {1, 0x2600, true}, {1, 0x3C00, true}, {1, 0x1E00, true}, {1, 0x4D00, false}, {1, 0x4400, false},
-                          {1, 0x4800, false}, {0, 0x2600, false}, {0, 0x3C00, false}}) {
+    for (const Case& c : {Case{2, 0x4800, true},
+                          {2, 0x7700, true},
+                          {2, 0x4200, true},
+                          {2, 0x4400, true},
+                          {2, 0x1910, true},
+                          {2, 0x3C00, true},
+                          {2, 0x4B00, false},
+                          {2, 0x0F09, false},
+                          {2, 0x5200, false},
+                          {2, 0x1100, false},
+                          {1, 0x2600, true},
+                          {1, 0x3C00, true},
+                          {1, 0x1E00, true},
+                          {1, 0x4D00, false},
+                          {1, 0x4400, false},
+                          {1, 0x4800, false},
+                          {0, 0x2600, false},
+                          {0, 0x3C00, false}}) {
         SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.key));
         test::SessionBench bench(lines(5), 78, 23);
         editor::Session& s = bench.s;
@@ -145,8 +163,18 @@ TEST(Session, TypingFilter) {
         std::string keys;
         std::string text;
     };
-    for (const Case& c : {Case{"Ctrl-A \"b\"", "    bbc\r\n"}, {"Alt-G Ctrl-A", "    \x01" "bc\r\n"}, {"Ctrl-Backspace", "    \x7F" "bc\r\n"},
-                          {"\"\\xE9\"", "    abc\r\n"}, {"Alt-G \"\\xE9\"", "    \xE9" "bc\r\n"}, {"Alt-Z 0x8500", "    abc\r\n"}}) {
+    for (const Case& c : {Case{"Ctrl-A \"b\"", "    bbc\r\n"},
+                          {"Alt-G Ctrl-A",
+                           "    \x01"
+                           "bc\r\n"},
+                          {"Ctrl-Backspace",
+                           "    \x7F"
+                           "bc\r\n"},
+                          {"\"\\xE9\"", "    abc\r\n"},
+                          {"Alt-G \"\\xE9\"",
+                           "    \xE9"
+                           "bc\r\n"},
+                          {"Alt-Z 0x8500", "    abc\r\n"}}) {
         SCOPED_TRACE(c.keys);
         EXPECT_EQ(test::runEditor({"    abc\r\n", "Esc Home " + c.keys + " F9"}).text(), c.text);
     }

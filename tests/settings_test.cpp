@@ -25,9 +25,10 @@ Loaded load(const std::string& toml) {
 }
 
 TEST(Settings, OptionsAreTakenAndBadLinesNamed) {
-    const Loaded good = load("colour = \"0x17\"\nflow = 0\nwindow = \"1,1,20,60\"\nesc-delay = 50\neol = \"crlf\"\n"
-                             "encoding = \"utf8\"\nreverse = true\n[start]\ninsert = true\non-text = true\n"
-                             "left-margin = 1\nkeys = \"alt-w\"\n");
+    const Loaded good = load(
+        "colour = \"0x17\"\nflow = 0\nwindow = \"1,1,20,60\"\nesc-delay = 50\neol = \"crlf\"\n"
+        "encoding = \"utf8\"\nreverse = true\n[start]\ninsert = true\non-text = true\n"
+        "left-margin = 1\nkeys = \"alt-w\"\n");
     EXPECT_EQ(good.problems, std::vector<std::string>{});
     EXPECT_EQ(good.options.colour, "0x17");
     EXPECT_EQ(good.options.flow, 0);  // word wrap while typing turned off
@@ -161,7 +162,7 @@ TEST(Settings, StartModesAreReachedFromWhereTheEditorBegins) {
         launch::StartModes wanted;
         Modes modes;
     } cases[] = {
-        {"text\r\n", {}, {0, 0, 1, 0, 5, 75, 15}},  // as the editor begins
+        {"text\r\n", {}, {0, 0, 1, 0, 5, 75, 15}},                                              // as the editor begins
         {"text\r\n", {true, true, true, std::nullopt, std::nullopt}, {1, 1, 0, 0, 5, 75, 15}},  // insert, ENTER, text
         {"", {true, true, true, std::nullopt, std::nullopt}, {1, 1, 0, 0, 5, 75, 15}},  // an empty text begins so
         {"", {false, false, false, std::nullopt, std::nullopt}, {0, 0, 1, 0, 5, 75, 15}},

@@ -40,7 +40,8 @@ TEST(SmallTerminal, AnyTerminalSmallerThanTheLeastWindowIsRefusedAtTheStart) {
     const test::PtyOutcome outcome = ched.finish();
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_NE(outcome.errors.find("needs a terminal of at least 20 x 6 (columns x rows); this one is 40 x 5"),
-              std::string::npos) << outcome.errors;
+              std::string::npos)
+        << outcome.errors;
     EXPECT_EQ(dir.read("f.txt"), "old\n");
 }
 

@@ -7,13 +7,13 @@
 #include <sstream>
 
 #include "editing/edit_session.h"
-#include "line_keys/whole_line_keys.h"
 #include "editor/screen.h"
 #include "editor/text_image.h"
 #include "host/invocation.h"
 #include "launch/key_script.h"
-#include "saved_checks/filed_lines.h"
+#include "line_keys/whole_line_keys.h"
 #include "ruler/ruler.h"
+#include "saved_checks/filed_lines.h"
 #include "staging/text_form.h"
 #include "text/text_conversion.h"
 
@@ -45,7 +45,8 @@ std::string TempDir::readPath(const std::filesystem::path& file) {
 }
 
 std::string unescaped(const std::string& text) {
-    static const std::map<char, char> named{{'n', '\n'}, {'r', '\r'}, {'t', '\t'}, {'f', '\f'}, {'a', '\a'}, {'\\', '\\'}};
+    static const std::map<char, char> named{{'n', '\n'}, {'r', '\r'}, {'t', '\t'},
+                                            {'f', '\f'}, {'a', '\a'}, {'\\', '\\'}};
     std::string bytes;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\\' || i + 1 == text.size()) {
@@ -137,9 +138,12 @@ editor::SessionArgs benchArgs(int width, int height, std::uint16_t flowOption) {
 }  // namespace
 
 SessionBench::SessionBench(const std::string& text, int width, int height, std::uint16_t flowOption)
-    : machine(std::make_unique<pc::Pc>()), con(*machine), ds(*machine, pc::programDataSegment),
+    : machine(std::make_unique<pc::Pc>()),
+      con(*machine),
+      ds(*machine, pc::programDataSegment),
       s(ds, con, benchArgs(width, height, flowOption)) {
-    for (std::size_t i = 0; i < text.size(); ++i) ds[static_cast<std::uint16_t>(s.textBase + i)] = static_cast<std::uint8_t>(text[i]);
+    for (std::size_t i = 0; i < text.size(); ++i)
+        ds[static_cast<std::uint16_t>(s.textBase + i)] = static_cast<std::uint8_t>(text[i]);
     ds[static_cast<std::uint16_t>(s.textBase + text.size())] = 0;
     s.con.initVideo();
     editor::computeBufferLimits(s);
@@ -186,15 +190,16 @@ std::optional<std::string> lineNotAsFiled(const std::string& saved, const origin
                                    [](const origins::ImageRecord& r) { return r.kind != origins::RecordKind::line; });
     const int flow = optionWord >> 3 & 0x1F;
     if (marks || (flow != 0 && flow != 2)) return std::nullopt;
-    const staging::StagedText staged = staging::stageText("f", saved, true, staging::Encoding::automatic, std::nullopt,
-                                                          true);
+    const staging::StagedText staged =
+        staging::stageText("f", saved, true, staging::Encoding::automatic, std::nullopt, true);
     const std::vector<std::uint8_t> tail = launch::buildTail({"FILE.TXT", optionWord});
     return saved_checks::lineNotAsFiled(filed, editing::EditSession::loadedImage(staged, tail), saved);
 }
 
-HeadlessEdit::HeadlessEdit(const std::string& fileBytes, const std::string& keys, std::uint16_t option,
-                           bool wholeLines, bool enterSplits)
-    : file(fileBytes), optionWord(option),
+HeadlessEdit::HeadlessEdit(const std::string& fileBytes, const std::string& keys, std::uint16_t option, bool wholeLines,
+                           bool enterSplits)
+    : file(fileBytes),
+      optionWord(option),
       staged(staging::stageText("f", file, true, staging::Encoding::automatic, std::nullopt, true)),
       session(staged, "FILE.TXT", true, launch::buildTail({"FILE.TXT", optionWord})) {
     launch::UndoHistory history;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "editing/edit_session.h"
 #include "console/console.h"
+#include "editing/edit_session.h"
 #include "launch/host_program.h"
 #include "origins/image_records.h"
 #include "pc/data_segment.h"
@@ -103,8 +103,8 @@ struct SessionBench {
     console::Console con;
     pc::DataSegment ds;
     editor::Session s;
-    std::string line(int n) const;  // text line n (1 = first), trailing blanks kept
-    int lineCount() const;          // text lines between START and END
+    std::string line(int n) const;           // text line n (1 = first), trailing blanks kept
+    int lineCount() const;                   // text lines between START and END
     std::vector<std::string> lines() const;  // the text lines, trailing blanks dropped
     std::string exported();                  // the text filed back as host text
 };

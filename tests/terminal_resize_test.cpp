@@ -42,7 +42,9 @@ public:
         const winsize size{rows, cols, 0, 0};
         ::ioctl(master_, TIOCSWINSZ, &size);
     }
-    void type(const std::string& bytes) { EXPECT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+    void type(const std::string& bytes) {
+        EXPECT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
 
 private:
     int master_ = -1, slave_ = -1, savedIn_ = -1, savedOut_ = -1;

@@ -20,23 +20,48 @@ const std::string words13 = "aaa bbb ccc ddd eee fff ggg hhh iii jjj kkk lll mmm
 
 const Case cases[] = {
     {"two lines", "abcde\r\nfghij\r\n", 0, {"abcde", "fghij"}, ""},
-    {"long line cut without wrap", std::string(34, 'x') + "\r\n", 0, {std::string(30, 'x'), "xxxx"}, std::string(30, 'x') + "\r\nxxxx\r\n"},
-    {"words wrapped", words13 + "\r\n", 1, {"aaa bbb ccc ddd eee fff ggg", "hhh iii jjj kkk lll mmm"},
+    {"long line cut without wrap",
+     std::string(34, 'x') + "\r\n",
+     0,
+     {std::string(30, 'x'), "xxxx"},
+     std::string(30, 'x') + "\r\nxxxx\r\n"},
+    {"words wrapped",
+     words13 + "\r\n",
+     1,
+     {"aaa bbb ccc ddd eee fff ggg", "hhh iii jjj kkk lll mmm"},
      "aaa bbb ccc ddd eee fff ggg\r\nhhh iii jjj kkk lll mmm\r\n"},
-    {"words cut without wrap", words13 + "\r\n", 0, {"aaa bbb ccc ddd eee fff ggg hh", "h iii jjj kkk lll mmm"},
+    {"words cut without wrap",
+     words13 + "\r\n",
+     0,
+     {"aaa bbb ccc ddd eee fff ggg hh", "h iii jjj kkk lll mmm"},
      "aaa bbb ccc ddd eee fff ggg hh\r\nh iii jjj kkk lll mmm\r\n"},
-    {"paragraph lines joined", "one two\r\nthree\r\n\r\nfour\r\n\r\n\r\nfive\r\n", 1,
-     {"one two three", "", "four", "", "", "five"}, "one two three\r\n\r\nfour\r\n\r\n\r\nfive\r\n"},
+    {"paragraph lines joined",
+     "one two\r\nthree\r\n\r\nfour\r\n\r\n\r\nfive\r\n",
+     1,
+     {"one two three", "", "four", "", "", "five"},
+     "one two three\r\n\r\nfour\r\n\r\n\r\nfive\r\n"},
     {"blank runs shrink with wrap", "  a   b  \r\n", 1, {"a b"}, "a b\r\n"},
     {"blanks kept without wrap", "  a   b  \r\n", 0, {"  a   b"}, "  a   b\r\n"},
     {"a line of 29 is not joined", std::string(29, 'y') + "\r\nzz\r\n", 1, {std::string(29, 'y'), "zz"}, ""},
     {"LF alone never joins", "ab\ncd\n", 1, {"ab", "cd"}, "ab\r\ncd\r\n"},
     {"tab to the first stop", "\tx\r\n", 1, {"    x"}, "    x\r\n"},
-    {"tab to the last stop fills the line", std::string(27, 'q') + "\tr\r\n", 0, {std::string(27, 'q'), "r"},
+    {"tab to the last stop fills the line",
+     std::string(27, 'q') + "\tr\r\n",
+     0,
+     {std::string(27, 'q'), "r"},
      std::string(27, 'q') + "\r\nr\r\n"},
     {"user mark on its own line", "a\r\n\x0C\x07\r\nb\r\n", 0, {"a", "\x0C.... USER PAGE ....", "", "b"}, ""},
-    {"lone form feeds vanish", "a\x0C\x0C\r\n\x0C\x0C\x07\r\n", 0, {"a", "\x0C.... USER PAGE ....", ""}, "a\r\n\x0C\x07\r\n"},
-    {"user mark after characters", "ab\x0C\x07" "cd\r\n", 0, {"ab\x0C.... USER PAGE ....", "cd"}, "ab\x0C\x07\r\ncd\r\n"},
+    {"lone form feeds vanish",
+     "a\x0C\x0C\r\n\x0C\x0C\x07\r\n",
+     0,
+     {"a", "\x0C.... USER PAGE ....", ""},
+     "a\r\n\x0C\x07\r\n"},
+    {"user mark after characters",
+     "ab\x0C\x07"
+     "cd\r\n",
+     0,
+     {"ab\x0C.... USER PAGE ....", "cd"},
+     "ab\x0C\x07\r\ncd\r\n"},
     {"NUL ends the text", std::string("ab\r\ncd\0ef\r\n", 11), 0, {"ab", "cd"}, "ab\r\ncd\r\n"},
     {"CR alone ends a line", "ab\rcd\r", 0, {"ab", "cd"}, "ab\r\ncd\r\n"},
 };
@@ -49,13 +74,10 @@ TEST(TextConversion, HowAPreparedRecordIsFiled) {
         text::RecordKind kind;
         std::string filed;
     } cases[] = {
-        {"abc   ", text::RecordKind::line, "abc\r\n"},
-        {"      ", text::RecordKind::line, "\r\n"},
-        {"\f\a    ", text::RecordKind::userMark, "\f\a"},
-        {"\f     ", text::RecordKind::automaticMark, "\f"},
+        {"abc   ", text::RecordKind::line, "abc\r\n"},       {"      ", text::RecordKind::line, "\r\n"},
+        {"\f\a    ", text::RecordKind::userMark, "\f\a"},    {"\f     ", text::RecordKind::automaticMark, "\f"},
         {"\f\a  x ", text::RecordKind::line, "\f\a  x\r\n"},  // a form feed typed before text
-        {"\fx    ", text::RecordKind::line, "\fx\r\n"},
-        {" \f    ", text::RecordKind::line, " \f\r\n"},
+        {"\fx    ", text::RecordKind::line, "\fx\r\n"},      {" \f    ", text::RecordKind::line, " \f\r\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(text::filingOf(c.prepared).kind, c.kind) << c.prepared;
@@ -87,10 +109,16 @@ TEST(TextConversion, AutomaticMarkExportsAsALoneFormFeed) {
 }
 
 TEST(TextConversion, TypedFormFeedKeepsTheCharactersAfterIt) {
-    test::SessionBench bench("abc def\r\n\x0C" "xy\r\n", 30);
+    test::SessionBench bench(
+        "abc def\r\n\x0C"
+        "xy\r\n",
+        30);
     bench.s.at(static_cast<std::uint16_t>(bench.s.textBase + 30 + 3)) = 0x0C;  // typed over the blank
-    bench.s.at(static_cast<std::uint16_t>(bench.s.textBase + 60)) = 0x0C;       // a typed one starting a line
-    EXPECT_EQ(bench.exported(), "abc\x0C" "def\r\n\x0C" "y\r\n");
+    bench.s.at(static_cast<std::uint16_t>(bench.s.textBase + 60)) = 0x0C;      // a typed one starting a line
+    EXPECT_EQ(bench.exported(),
+              "abc\x0C"
+              "def\r\n\x0C"
+              "y\r\n");
 }
 
 }  // namespace
@@ -115,7 +143,8 @@ TEST(TextConversion, TabsBetweenIndentedMargins) {
         s.marginWidth = 17;
         s.wrapMode = 1;
         const auto source = static_cast<std::uint16_t>(s.scratchBase - c.stream.size());
-        for (std::size_t i = 0; i < c.stream.size(); ++i) s.at(static_cast<std::uint16_t>(source + i)) = static_cast<std::uint8_t>(c.stream[i]);
+        for (std::size_t i = 0; i < c.stream.size(); ++i)
+            s.at(static_cast<std::uint16_t>(source + i)) = static_cast<std::uint8_t>(c.stream[i]);
         s.at(s.scratchBase) = 0;
         s.flowSource = source;
         s.flowSourceEnd = s.scratchBase;
@@ -127,9 +156,7 @@ TEST(TextConversion, TabsBetweenIndentedMargins) {
             return text.erase(text.find_last_not_of(' ') + 1);
         };
         EXPECT_EQ(line(2), c.first);
-        if (!c.second.empty()) {
-            EXPECT_EQ(line(3), c.second);
-        }
+        if (!c.second.empty()) { EXPECT_EQ(line(3), c.second); }
     }
 }
 
@@ -148,9 +175,13 @@ TEST(TextConversion, TypedFormFeedsAtFiling) {
     struct Case {
         std::string keys, filed;
     };
-    for (const Case& c : {Case{"Ctrl-L", "a\r\n\x0C\x07" "b\r\n"},
+    for (const Case& c : {Case{"Ctrl-L",
+                               "a\r\n\x0C\x07"
+                               "b\r\n"},
                           {"\"xy\" Ctrl-L", "a\r\nxy\x0C\x07\r\nb\r\n"},
-                          {"\"ab\" Ctrl-L \"cd\"", "a\r\nab\x0C" "cd\r\nb\r\n"},
+                          {"\"ab\" Ctrl-L \"cd\"",
+                           "a\r\nab\x0C"
+                           "cd\r\nb\r\n"},
                           {"\"end\" Ctrl-L \".\"", "a\r\nend\x0C.\r\nb\r\n"}}) {
         SCOPED_TRACE(c.keys);
         EXPECT_EQ(filedIn30("a\r\n\r\nb\r\n", "Down Alt-G " + c.keys).text(), c.filed);
@@ -184,9 +215,14 @@ TEST(TextConversion, TabNeverGluesWords) {
         std::string host, line;
     };
     const std::string x73(73, 'x');
-    for (const Case& c : {Case{30, "abc\tZ", "abc Z"}, {30, "abcd\tZ", "abcd     Z"}, {30, "abcde\tZ", "abcde    Z"},
-                          {30, "_LIMITS_H\t1", "_LIMITS_H     1"}, {30, "\t\tZ", "         Z"},
-                          {78, x73 + "\tZ", x73 + " Z"}, {78, x73 + "x\tZ", x73 + "x Z"}, {78, x73 + "xx\tZ", x73 + "xx Z"}}) {
+    for (const Case& c : {Case{30, "abc\tZ", "abc Z"},
+                          {30, "abcd\tZ", "abcd     Z"},
+                          {30, "abcde\tZ", "abcde    Z"},
+                          {30, "_LIMITS_H\t1", "_LIMITS_H     1"},
+                          {30, "\t\tZ", "         Z"},
+                          {78, x73 + "\tZ", x73 + " Z"},
+                          {78, x73 + "x\tZ", x73 + "x Z"},
+                          {78, x73 + "xx\tZ", x73 + "xx Z"}}) {
         SCOPED_TRACE(c.host);
         test::SessionBench bench(c.host + "\r\n", c.width);
         EXPECT_EQ(bench.lines().front(), c.line);

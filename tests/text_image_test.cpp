@@ -12,16 +12,19 @@ TEST(TextImage, MoveRangeDirectionsAndResults) {
     editor::Session& s = bench.s;
     const std::uint16_t base = 0x8000;
     auto put = [&](const std::string& text) {
-        for (std::size_t i = 0; i < text.size(); ++i) s.at(static_cast<std::uint16_t>(base + i)) = static_cast<std::uint8_t>(text[i]);
+        for (std::size_t i = 0; i < text.size(); ++i)
+            s.at(static_cast<std::uint16_t>(base + i)) = static_cast<std::uint8_t>(text[i]);
     };
-    auto get = [&](int n) { return std::string(reinterpret_cast<const char*>(&s.at(base)), static_cast<std::size_t>(n)); };
+    auto get = [&](int n) {
+        return std::string(reinterpret_cast<const char*>(&s.at(base)), static_cast<std::size_t>(n));
+    };
     put("abcdefgh");
     EXPECT_EQ(editor::moveRange(s, base + 2, base + 4, base + 2), base + 5);  // onto itself
     EXPECT_EQ(editor::moveRange(s, base + 2, base + 4, base), base + 3);      // down: names the new start
     EXPECT_EQ(get(8), "cdedefgh");
     put("abcdefgh");
     EXPECT_EQ(editor::moveRange(s, base, base + 2, base + 4), base + 1);  // up: names the new end
-    EXPECT_EQ(get(8), "ababcfgh");  // the old first bytes stay below
+    EXPECT_EQ(get(8), "ababcfgh");                                        // the old first bytes stay below
     EXPECT_EQ(editor::moveRange(s, base + 3, base + 2, base), base);      // an empty range moves nothing
 }
 
@@ -33,9 +36,7 @@ TEST(TextImage, FreeSpaceRule) {
         s.textLimit = static_cast<std::uint16_t>(end + limitAbove);
         try {
             editor::requireRoom(s, n);
-        } catch (const editor::RaisedError& e) {
-            return e.message;
-        }
+        } catch (const editor::RaisedError& e) { return e.message; }
         return "granted";
     };
     EXPECT_EQ(refusal(40, 20), "granted");
@@ -63,9 +64,15 @@ TEST(TextImage, BlockBoundsFollowSingleLineChanges) {
         int newFirst, newLast;  // 0, 0 = no block
     };
     using enum editor::LineChange;
-    for (const Case& c : {Case{3, 5, 2, insertedAfter, 4, 6}, {3, 5, 3, insertedAfter, 3, 6}, {3, 5, 5, insertedAfter, 3, 5},
-                          {3, 5, 6, insertedAfter, 3, 5}, {3, 5, 2, deleted, 2, 4}, {3, 5, 3, deleted, 3, 4},
-                          {3, 5, 5, deleted, 3, 4}, {4, 4, 4, deleted, 0, 0}, {4, 4, 7, deleted, 4, 4}}) {
+    for (const Case& c : {Case{3, 5, 2, insertedAfter, 4, 6},
+                          {3, 5, 3, insertedAfter, 3, 6},
+                          {3, 5, 5, insertedAfter, 3, 5},
+                          {3, 5, 6, insertedAfter, 3, 5},
+                          {3, 5, 2, deleted, 2, 4},
+                          {3, 5, 3, deleted, 3, 4},
+                          {3, 5, 5, deleted, 3, 4},
+                          {4, 4, 4, deleted, 0, 0},
+                          {4, 4, 7, deleted, 4, 4}}) {
         SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.last) + " @" + std::to_string(c.line));
         test::SessionBench bench("", w);
         editor::Session& s = bench.s;

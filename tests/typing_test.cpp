@@ -53,12 +53,18 @@ void expectTyped(const std::vector<Case>& cases) {
 
 TEST(Typing, OverwriteAcrossTheRightMargin) {
     expectTyped({
-        {"wrap off goes on on the next line", "\r\n\r\n", "\"" + a(71) + "bc\"", 0x0700, pad + a(71) + "\r\n" + pad + "bc\r\n", hint},
-        {"wrap off on the last line", "\r\n", "\"" + a(71) + "b\"", 0x0700, pad + a(70) + "b\r\n", "At END-of-FILE !!!!"},
-        {"a blank past the margin opens a line", "\r\n", "\"" + a(71) + " z\"", 0x0710, pad + a(71) + "\r\n" + pad + "z\r\n", hint},
-        {"the word at the margin is carried", "\r\n", "\"" + a(66) + " bbbbc\"", 0x0710, pad + a(66) + "\r\n" + pad + "bbbbc\r\n", hint},
-        {"a blank at the margin carries nothing", "\r\n", "\"" + a(70) + " x\"", 0x0710, pad + a(70) + "\r\n" + pad + "x\r\n", hint},
-        {"a word wider than the margins stays", "\r\n", "\"" + a(71) + "b\"", 0x0710, pad + a(71) + "\r\n" + pad + "b\r\n", hint},
+        {"wrap off goes on on the next line", "\r\n\r\n", "\"" + a(71) + "bc\"", 0x0700,
+         pad + a(71) + "\r\n" + pad + "bc\r\n", hint},
+        {"wrap off on the last line", "\r\n", "\"" + a(71) + "b\"", 0x0700, pad + a(70) + "b\r\n",
+         "At END-of-FILE !!!!"},
+        {"a blank past the margin opens a line", "\r\n", "\"" + a(71) + " z\"", 0x0710,
+         pad + a(71) + "\r\n" + pad + "z\r\n", hint},
+        {"the word at the margin is carried", "\r\n", "\"" + a(66) + " bbbbc\"", 0x0710,
+         pad + a(66) + "\r\n" + pad + "bbbbc\r\n", hint},
+        {"a blank at the margin carries nothing", "\r\n", "\"" + a(70) + " x\"", 0x0710,
+         pad + a(70) + "\r\n" + pad + "x\r\n", hint},
+        {"a word wider than the margins stays", "\r\n", "\"" + a(71) + "b\"", 0x0710,
+         pad + a(71) + "\r\n" + pad + "b\r\n", hint},
     });
 }
 
@@ -68,11 +74,14 @@ TEST(Typing, InsertModeRoomAndWrap) {
     expectTyped({
         {"insert shifts the line", pad + "abc\r\n", "Ins \"xy\"", 0x0700, pad + "xyabc\r\n", hint},
         {"margin zone text leaves no room", marginZoneLine, "Ins \"x\"", 0x0700, marginZoneLine, "Line already full  "},
-        {"wrap carries the margin zone alone", marginZoneLine, "Ins \"x\"", 0x0710, pad + "xabc\r\n" + pad + "Z\r\n", hint},
-        {"cursor before the last word", fullLine, "Ins \"x\"", 0x0710, pad + "x" + a(60) + "\r\n" + pad + a(10, 'b') + "\r\n", hint},
+        {"wrap carries the margin zone alone", marginZoneLine, "Ins \"x\"", 0x0710, pad + "xabc\r\n" + pad + "Z\r\n",
+         hint},
+        {"cursor before the last word", fullLine, "Ins \"x\"", 0x0710,
+         pad + "x" + a(60) + "\r\n" + pad + a(10, 'b') + "\r\n", hint},
         {"cursor inside the last word", fullLine, "Ins Ctrl-Right Right*2 \"x\"", 0x0710,
          pad + a(60) + "\r\n" + pad + "bbx" + a(8, 'b') + "\r\n", hint},
-        {"a word filling the margins", pad + a(71) + "\r\n", "Ins \"x\"", 0x0710, pad + a(71) + "\r\n", "Line already full  "},
+        {"a word filling the margins", pad + a(71) + "\r\n", "Ins \"x\"", 0x0710, pad + a(71) + "\r\n",
+         "Line already full  "},
     });
 }
 
@@ -80,9 +89,12 @@ TEST(Typing, DeletingNeverJoinsLines) {
     struct Case {
         std::string keys, text;
     };
-    for (const Case& c : {Case{"Backspace", pad + "abc\r\n" + pad + "def\r\n"}, {"Right Backspace", pad + "bc\r\n" + pad + "def\r\n"},
-                          {"Del", pad + "bc\r\n" + pad + "def\r\n"}, {"End Del Del", pad + "abc\r\n" + pad + "def\r\n"},
-                          {"End Left Del", pad + "ab\r\n" + pad + "def\r\n"}, {"Home Left Del", pad + "abc\r\n" + pad + "def\r\n"}}) {
+    for (const Case& c : {Case{"Backspace", pad + "abc\r\n" + pad + "def\r\n"},
+                          {"Right Backspace", pad + "bc\r\n" + pad + "def\r\n"},
+                          {"Del", pad + "bc\r\n" + pad + "def\r\n"},
+                          {"End Del Del", pad + "abc\r\n" + pad + "def\r\n"},
+                          {"End Left Del", pad + "ab\r\n" + pad + "def\r\n"},
+                          {"Home Left Del", pad + "abc\r\n" + pad + "def\r\n"}}) {
         SCOPED_TRACE(c.keys);
         EXPECT_EQ(typed(pad + "abc\r\n" + pad + "def\r\n", c.keys).text, c.text);
     }
@@ -158,7 +170,8 @@ namespace {
 // Words typed with wrap on land as a greedy fill of the 71 columns between the margins.
 TEST(Typing, ParagraphTypedWithWrapIsFiledWrappedAtTheMargin) {
     std::string paragraph;
-    for (int i = 0; paragraph.size() < 400; ++i) paragraph += std::string(1 + i * 7 % 9, static_cast<char>('a' + i % 26)) + " ";
+    for (int i = 0; paragraph.size() < 400; ++i)
+        paragraph += std::string(1 + i * 7 % 9, static_cast<char>('a' + i % 26)) + " ";
     paragraph.pop_back();
     std::string expected, line;
     std::stringstream words(paragraph);
@@ -199,7 +212,8 @@ TEST(Typing, FullLineFlagGivesBackTheTextsOwnCell) {
         std::string keys;
         std::uint8_t attr;
     };
-    for (const Case& c : {Case{"Ins", 0x07}, {"Esc Ins", 0x07}, {"Ctrl-Right Esc", 0xF0}, {"Ctrl-Right Esc Esc", 0x07}}) {
+    for (const Case& c :
+         {Case{"Ins", 0x07}, {"Esc Ins", 0x07}, {"Ctrl-Right Esc", 0xF0}, {"Ctrl-Right Esc Esc", 0x07}}) {
         SCOPED_TRACE(c.keys);
         const test::Run r = test::runEditor({zoneLine, "Esc Ins \"x\" " + c.keys});
         EXPECT_EQ(r.row(2)[75], ' ');

@@ -177,7 +177,7 @@ TEST(Undo, TheUndoneTextIsSavedByteForByte) {
     const std::filesystem::path file = dir.write("f.txt", text);
     test::PtyChed ched({file});
     ASSERT_TRUE(ched.typeInText("\x1b[B\x1b[15~"));  // Down, F5: "two" goes
-    ched.type("\x1a");                                // Ctrl-Z: and comes back
+    ched.type("\x1a");                               // Ctrl-Z: and comes back
     ched.type(test::keys::f9);
     EXPECT_EQ(ched.finish().exitCode, 0);
     EXPECT_EQ(dir.read("f.txt"), text);
@@ -243,8 +243,8 @@ std::string joined(const std::vector<std::string>& steps, std::size_t from, std:
 TEST(Undo, FromACheckpointAsFromTheStart) {
     const std::string text = wordLines(60);
     const std::vector<std::string> steps = TypingSteps(900).keys;  // about 2,700 keys
-    const Outcome undone = runWithUndo(text, "Esc" + joined(steps, 0, 600) + " Ctrl-Z" + joined(steps, 600, 900) +
-                                                 " Ctrl-Z Ctrl-Z");
+    const Outcome undone =
+        runWithUndo(text, "Esc" + joined(steps, 0, 600) + " Ctrl-Z" + joined(steps, 600, 900) + " Ctrl-Z Ctrl-Z");
     const Outcome never = runWithUndo(text, "Esc" + joined(steps, 0, 599) + joined(steps, 600, 898));
     EXPECT_EQ(undone.screen, never.screen);
     EXPECT_EQ(undone.filed, never.filed);

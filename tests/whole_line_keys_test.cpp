@@ -3,13 +3,13 @@
 // headless with the keys the host gives the editor for each key.
 #include <gtest/gtest.h>
 
-#include "editing/edit_session.h"
-#include "line_keys/go_to_line.h"
-#include "line_keys/whole_line_keys.h"
 #include "console/key_words.h"
+#include "editing/edit_session.h"
 #include "host/result_status.h"
 #include "launch/key_script.h"
 #include "launch/start_modes.h"
+#include "line_keys/go_to_line.h"
+#include "line_keys/whole_line_keys.h"
 #include "staging/text_form.h"
 #include "support.h"
 
@@ -36,8 +36,9 @@ std::string words(int n) {
 // command row for the first line, `a`; Down goes to the long line's first row.
 TEST(WholeLineKeys, KeysThatTakeLinesTakeWholeLines) {
     const std::string line = words(30), longer = words(75);
-    const std::string paragraph = "a commit paragraph typed with word wrap goes on in the rows it opens, and a line "
-                                  "added after it comes after all of them";
+    const std::string paragraph =
+        "a commit paragraph typed with word wrap goes on in the rows it opens, and a line "
+        "added after it comes after all of them";
     struct Case {
         std::string what, file, keys, saved;
     };
@@ -66,11 +67,9 @@ TEST(WholeLineKeys, KeysThatTakeLinesTakeWholeLines) {
               "a\n" + line + "\nz\n" + line + "\n"},
              {"the cursor stays where Alt-L was pressed", file, "Esc Down Down Alt-L \"Q\"",
               "a\n" + line.substr(0, 82) + "Q" + line.substr(83) + "\nz\n"},
-             {"End on the first row goes to the end of the line", file, "Esc Down End \"!\"",
-              "a\n" + line + "!\nz\n"},
+             {"End on the first row goes to the end of the line", file, "Esc Down End \"!\"", "a\n" + line + "!\nz\n"},
              {"a line word wrap went on with, F2 on its first row", "a\n",
-              "Esc Alt-I \"" + paragraph + "\" Up F2 \"next\"",
-              "a\n    " + paragraph + "\n    next\n"},
+              "Esc Alt-I \"" + paragraph + "\" Up F2 \"next\"", "a\n    " + paragraph + "\n    next\n"},
          }) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(saved(c.file, c.keys), c.saved);
@@ -88,12 +87,12 @@ TEST(WholeLineKeys, EnterSplitsALineWhereItHasTextFromTheCursorOn) {
         std::string what, file, keys, saved;
     };
     for (const Case& c : {
-             Case{"inside a line", "    hello world\n", "Esc Alt-X Home Right Right Right Right Right Right Enter \"Q\"",
-                  "    hello \n    Qorld\n"},
+             Case{"inside a line", "    hello world\n",
+                  "Esc Alt-X Home Right Right Right Right Right Right Enter \"Q\"", "    hello \n    Qorld\n"},
              {"on its first character", "    hello\n", "Esc Alt-X Home Enter \"Q\"", "    \n    Qello\n"},
              {"after its last: an empty line", "    hello\nz\n", "Esc Alt-X End Enter \"Q\"", "    hello\n    Q\nz\n"},
-             {"on the first row of a long line", "a\n" + line + "\nz\n",
-              "Esc Down Alt-X Home Enter \"Q\"", "a\nw00 \n    Q01" + line.substr(7) + "\nz\n"},
+             {"on the first row of a long line", "a\n" + line + "\nz\n", "Esc Down Alt-X Home Enter \"Q\"",
+              "a\nw00 \n    Q01" + line.substr(7) + "\nz\n"},
              {"undone in one step", "    hello world\n",
               "Esc Alt-X Home Right Right Right Right Right Right Enter Ctrl-Z \"Q\"", "    hello Qorld\n"},
              {"a page mark is not split: a line after it", "a\n\f\a\nb\n", "Esc Alt-X Down Enter", "a\n\f\a\n\nb\n"},
@@ -133,7 +132,7 @@ TEST(WholeLineKeys, TypingOnAnyRowOfALongLineChangesOnlyWhatWasTyped) {
     }();
     for (const int length : {74, 77, 78, 79, 120, 156, 157, 300, -80, -160}) {
         std::string line = length > 0 ? words.substr(0, static_cast<std::size_t>(length))
-                                       : std::string(static_cast<std::size_t>(-length), 'd');  // no blank
+                                      : std::string(static_cast<std::size_t>(-length), 'd');  // no blank
         if (line.back() == ' ') line.back() = 'e';
         for (const bool insert : {true, false})
             for (const bool wrap : {true, false})
@@ -146,10 +145,14 @@ TEST(WholeLineKeys, TypingOnAnyRowOfALongLineChangesOnlyWhatWasTyped) {
                         const std::string keys = readyStart(insert) + (wrap ? "" : " Alt-W") + " Down" +
                                                  times("Down", row) + " Home" + times("Right", col) + " \"X\"";
                         std::string typed = line;
-                        if (at >= typed.size()) typed += std::string(at - typed.size(), ' ') + "X";
-                        else if (insert) typed.insert(at, "X");
-                        else typed[at] = 'X';
-                        const std::string saved = test::HeadlessEdit("a\n" + line + "\nz\n", keys, 0x0710, true, true).saved();
+                        if (at >= typed.size())
+                            typed += std::string(at - typed.size(), ' ') + "X";
+                        else if (insert)
+                            typed.insert(at, "X");
+                        else
+                            typed[at] = 'X';
+                        const std::string saved =
+                            test::HeadlessEdit("a\n" + line + "\nz\n", keys, 0x0710, true, true).saved();
                         const bool fullWithoutBlank = length < 0 && insert && at < line.size() - line.size() % width;
                         EXPECT_EQ(saved, "a\n" + (fullWithoutBlank ? line : typed) + "\nz\n");
                     }
@@ -182,14 +185,19 @@ TEST(WholeLineKeys, MovesToAFileLineCountItsRows) {
         std::string file;
         std::size_t line, downs, lines;
     } cases[] = {
-        {"a\nb\nc\n", 3, 2, 3}, {"a\r\nb\r\nc\r\n", 2, 1, 3},   {"a\rb\rc\r", 3, 2, 3},
-        {"a\nb", 2, 1, 2},       {"a\n", 9, 0, 1},                 {"short\n" + longLine + "\ntarget\n", 3, 4, 3},
-        {"x\n" + longLine, 1, 0, 2}, {"x\n" + longLine + "\ny\n", 9, 4, 3},
+        {"a\nb\nc\n", 3, 2, 3},
+        {"a\r\nb\r\nc\r\n", 2, 1, 3},
+        {"a\rb\rc\r", 3, 2, 3},
+        {"a\nb", 2, 1, 2},
+        {"a\n", 9, 0, 1},
+        {"short\n" + longLine + "\ntarget\n", 3, 4, 3},
+        {"x\n" + longLine, 1, 0, 2},
+        {"x\n" + longLine + "\ny\n", 9, 4, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.substr(0, 12) + " " + std::to_string(c.line));
-        const staging::StagedText staged = staging::stageText("f", c.file, true, staging::Encoding::automatic,
-                                                              std::nullopt, true);
+        const staging::StagedText staged =
+            staging::stageText("f", c.file, true, staging::Encoding::automatic, std::nullopt, true);
         editing::EditSession session(staged, "FILE.TXT", true, launch::buildTail({"FILE.TXT", 0x0700}));
         struct AtFirstWait : session::SessionObserver {
             std::function<void(const editor::Session&)> look;

@@ -3,15 +3,21 @@
 #include <langinfo.h>
 
 #include <algorithm>
-#include <new>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <cstring>
+#include <ctime>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
+#include "app/terminal_session.h"
+#include "cli/say.h"
+#include "disk/opened_file.h"
+#include "disk/saving.h"
+#include "disk/signal_guard.h"
+#include "disk/stale_temporaries.h"
 #include "editing/edit_plan.h"
 #include "editing/edit_session.h"
 #include "editing/filing.h"
@@ -19,12 +25,6 @@
 #include "editing/section_fit.h"
 #include "editing/sectioned_file.h"
 #include "editing/sections.h"
-#include "app/terminal_session.h"
-#include "cli/say.h"
-#include "disk/opened_file.h"
-#include "disk/saving.h"
-#include "disk/signal_guard.h"
-#include "disk/stale_temporaries.h"
 #include "host/invocation.h"
 #include "journal/journal_writer.h"
 #include "staging/text_form.h"
@@ -54,12 +54,14 @@ void refuseATooSmallTerminal(const editing::EditPlan& p, const disk::OpenedFile&
 // The whole file as one section when the editor holds it, else cut into
 // sections of about half of what it holds.
 std::vector<editing::SectionBounds> sectionsFor(const staging::StagedText& staged, const editing::EditPlan& p,
-                                       const disk::OpenedFile& opened) {
+                                                const disk::OpenedFile& opened) {
     if (editing::editorHolds(staged, p, opened)) return {{0, staged.pieceCount()}};
     const int width = editing::lineWidthOf(p, opened);
-    std::vector<editing::SectionBounds> sections = editing::cutIntoSections(staged, width, editing::sectionLimits(width));
+    std::vector<editing::SectionBounds> sections =
+        editing::cutIntoSections(staged, width, editing::sectionLimits(width));
     if (sections.size() > editing::maxSections)
-        throw disk::HostFileError{p.file.string() + ": " + editing::withCommas(static_cast<long long>(sections.size())) +
+        throw disk::HostFileError{p.file.string() + ": " +
+                                  editing::withCommas(static_cast<long long>(sections.size())) +
                                   " sections of this window's size; ched edits a file in at most " +
                                   editing::withCommas(static_cast<long long>(editing::maxSections)) +
                                   ": split the file, or widen the window"};
@@ -68,8 +70,11 @@ std::vector<editing::SectionBounds> sectionsFor(const staging::StagedText& stage
 
 // What a journal of this session begins with: the file as it stands and the text its keys start from.
 journal::JournalHeader journalHeaderFor(const cli::EditOptions& o, const disk::OpenedFile& opened, bool utf8) {
-    return {static_cast<std::int64_t>(std::time(nullptr)), opened.target.string(), opened.identity,
-            editing::sessionSettings(o, utf8), opened.bytes,
+    return {static_cast<std::int64_t>(std::time(nullptr)),
+            opened.target.string(),
+            opened.identity,
+            editing::sessionSettings(o, utf8),
+            opened.bytes,
             journal::journalName(opened.name).string()};
 }
 
@@ -122,14 +127,15 @@ disk::HostFileError recoveryFailed(const editing::SectionedFile& file, std::size
 // runs them again when the editor starts (one the editor cannot take makes
 // the journal unfit); every other section is filed from its keys now, as
 // leaving it did.
-void takeUpSections(editing::RecoveredSections recovered, editing::SectionedFile& file, const cli::EditOptions& o, const editing::EditPlan& p,
-                    const disk::OpenedFile& opened, const journal::JournalWriter& journal) {
+void takeUpSections(editing::RecoveredSections recovered, editing::SectionedFile& file, const cli::EditOptions& o,
+                    const editing::EditPlan& p, const disk::OpenedFile& opened, const journal::JournalWriter& journal) {
     const std::size_t at = recovered.section;
     for (auto& [section, history] : recovered.histories) {
         if (section >= file.count()) throw recoveryFailed(file, at, p, opened, journal);
         file.history(section) = std::move(history);
         if (section == at) continue;
-        editing::EditSession edit(file.staged(section), editing::editorName(p.file), opened.identity.exists, editing::tailFor(p, opened), o.mono);
+        editing::EditSession edit(file.staged(section), editing::editorName(p.file), opened.identity.exists,
+                                  editing::tailFor(p, opened), o.mono);
         if (!edit.fits(file.history(section)) || !file.keepAsFiled(section, edit))
             throw recoveryFailed(file, at, p, opened, journal);
     }
@@ -142,8 +148,8 @@ void takeUpSections(editing::RecoveredSections recovered, editing::SectionedFile
 int edit(const cli::EditOptions& given, int& stoppedBy) {
     disk::OpenedFile opened = disk::openForEditing(given.file, disk::systemIo());
     for (const fs::path& rescue : disk::clearStaleTemporaries(opened, disk::systemIo()))
-        cli::complain(opened.name.string() + ": a save that was cut short left text found nowhere else; it is kept in " +
-                 rescue.string());
+        cli::complain(opened.name.string() +
+                      ": a save that was cut short left text found nowhere else; it is kept in " + rescue.string());
     editing::SessionStart start = editing::startSession(opened);
     if (start.leave) return 0;
     cli::EditOptions o = given;
@@ -151,8 +157,8 @@ int edit(const cli::EditOptions& given, int& stoppedBy) {
     if (start.recovering) takeUpRecovered(start, o, opened, utf8);
     const editing::EditPlan p = editing::plan(o);
     refuseATooSmallTerminal(p, opened);
-    const staging::StagedText staged = staging::stageText(p.file.string(), opened.bytes, opened.identity.exists,
-                                                          p.encoding, p.eol, utf8, p.tabWidth);
+    const staging::StagedText staged =
+        staging::stageText(p.file.string(), opened.bytes, opened.identity.exists, p.encoding, p.eol, utf8, p.tabWidth);
     editing::SectionedFile file(opened.bytes, staged, sectionsFor(staged, p, opened));
     if ((stoppedBy = disk::SignalGuard::stopSignal()) != 0) return 1;  // asked to stop before anything was edited
     std::optional<journal::JournalWriter> journal = journalFor(start, o, opened, utf8);
@@ -179,7 +185,8 @@ int edit(const cli::EditOptions& given, int& stoppedBy) {
         return 0;
     }
     if (status.fileTooBigForTheBuffer() || status.tooBigForWindow())
-        throw disk::HostFileError{p.file.string() + ": " + editing::tooLongALine(file, at, editing::lineWidthOf(p, opened))};
+        throw disk::HostFileError{p.file.string() + ": " +
+                                  editing::tooLongALine(file, at, editing::lineWidthOf(p, opened))};
     if (!text) throw disk::HostFileError{p.file.string() + ": " + statusMessage(status)};
     return editing::keepFiledText(opened, *text, stoppedBy, journal ? &*journal : nullptr, rescue, disk::systemIo());
 }
@@ -202,13 +209,12 @@ int editFile(const cli::EditOptions& o) {
     int code = 1, stoppedBy = 0;
     try {
         code = edit(o, stoppedBy);
-    } catch (const disk::HostFileError& e) {
-        cli::complain(e.message);
-    } catch (const std::runtime_error& e) {
+    } catch (const disk::HostFileError& e) { cli::complain(e.message); } catch (const std::runtime_error& e) {
         cli::complain(e.what());
     } catch (const std::bad_alloc&) {
-        cli::complain(o.file + ": not enough memory (ched needs about 8 bytes for each byte of the file); "
-                          "the file on disk is whole, and any keys typed are offered again next time");
+        cli::complain(o.file +
+                      ": not enough memory (ched needs about 8 bytes for each byte of the file); "
+                      "the file on disk is whole, and any keys typed are offered again next time");
     }
     if (stoppedBy == 0 && disk::SignalGuard::stopSignal() != 0) disk::SignalGuard::obeyStop();  // held while saving
     return code;

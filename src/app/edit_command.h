@@ -11,7 +11,6 @@
 
 namespace app {
 
-
 // Returns the exit code; throws std::invalid_argument on a bad option value,
 // before anything else happens.
 int editFile(const cli::EditOptions& options);

@@ -36,7 +36,8 @@ int editCommand(std::vector<std::string> args) {
     table.insert(table.begin(), {helpOption, versionOption});
     try {
         cli::parseOptions({args.begin() + 1, args.end()}, table, [&](const std::string& file) {
-            if (!options.file.empty()) throw std::invalid_argument("one FILE only, and " + options.file + " came first");
+            if (!options.file.empty())
+                throw std::invalid_argument("one FILE only, and " + options.file + " came first");
             options.file = file;
         });
     } catch (const cli::HelpAsked&) {
@@ -62,8 +63,11 @@ int runCommand(const std::vector<std::string>& args) {
                                                                   : "ched run takes no " + argument);
         });
     } catch (const cli::HelpAsked&) {
-        cli::say("ched run [options]: run the editor headless with a key script and print a JSON report\n\n"
-                 "Options of ched run:\n" + cli::optionsHelp(table), STDOUT_FILENO);
+        cli::say(
+            "ched run [options]: run the editor headless with a key script and print a JSON report\n\n"
+            "Options of ched run:\n" +
+                cli::optionsHelp(table),
+            STDOUT_FILENO);
         return 0;
     }
     cli::say(app::runHeadless(options), STDOUT_FILENO);

@@ -39,7 +39,8 @@ char driveLetter(const std::string& text) {
 std::vector<std::uint8_t> tailFrom(const RunOptions& o) {
     if (!o.tailHex.empty()) return parseHex(o.tailHex);
     const auto [first, second] = splitAt(o.corners, ',', "--corners");
-    launch::TailRequest request{o.name, static_cast<std::uint16_t>(cli::parseNumber(o.optionWord, 0xFFFF, "--option-word")),
+    launch::TailRequest request{o.name,
+                                static_cast<std::uint16_t>(cli::parseNumber(o.optionWord, 0xFFFF, "--option-word")),
                                 static_cast<std::uint16_t>(cli::parseNumber(first, 0xFFFF, "--corners")),
                                 static_cast<std::uint16_t>(cli::parseNumber(second, 0xFFFF, "--corners"))};
     std::vector<std::uint8_t> tail = launch::buildTail(request);
@@ -67,9 +68,7 @@ std::string keyScript(const RunOptions& o) {
     if (o.keysFile.empty()) return o.keys;
     try {
         return o.keys + " " + disk::readFile(disk::systemIo(), o.keysFile);
-    } catch (const disk::HostFileError& e) {
-        throw std::invalid_argument("--keys-file: " + e.message);
-    }
+    } catch (const disk::HostFileError& e) { throw std::invalid_argument("--keys-file: " + e.message); }
 }
 
 }  // namespace
@@ -80,12 +79,16 @@ std::vector<cli::Option> runOptionTable(RunOptions& o) {
         {"--option-word", "WORD", "option word, decimal or 0x hex (default 0x0700)", cli::into(o.optionWord)},
         {"--corners", "TL,BR", "window corners as row*100+col, 1-based (default 101,2580)", cli::into(o.corners)},
         {"--tail-hex", "HEX", "the whole raw command tail in hex, instead of the three above", cli::into(o.tailHex)},
-        {"--drive", "L=DIR", "map drive L to host directory DIR (default C=.); may be given again", cli::into(o.drives)},
+        {"--drive", "L=DIR", "map drive L to host directory DIR (default C=.); may be given again",
+         cli::into(o.drives)},
         {"--current-drive", "L", "current drive letter (default C)", cli::into(o.currentDrive)},
         {"--mono", "", "monochrome adapter", cli::into(o.mono)},
-        {"--memory", "BYTES", "bytes available from the data segment to the end of the memory block", cli::into(o.memory)},
-        {"--fault", "CALL=CODE", "make a DOS call fail, CALL one of open, read, create, find, attr, freespace; "
-                                 "may be given again", cli::into(o.faults)},
+        {"--memory", "BYTES", "bytes available from the data segment to the end of the memory block",
+         cli::into(o.memory)},
+        {"--fault", "CALL=CODE",
+         "make a DOS call fail, CALL one of open, read, create, find, attr, freespace; "
+         "may be given again",
+         cli::into(o.faults)},
         {"--keys", "SCRIPT", "the key script", cli::into(o.keys)},
         {"--keys-file", "FILE", "read the key script from a file", cli::into(o.keysFile)},
         {"--screenshot", "FILE", "also write the final screen to this file as a picture: .svg, .html or .txt",
@@ -114,7 +117,8 @@ std::string runHeadless(const RunOptions& o) {
     nlohmann::json report = headless::runReport(machine, run, keys.keysUsed());
     if (o.check) {
         const auto& violation = watch.violation();
-        report["invariants"] = violation ? nlohmann::json{{"key", violation->keyWait}, {"fault", violation->fault}} : nlohmann::json();
+        report["invariants"] =
+            violation ? nlohmann::json{{"key", violation->keyWait}, {"fault", violation->fault}} : nlohmann::json();
     }
     return headless::reportLine(report, run.text);
 }

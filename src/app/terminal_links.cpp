@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "line_keys/go_to_line.h"
 #include "disk/signal_guard.h"
 #include "editor/screen.h"
 #include "editor/text_image.h"
+#include "line_keys/go_to_line.h"
 
 namespace app {
 
@@ -20,11 +20,12 @@ long fileLineOf(const editor::Session& s, editor::Cursor cursor, const origins::
 
 }  // namespace
 
-terminal::EditorView editorViewOf(const editor::Session& s, editor::Cursor cursor,
-                                  const origins::OriginShadow* shadow, long firstLine) {
-    terminal::EditorView view{s.windowLeft, s.windowRight, s.lineWidth, s.leftMargin, s.rightMargin,
-                              s.insertMode, s.wrapMode, s.graphicMode, s.commandMode, s.tabsMode,
-                              s.textLimit - s.textEnd, {}, {}, cursor.col};
+terminal::EditorView editorViewOf(const editor::Session& s, editor::Cursor cursor, const origins::OriginShadow* shadow,
+                                  long firstLine) {
+    terminal::EditorView view{
+        s.windowLeft, s.windowRight, s.lineWidth,   s.leftMargin, s.rightMargin,           s.insertMode,
+        s.wrapMode,   s.graphicMode, s.commandMode, s.tabsMode,   s.textLimit - s.textEnd, {},
+        {},           cursor.col};
     view.ruler.assign(s.rulerText.begin(), s.rulerText.begin() + s.lineWidth);
     const std::uint8_t* line = &s.at(s.lineStart);  // a record never reaches past the segment's end
     view.cursorLine.assign(line, line + s.lineWidth);

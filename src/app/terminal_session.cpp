@@ -1,15 +1,15 @@
 #include "app/terminal_session.h"
 
-#include "line_keys/find_across.h"
-#include "editing/recovery.h"
-#include "editing/section_fit.h"
-#include "line_keys/whole_line_keys.h"
 #include "cli/say.h"
 #include "console/key_words.h"
 #include "disk/own_names.h"
+#include "editing/recovery.h"
+#include "editing/section_fit.h"
 #include "host/result_status.h"
 #include "launch/session_keys.h"
 #include "launch/start_modes.h"
+#include "line_keys/find_across.h"
+#include "line_keys/whole_line_keys.h"
 
 namespace app {
 
@@ -28,8 +28,9 @@ void paintHostScreen(pc::Pc& machine, const cli::Window& w, const std::string& t
         const bool isTitle = row == titleRow && fullWidth;
         for (int col = 0; col < pc::screenCols; ++col) {
             const char c = isTitle && col < static_cast<int>(title.size()) ? title[col] : ' ';
-            machine.memory.write16(seg, static_cast<std::uint16_t>(160 * row + 2 * col),
-                                   static_cast<std::uint16_t>((isTitle ? 0x70 : 0x17) << 8 | static_cast<std::uint8_t>(c)));
+            machine.memory.write16(
+                seg, static_cast<std::uint16_t>(160 * row + 2 * col),
+                static_cast<std::uint16_t>((isTitle ? 0x70 : 0x17) << 8 | static_cast<std::uint8_t>(c)));
         }
     }
 }
@@ -44,7 +45,8 @@ std::string readOnlyRescueOf(const disk::OpenedFile& opened) {
 
 std::string titleOf(const disk::OpenedFile& opened, const std::string& readOnlyRescue) {
     const std::string name = opened.name.filename().string();
-    if (!opened.readOnly.empty()) return " ched: " + name + "  [read-only: F9 keeps the text in " + readOnlyRescue + "]";
+    if (!opened.readOnly.empty())
+        return " ched: " + name + "  [read-only: F9 keeps the text in " + readOnlyRescue + "]";
     return " ched: " + name + "    F1 help   F9 save   F4 quit";
 }
 
@@ -77,8 +79,8 @@ fs::path tellOfEarlierRescues(const fs::path& name) {
 // The keys typed at a section's first run: those that bring the editor to the
 // modes the settings ask for, the settings' own keys, then the moves to where
 // the user goes in the section.
-terminal::Terminal::StartKeys startKeys(const cli::EditOptions& o, const editing::EditPlan& p, std::vector<std::uint16_t> moves,
-                                        const ChangeWatch& watch) {
+terminal::Terminal::StartKeys startKeys(const cli::EditOptions& o, const editing::EditPlan& p,
+                                        std::vector<std::uint16_t> moves, const ChangeWatch& watch) {
     return [&o, &p, moves = std::move(moves), &watch] {
         std::vector<std::uint16_t> keys = launch::startModeKeys(*watch.session(), p.start);
         keys.insert(keys.end(), o.startKeys.begin(), o.startKeys.end());
@@ -114,12 +116,19 @@ struct SectionSwitch {
 }  // namespace
 
 TerminalSession::TerminalSession(const cli::EditOptions& o, const editing::EditPlan& p, disk::OpenedFile& opened,
-                                 editing::SectionedFile& file, journal::JournalWriter* journal, disk::SessionRescue& rescue,
-                                 std::function<void()> savedMeanwhile)
-    : o_(o), p_(p), opened_(opened), file_(file), journal_(journal), rescue_(rescue),
+                                 editing::SectionedFile& file, journal::JournalWriter* journal,
+                                 disk::SessionRescue& rescue, std::function<void()> savedMeanwhile)
+    : o_(o),
+      p_(p),
+      opened_(opened),
+      file_(file),
+      journal_(journal),
+      rescue_(rescue),
       savedMeanwhile_(std::move(savedMeanwhile)),
-      window_(editing::windowFor(p, opened)), readOnlyRescue_(readOnlyRescueOf(opened)),
-      title_(titleOf(opened, readOnlyRescue_)), tail_(editing::tailFor(p, opened)),
+      window_(editing::windowFor(p, opened)),
+      readOnlyRescue_(readOnlyRescueOf(opened)),
+      title_(titleOf(opened, readOnlyRescue_)),
+      tail_(editing::tailFor(p, opened)),
       status_{.fileName = p.file.filename().string(),
               .readOnly = !opened.readOnly.empty(),
               .messageRow = host::sessionArgsFor(p.optionWord, editing::windowOf(p, opened)).windowBottom,
@@ -138,8 +147,8 @@ TerminalSession::TerminalSession(const cli::EditOptions& o, const editing::EditP
 std::unique_ptr<editing::EditSession> TerminalSession::sectionEdit(std::size_t at) {
     status_.charset = file_.staged(at).charset;
     status_.readAs = staging::howRead(file_.staged(at));
-    auto edit = std::make_unique<editing::EditSession>(file_.staged(at), editing::editorName(p_.file), opened_.identity.exists, tail_,
-                                              o_.mono);
+    auto edit = std::make_unique<editing::EditSession>(file_.staged(at), editing::editorName(p_.file),
+                                                       opened_.identity.exists, tail_, o_.mono);
     edit->journal = journal_;
     edit->prepare = [this](pc::Pc& machine) { paintHostScreen(machine, window_, title_); };
     watch_.follow(edit->shadow(), static_cast<long>(file_.firstLineOf(at)));
@@ -149,7 +158,8 @@ std::unique_ptr<editing::EditSession> TerminalSession::sectionEdit(std::size_t a
 std::optional<std::string> TerminalSession::run(std::size_t& at) {
     // Before a key is typed: a section the editor cannot take is no place to begin.
     if (file_.count() > 1 && !holds(at))
-        throw disk::HostFileError{p_.file.string() + ": " + editing::tooLongALine(file_, at, editing::lineWidthOf(p_, opened_))};
+        throw disk::HostFileError{p_.file.string() + ": " +
+                                  editing::tooLongALine(file_, at, editing::lineWidthOf(p_, opened_))};
     edit_ = sectionEdit(at);
     const launch::UndoHistory& history = file_.history(at);
     // Keys at the start are a recovered session's: they must fit its text.
@@ -162,8 +172,7 @@ std::optional<std::string> TerminalSession::run(std::size_t& at) {
     if (!status_.readAs.empty()) where += "  [" + status_.readAs + "]";
     if (!where.empty()) terminal.say(status_.fileName + where);
     if (!o_.notices.empty()) terminal.say(o_.notices.front());
-    while (!runSection(at, terminal)) {
-    }
+    while (!runSection(at, terminal)) {}
     edit_->prepare = edit_->show = nullptr;  // they reach this session's window, title and terminal
     if (!lastRun_.result || !host::ResultStatus(lastRun_.result->status).filed()) return std::nullopt;
     return file_.wholeWith(at, edit_->savedBytes(file_.original(at), editing::EditSession::filedText(lastRun_)));
@@ -236,7 +245,8 @@ std::optional<std::uint16_t> TerminalSession::hostKey(std::uint16_t key, bool at
 // first given now, the rest as the keys it stands for), in another by
 // leaving this one, unless the editor cannot take that one.
 std::optional<std::uint16_t> TerminalSession::goToLine(std::size_t line, std::size_t at, terminal::Terminal& terminal) {
-    const editing::SectionedFile::LinePlace place = file_.placeOfLine(line, at, line_keys::linesHeld(*watch_.session(), edit_->shadow()));
+    const editing::SectionedFile::LinePlace place =
+        file_.placeOfLine(line, at, line_keys::linesHeld(*watch_.session(), edit_->shadow()));
     if (place.section == at) {
         goingTo_ = line_keys::movesToFileLine(*watch_.session(), edit_->shadow(), place.line);
         return goingTo_.front();
@@ -254,14 +264,17 @@ void TerminalSession::findInOtherSections(std::uint16_t key, std::size_t at, ter
     const editor::Session& s = *watch_.session();
     const std::optional<line_keys::FindCommand> find = line_keys::findOnCommandRow(s);
     const auto plain = [](char c) { return c >= 0x20 && c < 0x7F; };
-    if (!find || !std::all_of(find->pattern.begin(), find->pattern.end(), plain) || line_keys::editorFinds(s, *find)) return;
+    if (!find || !std::all_of(find->pattern.begin(), find->pattern.end(), plain) || line_keys::editorFinds(s, *find))
+        return;
     for (std::size_t to = at + find->direction; to < file_.count(); to += find->direction) {
-        const std::optional<std::size_t> line = line_keys::lineHolding(file_.bytesNow(to), find->pattern, find->direction);
+        const std::optional<std::size_t> line =
+            line_keys::lineHolding(file_.bytesNow(to), find->pattern, find->direction);
         if (!line) continue;
         if (!mayEnter(to, terminal)) return;
         const bool fromLineBefore = find->direction > 0 && *line > 1;
-        throw SectionSwitch{to, {fromLineBefore ? *line - 1 : *line, fromLineBefore || find->direction < 0,
-                                 line_keys::findKeys(*find, key)}};
+        throw SectionSwitch{to,
+                            {fromLineBefore ? *line - 1 : *line, fromLineBefore || find->direction < 0,
+                             line_keys::findKeys(*find, key)}};
     }
 }
 
@@ -288,7 +301,8 @@ bool TerminalSession::mayEnter(std::size_t to, terminal::Terminal& terminal) {
 
 // Files section `at` as F9 would and keeps its bytes, then starts the editor
 // on section `to`; returns the section the editor holds now.
-std::size_t TerminalSession::leave(std::size_t at, std::size_t to, terminal::Terminal& terminal, const Arrival& arrival) {
+std::size_t TerminalSession::leave(std::size_t at, std::size_t to, terminal::Terminal& terminal,
+                                   const Arrival& arrival) {
     if (!file_.keepAsFiled(at, *edit_)) {
         terminal.beep();
         terminal.say("The editor did not file this section: it stays");
@@ -306,8 +320,10 @@ std::size_t TerminalSession::leave(std::size_t at, std::size_t to, terminal::Ter
     using namespace console::keys;
     const std::vector<std::uint16_t> moves = to > at ? std::vector{ctrlHome} : std::vector{ctrlHome, ctrlPgDn};
     const bool firstRun = file_.history(to).keys().empty();
-    if (arrival.line > 0 && to != at) terminal.typeFirst(arrivingAt(o_, p_, firstRun, arrival, watch_, edit_->shadow()));
-    else if (firstRun) terminal.typeFirst(startKeys(o_, p_, moves, watch_));
+    if (arrival.line > 0 && to != at)
+        terminal.typeFirst(arrivingAt(o_, p_, firstRun, arrival, watch_, edit_->shadow()));
+    else if (firstRun)
+        terminal.typeFirst(startKeys(o_, p_, moves, watch_));
     return to;
 }
 

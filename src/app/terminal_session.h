@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "app/edit_command.h"
-#include "editing/edit_plan.h"
-#include "editing/edit_session.h"
-#include "line_keys/go_to_line.h"
-#include "editing/save_while_editing.h"
-#include "editing/sectioned_file.h"
 #include "app/terminal_links.h"
 #include "disk/opened_file.h"
+#include "editing/edit_plan.h"
+#include "editing/edit_session.h"
+#include "editing/save_while_editing.h"
+#include "editing/sectioned_file.h"
 #include "journal/journal_writer.h"
 #include "launch/host_program.h"
+#include "line_keys/go_to_line.h"
 #include "session/session.h"
 #include "terminal/terminal.h"
 
@@ -67,8 +67,9 @@ struct Arrival {
 // of the sections share, and the section the editor holds.
 class TerminalSession {
 public:
-    TerminalSession(const cli::EditOptions& o, const editing::EditPlan& p, disk::OpenedFile& opened, editing::SectionedFile& file,
-                    journal::JournalWriter* journal, disk::SessionRescue& rescue, std::function<void()> savedMeanwhile);
+    TerminalSession(const cli::EditOptions& o, const editing::EditPlan& p, disk::OpenedFile& opened,
+                    editing::SectionedFile& file, journal::JournalWriter* journal, disk::SessionRescue& rescue,
+                    std::function<void()> savedMeanwhile);
 
     // Runs the editor until it ends, from section `at` (which follows the
     // user): the history's keys first, and the journal, when there is one,
@@ -103,8 +104,8 @@ private:
     ChangeWatch watch_{status_};
     std::unique_ptr<editing::EditSession> edit_;
     launch::EditorRun lastRun_;
-    line_keys::LineQuestion lineQuestion_;              // Ctrl-G's, while it asks
-    std::vector<std::uint16_t> goingTo_;     // the keys to the line Ctrl-G asked for, the first given
+    line_keys::LineQuestion lineQuestion_;  // Ctrl-G's, while it asks
+    std::vector<std::uint16_t> goingTo_;    // the keys to the line Ctrl-G asked for, the first given
 };
 
 }  // namespace app

@@ -66,7 +66,8 @@ void copyBlock(Session& s, Cursor cursor) {
         s.blockEnd += n;
     }
     editor::copyBytes(s, s.lineEnd + 1, s.blockStart, static_cast<std::uint16_t>(n));
-    editor::announceEnds(s, static_cast<std::uint16_t>(s.lineEnd + n - s.lineWidth + 1), pc::RecordEnd::lineEnd);  // the copy ends its line
+    editor::announceEnds(s, static_cast<std::uint16_t>(s.lineEnd + n - s.lineWidth + 1),
+                         pc::RecordEnd::lineEnd);  // the copy ends its line
 }
 
 }  // namespace

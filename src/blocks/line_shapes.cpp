@@ -92,7 +92,7 @@ int freeAtLineEnd(Session& s, std::uint16_t line) { return rightMarginPos(s) - l
 
 void justifyLine(Session& s, std::uint16_t line, int free) {
     if (free > s.marginWidth / 4) return;  // a short line, such as a paragraph's last, stays ragged
-    s.lineStart = line;  // the word scans work on the current line
+    s.lineStart = line;                    // the word scans work on the current line
     s.lineEnd = line + s.lineLast;
     Line l{s, line, s.marginIndent, rightMarginPos(s), lastNonBlank(s, line), free};
     punctuationPass(l);

@@ -39,7 +39,7 @@ void estimateReformatSize(Session& s) {
         if (++count <= s.marginWidth) return;
         ++lines;
         if (word > s.marginWidth) word = 1;  // a word longer than a line is broken
-        count = word;                         // otherwise carried whole
+        count = word;                        // otherwise carried whole
     };
     for (int line = s.blockStart; line <= s.blockEnd; line += s.lineWidth) {
         for (int i = 0; i < s.lineWidth; ++i) take(s.at(line + i));

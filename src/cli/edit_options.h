@@ -16,14 +16,14 @@ struct EditOptions {
     std::string file;
     std::string colour = "0x07";
     bool reverse = false, noBorder = false, bios = false, mono = false;
-    int flow = 2;  // keep the lines as they are, wrap while typing
+    int flow = 2;                       // keep the lines as they are, wrap while typing
     std::optional<std::string> window;  // fitted to the terminal unless given
     std::string eol;
     std::string encoding = "auto";
     int escDelay = 25;
-    bool classic = false;  // the editor's own start rather than the ready one
-    int tabWidth = 8;      // the ready start's tab stops
-    std::optional<int> line;  // +LINE: the file's line to start on
+    bool classic = false;                  // the editor's own start rather than the ready one
+    int tabWidth = 8;                      // the ready start's tab stops
+    std::optional<int> line;               // +LINE: the file's line to start on
     launch::StartModes start;              // the modes to begin in
     std::vector<std::uint16_t> startKeys;  // typed after them
     std::vector<std::string> notices;      // shown when the editor starts

@@ -11,9 +11,7 @@ unsigned long parseNumber(const std::string& text, unsigned long max, const std:
     unsigned long value = 0;
     try {
         value = std::stoul(text, &used, text.starts_with("0x") || text.starts_with("0X") ? 16 : 10);
-    } catch (const std::exception&) {
-        used = 0;
-    }
+    } catch (const std::exception&) { used = 0; }
     if (text.empty() || used != text.size() || text[0] == '-' || text[0] == '+' || value > max)
         throw std::invalid_argument(what + ": bad number: " + launch::quotedShort(text));
     return value;

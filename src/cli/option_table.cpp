@@ -55,10 +55,14 @@ void parseOptions(const std::vector<std::string>& args, const std::vector<Option
         const Option& option = optionNamed(options, std::string_view(*arg).substr(0, equals));
         if (option.value.empty() && equals != std::string::npos)
             throw std::invalid_argument(std::string(option.name) + " takes no value");
-        if (option.value.empty()) option.take("");
-        else if (equals != std::string::npos) option.take(arg->substr(equals + 1));
-        else if (arg + 1 != args.end()) option.take(*++arg);
-        else throw std::invalid_argument(std::string(option.name) + " needs a value: " + std::string(option.value));
+        if (option.value.empty())
+            option.take("");
+        else if (equals != std::string::npos)
+            option.take(arg->substr(equals + 1));
+        else if (arg + 1 != args.end())
+            option.take(*++arg);
+        else
+            throw std::invalid_argument(std::string(option.name) + " needs a value: " + std::string(option.value));
     }
 }
 

@@ -35,30 +35,43 @@ std::string SessionOption::get(const EditOptions& o) const {
 
 void SessionOption::set(EditOptions& o, const std::string& text) const {
     const std::string option(name);
-    if (auto flag = std::get_if<bool EditOptions::*>(&field)) o.**flag = flagValue(text, option);
-    else if (auto number = std::get_if<int EditOptions::*>(&field)) o.**number = wholeNumber(text, option);
-    else if (auto plain = std::get_if<std::string EditOptions::*>(&field)) o.**plain = text;
-    else o.*std::get<std::optional<std::string> EditOptions::*>(field) = text.empty() ? std::nullopt : std::optional(text);
+    if (auto flag = std::get_if<bool EditOptions::*>(&field))
+        o.** flag = flagValue(text, option);
+    else if (auto number = std::get_if<int EditOptions::*>(&field))
+        o.** number = wholeNumber(text, option);
+    else if (auto plain = std::get_if<std::string EditOptions::*>(&field))
+        o.** plain = text;
+    else
+        o.*std::get<std::optional<std::string> EditOptions::*>(field) =
+            text.empty() ? std::nullopt : std::optional(text);
 }
 
 const std::vector<SessionOption>& sessionOptions() {
     static const std::vector<SessionOption> options{
-        {"--colour", "ATTR", "text colour, a PC attribute byte such as 0x17 (default 0x07)", &EditOptions::colour, true},
+        {"--colour", "ATTR", "text colour, a PC attribute byte such as 0x17 (default 0x07)", &EditOptions::colour,
+         true},
         {"--reverse", "", "reverse the colour", &EditOptions::reverse, true},
         {"--no-border", "", "draw no border around the window", &EditOptions::noBorder, true},
         {"--bios", "", "paint rows through the BIOS instead of video memory", &EditOptions::bios, true},
-        {"--flow", "0-31", "flow option: 0 keep lines, 2 (default) keep lines but wrap while typing, else flow paragraphs",
+        {"--flow", "0-31",
+         "flow option: 0 keep lines, 2 (default) keep lines but wrap while typing, else flow paragraphs",
          &EditOptions::flow, true},
-        {"--window", "T,L,B,R", "TOP,LEFT,BOTTOM,RIGHT, 1-based and inclusive (default: the largest the terminal "
-                                "shows, up to 1,1,25,80; at least 20 x 6)", &EditOptions::window, true},
+        {"--window", "T,L,B,R",
+         "TOP,LEFT,BOTTOM,RIGHT, 1-based and inclusive (default: the largest the terminal "
+         "shows, up to 1,1,25,80; at least 20 x 6)",
+         &EditOptions::window, true},
         {"--mono", "", "monochrome adapter", &EditOptions::mono, true},
         {"--eol", "lf|crlf", "line ends to save with (default: as the file has them; lf for a new file)",
          &EditOptions::eol, true},
         {"--encoding", "NAME", "auto, utf8, latin1 or cp437 (default auto)", &EditOptions::encoding, true},
-        {"--classic", "", "start as the editor itself does: on the command row, typing over, the left margin on "
-                          "column 5, Enter moving to the next line, tab stops every 5 columns", &EditOptions::classic, true},
-        {"--tab-width", "N", "tab stops every N columns, 2-16, for the file's tabs and the Tab key (default 8; "
-                             "not with --classic)", &EditOptions::tabWidth, true},
+        {"--classic", "",
+         "start as the editor itself does: on the command row, typing over, the left margin on "
+         "column 5, Enter moving to the next line, tab stops every 5 columns",
+         &EditOptions::classic, true},
+        {"--tab-width", "N",
+         "tab stops every N columns, 2-16, for the file's tabs and the Tab key (default 8; "
+         "not with --classic)",
+         &EditOptions::tabWidth, true},
         {"--esc-delay", "MS", "milliseconds to wait after Esc for the rest of a key sequence, 0-5000 (default 25)",
          &EditOptions::escDelay, false},
     };
@@ -67,7 +80,8 @@ const std::vector<SessionOption>& sessionOptions() {
 
 const SessionOption* sessionOption(std::string_view key) {
     const auto& options = sessionOptions();
-    const auto found = std::find_if(options.begin(), options.end(), [&](const SessionOption& o) { return o.key() == key; });
+    const auto found =
+        std::find_if(options.begin(), options.end(), [&](const SessionOption& o) { return o.key() == key; });
     return found == options.end() ? nullptr : &*found;
 }
 

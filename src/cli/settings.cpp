@@ -82,7 +82,8 @@ public:
             const auto setter = startSetters().find(std::string(key.str()));
             if (setter == startSetters().end())
                 problem(key.source().begin.line, "unknown setting " + launch::quotedShort(name));
-            else take(name, node, options, setter->second);
+            else
+                take(name, node, options, setter->second);
         }
     }
 
@@ -91,12 +92,15 @@ public:
         for (const auto& [key, node] : table) {
             const std::string name(key.str());
             const SessionOption* option = sessionOption(name);
-            if (name == "start" && node.is_table()) readStart(*node.as_table(), options);
-            else if (name == "start") take(name, node, options, startWord);
-            else if (!option) problem(key.source().begin.line, "unknown setting " + launch::quotedShort(name));
-            else take(name, node, options, [option](EditOptions& o, const toml::node& n) {
-                option->set(o, optionText(*option, n));
-            });
+            if (name == "start" && node.is_table())
+                readStart(*node.as_table(), options);
+            else if (name == "start")
+                take(name, node, options, startWord);
+            else if (!option)
+                problem(key.source().begin.line, "unknown setting " + launch::quotedShort(name));
+            else
+                take(name, node, options,
+                     [option](EditOptions& o, const toml::node& n) { option->set(o, optionText(*option, n)); });
         }
     }
 
@@ -107,9 +111,7 @@ public:
             setter(changed, node);
             checkEditOptions(changed);
             options = changed;
-        } catch (const std::invalid_argument& e) {
-            problem(node.source().begin.line, name + ": " + e.what());
-        }
+        } catch (const std::invalid_argument& e) { problem(node.source().begin.line, name + ": " + e.what()); }
     }
 
     // A problem of one line, or of the whole file for line 0.
@@ -152,8 +154,8 @@ std::optional<std::string> settingsText(const std::filesystem::path& file) {
 std::filesystem::path settingsFile() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     const char* home = std::getenv("HOME");
-    const std::filesystem::path dir = config && *config ? std::filesystem::path(config)
-                                                        : std::filesystem::path(home ? home : "") / ".config";
+    const std::filesystem::path dir =
+        config && *config ? std::filesystem::path(config) : std::filesystem::path(home ? home : "") / ".config";
     return dir / "ched" / "settings.toml";
 }
 
@@ -164,16 +166,15 @@ std::vector<std::string> loadSettings(const std::filesystem::path& file, EditOpt
         const std::optional<std::string> text = settingsText(file);
         if (!text) return problems;
         if (const auto line = lineNestedDeeperThan(*text, maxSettingsNesting)) {
-            reader.problem(*line, "nested deeper than " + std::to_string(maxSettingsNesting) + " levels; no settings taken");
+            reader.problem(*line,
+                           "nested deeper than " + std::to_string(maxSettingsNesting) + " levels; no settings taken");
             return problems;
         }
         const toml::table table = toml::parse(*text, file.string());
         reader.read(table, options);
     } catch (const toml::parse_error& e) {
         reader.problem(e.source().begin.line, std::string(e.description()) + "; no settings taken");
-    } catch (const disk::HostFileError& e) {
-        reader.problem(0, e.message + "; no settings taken");
-    }
+    } catch (const disk::HostFileError& e) { reader.problem(0, e.message + "; no settings taken"); }
     return problems;
 }
 

@@ -35,18 +35,25 @@ std::optional<std::uint32_t> lineNestedDeeperThan(std::string_view text, std::si
     for (std::size_t i = 0; i < text.size(); ++i) {
         switch (text[i]) {
         case '#': i = std::min(text.find('\n', i), text.size()) - 1; break;
-        case '"': case '\'': {
+        case '"':
+        case '\'': {
             const std::size_t end = stringEnd(text, i);
             line += static_cast<std::uint32_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(i),
                                                           text.begin() + static_cast<std::ptrdiff_t>(end) + 1, '\n'));
             i = end;
             break;
         }
-        case '[': case '{': ++open; break;
-        case ']': case '}': open -= open > 0; break;
+        case '[':
+        case '{': ++open; break;
+        case ']':
+        case '}': open -= open > 0; break;
         case '.': ++dots; break;
-        case '\n': ++line; dots = 0; break;
-        case '=': case ',': dots = 0; break;
+        case '\n':
+            ++line;
+            dots = 0;
+            break;
+        case '=':
+        case ',': dots = 0; break;
         default: break;
         }
         if (open + dots > limit) return line;

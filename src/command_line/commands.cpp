@@ -73,8 +73,9 @@ void runCommand(Session& s) {
     const std::uint8_t kind = at < s.lineWidth ? s.at(record + at) : blank;
     if (kind == '/' && at < end) return find(s, direction, record + at + 1, end - at);
     const int digits = end - at + 1;
-    const bool count = digits >= 1 && digits <= maxCountDigits &&
-                       std::all_of(&s.at(record + at), &s.at(record + end) + 1, [](std::uint8_t c) { return c >= '0' && c <= '9'; });
+    const bool count =
+        digits >= 1 && digits <= maxCountDigits &&
+        std::all_of(&s.at(record + at), &s.at(record + end) + 1, [](std::uint8_t c) { return c >= '0' && c <= '9'; });
     if (!count) return editor::showMessage(s, editor::msg::notRecognized);
     long n = 0;
     for (int i = at; i <= end; ++i) n = n * 10 + (s.at(record + i) - '0');

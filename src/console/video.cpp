@@ -34,7 +34,8 @@ void Console::hideCursor() { setShape(pc::hiddenCursorShape); }
 void Console::showCursor() { setShape(currentShape_); }
 
 void Console::setCursorPos(int row, int col) {
-    Registers r{.ax = 0x0200, .bx = 0, .dx = Registers::word(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(col))};
+    Registers r{
+        .ax = 0x0200, .bx = 0, .dx = Registers::word(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(col))};
     video(r);  // page 0
 }
 

@@ -17,7 +17,9 @@ bool FileIdentity::operator==(const FileIdentity& o) const {
            sameTime(modified, o.modified) && sameTime(changed, o.changed) && sameAccess(o);
 }
 
-bool FileIdentity::sameAccess(const FileIdentity& o) const { return mode == o.mode && owner == o.owner && group == o.group; }
+bool FileIdentity::sameAccess(const FileIdentity& o) const {
+    return mode == o.mode && owner == o.owner && group == o.group;
+}
 
 FileIdentity identityOf(const fs::path& file) {
     struct stat st {};

@@ -79,9 +79,7 @@ void writeInPlace(const fs::path& target, const std::string& text, HostIo& io) {
     } catch (const HostFileError& e) {
         try {
             replaceContents(target, old, io);
-        } catch (const HostFileError&) {
-            throw HostFileError{e.message + "; its old bytes could not be put back"};
-        }
+        } catch (const HostFileError&) { throw HostFileError{e.message + "; its old bytes could not be put back"}; }
         throw;
     }
 }
@@ -143,16 +141,14 @@ std::optional<fs::path> keepBeside(const fs::path& name, const std::string& text
 fs::path rescueText(const fs::path& name, const std::string& text, HostIo& io) {
     try {
         if (const std::optional<fs::path> beside = keepBeside(name, text, io)) return *beside;
-    } catch (const HostFileError&) {
-    }
+    } catch (const HostFileError&) {}
     const std::string base = fittingName(name.filename().string(), ".save-XXXXXX");
     std::error_code ec;
     if (const fs::path state = stateDirectory();
         !state.empty() && (fs::create_directories(state, ec), fs::is_directory(state, ec))) {
         try {
             return keepInNewFile(state / base, text, io);
-        } catch (const HostFileError&) {
-        }
+        } catch (const HostFileError&) {}
     }
     try {
         return keepInNewFile(fs::temp_directory_path(ec) / base, text, io);
@@ -198,9 +194,7 @@ SaveOutcome saveText(const OpenedFile& file, const std::string& text, HostIo& io
         try {
             writeOver(file.target, file.name, text, io);
             return {true, file.target, {}};
-        } catch (const HostFileError& e) {
-            reason = e.message;
-        }
+        } catch (const HostFileError& e) { reason = e.message; }
     }
     return {false, rescue.keep(file.name, text, io), reason};
 }

@@ -50,7 +50,7 @@ public:
 private:
     bool updated(const std::string& text, HostIo& io) const;
 
-    std::filesystem::path path_;  // none yet
+    std::filesystem::path path_;               // none yet
     std::size_t keptSize_ = 0, keptHash_ = 0;  // of what the session put there last
 };
 

@@ -54,9 +54,7 @@ bool keptElsewhere(const std::string& text, const OpenedFile& opened, HostIo& io
         if (fs::file_size(copy, ec) != text.size() || ec) return false;
         try {
             return readFile(io, copy) == text;
-        } catch (const HostFileError&) {
-            return false;
-        }
+        } catch (const HostFileError&) { return false; }
     });
 }
 
@@ -71,7 +69,8 @@ std::optional<fs::path> clearOne(const fs::path& temporary, const OpenedFile& op
     if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         const std::optional<std::string> text = contentsOf(fd);
         try {
-            if (text && !text->empty() && !keptElsewhere(*text, opened, io)) rescue = rescueText(opened.name, *text, io);
+            if (text && !text->empty() && !keptElsewhere(*text, opened, io))
+                rescue = rescueText(opened.name, *text, io);
             if (text) ::unlink(temporary.c_str());
         } catch (const HostFileError&) {  // kept where it is: nowhere else would take it
         }

@@ -9,9 +9,16 @@ namespace editing {
 
 EditPlan plan(const cli::EditOptions& o) {
     cli::checkEditOptions(o);
-    return {o.file, cli::optionWordOf(o), o.window, o.noBorder, cli::lineEndsOf(o.eol), cli::encodingOf(o.encoding),
+    return {o.file,
+            cli::optionWordOf(o),
+            o.window,
+            o.noBorder,
+            cli::lineEndsOf(o.eol),
+            cli::encodingOf(o.encoding),
             terminal::terminalSize().value_or(terminal::TerminalSize{pc::screenRows, pc::screenCols}),
-            cli::startModesOf(o), !o.classic, cli::stagedTabWidth(o)};
+            cli::startModesOf(o),
+            !o.classic,
+            cli::stagedTabWidth(o)};
 }
 
 std::string editorName(const std::filesystem::path& file) {
@@ -21,7 +28,6 @@ std::string editorName(const std::filesystem::path& file) {
                        std::all_of(name.begin(), name.end(), [](unsigned char c) { return c > 0x20 && c < 0x7F; });
     return plain ? name : "EDIT.TXT";
 }
-
 
 cli::Window windowFor(const EditPlan& p, const disk::OpenedFile& opened) {
     return cli::parseWindow(
@@ -44,13 +50,11 @@ std::vector<std::uint8_t> tailFor(const EditPlan& p, const disk::OpenedFile& ope
                               static_cast<std::uint16_t>(w.bottom * 100 + w.right)});
 }
 
-
 std::string windowForTerminal(int rows, int cols, bool readOnly, bool noBorder) {
     const int top = readOnly ? 2 : 1;  // a read-only file gets a title row to say so
     const int bottom = std::clamp(rows, top + cli::leastWindowRows - 1, pc::screenRows);
     const int right = std::clamp(noBorder ? cols - 1 : cols, cli::leastWindowCols, pc::screenCols);
     return std::to_string(top) + ",1," + std::to_string(bottom) + "," + std::to_string(right);
 }
-
 
 }  // namespace editing

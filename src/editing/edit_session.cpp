@@ -13,7 +13,11 @@ EditSession::EditSession(const staging::StagedText& staged, const std::string& n
 
 EditSession::EditSession(const staging::StagedText& staged, std::optional<std::string> driveFile,
                          std::vector<std::uint8_t> tail, bool mono)
-    : staged_(staged), driveFile_(std::move(driveFile)), tail_(std::move(tail)), mono_(mono), shadow_(staged),
+    : staged_(staged),
+      driveFile_(std::move(driveFile)),
+      tail_(std::move(tail)),
+      mono_(mono),
+      shadow_(staged),
       machine_(std::make_unique<pc::Pc>(mono)) {}
 
 // The drive's file is the staged text itself, never copied: it outlives

@@ -13,7 +13,7 @@ int saveAndReport(const disk::OpenedFile& opened, const std::string& text, int s
     if (stoppedBy != 0) {
         const std::filesystem::path kept = rescue.keep(opened.name, text, io);
         cli::complain(shown + ": stopped by signal " + std::to_string(stoppedBy) + "; the text as it stood is in " +
-                 kept.string());
+                      kept.string());
         return 1;
     }
     const disk::SaveOutcome outcome = disk::saveText(opened, text, io, rescue);

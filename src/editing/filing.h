@@ -3,9 +3,9 @@
 #include <string>
 
 #include "disk/host_io.h"
+#include "disk/opened_file.h"
 #include "disk/saving.h"
 #include "journal/journal_writer.h"
-#include "disk/opened_file.h"
 
 namespace editing {
 

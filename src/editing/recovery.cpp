@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <ctime>
 
-#include "editing/sectioned_file.h"
 #include "cli/say.h"
 #include "cli/session_options.h"
 #include "console/key_words.h"
 #include "disk/host_io.h"
 #include "disk/own_names.h"
+#include "editing/sectioned_file.h"
 #include "journal/journal_writer.h"
 
 namespace editing {
@@ -109,8 +109,10 @@ RecoveredSections recoveredSections(const std::vector<journal::JournalEvent>& ev
     std::map<std::size_t, std::vector<journal::JournalEvent>> parted;
     RecoveredSections recovered;
     for (const journal::JournalEvent& event : events) {
-        if (event.first == launch::KeyEvent::section) recovered.section = event.second;
-        else parted[recovered.section].push_back(event);
+        if (event.first == launch::KeyEvent::section)
+            recovered.section = event.second;
+        else
+            parted[recovered.section].push_back(event);
     }
     for (auto& [section, its] : parted) recovered.histories[section] = recoveredHistory(std::move(its));
     return recovered;
@@ -130,7 +132,8 @@ std::string sessionSettings(const cli::EditOptions& o, bool utf8Locale) {
     return settings + utf8LocaleKey + "=" + (utf8Locale ? "1" : "0") + "\n";
 }
 
-void takeUpJournal(const journal::JournalHeader& header, cli::EditOptions& o, disk::OpenedFile& opened, bool& utf8Locale) {
+void takeUpJournal(const journal::JournalHeader& header, cli::EditOptions& o, disk::OpenedFile& opened,
+                   bool& utf8Locale) {
     cli::EditOptions recorded = o;
     for (std::size_t start = 0, end = 0; start < header.settings.size(); start = end + 1) {
         end = std::min(header.settings.find('\n', start), header.settings.size());
@@ -139,8 +142,10 @@ void takeUpJournal(const journal::JournalHeader& header, cli::EditOptions& o, di
         if (equals == std::string::npos) continue;
         const std::string key = line.substr(0, equals), value = line.substr(equals + 1);
         const cli::SessionOption* option = cli::sessionOption(key);
-        if (key == utf8LocaleKey) utf8Locale = value == "1";
-        else if (option && option->journalled) option->set(recorded, value);
+        if (key == utf8LocaleKey)
+            utf8Locale = value == "1";
+        else if (option && option->journalled)
+            option->set(recorded, value);
     }
     cli::checkEditOptions(recorded);
     o = recorded;
@@ -171,8 +176,7 @@ bool textIsKept(const journal::SavingMark& mark, const disk::OpenedFile& opened)
         if (fs::file_size(rescue, ec) != mark.size || ec) continue;
         try {
             if (journal::savingMarkOf(disk::readFile(disk::systemIo(), rescue)) == mark) return true;
-        } catch (const disk::HostFileError&) {
-        }
+        } catch (const disk::HostFileError&) {}
     }
     return false;
 }
@@ -211,7 +215,7 @@ LeftJournal lookForJournal(const disk::OpenedFile& opened) {
     }
     if (!reading.contents) {
         cli::complain(opened.name.string() + ": the journal of an earlier session cannot be used (" + reading.damage +
-                 "); it is kept as " + keepAside(found).string());
+                      "); it is kept as " + keepAside(found).string());
         return left;
     }
     if (!journalOfThisFile(reading.contents->header, opened)) return {};  // another file's: left alone, none kept

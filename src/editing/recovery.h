@@ -29,7 +29,7 @@ launch::UndoHistory recoveredHistory(std::vector<journal::JournalEvent> events);
 // first section's.
 struct RecoveredSections {
     std::map<std::size_t, launch::UndoHistory> histories;
-    std::size_t section = 0;  // the section the user was in
+    std::size_t section = 0;   // the section the user was in
     std::size_t keys() const;  // in every section
 };
 RecoveredSections recoveredSections(const std::vector<journal::JournalEvent>& events);
@@ -38,15 +38,15 @@ RecoveredSections recoveredSections(const std::vector<journal::JournalEvent>& ev
 struct SessionStart {
     std::filesystem::path journalPath;  // empty: no journal can be kept
     bool recovering = false;
-    bool leave = false;        // the user chose to leave ched and the journal as they are
+    bool leave = false;             // the user chose to leave ched and the journal as they are
     RecoveredSections recovered;    // the recovered session's keys
     journal::JournalHeader header;  // the journal's, when recovering
 };
 
 // What an earlier session left for the file.
 struct LeftJournal {
-    std::filesystem::path path;               // where this session keeps its journal; empty: none can be kept
-    std::optional<journal::JournalContents> offered;   // keys never saved, to offer for recovery
+    std::filesystem::path path;                       // where this session keeps its journal; empty: none can be kept
+    std::optional<journal::JournalContents> offered;  // keys never saved, to offer for recovery
 };
 
 // Looks for the file's journal, under the name given and under the file it

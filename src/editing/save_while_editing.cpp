@@ -14,9 +14,10 @@ constexpr char savedNote[] = "saved";
 
 // The same text line for line, wherever its bytes came from.
 bool sameText(const origins::Image& a, const origins::Image& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const origins::ImageRecord& x, const origins::ImageRecord& y) {
-        return x.kind == y.kind && x.bytes == y.bytes;
-    });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const origins::ImageRecord& x, const origins::ImageRecord& y) {
+                          return x.kind == y.kind && x.bytes == y.bytes;
+                      });
 }
 
 }  // namespace
@@ -24,8 +25,10 @@ bool sameText(const origins::Image& a, const origins::Image& b) {
 std::optional<std::uint16_t> SaveWhileEditing::hostKey(std::uint16_t key, bool atLoop) {
     if (asking_) return quitKey(key);
     if (key == console::keys::ctrl('s')) {
-        if (atLoop) save();
-        else parts_.terminal.beep();
+        if (atLoop)
+            save();
+        else
+            parts_.terminal.beep();
         return std::nullopt;
     }
     if (key != console::keys::f4 || !atLoop || sectionChanged_) return key;

@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
-#include "editing/edit_session.h"
-#include "editing/sectioned_file.h"
 #include "disk/opened_file.h"
 #include "disk/saving.h"
+#include "editing/edit_session.h"
+#include "editing/sectioned_file.h"
 #include "launch/undo_history.h"
 #include "session/session.h"
 #include "terminal/terminal.h"
@@ -26,7 +26,7 @@ public:
         const launch::UndoHistory& history;
         disk::OpenedFile& opened;  // its identity follows each save
         SectionedFile& file;
-        std::size_t section;       // the one the editor holds
+        std::size_t section;  // the one the editor holds
         terminal::HostStatus& status;
         terminal::Terminal& terminal;
         disk::SessionRescue& rescue;  // where the text goes when the file may not take it
@@ -49,9 +49,9 @@ private:
 
     Parts parts_;
     std::optional<origins::Image> savedImage_;  // the live image at the latest save
-    bool othersChanged_;                         // other sections hold text not saved
-    bool sectionChanged_ = false;                // this section's text differs from the latest save
-    bool asking_ = false;                        // F4's question waits for its answer
+    bool othersChanged_;                        // other sections hold text not saved
+    bool sectionChanged_ = false;               // this section's text differs from the latest save
+    bool asking_ = false;                       // F4's question waits for its answer
 };
 
 }  // namespace editing

@@ -29,8 +29,10 @@ std::string SectionedFile::bytesNow(std::size_t section) const {
 void SectionedFile::keep(std::size_t section, std::string bytes) {
     Section& s = sections_[section];
     s.lines = lineCount(bytes);
-    if (bytes == original(section)) s.now.reset();
-    else s.now = std::move(bytes);
+    if (bytes == original(section))
+        s.now.reset();
+    else
+        s.now = std::move(bytes);
 }
 
 bool SectionedFile::keepAsFiled(std::size_t section, const EditSession& edit) {
@@ -63,7 +65,7 @@ std::size_t SectionedFile::sectionOfLine(std::size_t line) const {
 }
 
 SectionedFile::LinePlace SectionedFile::placeOfLine(std::size_t line, std::size_t current,
-                                                   std::size_t currentLines) const {
+                                                    std::size_t currentLines) const {
     std::size_t first = 1;
     for (std::size_t i = 0; i < sections_.size(); ++i) {
         const std::size_t lines = i == current ? currentLines : sections_[i].lines;

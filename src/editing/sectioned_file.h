@@ -61,9 +61,9 @@ public:
 private:
     struct Section {
         SectionBounds bounds;
-        std::size_t lines;                     // file lines it holds now
-        std::optional<std::string> now;        // its bytes, once they differ from the file's
-        std::optional<std::string> atSave;     // its bytes at the latest save, when they differ from the file's
+        std::size_t lines;                  // file lines it holds now
+        std::optional<std::string> now;     // its bytes, once they differ from the file's
+        std::optional<std::string> atSave;  // its bytes at the latest save, when they differ from the file's
         std::optional<staging::StagedText> staged;
         launch::UndoHistory history;
     };

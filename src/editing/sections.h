@@ -47,7 +47,6 @@ std::vector<SectionBounds> cutIntoSections(const staging::StagedText& whole, int
 // The file bytes of one section.
 std::string sectionBytes(const std::string& fileBytes, const staging::StagedText& whole, SectionBounds bounds);
 
-
 // The file lines a staged text holds (a last line with no line end counts).
 std::size_t linesOf(const staging::StagedText& staged, SectionBounds bounds);
 

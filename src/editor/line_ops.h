@@ -13,7 +13,7 @@ Cursor insertLineBelow(Session& s, Cursor cursor);
 Cursor openRecordBelow(Session& s, Cursor cursor, pc::RecordEnd before);
 Cursor insertLineBelowAtMargin(Session& s, Cursor cursor);  // F2
 Cursor insertLineAbove(Session& s, Cursor cursor);
-Cursor deleteLine(Session& s, Cursor cursor);               // F5
+Cursor deleteLine(Session& s, Cursor cursor);  // F5
 Cursor eraseToLineEnd(Session& s, Cursor cursor);
 // Blanks the cursor line from the cursor to its record's end and repaints the row; no guards.
 void blankToLineEnd(Session& s, Cursor cursor);

@@ -47,9 +47,8 @@ std::uint8_t scrollFill(const Session& s) { return rowAttribute(s, s.lastTextRow
 void paintRows(Session& s, int firstRow, int count, const char* text) {
     s.con.hideCursor();
     const bool fromImage = firstRow <= s.commandRow;
-    std::uint16_t address = firstRow == s.commandRow
-                                ? s.lineStart
-                                : s.screenTop + (firstRow - s.windowTop) * s.lineWidth;
+    std::uint16_t address =
+        firstRow == s.commandRow ? s.lineStart : s.screenTop + (firstRow - s.windowTop) * s.lineWidth;
     const auto* source = fromImage ? &s.at(address) : reinterpret_cast<const std::uint8_t*>(text);
     for (int row = firstRow; row < firstRow + count; ++row, source += s.lineWidth) {
         if (fromImage) s.cursorPtr = address;
@@ -113,8 +112,9 @@ void refreshStatus(Session& s, Cursor cursor) {
     writeNumber(s, statusRow, right, static_cast<unsigned>(column), 2, attr);
     if (!s.tabsMode) {
         writeNumber(s, statusRow, right - 3, static_cast<unsigned>(line), 4, attr);
-        const std::uint8_t letters[] = {s.insertMode ? std::uint8_t{'I'} : blank, s.wrapMode ? std::uint8_t{'W'} : blank,
-                                        s.enterMode ? std::uint8_t{'X'} : blank, s.graphicMode ? std::uint8_t{'G'} : blank};
+        const std::uint8_t letters[] = {s.insertMode ? std::uint8_t{'I'} : blank,
+                                        s.wrapMode ? std::uint8_t{'W'} : blank, s.enterMode ? std::uint8_t{'X'} : blank,
+                                        s.graphicMode ? std::uint8_t{'G'} : blank};
         for (int i = 0; i < 4; ++i) s.con.writeCells(s.commandRow, right - 8 - i, letters[i], attr, 1);
     }
     s.con.setCursorPos(cursor.row, cursor.col);

@@ -22,7 +22,8 @@ std::uint16_t moveRange(Session& s, std::uint16_t first, std::uint16_t last, std
     copyBytes(s, to, first, count);
     // What the move left behind is no longer the text it was.
     if (to > first) announceCleared(s, first, std::min<std::uint16_t>(count, to - first));
-    if (to < first) announceCleared(s, std::max<std::uint16_t>(first, to + count), std::min<std::uint16_t>(count, first - to));
+    if (to < first)
+        announceCleared(s, std::max<std::uint16_t>(first, to + count), std::min<std::uint16_t>(count, first - to));
     return destination <= first ? destination + count : destination - count;
 }
 

@@ -148,7 +148,8 @@ Cursor toggleInsert(Session& s, Cursor cursor) {
     const int col = (s.commandMode || s.tabsMode) ? s.savedMargins.rightMargin : s.rightMargin;
     for (int row = s.windowTop; row <= s.lastTextRow; ++row) {
         const std::uint8_t wanted = rowAttribute(s, row, cellAddress(s, row, col));
-        if (s.con.readCell(row, col).attribute != wanted) s.con.writeCells(row, col, shownCharacter(s, row, col), wanted, 1);
+        if (s.con.readCell(row, col).attribute != wanted)
+            s.con.writeCells(row, col, shownCharacter(s, row, col), wanted, 1);
     }
     s.con.normalCursor();
     return cursor;

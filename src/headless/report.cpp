@@ -1,6 +1,5 @@
 #include "headless/report.h"
 
-
 #include "pc/cp437.h"
 
 namespace headless {
@@ -41,7 +40,9 @@ nlohmann::json screenJson(const pc::Pc& machine) {
     return {{"chars", chars},
             {"attrs", attrs},
             {"cursor",
-             {{"row", machine.video.cursorRow()}, {"col", machine.video.cursorCol()}, {"shape", machine.video.cursorShape()}}}};
+             {{"row", machine.video.cursorRow()},
+              {"col", machine.video.cursorCol()},
+              {"shape", machine.video.cursorShape()}}}};
 }
 
 nlohmann::json runReport(const pc::Pc& machine, const launch::EditorRun& run, int keysUsed) {
@@ -52,9 +53,11 @@ nlohmann::json runReport(const pc::Pc& machine, const launch::EditorRun& run, in
     report["console"] = machine.dos.consoleOutput();
     report["result_cell"] = nullptr;
     report["result"] = nullptr;
-    if (run.resultCell) report["result_cell"] = {{"segment", run.resultCell->first}, {"offset", run.resultCell->second}};
+    if (run.resultCell)
+        report["result_cell"] = {{"segment", run.resultCell->first}, {"offset", run.resultCell->second}};
     if (run.result)
-        report["result"] = {{"text_offset", run.result->textOffset}, {"length", run.result->length}, {"status", run.result->status}};
+        report["result"] = {
+            {"text_offset", run.result->textOffset}, {"length", run.result->length}, {"status", run.result->status}};
     report["screen"] = screenJson(machine);
     report["stats"] = {{"cells_written", machine.stats.cellsWritten},
                        {"scrolls", machine.stats.scrolls},

@@ -42,7 +42,8 @@ std::string escaped(std::uint8_t character) {
 
 // Calls out(row, first column, length) for each run of cells in a row that
 // agree on what key gives.
-void runs(const pc::Pc& machine, int row, const std::function<int(Cell)>& key, const std::function<void(int, int)>& out) {
+void runs(const pc::Pc& machine, int row, const std::function<int(Cell)>& key,
+          const std::function<void(int, int)>& out) {
     for (int col = 0; col < pc::screenCols;) {
         const int k = key(cellAt(machine, row, col));
         int end = col + 1;
@@ -69,49 +70,59 @@ CursorBar cursorBar(const pc::Pc& machine) {
 }  // namespace
 
 std::string screenSvg(const pc::Pc& machine) {
-    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 800 500\" width=\"800\" height=\"500\" "
-                      "font-family=\"'DejaVu Sans Mono', 'Liberation Mono', monospace\" font-size=\"16\">\n";
+    std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 800 500\" width=\"800\" height=\"500\" "
+        "font-family=\"'DejaVu Sans Mono', 'Liberation Mono', monospace\" font-size=\"16\">\n";
     for (int row = 0; row < pc::screenRows; ++row)
-        runs(machine, row, [](Cell c) { return (c.attribute >> 4) & 0x07; }, [&](int col, int n) {
-            svg += "<rect x=\"" + std::to_string(col * cellWidth) + "\" y=\"" + std::to_string(row * cellHeight) + "\" width=\"" +
-                   std::to_string(n * cellWidth) + "\" height=\"" + std::to_string(cellHeight) + "\" fill=\"" +
-                   background(cellAt(machine, row, col).attribute) + "\"/>\n";
-        });
+        runs(
+            machine, row, [](Cell c) { return (c.attribute >> 4) & 0x07; },
+            [&](int col, int n) {
+                svg += "<rect x=\"" + std::to_string(col * cellWidth) + "\" y=\"" + std::to_string(row * cellHeight) +
+                       "\" width=\"" + std::to_string(n * cellWidth) + "\" height=\"" + std::to_string(cellHeight) +
+                       "\" fill=\"" + background(cellAt(machine, row, col).attribute) + "\"/>\n";
+            });
     for (int row = 0; row < pc::screenRows; ++row)
-        runs(machine, row, [](Cell c) { return c.attribute & 0x8F; }, [&](int col, int n) {
-            const std::uint8_t attribute = cellAt(machine, row, col).attribute;
-            std::string xs, text;
-            for (int i = 0; i < n; ++i) {
-                if (i > 0) xs += ' ';
-                xs += std::to_string((col + i) * cellWidth);
-                text += escaped(cellAt(machine, row, col + i).character);
-            }
-            svg += "<text x=\"" + xs + "\" y=\"" + std::to_string(row * cellHeight + baseline) + "\" fill=\"" +
-                   foreground(attribute) + "\" xml:space=\"preserve\">" + text;
-            if (blinks(attribute))
-                svg += "<animate attributeName=\"opacity\" values=\"1;0\" dur=\"0.5s\" calcMode=\"discrete\" repeatCount=\"indefinite\"/>";
-            svg += "</text>\n";
-        });
+        runs(
+            machine, row, [](Cell c) { return c.attribute & 0x8F; },
+            [&](int col, int n) {
+                const std::uint8_t attribute = cellAt(machine, row, col).attribute;
+                std::string xs, text;
+                for (int i = 0; i < n; ++i) {
+                    if (i > 0) xs += ' ';
+                    xs += std::to_string((col + i) * cellWidth);
+                    text += escaped(cellAt(machine, row, col + i).character);
+                }
+                svg += "<text x=\"" + xs + "\" y=\"" + std::to_string(row * cellHeight + baseline) + "\" fill=\"" +
+                       foreground(attribute) + "\" xml:space=\"preserve\">" + text;
+                if (blinks(attribute))
+                    svg +=
+                        "<animate attributeName=\"opacity\" values=\"1;0\" dur=\"0.5s\" calcMode=\"discrete\" "
+                        "repeatCount=\"indefinite\"/>";
+                svg += "</text>\n";
+            });
     if (const CursorBar bar = cursorBar(machine); bar.shown) {
         const Cell under = cellAt(machine, machine.video.cursorRow(), machine.video.cursorCol());
         svg += "<rect x=\"" + std::to_string(machine.video.cursorCol() * cellWidth) + "\" y=\"" +
-               std::to_string(machine.video.cursorRow() * cellHeight + static_cast<int>(bar.top * cellHeight)) + "\" width=\"" +
-               std::to_string(cellWidth) + "\" height=\"" + std::to_string(static_cast<int>(bar.height * cellHeight)) +
-               "\" fill=\"" + foreground(under.attribute) + "\">"
-               "<animate attributeName=\"opacity\" values=\"1;0\" dur=\"0.5s\" calcMode=\"discrete\" repeatCount=\"indefinite\"/></rect>\n";
+               std::to_string(machine.video.cursorRow() * cellHeight + static_cast<int>(bar.top * cellHeight)) +
+               "\" width=\"" + std::to_string(cellWidth) + "\" height=\"" +
+               std::to_string(static_cast<int>(bar.height * cellHeight)) + "\" fill=\"" + foreground(under.attribute) +
+               "\">"
+               "<animate attributeName=\"opacity\" values=\"1;0\" dur=\"0.5s\" calcMode=\"discrete\" "
+               "repeatCount=\"indefinite\"/></rect>\n";
     }
     return svg + "</svg>\n";
 }
 
 std::string screenHtml(const pc::Pc& machine) {
-    std::string html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><style>\n"
-                       "pre { font-family: 'DejaVu Sans Mono', 'Liberation Mono', monospace; font-size: 16px; line-height: 20px; "
-                       "display: inline-block; margin: 0; }\n"
-                       ".blink { animation: blink 1s steps(1) infinite; }\n"
-                       "@keyframes blink { 50% { color: transparent; } }\n"
-                       ".cursor { animation: cursor 1s steps(1) infinite; }\n"
-                       "@keyframes cursor { 50% { background: var(--bg); } }\n"
-                       "</style></head><body><pre>";
+    std::string html =
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><style>\n"
+        "pre { font-family: 'DejaVu Sans Mono', 'Liberation Mono', monospace; font-size: 16px; line-height: 20px; "
+        "display: inline-block; margin: 0; }\n"
+        ".blink { animation: blink 1s steps(1) infinite; }\n"
+        "@keyframes blink { 50% { color: transparent; } }\n"
+        ".cursor { animation: cursor 1s steps(1) infinite; }\n"
+        "@keyframes cursor { 50% { background: var(--bg); } }\n"
+        "</style></head><body><pre>";
     const CursorBar bar = cursorBar(machine);
     for (int row = 0; row < pc::screenRows; ++row) {
         for (int col = 0; col < pc::screenCols;) {
@@ -123,13 +134,17 @@ std::string screenHtml(const pc::Pc& machine) {
                 ++end;
             std::string style = std::string("color:") + foreground(attribute) + ";background:" + background(attribute);
             if (cursor) {  // the cursor's scan lines drawn in the text's colour
-                const int top = static_cast<int>(bar.top * 100), bottom = static_cast<int>((bar.top + bar.height) * 100);
-                style += ";--bg:" + std::string(background(attribute)) + ";background:linear-gradient(" + background(attribute) +
-                         " " + std::to_string(top) + "%," + foreground(attribute) + " " + std::to_string(top) + "%," +
-                         foreground(attribute) + " " + std::to_string(bottom) + "%," + background(attribute) + " " +
-                         std::to_string(bottom) + "%)";
+                const int top = static_cast<int>(bar.top * 100),
+                          bottom = static_cast<int>((bar.top + bar.height) * 100);
+                style += ";--bg:" + std::string(background(attribute)) + ";background:linear-gradient(" +
+                         background(attribute) + " " + std::to_string(top) + "%," + foreground(attribute) + " " +
+                         std::to_string(top) + "%," + foreground(attribute) + " " + std::to_string(bottom) + "%," +
+                         background(attribute) + " " + std::to_string(bottom) + "%)";
             }
-            html += std::string("<span") + (cursor ? " class=\"cursor\"" : blinks(attribute) ? " class=\"blink\"" : "") +
+            html += std::string("<span") +
+                    (cursor              ? " class=\"cursor\""
+                     : blinks(attribute) ? " class=\"blink\""
+                                         : "") +
                     " style=\"" + style + "\">";
             for (int i = col; i < end; ++i) html += escaped(cellAt(machine, row, i).character);
             html += "</span>";
@@ -143,7 +158,8 @@ std::string screenHtml(const pc::Pc& machine) {
 std::string screenText(const pc::Pc& machine) {
     std::string text;
     for (int row = 0; row < pc::screenRows; ++row) {
-        for (int col = 0; col < pc::screenCols; ++col) text += pc::utf8(pc::cp437Glyph(cellAt(machine, row, col).character));
+        for (int col = 0; col < pc::screenCols; ++col)
+            text += pc::utf8(pc::cp437Glyph(cellAt(machine, row, col).character));
         text += "\n";
     }
     return text;
@@ -153,11 +169,13 @@ void writeScreenshot(const pc::Pc& machine, const std::filesystem::path& path) {
     const std::string kind = path.extension().string();
     const std::string picture = kind == ".svg"    ? screenSvg(machine)
                                 : kind == ".html" ? screenHtml(machine)
-                                : kind == ".txt"  ? screenText(machine)
-                                                  : throw std::invalid_argument("--screenshot: name a .svg, .html or .txt file");
+                                : kind == ".txt"
+                                    ? screenText(machine)
+                                    : throw std::invalid_argument("--screenshot: name a .svg, .html or .txt file");
     std::FILE* out = std::fopen(path.c_str(), "wb");
     const bool written = out && std::fwrite(picture.data(), 1, picture.size(), out) == picture.size();
-    if (!(out && std::fclose(out) == 0 && written)) throw std::invalid_argument("--screenshot: cannot write " + path.string());
+    if (!(out && std::fclose(out) == 0 && written))
+        throw std::invalid_argument("--screenshot: cannot write " + path.string());
 }
 
 }  // namespace headless

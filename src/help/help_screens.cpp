@@ -12,7 +12,8 @@ using editor::Session;
 
 namespace {
 
-constexpr std::uint8_t upScan = console::keys::scanOf(console::keys::up), downScan = console::keys::scanOf(console::keys::down);
+constexpr std::uint8_t upScan = console::keys::scanOf(console::keys::up),
+                       downScan = console::keys::scanOf(console::keys::down);
 constexpr std::uint16_t escKey = console::keys::esc;
 constexpr int rowsUp = 0, rowsDown = 1;  // scrollText over all text rows; a count of 0 blanks them
 

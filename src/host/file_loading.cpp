@@ -11,8 +11,7 @@ constexpr int maxStrippedCtrlZ = 128;
 }  // namespace
 
 std::uint8_t driveOf(const DataSegment& ds, std::uint16_t name) {
-    if (ds[name] != 0 && ds[name + 1] == ':')
-        return static_cast<std::uint8_t>((ds[name] | 0x20) - 0x60);
+    if (ds[name] != 0 && ds[name + 1] == ':') return static_cast<std::uint8_t>((ds[name] | 0x20) - 0x60);
     return static_cast<std::uint8_t>(ds.dos({.ax = 0x1900}).al() + 1);
 }
 
@@ -20,9 +19,7 @@ bool driveIsValid(const DataSegment& ds, std::uint8_t drive) {
     return Registers::lo(ds.dos({.ax = 0x3600, .dx = drive}).ax) != 0xFF;
 }
 
-bool nameExists(const DataSegment& ds, std::uint16_t name) {
-    return !ds.dos({.ax = 0x4300, .dx = name}).carry;
-}
+bool nameExists(const DataSegment& ds, std::uint16_t name) { return !ds.dos({.ax = 0x4300, .dx = name}).carry; }
 
 int pathCheck(const DataSegment& ds, std::uint16_t name) {
     if (ds[name] != 0 && ds[name + 1] == ':') {
@@ -72,8 +69,7 @@ std::int16_t FILII(const DataSegment& ds, std::uint16_t name, std::uint16_t buff
     const std::uint16_t n = ds.dos({.ax = 0x3F00, .bx = opened.ax, .cx = sizeLow, .dx = buffer}).ax;
     ds.dos({.ax = 0x3E00, .bx = opened.ax});
     std::uint16_t kept = n;
-    for (int k = 0; k < maxStrippedCtrlZ && kept > 0 && ds[buffer + kept - 1] == ctrlZ; ++k)
-        --kept;
+    for (int k = 0; k < maxStrippedCtrlZ && kept > 0 && ds[buffer + kept - 1] == ctrlZ; ++k) --kept;
     ds[buffer + kept] = 0;
     return static_cast<std::int16_t>(kept);
 }

@@ -36,7 +36,8 @@ RunOutcome runSequence(const DataSegment& ds, console::Console& con, const Tail&
                        const SessionEntry& session) {
     FileState fileState = FileState::existing;
     const std::uint16_t name = nameFieldOffset;
-    if (tail.nameLength > maxNameLength) return {ResultStatus::notCreatable(false), 0};  // not a name the editor can keep
+    if (tail.nameLength > maxNameLength)
+        return {ResultStatus::notCreatable(false), 0};  // not a name the editor can keep
     if (tail.nameLength == 0) {
         fileState = FileState::noName;
     } else {
@@ -48,7 +49,8 @@ RunOutcome runSequence(const DataSegment& ds, console::Console& con, const Tail&
         }
     }
     const std::int16_t loaded = FILII(ds, name, textBufferOffset, textCapacity);
-    if (fileState == FileState::existing && loaded >= -6 && loaded <= -4) return {ResultStatus(static_cast<std::uint16_t>(-loaded)), 0};
+    if (fileState == FileState::existing && loaded >= -6 && loaded <= -4)
+        return {ResultStatus(static_cast<std::uint16_t>(-loaded)), 0};
 
     const SessionArgs args = sessionArgsFor(tail.optionWord, w);
     if (!(tail.optionWord & 0x01)) console::BRDR(con, w.top, w.left, w.bottom, w.right, args.windowAttr);
@@ -84,8 +86,15 @@ std::optional<Tail> decodeTail(const DataSegment& ds, std::uint16_t pspSegment) 
 
 SessionArgs sessionArgsFor(std::uint16_t optionWord, WindowRect w) {
     if (!(optionWord & 0x01)) w = {w.top + 1, w.left + 1, w.bottom - 1, w.right - 1};  // inside the border
-    return {w.top,        w.left,       w.bottom, w.right, windowAttribute(optionWord), textBufferOffset,
-            textCapacity, static_cast<std::uint16_t>((optionWord & 0xFF) >> 3), !(optionWord & 0x04)};
+    return {w.top,
+            w.left,
+            w.bottom,
+            w.right,
+            windowAttribute(optionWord),
+            textBufferOffset,
+            textCapacity,
+            static_cast<std::uint16_t>((optionWord & 0xFF) >> 3),
+            !(optionWord & 0x04)};
 }
 
 std::uint8_t windowAttribute(std::uint16_t optionWord) {

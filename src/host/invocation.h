@@ -25,7 +25,6 @@ inline constexpr std::uint32_t requiredMemory = 62976;
 inline constexpr int maxNameLength = 24;
 using session::bufferTooSmallResult;
 
-
 // The editing session: 0 quit, -7 buffer too small, else the exported length.
 using SessionEntry = std::function<std::int16_t(const DataSegment&, console::Console&, const SessionArgs&)>;
 

@@ -19,8 +19,8 @@ class ResultStatus {
 public:
     constexpr explicit ResultStatus(std::uint16_t word) : word_(word) {}
     static constexpr ResultStatus ofSession(FileState state, SessionEnd end) {
-        return ResultStatus(static_cast<std::uint16_t>(static_cast<std::uint16_t>(state) * 100 +
-                                                       static_cast<std::uint16_t>(end)));
+        return ResultStatus(
+            static_cast<std::uint16_t>(static_cast<std::uint16_t>(state) * 100 + static_cast<std::uint16_t>(end)));
     }
     // The reasons a session never ran.
     static constexpr ResultStatus noFreeHandle() { return ResultStatus(4); }

@@ -96,8 +96,9 @@ bool decodeEvents(const std::string& block, std::vector<JournalEvent>& events) {
     if ((block.size() - 1) % eventBytes != 0) return false;
     for (std::size_t i = 1; i < block.size(); i += eventBytes) {
         const auto event = static_cast<launch::KeyEvent>(block[i]);
-        if (event != launch::KeyEvent::loopKey && event != launch::KeyEvent::modalKey && event != launch::KeyEvent::stepKey &&
-            event != launch::KeyEvent::joinedKey && event != launch::KeyEvent::undo && event != launch::KeyEvent::redo &&
+        if (event != launch::KeyEvent::loopKey && event != launch::KeyEvent::modalKey &&
+            event != launch::KeyEvent::stepKey && event != launch::KeyEvent::joinedKey &&
+            event != launch::KeyEvent::undo && event != launch::KeyEvent::redo &&
             event != launch::KeyEvent::pastedByte && event != launch::KeyEvent::pasteKeys &&
             event != launch::KeyEvent::section)
             return false;
@@ -178,7 +179,8 @@ JournalReading decodeJournal(const std::string& bytes) {
         return {std::nullopt, "its header is damaged"};
     while (!in.atEnd()) {
         if (!in.checkedBlock(block) || !decodeChunk(block, contents))
-            return {std::nullopt, "it is damaged or cut short after " + std::to_string(contents.events.size()) + " keys"};
+            return {std::nullopt,
+                    "it is damaged or cut short after " + std::to_string(contents.events.size()) + " keys"};
     }
     return {std::move(contents), {}};
 }

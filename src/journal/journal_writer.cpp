@@ -59,7 +59,8 @@ void makePrivateDirectory(const fs::path& dir) {
 }  // namespace
 
 JournalWriter::JournalWriter(fs::path path, const JournalHeader& header, bool continuing)
-    : JournalWriter(std::move(path), [header] { return header; }, continuing) {}
+    : JournalWriter(
+          std::move(path), [header] { return header; }, continuing) {}
 
 JournalWriter::JournalWriter(fs::path path, std::function<JournalHeader()> header, bool continuing)
     : path_(std::move(path)),
@@ -176,9 +177,7 @@ void JournalWriter::startAgain(const JournalHeader& header) {
     header_ = nullptr;
     try {
         replaceFile(encodeHeader(header) + encodeEvents(events));
-    } catch (const disk::HostFileError& e) {
-        trouble_ = e.message;
-    }
+    } catch (const disk::HostFileError& e) { trouble_ = e.message; }
 }
 
 // Writes a whole new journal beside this one, locked and synced, and renames it over this one.
@@ -223,9 +222,7 @@ void JournalWriter::append(const std::string& bytes) {
         if (fd_ < 0) openFile(O_TRUNC);
         disk::writeAll(disk::systemIo(), fd_, bytes, path_);
         unsynced_ = true;
-    } catch (const disk::HostFileError& e) {
-        trouble_ = e.message;
-    }
+    } catch (const disk::HostFileError& e) { trouble_ = e.message; }
 }
 
 // Syncs what was written, the lock let go meanwhile so that keys go on arriving.

@@ -61,11 +61,11 @@ private:
     std::string takeHeader();
 
     std::function<JournalHeader()> header_;  // still to write, for a new journal
-    std::string held_;    // events not yet written, the text unchanged so far
+    std::string held_;                       // events not yet written, the text unchanged so far
     bool holding_;
     int lock_ = -1;      // held while the writer lives, where the system gives one
     bool ours_ = false;  // the journal is this writer's to write and remove (not another ched's)
-    int fd_ = -1;    // the file, once written
+    int fd_ = -1;        // the file, once written
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::string trouble_;

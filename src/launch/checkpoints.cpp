@@ -36,9 +36,15 @@ void Checkpoints::atKeyWait(const std::vector<std::uint16_t>& keys, const editor
     const std::size_t latest = kept_.empty() ? 0 : kept_.back().keys;
     if (keys.size() < latest + keysApart) return;
     const pc::Memory& memory = machine.memory;
-    kept_.push_back({keys.size(), hashOf(keys, keys.size()), s, cursor, s.con.currentShape(),
-                     {s.ds.bytes, s.ds.bytes + segmentBytes}, copyOf(memory, machine.video.videoSegment(), screenBytes),
-                     copyOf(memory, pc::biosDataSegment, biosDataBytes), keepHost ? keepHost(s) : HostPutBack{}});
+    kept_.push_back({keys.size(),
+                     hashOf(keys, keys.size()),
+                     s,
+                     cursor,
+                     s.con.currentShape(),
+                     {s.ds.bytes, s.ds.bytes + segmentBytes},
+                     copyOf(memory, machine.video.videoSegment(), screenBytes),
+                     copyOf(memory, pc::biosDataSegment, biosDataBytes),
+                     keepHost ? keepHost(s) : HostPutBack{}});
 }
 
 std::size_t Checkpoints::resume(const std::vector<std::uint16_t>& keys, std::size_t upTo, editor::Session& s,

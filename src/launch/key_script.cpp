@@ -25,14 +25,32 @@ std::string lower(std::string s) {
 using namespace console::keys;
 
 const std::map<std::string, std::uint16_t>& specialKeys() {
-    static const std::map<std::string, std::uint16_t> keys{
-        {"esc", esc},             {"enter", enter},           {"tab", tab},             {"shift-tab", shiftTab},
-        {"backspace", backspace}, {"ctrl-backspace", ctrlBackspace}, {"ins", ins},     {"del", del},
-        {"home", home},           {"end", end},               {"pgup", pgUp},           {"pgdn", pgDn},
-        {"up", up},               {"down", down},             {"left", left},           {"right", right},
-        {"ctrl-left", ctrlLeft},  {"ctrl-right", ctrlRight},  {"ctrl-home", ctrlHome},  {"ctrl-end", ctrlEnd},
-        {"ctrl-pgup", ctrlPgUp},  {"ctrl-pgdn", ctrlPgDn},    {"alt-pgup", altPgUp},    {"alt-pgdn", altPgDn},
-        {"ctrl-break", ctrlBreak}, {"space", space}};
+    static const std::map<std::string, std::uint16_t> keys{{"esc", esc},
+                                                           {"enter", enter},
+                                                           {"tab", tab},
+                                                           {"shift-tab", shiftTab},
+                                                           {"backspace", backspace},
+                                                           {"ctrl-backspace", ctrlBackspace},
+                                                           {"ins", ins},
+                                                           {"del", del},
+                                                           {"home", home},
+                                                           {"end", end},
+                                                           {"pgup", pgUp},
+                                                           {"pgdn", pgDn},
+                                                           {"up", up},
+                                                           {"down", down},
+                                                           {"left", left},
+                                                           {"right", right},
+                                                           {"ctrl-left", ctrlLeft},
+                                                           {"ctrl-right", ctrlRight},
+                                                           {"ctrl-home", ctrlHome},
+                                                           {"ctrl-end", ctrlEnd},
+                                                           {"ctrl-pgup", ctrlPgUp},
+                                                           {"ctrl-pgdn", ctrlPgDn},
+                                                           {"alt-pgup", altPgUp},
+                                                           {"alt-pgdn", altPgDn},
+                                                           {"ctrl-break", ctrlBreak},
+                                                           {"space", space}};
     return keys;
 }
 
@@ -108,9 +126,9 @@ std::optional<std::uint16_t> namedKey(const std::string& name) {
 std::uint16_t typedKey(std::uint8_t c) {
     static const std::string digitRow = "1234567890-=", shiftedDigitRow = "!@#$%^&*()_+";
     static const std::map<char, std::uint8_t> punctuation{
-        {'[', 0x1A}, {'{', 0x1A}, {']', 0x1B}, {'}', 0x1B}, {';', 0x27}, {':', 0x27}, {'\'', 0x28}, {'"', 0x28},
-        {'`', 0x29}, {'~', 0x29}, {'\\', 0x2B}, {'|', 0x2B}, {',', 0x33}, {'<', 0x33}, {'.', 0x34}, {'>', 0x34},
-        {'/', 0x35}, {'?', 0x35}, {' ', 0x39}};
+        {'[', 0x1A}, {'{', 0x1A}, {']', 0x1B}, {'}', 0x1B},  {';', 0x27}, {':', 0x27}, {'\'', 0x28},
+        {'"', 0x28}, {'`', 0x29}, {'~', 0x29}, {'\\', 0x2B}, {'|', 0x2B}, {',', 0x33}, {'<', 0x33},
+        {'.', 0x34}, {'>', 0x34}, {'/', 0x35}, {'?', 0x35},  {' ', 0x39}};
     std::uint8_t scan = 0;
     if (std::isalpha(c)) {
         scan = letterScan[std::tolower(c) - 'a'];
@@ -128,7 +146,10 @@ std::vector<std::uint16_t> parseKeyScript(const std::string& script) {
     std::vector<std::uint16_t> keys;
     std::size_t pos = 0;
     while (pos < script.size()) {
-        if (std::isspace(static_cast<unsigned char>(script[pos]))) { ++pos; continue; }
+        if (std::isspace(static_cast<unsigned char>(script[pos]))) {
+            ++pos;
+            continue;
+        }
         const std::size_t start = pos;
         std::vector<std::uint16_t> unit;
         std::optional<std::string> repeat;

@@ -9,8 +9,13 @@ namespace launch {
 
 SessionKeys::SessionKeys(UndoHistory& history, pc::KeySource& live, SessionKeyHooks hooks,
                          session::SessionObserver* inner, Checkpoints* checkpoints, pc::Pc* machine)
-    : history_(history), live_(live), hooks_(std::move(hooks)), inner_(inner), checkpoints_(checkpoints),
-      machine_(machine), replayEnd_(history.keys().size()) {}
+    : history_(history),
+      live_(live),
+      hooks_(std::move(hooks)),
+      inner_(inner),
+      checkpoints_(checkpoints),
+      machine_(machine),
+      replayEnd_(history.keys().size()) {}
 
 void SessionKeys::mayResume(editor::Session& s, editor::Cursor& cursor) {
     if (std::exchange(resumeLooked_, true) || !checkpoints_ || !replaying()) return;

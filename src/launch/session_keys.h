@@ -56,7 +56,8 @@ public:
     // With checkpoints (and the machine the editor runs in), a run goes on
     // from the latest checkpoint of its keys, and live waits keep new ones.
     SessionKeys(UndoHistory& history, pc::KeySource& live, SessionKeyHooks hooks,
-                session::SessionObserver* inner = nullptr, Checkpoints* checkpoints = nullptr, pc::Pc* machine = nullptr);
+                session::SessionObserver* inner = nullptr, Checkpoints* checkpoints = nullptr,
+                pc::Pc* machine = nullptr);
 
     bool keyWaiting() override;
     std::uint16_t readKey() override;
@@ -81,13 +82,13 @@ private:
     pc::Pc* machine_;
     bool resumeLooked_ = false;  // the first key wait has been offered a checkpoint
     std::size_t replayed_ = 0, replayEnd_;
-    std::optional<std::uint16_t> pending_;  // a live key read ahead, not yet given
+    std::optional<std::uint16_t> pending_;        // a live key read ahead, not yet given
     KeyEvent pendingAtLoop_ = KeyEvent::loopKey;  // and how it counts at the key loop
     bool pendingBeginsPaste_ = false;             // and whether a paste's bytes go before it
     std::deque<std::uint16_t> expanded_;          // the rest of the keys one live key stands for
     KeyEvent expandedAs_ = KeyEvent::joinedKey;   // and how they count at the key loop
     const editor::Session* waiting_ = nullptr;    // the session at the latest wait
-    bool atLoop_ = false;                   // the editor waits at its key loop
+    bool atLoop_ = false;                         // the editor waits at its key loop
 };
 
 // Runs the editor on the tail until it ends, in a fresh machine from

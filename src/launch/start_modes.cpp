@@ -16,7 +16,8 @@ constexpr int rulerMarks = editor::maxTabStops;
 // The editor's ruler with its L moved to the column.
 std::string rulerWithLeftMargin(const editor::Session& s, int column) {
     std::string ruler(s.rulerText.begin(), s.rulerText.begin() + s.lineWidth);
-    std::replace_if(ruler.begin(), ruler.end(), [](char c) { return c == 'L' || c == 'l'; }, ' ');
+    std::replace_if(
+        ruler.begin(), ruler.end(), [](char c) { return c == 'L' || c == 'l'; }, ' ');
     ruler[static_cast<std::size_t>(std::clamp(column, 1, s.lineWidth - 1) - 1)] = 'L';
     return ruler;
 }
@@ -48,8 +49,9 @@ std::vector<std::uint16_t> startModeKeys(const editor::Session& s, const StartMo
     std::vector<std::uint16_t> keys;
     bool onText = s.commandMode == 0;
     if (modes.leftMargin || modes.tabWidth) {
-        typeRuler(s, modes.tabWidth ? evenRuler(s.lineWidth, modes.leftMargin.value_or(1), *modes.tabWidth)
-                                    : rulerWithLeftMargin(s, *modes.leftMargin),
+        typeRuler(s,
+                  modes.tabWidth ? evenRuler(s.lineWidth, modes.leftMargin.value_or(1), *modes.tabWidth)
+                                 : rulerWithLeftMargin(s, *modes.leftMargin),
                   keys);
         onText = true;
     }

@@ -13,7 +13,7 @@ namespace launch {
 
 struct StartModes {
     std::optional<bool> insert, enter, onText;  // insert mode, ENTER mode, the cursor on the text
-    std::optional<int> leftMargin;               // 1 = the window's first column
+    std::optional<int> leftMargin;              // 1 = the window's first column
     // Tab stops every tabWidth columns from the left margin, the right margin
     // on the window's last column; unset keeps the ruler's own stops and right margin.
     std::optional<int> tabWidth;

@@ -64,8 +64,10 @@ bool UndoHistory::undo() {
     if (stepStarts_.empty()) return false;
     const std::size_t cut = stepStarts_.back();
     stepStarts_.pop_back();
-    const auto firstCut = std::find_if(pastes_.begin(), pastes_.end(), [cut](const Paste& p) { return p.begin >= cut; });
-    undone_.push_back({cut, {keys_.begin() + static_cast<std::ptrdiff_t>(cut), keys_.end()}, {firstCut, pastes_.end()}});
+    const auto firstCut =
+        std::find_if(pastes_.begin(), pastes_.end(), [cut](const Paste& p) { return p.begin >= cut; });
+    undone_.push_back(
+        {cut, {keys_.begin() + static_cast<std::ptrdiff_t>(cut), keys_.end()}, {firstCut, pastes_.end()}});
     pastes_.erase(firstCut, pastes_.end());
     keys_.resize(cut);
     typingRun_ = false;

@@ -12,17 +12,17 @@ namespace launch {
 
 // What happened at one key read, as the history and its journal keep it.
 enum class KeyEvent : std::uint8_t {
-    loopKey = 'k',   // read at the key loop's wait
-    modalKey = 'm',  // read inside a key's own wait: a question, a prompt, help
-    stepKey = 's',   // read at the key loop, a step of its own whatever the key (a paste's first)
-    joinedKey = 'j', // read at the key loop, part of the step before it (the rest of a paste)
+    loopKey = 'k',    // read at the key loop's wait
+    modalKey = 'm',   // read inside a key's own wait: a question, a prompt, help
+    stepKey = 's',    // read at the key loop, a step of its own whatever the key (a paste's first)
+    joinedKey = 'j',  // read at the key loop, part of the step before it (the rest of a paste)
     undo = 'u',
     redo = 'r',
     // Before a paste's first key: its bytes one by one as the terminal sent
     // them, then how many keys type it (in parts of at most 0xFFFF).
     pastedByte = 'p',
     pasteKeys = 'n',
-    section = 'g',   // the host went to another section of the file: the key word is its number
+    section = 'g',  // the host went to another section of the file: the key word is its number
 };
 
 using KeyRecord = std::pair<KeyEvent, std::uint16_t>;
@@ -53,8 +53,8 @@ public:
 private:
     struct Undone {
         std::size_t cutAt;                // the length of keys_ the undo left
-        std::vector<std::uint16_t> keys;   // the keys it took away: one step and the moves after it
-        std::vector<Paste> pastes;         // the pastes among them
+        std::vector<std::uint16_t> keys;  // the keys it took away: one step and the moves after it
+        std::vector<Paste> pastes;        // the pastes among them
     };
     void record(std::uint16_t key, KeyEvent event);
     bool undo();

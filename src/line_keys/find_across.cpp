@@ -57,7 +57,8 @@ bool editorFinds(const editor::Session& s, const FindCommand& find) {
     const auto length = static_cast<int>(find.pattern.size());
     const auto occurs = [&](int p) {  // as the editor compares, past record ends too
         for (int i = 0; i < length; ++i)
-            if (!matches(s.at(p + i), static_cast<std::uint8_t>(find.pattern[static_cast<std::size_t>(i)]))) return false;
+            if (!matches(s.at(p + i), static_cast<std::uint8_t>(find.pattern[static_cast<std::size_t>(i)])))
+                return false;
         return true;
     };
     if (find.direction > 0) {

@@ -24,8 +24,7 @@ void eachLineStart(const editor::Session& s, const origins::OriginShadow& shadow
 
 bool lineGoesOnInText(const editor::Session& s, const origins::OriginShadow& shadow, int record) {
     const int first = s.textBase + s.lineWidth, endRecord = s.textEnd - s.lineLast;
-    return record >= first && record + s.lineWidth < endRecord &&
-           shadow.lineGoesOn(static_cast<std::uint16_t>(record));
+    return record >= first && record + s.lineWidth < endRecord && shadow.lineGoesOn(static_cast<std::uint16_t>(record));
 }
 
 std::size_t linesHeld(const editor::Session& s, const origins::OriginShadow& shadow) {

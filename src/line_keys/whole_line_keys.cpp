@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "line_keys/go_to_line.h"
 #include "console/key_words.h"
+#include "line_keys/go_to_line.h"
 #include "session/session.h"
 
 namespace line_keys {
@@ -102,8 +102,8 @@ std::vector<std::uint16_t> wholeLineKeys(std::uint16_t key, const editor::Sessio
     if (s.commandMode || s.tabsMode || !shadow.followed()) return {key};
     if (key == k::alt('l')) return markWholeLines(s, shadow);
     if (typedIntoAFullRow(key, s)) return {k::alt('w'), key, k::alt('w')};
-    if (key == k::enter && s.enterMode && enterSplits && s.cursorPtr - s.lineStart >= s.marginIndent &&
-        splitTaken(s) && textFromCursor(s, rowsOf(s.lineStart, s, shadow)))
+    if (key == k::enter && s.enterMode && enterSplits && s.cursorPtr - s.lineStart >= s.marginIndent && splitTaken(s) &&
+        textFromCursor(s, rowsOf(s.lineStart, s, shadow)))
         return splitLine(s);
     const bool below = addsBelow(key, s), fromFirstRow = key == k::alt('a') || key == k::f5;
     if (!below && !fromFirstRow) return {key};

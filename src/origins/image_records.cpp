@@ -45,7 +45,8 @@ void ImageRecords::moving(int to, int from, int n, bool forward, const std::func
     moved_ = true;
     for (int k = 0; k < n; ++k) {
         const int i = forward ? k : n - 1 - k;
-        const auto source = static_cast<std::size_t>(indexOf(from) + i), target = static_cast<std::size_t>(indexOf(to) + i);
+        const auto source = static_cast<std::size_t>(indexOf(from) + i),
+                   target = static_cast<std::size_t>(indexOf(to) + i);
         was_[target] = clean(from + i * width_) ? was_[source] : retake;
         // What the copy leaves behind is the editor's to write again.
         if (source != target) was_[source] = retake;

@@ -21,7 +21,6 @@
 
 namespace origins {
 
-
 using text::RecordKind;
 
 // One line record of the image as filing leaves it (page marks prepared): its
@@ -139,7 +138,7 @@ private:
     Image image_;
     // Per record as it stands now: the record of image_ it still is, or retake.
     std::vector<int> was_;
-    bool moved_ = false;         // some record is not where it was at the last refresh
+    bool moved_ = false;  // some record is not where it was at the last refresh
     // The records marked to retake since the last refresh, when none moved: first > last when none.
     std::size_t retakeFirst_ = SIZE_MAX, retakeLast_ = 0;
     int base_ = -1, width_ = 0;  // base_ -1: nothing taken yet

@@ -22,8 +22,7 @@ std::pair<int, std::size_t> imageBounds(const editor::Session& s) {
 
 }  // namespace
 
-OriginShadow::OriginShadow(const staging::StagedText& staged)
-    : staged_(staged) {
+OriginShadow::OriginShadow(const staging::StagedText& staged) : staged_(staged) {
     static_assert(pc::RecordEnd{} == pc::RecordEnd::lineEnd, "a record's end kept in zeroed pages");
 }
 
@@ -202,7 +201,8 @@ void OriginShadow::loadEnds(const editor::Session& s) {
         for (int i = s.lineWidth - 1; i >= 0 && a < 0; --i) a = pieceAt(record + i);
         for (int i = 0; i < s.lineWidth && b < 0; ++i) b = pieceAt(record + s.lineWidth + i);
         const bool samePiece = a >= 0 && b == a && !staged_.piece(static_cast<std::size_t>(a)).lineEnd;
-        if (samePiece || (a >= 0 && b > a && staged_.lineEndsWithin(static_cast<std::size_t>(a), static_cast<std::size_t>(b)) == 0))
+        if (samePiece ||
+            (a >= 0 && b > a && staged_.lineEndsWithin(static_cast<std::size_t>(a), static_cast<std::size_t>(b)) == 0))
             end_[static_cast<std::uint16_t>(record)] = pc::RecordEnd::joined;
     }
 }
@@ -246,8 +246,8 @@ OriginShadow::Kept OriginShadow::keep(const std::uint8_t* segment) const {
     for (std::size_t at = 0; at < segmentSize; ++at) {
         if (end_[at] != pc::RecordEnd::lineEnd) kept.ends.emplace_back(static_cast<std::uint16_t>(at), end_[at]);
         const std::int32_t origin = origin_[at];
-        const bool goesOn = at > 0 && (origin < 0 ? origin_[at - 1] == origin
-                                                  : origin_[at - 1] >= 0 && origin == origin_[at - 1] + 1);
+        const bool goesOn =
+            at > 0 && (origin < 0 ? origin_[at - 1] == origin : origin_[at - 1] >= 0 && origin == origin_[at - 1] + 1);
         if (!goesOn) kept.originRuns.emplace_back(static_cast<std::uint16_t>(at), origin);
         if (value_[at] != segment[at]) kept.values.emplace_back(static_cast<std::uint16_t>(at), value_[at]);
     }
@@ -303,7 +303,8 @@ void OriginShadow::markChangedAsTyped(const std::uint8_t* segment, int first, in
 // Takes again the records of the image that changed since the last wait.
 void OriginShadow::refreshImage(const editor::Session& s) {
     const auto [base, count] = imageBounds(s);
-    records_.refresh(base, s.lineWidth, count, [&](int record) { return recordAt(s, static_cast<std::uint16_t>(record)); });
+    records_.refresh(base, s.lineWidth, count,
+                     [&](int record) { return recordAt(s, static_cast<std::uint16_t>(record)); });
 }
 
 bool OriginShadow::imageStands(const editor::Session& s) const {

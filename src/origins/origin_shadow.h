@@ -56,7 +56,7 @@ public:
     struct Kept {
         std::vector<std::pair<std::uint16_t, std::int32_t>> originRuns;  // from an offset on, origins rising by one
         std::vector<std::pair<std::uint16_t, std::uint8_t>> values;      // where value_ is not the segment's byte
-        std::vector<std::pair<std::uint16_t, pc::RecordEnd>> ends;      // records that do not end their line
+        std::vector<std::pair<std::uint16_t, pc::RecordEnd>> ends;       // records that do not end their line
         int lineEndsMade = 0;
         std::vector<std::uint32_t> pushedOut;
         int textBase = 0, lineWidth = 0;  // as learnt at the load, so that the ends are not learnt again
@@ -104,8 +104,8 @@ private:
     int lineEndsMade_ = 0;
     // The text's room at the last key wait: changes outside it do not reach the image.
     std::uint16_t roomFirst_ = 0, roomLast_ = 0xFFFF;
-    ImageRecords records_;  // the image at the last key wait
-    Image first_;            // and at the first
+    ImageRecords records_;                      // the image at the last key wait
+    Image first_;                               // and at the first
     std::vector<staging::PastedPiece> pasted_;  // never taken back: an undone paste's pieces are no byte's origin
     std::vector<std::uint32_t> pushedOut_;
 };

@@ -84,8 +84,7 @@ std::size_t OriginTable::risingFor(std::size_t at, std::int32_t first, std::size
         std::memcpy(&cells, cell, sizeof cells);
         if (cells != four) break;
     }
-    for (; cell != from + most && *cell == stored; ++cell, ++stored) {
-    }
+    for (; cell != from + most && *cell == stored; ++cell, ++stored) {}
     return static_cast<std::size_t>(cell - from);
 }
 

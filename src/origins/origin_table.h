@@ -45,7 +45,7 @@ public:
     void clear();
 
 private:
-    static constexpr std::int32_t narrowEnd = 0xFFFF;  // origin + 1 from here on is kept wide
+    static constexpr std::int32_t narrowEnd = 0xFFFF;   // origin + 1 from here on is kept wide
     static constexpr std::uint16_t keyedCell = 0xFFFF;  // a keyed byte's narrow cell
     void setAny(std::size_t at, std::int32_t origin);
     static std::uint16_t narrowCell(std::int32_t origin);

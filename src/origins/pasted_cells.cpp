@@ -23,8 +23,10 @@ bool matchLine(const editor::Session& s, const std::string& line, const std::vec
                 if (c == ' ') continue;
                 while (p < line.size() && line[p] == ' ') ++p;
             }
-            if (p < line.size() && line[p] == c) cells.push_back({static_cast<std::uint16_t>(at), pieceOf[p++]});
-            else if (c != ' ') return false;
+            if (p < line.size() && line[p] == c)
+                cells.push_back({static_cast<std::uint16_t>(at), pieceOf[p++]});
+            else if (c != ' ')
+                return false;
         }
     return line.find_first_not_of(' ', p) == std::string::npos;
 }

@@ -58,7 +58,8 @@ private:
     // Whether the piece goes on the run (a run of one takes its step from it).
     [[gnu::always_inline]] bool extends(Run& run, std::int32_t piece) const {
         const int length = size_ - run.from;
-        if (length == 1 && (piece == run.first || piece == run.first + 1)) run.step = static_cast<std::uint8_t>(piece - run.first);
+        if (length == 1 && (piece == run.first || piece == run.first + 1))
+            run.step = static_cast<std::uint8_t>(piece - run.first);
         return piece == run.first + run.step * length;
     }
     // The runs: the first few in place (most records hold their text and the

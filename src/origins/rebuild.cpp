@@ -78,20 +78,23 @@ private:
     const std::string& file_;
     const staging::StagedText& staged_;
     const std::vector<staging::PastedPiece>& pasted_;
-    std::int32_t prevPasted_ = -1;  // the pasted piece just written, or -1
+    std::int32_t prevPasted_ = -1;                     // the pasted piece just written, or -1
     std::vector<int> visibleBefore_, lineEndsBefore_;  // counts over pieces [0, p)
     std::string out_;
-    std::vector<bool> written_;  // per piece
+    std::vector<bool> written_;    // per piece
     std::vector<bool> pushedOut_;  // per piece: a blank of the file a shift pushed off a record's end
-    std::vector<int> tabStops_;  // the columns the file's leading tabs reached at the load, in order
-    std::int32_t prev_ = -1;  // the file piece just written, -1 at the file's start, or none
+    std::vector<int> tabStops_;    // the columns the file's leading tabs reached at the load, in order
+    std::int32_t prev_ = -1;       // the file piece just written, -1 at the file's start, or none
     std::int32_t lastWritten_ = -1;
     bool lineStart_ = true;  // the next record begins a line
 };
 
 Rebuilder::Rebuilder(const std::string& file, const staging::StagedText& staged, const Image& loaded,
                      const std::vector<staging::PastedPiece>& pasted, const std::vector<std::uint32_t>& pushedOut)
-    : file_(file), staged_(staged), pasted_(pasted), written_(staged.pieceCount(), false),
+    : file_(file),
+      staged_(staged),
+      pasted_(pasted),
+      written_(staged.pieceCount(), false),
       pushedOut_(staged.pieceCount(), false) {
     std::vector<bool> visible(staged.pieceCount(), false);
     for (const ImageRecord& r : loaded)
@@ -122,10 +125,13 @@ void Rebuilder::learnTabStops(const ImageRecord& r) {
 
 std::vector<Item> Rebuilder::itemsOf(const ImageRecord& r) const {
     // The marker text the load put in for a user page mark stands for its BEL.
-    const auto markBell = [&](std::int32_t p) { return p > 0 && staged_.piece(p).shown == bell && file_[staged_.piece(p - 1).begin] == formFeed; };
+    const auto markBell = [&](std::int32_t p) {
+        return p > 0 && staged_.piece(p).shown == bell && file_[staged_.piece(p - 1).begin] == formFeed;
+    };
     auto pieceFor = [&](std::size_t i, std::uint8_t shown) {
         const std::int32_t p = r.pieces[i];
-        return p >= 0 && (markBell(p) || (staged_.piece(p).shown == shown && static_cast<std::uint8_t>(r.bytes[i]) == shown))
+        return p >= 0 && (markBell(p) ||
+                          (staged_.piece(p).shown == shown && static_cast<std::uint8_t>(r.bytes[i]) == shown))
                    ? p
                    : typedOrigin;
     };
@@ -134,8 +140,8 @@ std::vector<Item> Rebuilder::itemsOf(const ImageRecord& r) const {
         const auto byte = static_cast<std::uint8_t>(r.bytes[i]);
         std::int32_t p = pieceFor(i, byte);
         // A page mark's BEL, written as the mark was filed, is the file's when its form feed was.
-        const std::int32_t ff = i > 0 && byte == bell && items.back().byte == formFeed ? items.back().piece
-                                                                                       : typedOrigin;
+        const std::int32_t ff =
+            i > 0 && byte == bell && items.back().byte == formFeed ? items.back().piece : typedOrigin;
         if (ff >= 0 && ff + 1 < pieceCount() && staged_.piece(ff + 1).shown == bell) p = ff + 1;
         items.push_back({p, byte, r.pasted.empty() ? -1 : r.pasted[i], r.pieces[i] == keyedOrigin});
     }
@@ -321,8 +327,10 @@ int Rebuilder::lineBreak(const std::vector<std::vector<Item>>& records, const Im
         }
     }
     prev_ = none;
-    if (r + 1 == records.size()) finish(a);
-    else write(staging::lineEndOf(staged_));
+    if (r + 1 == records.size())
+        finish(a);
+    else
+        write(staging::lineEndOf(staged_));
     return 0;
 }
 
@@ -398,8 +406,8 @@ std::string Rebuilder::run(const Image& image) {
         // The blank that stood for the line's end when it was loaded ends it no more.
         std::vector<Item>& items = records.back();
         if (joined(image, r))
-            while (!items.empty() && (items.back().layoutBlank() ||
-                                      (items.back().byte == blank && isLineEnd(items.back().piece))))
+            while (!items.empty() &&
+                   (items.back().layoutBlank() || (items.back().byte == blank && isLineEnd(items.back().piece))))
                 items.pop_back();
     }
     // The editor shows an empty text as one empty line.
@@ -437,8 +445,8 @@ std::string filedForm(const Image& image) {
     return filed;
 }
 
-std::optional<std::string> rebuildFile(const std::string& fileBytes, const staging::StagedText& staged, const Image& loaded,
-                                       const Image& last, const std::string& filed,
+std::optional<std::string> rebuildFile(const std::string& fileBytes, const staging::StagedText& staged,
+                                       const Image& loaded, const Image& last, const std::string& filed,
                                        const std::vector<staging::PastedPiece>& pasted,
                                        const std::vector<std::uint32_t>& pushedOut) {
     if (filedForm(last) != filed) return std::nullopt;

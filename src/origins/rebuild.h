@@ -17,8 +17,8 @@ namespace origins {
 // without padding). pasted: the pieces the image's pasted bytes stand for;
 // pushedOut: the file's blanks a shift pushed off a record's end, which stay
 // in their line.
-std::optional<std::string> rebuildFile(const std::string& fileBytes, const staging::StagedText& staged, const Image& loaded,
-                                       const Image& last, const std::string& filed,
+std::optional<std::string> rebuildFile(const std::string& fileBytes, const staging::StagedText& staged,
+                                       const Image& loaded, const Image& last, const std::string& filed,
                                        const std::vector<staging::PastedPiece>& pasted = {},
                                        const std::vector<std::uint32_t>& pushedOut = {});
 

@@ -56,7 +56,8 @@ Answer readAnswer(Session& s) {
 
 // Reads the two digit cells back from the screen into the prompt and linesPerPage.
 void takeLinesPerPage(Session& s) {
-    for (int i = 0; i < 2; ++i) s.pagingPrompt[i] = static_cast<char>(s.con.readCell(s.commandRow, s.windowLeft + i).character);
+    for (int i = 0; i < 2; ++i)
+        s.pagingPrompt[i] = static_cast<char>(s.con.readCell(s.commandRow, s.windowLeft + i).character);
     s.linesPerPage = static_cast<std::uint8_t>(10 * (s.pagingPrompt[0] - '0') + (s.pagingPrompt[1] - '0'));
 }
 

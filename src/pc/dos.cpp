@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <string_view>
 #include <vector>
 
@@ -36,7 +36,10 @@ std::vector<std::string> components(const std::string& path) {
     std::vector<std::string> parts;
     std::string part;
     for (char c : path + '\\') {
-        if (c != '\\' && c != '/') { part += c; continue; }
+        if (c != '\\' && c != '/') {
+            part += c;
+            continue;
+        }
         if (part == "..") {
             if (!parts.empty()) parts.pop_back();  // at a drive's root, .. stays there
         } else if (!part.empty() && part != ".") {
@@ -82,9 +85,9 @@ std::optional<fs::path> finalTarget(fs::path path) {
 }  // namespace
 
 std::optional<DosCall> dosCallNamed(const std::string& name) {
-    static const std::map<std::string, DosCall> names{
-        {"open", DosCall::open}, {"read", DosCall::read},          {"create", DosCall::create},
-        {"find", DosCall::find}, {"attr", DosCall::attr}, {"freespace", DosCall::freespace}};
+    static const std::map<std::string, DosCall> names{{"open", DosCall::open},     {"read", DosCall::read},
+                                                      {"create", DosCall::create}, {"find", DosCall::find},
+                                                      {"attr", DosCall::attr},     {"freespace", DosCall::freespace}};
     auto it = names.find(name);
     return it == names.end() ? std::nullopt : std::optional(it->second);
 }
@@ -111,10 +114,17 @@ void Dos::setCurrentDrive(char letter) { currentDrive_ = driveLetter(letter); }
 void Dos::call(Registers& r) {
     r.carry = false;
     switch (r.ah()) {
-    case 0x02: console_ += static_cast<char>(Registers::lo(r.dx)); break;  // character output
+    case 0x02: console_ += static_cast<char>(Registers::lo(r.dx)); break;   // character output
     case 0x19: r.ax = Registers::word(r.ah(), currentDrive_ - 'A'); break;  // get current drive
-    case 0x1A: dtaSegment_ = r.ds; dtaOffset_ = r.dx; break;              // set transfer area
-    case 0x30: r.ax = 0x0005; r.bx = 0; r.cx = 0; break;                  // version 5.0
+    case 0x1A:
+        dtaSegment_ = r.ds;
+        dtaOffset_ = r.dx;
+        break;  // set transfer area
+    case 0x30:
+        r.ax = 0x0005;
+        r.bx = 0;
+        r.cx = 0;
+        break;  // version 5.0
     case 0x36: freeDiskSpace(r); break;
     case 0x3C: createFile(r, false); break;
     case 0x3D: openFile(r); break;
@@ -122,9 +132,9 @@ void Dos::call(Registers& r) {
     case 0x3F: readFile(r); break;
     case 0x41: deleteFile(r); break;
     case 0x43: getAttributes(r); break;
-    case 0x4C: throw ProgramExit{r.al()};                                  // terminate
+    case 0x4C: throw ProgramExit{r.al()};  // terminate
     case 0x4E: findFirst(r); break;
-    case 0x5B: createFile(r, true); break;                                 // create new file
+    case 0x5B: createFile(r, true); break;  // create new file
     default: fail(r, dosError::invalidFunction); break;
     }
 }
@@ -160,7 +170,8 @@ Dos::Resolved Dos::resolve(const std::string& name) {
         letter = driveLetter(name[0]);
         rest = name.substr(2);
     }
-    if (auto files = memoryDrives_.find(letter); files != memoryDrives_.end()) return resolveInMemory(files->second, rest);
+    if (auto files = memoryDrives_.find(letter); files != memoryDrives_.end())
+        return resolveInMemory(files->second, rest);
     auto drive = drives_.find(letter);
     if (drive == drives_.end()) return {dosError::invalidDrive, {}, false};
     const std::vector<std::string> parts = components(rest);

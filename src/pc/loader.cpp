@@ -18,9 +18,7 @@ int runProgram(Pc& pc, const std::vector<std::uint8_t>& tail, std::uint32_t memo
     }
     try {
         entry(pc, ProgramStart{pspSegment, programDataSegment, endSegment});
-    } catch (const ProgramExit& exit) {
-        return exit.code;
-    }
+    } catch (const ProgramExit& exit) { return exit.code; }
     return 0;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // The PC's 1 MiB of memory, addressed as segment:offset.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
-#include <cstdint>
-#include <cstddef>
-#include <algorithm>
-#include <cstring>
 #include <utility>
 
 namespace pc {
@@ -112,7 +112,8 @@ private:
     // Marks the video rows that n bytes written from linear address `at` reach.
     void noteWrite(std::uint32_t at, std::size_t n) {
         if (at + n <= monoVideoStart || at >= monoVideoStart + 2 * videoPageSpan) return;
-        const std::uint32_t end = static_cast<std::uint32_t>(std::min<std::size_t>(at + n, monoVideoStart + 2 * videoPageSpan));
+        const std::uint32_t end =
+            static_cast<std::uint32_t>(std::min<std::size_t>(at + n, monoVideoStart + 2 * videoPageSpan));
         for (const std::uint32_t page : {monoVideoStart, colourVideoStart}) {
             const std::uint32_t first = std::max(at, page), last = std::min(end, page + videoRows * videoRowBytes);
             if (first >= last) continue;

@@ -11,19 +11,17 @@ std::uint16_t VideoBios::videoSegment() const {
 void VideoBios::call(Registers& r) {
     ++stats_.biosCalls;
     switch (r.ah()) {
-    case 0x01: setCursorShape(r.cx); break;                                 // set cursor type
+    case 0x01: setCursorShape(r.cx); break;                                         // set cursor type
     case 0x02: setCursorPosition(Registers::hi(r.dx), Registers::lo(r.dx)); break;  // set cursor position
-    case 0x06: scrollWindow(true, r); break;                                // scroll active page up
-    case 0x07: scrollWindow(false, r); break;                               // scroll active page down
-    case 0x08: readCharAttr(r); break;                                      // read character and attribute
-    case 0x09: writeCharAttr(r); break;                                     // write character and attribute
+    case 0x06: scrollWindow(true, r); break;                                        // scroll active page up
+    case 0x07: scrollWindow(false, r); break;                                       // scroll active page down
+    case 0x08: readCharAttr(r); break;                                              // read character and attribute
+    case 0x09: writeCharAttr(r); break;                                             // write character and attribute
     default: break;
     }
 }
 
-void VideoBios::setCursorShape(std::uint16_t shape) {
-    memory_.write16(biosDataSegment, bdaCursorShape, shape);
-}
+void VideoBios::setCursorShape(std::uint16_t shape) { memory_.write16(biosDataSegment, bdaCursorShape, shape); }
 
 void VideoBios::setCursorPosition(std::uint8_t row, std::uint8_t col) {
     memory_.write16(biosDataSegment, bdaCursorPosPage0, Registers::word(row, col));
@@ -53,9 +51,7 @@ void VideoBios::scrollWindow(bool up, const Registers& r) {
     }
 }
 
-void VideoBios::readCharAttr(Registers& r) const {
-    r.ax = cellAt(cursorRow(), cursorCol());
-}
+void VideoBios::readCharAttr(Registers& r) const { r.ax = cellAt(cursorRow(), cursorCol()); }
 
 // Writes CX copies from the cursor on, running on into the next rows; the cursor stays.
 void VideoBios::writeCharAttr(const Registers& r) {
@@ -63,7 +59,8 @@ void VideoBios::writeCharAttr(const Registers& r) {
     const int first = cursorRow() * screenCols + cursorCol();
     const int last = std::min(first + r.cx, screenRows * screenCols);
     const std::uint16_t cell = Registers::word(Registers::lo(r.bx), r.al());
-    memory_.fillWords(seg, static_cast<std::uint16_t>(2 * first), cell, static_cast<std::size_t>(std::max(0, last - first)));
+    memory_.fillWords(seg, static_cast<std::uint16_t>(2 * first), cell,
+                      static_cast<std::size_t>(std::max(0, last - first)));
     stats_.cellsWritten += static_cast<std::uint64_t>(std::max(0, last - first));
 }
 

@@ -4,8 +4,7 @@
 
 namespace ruler {
 
-const char defaultRulerText[81] =
-    "    L    T    T    T    T    T    T    T    T    T    T    T    T    T    R    R";
+const char defaultRulerText[81] = "    L    T    T    T    T    T    T    T    T    T    T    T    T    T    R    R";
 
 namespace {
 

@@ -55,15 +55,18 @@ std::string shown(const std::string& text) {
     std::string out = "\"";
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F && c != '\\') out += c;
-        else out += std::string("\\x") + hex[byte >> 4] + hex[byte & 0xF];
+        if (byte >= 0x20 && byte < 0x7F && c != '\\')
+            out += c;
+        else
+            out += std::string("\\x") + hex[byte >> 4] + hex[byte & 0xF];
     }
     return out + "\"";
 }
 
 }  // namespace
 
-std::optional<std::string> lineNotAsFiled(const origins::Image& filed, const origins::Image& reloaded, const std::string& savedText) {
+std::optional<std::string> lineNotAsFiled(const origins::Image& filed, const origins::Image& reloaded,
+                                          const std::string& savedText) {
     const std::vector<FiledLine> expected = filedLines(filed), saved = filedLines(reloaded);
     const std::vector<bool> tabbed = linesWithTabs(savedText);
     const std::size_t common = std::min(expected.size(), saved.size());

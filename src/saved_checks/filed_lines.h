@@ -28,6 +28,7 @@ std::vector<FiledLine> filedLines(const origins::Image& image);
 // read as the filed one, with what each side holds; nothing when every line
 // does. Empty lines at the end are no text: a saved file ends its last line
 // only where the file did.
-std::optional<std::string> lineNotAsFiled(const origins::Image& filed, const origins::Image& reloaded, const std::string& saved);
+std::optional<std::string> lineNotAsFiled(const origins::Image& filed, const origins::Image& reloaded,
+                                          const std::string& saved);
 
 }  // namespace saved_checks

@@ -27,8 +27,8 @@ std::int32_t firstShown(const origins::ImageRecord& r) {
 
 }  // namespace
 
-std::vector<std::string> untouchedLines(const std::string& fileBytes, const staging::StagedText& staged, const origins::Image& loaded,
-                                        const origins::Image& last) {
+std::vector<std::string> untouchedLines(const std::string& fileBytes, const staging::StagedText& staged,
+                                        const origins::Image& loaded, const origins::Image& last) {
     std::vector<int> lineOf(staged.pieceCount());
     for (std::size_t p = 0, line = 0; p < staged.pieceCount(); ++p) {
         lineOf[p] = static_cast<int>(line);

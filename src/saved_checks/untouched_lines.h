@@ -14,8 +14,8 @@ namespace saved_checks {
 
 // Each untouched line's bytes, from its first shown byte through its line end,
 // in the order they stand in the last image.
-std::vector<std::string> untouchedLines(const std::string& fileBytes, const staging::StagedText& staged, const origins::Image& loaded,
-                                        const origins::Image& last);
+std::vector<std::string> untouchedLines(const std::string& fileBytes, const staging::StagedText& staged,
+                                        const origins::Image& loaded, const origins::Image& last);
 
 // How many lines a text ends: CR LF, LF and a lone CR each end one.
 int lineEndsIn(const std::string& text);

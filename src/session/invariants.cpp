@@ -60,7 +60,8 @@ std::string checkInvariants(const editor::Session& s, editor::Cursor cursor) {
 void InvariantWatch::beforeKey(const editor::Session& s, editor::Cursor cursor) {
     const int keyWait = keyWaits_++;
     if (violation_) return;
-    if (std::string fault = checkInvariants(s, cursor); !fault.empty()) violation_ = Violation{keyWait, std::move(fault)};
+    if (std::string fault = checkInvariants(s, cursor); !fault.empty())
+        violation_ = Violation{keyWait, std::move(fault)};
 }
 
 }  // namespace session

@@ -4,10 +4,10 @@
 #include <optional>
 
 #include "blocks/block_case.h"
-#include "console/key_words.h"
 #include "blocks/line_blocks.h"
 #include "blocks/reformat.h"
 #include "command_line/command_mode.h"
+#include "console/key_words.h"
 #include "editor/line_ops.h"
 #include "editor/movement.h"
 #include "editor/screen.h"
@@ -42,11 +42,11 @@ editor::Cursor enterKey(editor::Session& s, editor::Cursor cursor) {
 
 // The position of a key decides in which modes it runs (see the mode check in keyLoop).
 const KeyEntry keyTable[keyTableSize] = {
-    {ctrlHome, editor::screenTopRow, StepKind::move},               // Ctrl-Home   class A
+    {ctrlHome, editor::screenTopRow, StepKind::move},  // Ctrl-Home   class A
     {ctrlEnd, editor::screenLastRow, StepKind::move},
     {up, editor::cursorUp, StepKind::move},
     {down, editor::cursorDown, StepKind::move},
-    {alt('w'), editor::toggleWrap, StepKind::move},                 // class B
+    {alt('w'), editor::toggleWrap, StepKind::move},  // class B
     {ctrlPgUp, editor::fileTop, StepKind::move},
     {ctrlLeft, editor::wordLeft, StepKind::move},
     {ins, editor::toggleInsert, StepKind::move},
@@ -69,11 +69,11 @@ const KeyEntry keyTable[keyTableSize] = {
     {enter, enterKey, StepKind::edit},
     {shiftTab, ruler::tabLeft, StepKind::move},
     {tab, ruler::tabRight, StepKind::typing},
-    {f8, tabs_mode::enterTabsMode, StepKind::move},             // class C
+    {f8, tabs_mode::enterTabsMode, StepKind::move},  // class C
     {esc, command_line::toggleCommandMode, StepKind::move},
     {f10, command_line::executeCommandKey, StepKind::edit},
     {ctrl('p'), paging::autoPaging, StepKind::edit},
-    {alt('m'), blocks::moveBlock, StepKind::edit},          // class D
+    {alt('m'), blocks::moveBlock, StepKind::edit},  // class D
     {alt('c'), blocks::copyBlockKey, StepKind::edit},
     {alt('l'), blocks::markBlockLine, StepKind::move},
     {alt('d'), blocks::deleteBlock, StepKind::edit},
@@ -187,7 +187,8 @@ editor::Cursor startSession(editor::Session& s) {
     s.wrapMode = (flow != 0 && flow != 2) ? 1 : 0;
     s.screenTop = s.textBase;
     editor::computeBufferLimits(s);
-    editor::blankBytes(s, s.scratchBase + 1, s.lineWidth);  // the command line starts blank, whatever the file left there
+    editor::blankBytes(s, s.scratchBase + 1,
+                       s.lineWidth);  // the command line starts blank, whatever the file left there
     paging::setPagingDefaults(s);
     ruler::applyRuler(s, reinterpret_cast<const std::uint8_t*>(ruler::defaultRulerText));
     s.rulerError = 0;

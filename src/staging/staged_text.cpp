@@ -48,14 +48,16 @@ std::size_t StagedText::findRun(std::size_t at, Holds holds, Start start) const 
 }
 
 std::size_t StagedText::runOfPiece(std::size_t k) const {
-    return findRun(k, [k](const Run& run) { return k - run.firstPiece < run.count; },
-                   [](const Run& run) { return run.firstPiece; });
+    return findRun(
+        k, [k](const Run& run) { return k - run.firstPiece < run.count; },
+        [](const Run& run) { return run.firstPiece; });
 }
 
 // Never the run of a piece the editor is not given: it holds no byte.
 std::size_t StagedText::runOfByte(std::size_t at) const {
-    return findRun(at, [at](const Run& run) { return at - run.firstByte < std::size_t{run.count} * run.editorBytes; },
-                   [](const Run& run) { return run.firstByte; });
+    return findRun(
+        at, [at](const Run& run) { return at - run.firstByte < std::size_t{run.count} * run.editorBytes; },
+        [](const Run& run) { return run.firstByte; });
 }
 
 Piece StagedText::piece(std::size_t k) const {
@@ -85,7 +87,8 @@ std::size_t StagedText::lineEndFrom(std::size_t k) const {
 
 std::size_t StagedText::lineEndsWithin(std::size_t first, std::size_t end) const {
     std::size_t n = 0;
-    for (std::size_t r = first < end ? runOfPiece(first) : runs_.size(); r < runs_.size() && runs_[r].firstPiece < end; ++r)
+    for (std::size_t r = first < end ? runOfPiece(first) : runs_.size(); r < runs_.size() && runs_[r].firstPiece < end;
+         ++r)
         n += !runs_[r].ownBytes && runs_[r].piece.lineEnd;
     return n;
 }

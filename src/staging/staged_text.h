@@ -31,12 +31,12 @@ struct Piece {
 // beside its bytes rather than twelve per byte.
 class StagedText {
 public:
-    std::string bytes;                   // code page 437, CR LF line ends
-    LineEnds lineEnds = LineEnds::lf;    // for edited and new lines
+    std::string bytes;                 // code page 437, CR LF line ends
+    LineEnds lineEnds = LineEnds::lf;  // for edited and new lines
     Charset charset = Charset::cp437;
-    bool tabIndented = false;            // typed leading blanks saved as tabs where they fill tab widths
-    bool beyondAscii = false;            // the file has a byte beyond ASCII
-    bool byteOrderMark = false;          // a UTF-8 file's first piece is its byte-order mark, which the editor never sees
+    bool tabIndented = false;    // typed leading blanks saved as tabs where they fill tab widths
+    bool beyondAscii = false;    // the file has a byte beyond ASCII
+    bool byteOrderMark = false;  // a UTF-8 file's first piece is its byte-order mark, which the editor never sees
 
     std::size_t pieceCount() const { return pieces_; }
     Piece piece(std::size_t k) const;
@@ -71,7 +71,8 @@ private:
     struct Run {
         std::uint32_t firstPiece, firstByte, count;
         Piece piece;  // the one piece of another run; of an own-bytes run, where its first begins
-        std::uint8_t editorBytes;  // per piece: 0 to 16 (a tab given as blanks); a piece of more than one is a run of its own
+        std::uint8_t
+            editorBytes;  // per piece: 0 to 16 (a tab given as blanks); a piece of more than one is a run of its own
         bool ownBytes;
     };
     template <class Holds, class Start>

@@ -201,7 +201,7 @@ bool indentedWithTabs(const std::string& file) {
 
 std::size_t occurrences(std::string_view text, char c) {
     std::size_t n = 0;
-    for (const char* p = text.data(), *end = p + text.size();; ++p, ++n) {
+    for (const char *p = text.data(), *end = p + text.size();; ++p, ++n) {
         p = static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p)));
         if (p == nullptr) return n;
     }

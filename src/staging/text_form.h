@@ -2,8 +2,8 @@
 // The file's text in the form the editor works in (code page 437, CR LF line
 // ends), cut into pieces that remember which file bytes each editor byte
 // stands for, and typed text put back in the file's own form.
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -81,11 +81,13 @@ std::optional<std::uint16_t> modifiedCharacter(int c, int m) {
 // A single byte that is not Esc.
 std::uint16_t plainByte(std::uint8_t c) {
     switch (c) {
-    case 0x03: return quitKeyWord;  // Ctrl-C asks before it throws changes away, as F4 does
+    case 0x03: return quitKeyWord;      // Ctrl-C asks before it throws changes away, as F4 does
     case 0x1C: return keys::ctrlBreak;  // Ctrl-\ stands for Ctrl-Break, which no terminal sends
-    case 0x08: case 0x7F: return keys::backspace;
+    case 0x08:
+    case 0x7F: return keys::backspace;
     case 0x09: return keys::tab;
-    case 0x0A: case 0x0D: return keys::enter;  // some terminals send Enter as LF
+    case 0x0A:
+    case 0x0D: return keys::enter;  // some terminals send Enter as LF
     default: break;
     }
     if (c >= 0x01 && c <= 0x1A) return *launch::namedKey(std::string("ctrl-") + static_cast<char>('a' + c - 1));
@@ -133,11 +135,10 @@ std::optional<std::vector<int>> parameters(std::string_view body) {
 }
 
 std::optional<std::uint16_t> tildeKey(int n, int m) {
-    static const std::map<int, Base> keys{{1, Base::home},  {2, Base::ins},  {3, Base::del},  {4, Base::end},
-                                          {5, Base::pgUp},  {6, Base::pgDn}, {7, Base::home}, {8, Base::end},
-                                          {11, Base::f1},   {12, Base::f2},  {13, Base::f3},  {14, Base::f4},
-                                          {15, Base::f5},   {17, Base::f6},  {18, Base::f7},  {19, Base::f8},
-                                          {20, Base::f9},   {21, Base::f10}};
+    static const std::map<int, Base> keys{
+        {1, Base::home}, {2, Base::ins}, {3, Base::del}, {4, Base::end}, {5, Base::pgUp}, {6, Base::pgDn},
+        {7, Base::home}, {8, Base::end}, {11, Base::f1}, {12, Base::f2}, {13, Base::f3},  {14, Base::f4},
+        {15, Base::f5},  {17, Base::f6}, {18, Base::f7}, {19, Base::f8}, {20, Base::f9},  {21, Base::f10}};
     auto it = keys.find(n);
     if (it == keys.end()) return std::nullopt;
     return withModifiers(it->second, m);
@@ -172,7 +173,8 @@ DecodedKey csiSequence(std::string_view bytes) {
     if (bytes[2] == '[') {  // Linux console F1 to F5: ESC [ [ A .. E
         if (bytes.size() < 4) return {Kind::partial};
         const char c = bytes[3];
-        if (c >= 'A' && c <= 'E') return {Kind::complete, 4, withModifiers(static_cast<Base>(static_cast<int>(Base::f1) + (c - 'A')), 1)};
+        if (c >= 'A' && c <= 'E')
+            return {Kind::complete, 4, withModifiers(static_cast<Base>(static_cast<int>(Base::f1) + (c - 'A')), 1)};
         return {Kind::complete, 4};
     }
     std::size_t end = 2;

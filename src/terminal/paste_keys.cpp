@@ -8,9 +8,11 @@ namespace terminal {
 namespace {
 
 constexpr std::uint16_t upKey = console::keys::up;
-constexpr std::uint16_t insKey = console::keys::ins, homeKey = console::keys::home, tabKey = console::keys::tab, downKey = console::keys::down, enterKey = console::keys::enter;
+constexpr std::uint16_t insKey = console::keys::ins, homeKey = console::keys::home, tabKey = console::keys::tab,
+                        downKey = console::keys::down, enterKey = console::keys::enter;
 constexpr std::uint16_t tabsKey = console::keys::f8;
-constexpr std::uint16_t graphicKey = console::keys::alt('g'), wrapKey = console::keys::alt('w'), lineAboveKey = console::keys::alt('a');
+constexpr std::uint16_t graphicKey = console::keys::alt('g'), wrapKey = console::keys::alt('w'),
+                        lineAboveKey = console::keys::alt('a');
 
 // The rows a line typed with word wrap from the window's left edge fills:
 // past the right edge a blank opens a row, any other character carries the
@@ -57,8 +59,9 @@ PastePlan linesAbove(const EditorView& s, const std::vector<std::string>& lines)
     int rows = 0;
     for (const std::string& line : lines) rows += rowsTyped(line, static_cast<std::size_t>(s.lineWidth));
     if (static_cast<long>(rows) * s.lineWidth > s.roomForLines)
-        return {{}, "The paste does not fit: " + std::to_string(rows) + " lines, room for " +
-                        std::to_string(s.roomForLines / s.lineWidth)};
+        return {{},
+                "The paste does not fit: " + std::to_string(rows) + " lines, room for " +
+                    std::to_string(s.roomForLines / s.lineWidth)};
     PastePlan plan;
     std::vector<std::uint16_t>& keys = plan.keys;
     const std::string& ruler = s.ruler;
@@ -100,8 +103,9 @@ PastePlan insertedAtCursor(const EditorView& s, const std::string& text) {
     for (int col = s.rightMargin + 1; col <= s.windowRight; ++col)
         if (!blankAt(col)) room = 0;
     if (static_cast<int>(text.size()) > room)
-        return {{}, "The paste does not fit on the line: " + std::to_string(text.size()) + " characters, room for " +
-                        std::to_string(room)};
+        return {{},
+                "The paste does not fit on the line: " + std::to_string(text.size()) + " characters, room for " +
+                    std::to_string(room)};
     PastePlan plan;
     Toggles inserting;
     inserting.need(s.insertMode, true, insKey);

@@ -1,8 +1,8 @@
 #pragma once
 // The keys that type a pasted text into the editor as new text, whatever its
 // modes: in text mode the pasted lines go in as new lines before the cursor's
-// line, before its first row when it is long (nothing is overwritten or cut), text without a line end is inserted at the
-// cursor; the modes, margins and ruler are as they were afterwards.
+// line, before its first row when it is long (nothing is overwritten or cut), text without a line end is inserted at
+// the cursor; the modes, margins and ruler are as they were afterwards.
 #include <cstdint>
 #include <string>
 #include <vector>

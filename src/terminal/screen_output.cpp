@@ -140,7 +140,8 @@ void ScreenOutput::moveTo(Pen& pen, int row, int col, const Cell* rowShown, std:
             if (trial.attribute == pen.attribute && trial.lineDrawing == pen.lineDrawing) consider(again);
         }
     } else if (pen.row == row && col < pen.col) {
-        consider(col - pen.col >= -3 ? std::string(static_cast<std::size_t>(pen.col - col), '\b') : csi(pen.col - col, 'D'));
+        consider(col - pen.col >= -3 ? std::string(static_cast<std::size_t>(pen.col - col), '\b')
+                                     : csi(pen.col - col, 'D'));
     } else if (pen.row >= 0 && row > pen.row && row - pen.row <= 3) {
         std::string down(static_cast<std::size_t>(row - pen.row), '\n');  // the terminal does not add CR to LF
         if (col == pen.col) consider(down);
@@ -310,7 +311,8 @@ void ScreenOutput::draw(const Picture& picture, std::string& out) {
         out += abilities_.restoreCursor;
         pen_ = *saved;
     }
-    moveTo(pen_, picture.cursorRow, picture.cursorCol, &shown_[static_cast<std::size_t>(picture.cursorRow * cols_)], out);
+    moveTo(pen_, picture.cursorRow, picture.cursorCol, &shown_[static_cast<std::size_t>(picture.cursorRow * cols_)],
+           out);
     const bool hide = picture.cursorStyle == 0;
     if (hide != cursorHidden_) out += hide ? abilities_.hideCursor : abilities_.showCursor;
     cursorHidden_ = hide;

@@ -69,7 +69,7 @@ private:
     Pen pen_;
     int cursorStyle_ = -1;  // not known at first: the first picture sets it
     bool cursorHidden_ = false;
-    bool fresh_ = true;  // cleared since the last picture: every row is drawn
+    bool fresh_ = true;                   // cleared since the last picture: every row is drawn
     std::vector<Cell> bestRow_, tryRow_;  // a row as the ways of writing it leave it
     std::string bestBytes_, tryBytes_;
 };

@@ -23,7 +23,8 @@ namespace {
 
 std::atomic<bool> resized{false};
 
-constexpr std::uint16_t fileKey = console::keys::f9, escKey = console::keys::esc, graphicModeKey = console::keys::alt('g');
+constexpr std::uint16_t fileKey = console::keys::f9, escKey = console::keys::esc,
+                        graphicModeKey = console::keys::alt('g');
 constexpr char keyReminder[] = "F1 help  F9 save, end  Ctrl-S save  F4 quit  Esc command row  Ctrl-G go to line";
 constexpr char clearScreen[] = "\x1b[H\x1b[2J";
 // xterm's modifyOtherKeys, so that more Ctrl and Alt combinations arrive told apart.
@@ -67,7 +68,9 @@ TerminalAbilities knownTerminal() {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
         throw std::runtime_error("ched needs a terminal to edit in (or use `ched run` for a headless run)");
     const std::optional<TerminalAbilities> abilities = TerminalAbilities::ofTerminal();
-    if (!abilities) throw std::runtime_error("ched does not know this terminal (TERM=" + std::string(getenv("TERM") ? getenv("TERM") : "") + ")");
+    if (!abilities)
+        throw std::runtime_error(
+            "ched does not know this terminal (TERM=" + std::string(getenv("TERM") ? getenv("TERM") : "") + ")");
     return *abilities;
 }
 
@@ -110,11 +113,15 @@ TerminalSize sizeOrScreen() { return terminalSize().value_or(TerminalSize{pc::sc
 
 }  // namespace
 
-Terminal::Terminal(pc::Pc& machine, int escDelayMs, const HostStatus& status, ProgramHooks hooks,
-                   StartKeys startKeys)
-    : machine_(&machine), escDelayMs_(escDelayMs), status_(status), hooks_(hooks), abilities_(knownTerminal()),
+Terminal::Terminal(pc::Pc& machine, int escDelayMs, const HostStatus& status, ProgramHooks hooks, StartKeys startKeys)
+    : machine_(&machine),
+      escDelayMs_(escDelayMs),
+      status_(status),
+      hooks_(hooks),
+      abilities_(knownTerminal()),
       glyphs_(abilities_),
-      output_(abilities_, glyphs_), startKeys_(std::move(startKeys)) {
+      output_(abilities_, glyphs_),
+      startKeys_(std::move(startKeys)) {
     ::tcgetattr(STDIN_FILENO, &originalMode);
     std::string restore;
     output_.finish(restore);
@@ -167,8 +174,9 @@ void Terminal::followSize() {
 void Terminal::followCursor() {
     const int cursorRow = machine_->video.cursorRow(), messageRow = status_.messageRow;
     messagePinned_ = status_.shownRows > rows_ && rows_ > 2 && messageRow < status_.shownRows;
-    rowsShown_ = messagePinned_ ? stretchAlong(rows_ - 1, messageRow, std::min(cursorRow, messageRow - 1), rowsShown_.from)
-                                : stretchAlong(rows_, status_.shownRows, cursorRow, rowsShown_.from);
+    rowsShown_ = messagePinned_
+                     ? stretchAlong(rows_ - 1, messageRow, std::min(cursorRow, messageRow - 1), rowsShown_.from)
+                     : stretchAlong(rows_, status_.shownRows, cursorRow, rowsShown_.from);
     colsShown_ = stretchAlong(cols_, status_.shownCols, machine_->video.cursorCol(), colsShown_.from);
 }
 
@@ -181,7 +189,9 @@ int Terminal::terminalRowOf(int screenRow) const {
 // Arrows over the edges of the shown part beyond which the emulated screen goes on.
 void Terminal::markHiddenEdges(Picture& picture) const {
     constexpr std::uint8_t up = 0x18, down = 0x19, right = 0x1A, left = 0x1B;  // code page 437 arrows
-    auto mark = [&](int row, int col, std::uint8_t arrow) { picture.cells[static_cast<std::size_t>(row * cols_ + col)] = {arrow, reversed}; };
+    auto mark = [&](int row, int col, std::uint8_t arrow) {
+        picture.cells[static_cast<std::size_t>(row * cols_ + col)] = {arrow, reversed};
+    };
     const int top = rowsShown_.at, bottom = rowsShown_.at + rowsShown_.length - 1;
     if (colsShown_.hidesBefore() || colsShown_.hidesAfter()) {
         for (int row = 0; row < rows_; ++row) {
@@ -206,9 +216,12 @@ void Terminal::composeScreen() {
     const int top = rowsShown_.at, left = colsShown_.at;
     const int messageRow = status_.messageRow;
     const std::uint32_t messageBit = messageRow < status_.shownRows ? 1u << messageRow : 0;
-    copyWrittenRows(*machine_, picture, {top, left, rowsShown_.length, colsShown_.length, rowsShown_.from, colsShown_.from},
-                    messageBit, wholeScreen_);
-    if (messagePinned_) copyWrittenRows(*machine_, picture, {rows_ - 1, left, 1, colsShown_.length, messageRow, colsShown_.from}, 0, true);
+    copyWrittenRows(*machine_, picture,
+                    {top, left, rowsShown_.length, colsShown_.length, rowsShown_.from, colsShown_.from}, messageBit,
+                    wholeScreen_);
+    if (messagePinned_)
+        copyWrittenRows(*machine_, picture, {rows_ - 1, left, 1, colsShown_.length, messageRow, colsShown_.from}, 0,
+                        true);
     showFileLine(picture);
     markHiddenEdges(picture);
     markContinuedRows(picture);
@@ -225,7 +238,9 @@ void Terminal::composeScreen() {
     if (!message_.empty() && status_.editor) {
         // Over the whole of the editor's message row, so that none of its own text shows after the host's.
         std::string shown = message_;
-        shown.resize(std::max(shown.size(), static_cast<std::size_t>(status_.editor->windowRight - status_.editor->windowLeft + 1)), ' ');
+        shown.resize(std::max(shown.size(),
+                              static_cast<std::size_t>(status_.editor->windowRight - status_.editor->windowLeft + 1)),
+                     ' ');
         putText(picture, terminalRowOf(status_.messageRow), left + status_.editor->windowLeft - colsShown_.from, shown,
                 bright);
     }
@@ -286,7 +301,8 @@ void Terminal::markContinuedRows(Picture& picture) const {
     if (col < 0 || colsShown_.at + col >= cols_) return;
     const bool onScreen = col < colsShown_.length;
     for (int row = rowsShown_.from; row < rowsShown_.from + rowsShown_.length; ++row) {
-        const std::uint8_t shown = onScreen ? static_cast<std::uint8_t>(machine_->video.cellAt(row, besideCol) & 0xFF) : blank;
+        const std::uint8_t shown =
+            onScreen ? static_cast<std::uint8_t>(machine_->video.cellAt(row, besideCol) & 0xFF) : blank;
         const std::uint8_t wanted = status_.rowGoesOn(row) ? arrowDown : shown;
         const int terminalRow = terminalRowOf(row);
         Cell& cell = picture.cells[static_cast<std::size_t>(terminalRow * cols_ + colsShown_.at + col)];
@@ -335,10 +351,14 @@ bool Terminal::waitForBytes(int timeoutMs) {
 void Terminal::typePaste(const std::string& bytes) {
     const std::optional<staging::StagedPaste> staged = staging::stagePaste(bytes, status_.charset);
     PastePlan plan;
-    if (!status_.editor) plan.refusal = "The paste came before the editor was ready";
-    else if (!atKeyLoop() || status_.editor->tabsMode) plan.refusal = "A paste goes into the text: finish this first";
-    else if (!staged) plan.refusal = pasteRefusal(status_.charset);
-    else plan = pasteKeys(*status_.editor, *staged);
+    if (!status_.editor)
+        plan.refusal = "The paste came before the editor was ready";
+    else if (!atKeyLoop() || status_.editor->tabsMode)
+        plan.refusal = "A paste goes into the text: finish this first";
+    else if (!staged)
+        plan.refusal = pasteRefusal(status_.charset);
+    else
+        plan = pasteKeys(*status_.editor, *staged);
     message_ = plan.refusal;
     if (!message_.empty()) writeAll("\a", 1);
     queued_.insert(queued_.end(), plan.keys.begin(), plan.keys.end());

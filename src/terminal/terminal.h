@@ -29,9 +29,9 @@ namespace terminal {
 struct HostStatus {
     std::string fileName;
     bool readOnly = false;
-    bool changed = false;  // kept up to date while the editor runs
-    int messageRow = 24;   // the editor's message row on the emulated screen
-    std::string earlierRescue;  // a rescue of the file from an earlier session, if any
+    bool changed = false;        // kept up to date while the editor runs
+    int messageRow = 24;         // the editor's message row on the emulated screen
+    std::string earlierRescue;   // a rescue of the file from an earlier session, if any
     std::string readOnlyRescue;  // for a read-only file: where F9 keeps the text
     std::string saved{};         // what the latest save while editing did, for the title
     std::string section{};       // in a file edited by sections, where the one shown stands: "lines 1-600 of 2,000"
@@ -153,11 +153,11 @@ private:
     int rows_ = 0, cols_ = 0;
     Stretch rowsShown_, colsShown_;  // the part of the emulated screen shown, and where
     bool messagePinned_ = false;     // the message row kept as the terminal's last
-    int stopAnswers_ = 0;      // keys answered since the stop
-    std::string message_;      // the host's own message, shown over the editor's until the next key
+    int stopAnswers_ = 0;            // keys answered since the stop
+    std::string message_;            // the host's own message, shown over the editor's until the next key
     unsigned loopWaitsAtRead_ = 0;
-    std::size_t pasteKeys_ = 0;   // the last keys queued: a paste's
-    bool pasteBegun_ = false;     // its first was read
+    std::size_t pasteKeys_ = 0;  // the last keys queued: a paste's
+    bool pasteBegun_ = false;    // its first was read
     std::string pasted_;
     std::size_t pasteKeyCount_ = 0;
     PastePart pastePart_ = PastePart::none;

@@ -31,8 +31,12 @@ std::optional<TerminalAbilities> TerminalAbilities::ofTerminal() {
     a.eraseChars = !capability("ech").empty();
     a.hideCursor = capability("civis");
     a.showCursor = capability("cnorm");
-    if (capability("sc") == "\x1b" "7") {  // DEC's save keeps the attributes too, unlike ESC [ s
-        a.saveCursor = "\x1b" "7";
+    if (capability("sc") ==
+        "\x1b"
+        "7") {  // DEC's save keeps the attributes too, unlike ESC [ s
+        a.saveCursor =
+            "\x1b"
+            "7";
         a.restoreCursor = capability("rc");
     }
     a.cursorStyle = capability("Ss");

@@ -9,15 +9,15 @@ namespace terminal {
 
 struct TerminalAbilities {
     int colours = 8;
-    bool utf8 = true;           // the locale writes UTF-8
-    bool insertChars = false;   // ICH: shift the rest of a row right
-    bool deleteChars = false;   // DCH: shift it left
-    bool repeatChar = false;    // REP: the last character again, n times
-    bool eraseChars = false;    // ECH: blank n cells where the cursor stands, which stays
+    bool utf8 = true;          // the locale writes UTF-8
+    bool insertChars = false;  // ICH: shift the rest of a row right
+    bool deleteChars = false;  // DCH: shift it left
+    bool repeatChar = false;   // REP: the last character again, n times
+    bool eraseChars = false;   // ECH: blank n cells where the cursor stands, which stays
     std::string hideCursor, showCursor;
     std::string saveCursor, restoreCursor;  // with its attributes and character set; empty when not so
 
-    std::string cursorStyle;      // DECSCUSR-like, one parameter (2 block, 4 underline); empty when unknown
+    std::string cursorStyle;  // DECSCUSR-like, one parameter (2 block, 4 underline); empty when unknown
     std::string cursorStyleReset;
     std::string enterScreen, leaveScreen;  // the alternate screen
     std::string lineDrawingOn, lineDrawingOff;

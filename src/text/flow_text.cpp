@@ -35,8 +35,7 @@ Next roomCheck(Session& s) {
 }
 
 Next endOfText(Session& s) {
-    if (s.flowCount == 0 && s.flowWrite - s.lineWidth > s.textBase)
-        s.flowRecord -= s.lineWidth;
+    if (s.flowCount == 0 && s.flowWrite - s.lineWidth > s.textBase) s.flowRecord -= s.lineWidth;
     return Next::stop;
 }
 

@@ -47,7 +47,8 @@ bool blanksFrom(const Session& s, int p, int last) {
 bool isPageMark(const Session& s, std::uint16_t p) {
     const std::uint16_t last = editor::recordStart(s, p) + s.lineLast;
     const int available = last - p;
-    const int matched = std::max(textMatched(s, p + 1, available, userPageMarkText), textMatched(s, p + 1, available, autoPageMarkText));
+    const int matched = std::max(textMatched(s, p + 1, available, userPageMarkText),
+                                 textMatched(s, p + 1, available, autoPageMarkText));
     if (!blanksFrom(s, p + 1 + matched, last)) return false;
     return matched == 0 || matched >= 4 || matched == available;
 }
@@ -60,7 +61,8 @@ void preparePageMarks(Session& s) {
     for (std::uint16_t record = s.textBase; record < s.textEnd; record += s.lineWidth) {
         const std::string prepared = preparedRecord(s, record);
         for (int i = 0; i < s.lineWidth; ++i) {
-            if (static_cast<std::uint8_t>(prepared[i]) != s.at(record + i)) editor::writeBytes(s, record + i, &prepared[i], 1);
+            if (static_cast<std::uint8_t>(prepared[i]) != s.at(record + i))
+                editor::writeBytes(s, record + i, &prepared[i], 1);
         }
     }
 }
@@ -88,7 +90,8 @@ std::string filedRecord(std::string_view prepared) {
 bool isAutoMarkRecord(const Session& s, std::uint16_t record) {
     if (s.at(record) != formFeed) return false;
     const int matched = textMatched(s, record + 1, s.lineLast, autoPageMarkText);
-    return matched == std::min<int>(s.lineLast, markTextLength) && blanksFrom(s, record + 1 + matched, record + s.lineLast);
+    return matched == std::min<int>(s.lineLast, markTextLength) &&
+           blanksFrom(s, record + 1 + matched, record + s.lineLast);
 }
 
 std::string preparedRecord(const Session& s, std::uint16_t record) {
@@ -96,7 +99,9 @@ std::string preparedRecord(const Session& s, std::uint16_t record) {
     const std::uint8_t* end = first + s.lineWidth;
     std::string bytes(reinterpret_cast<const char*>(first), s.lineWidth);
     // A page mark starts with a form feed: only those are looked at.
-    auto nextFeed = [&](const std::uint8_t* from) { return static_cast<const std::uint8_t*>(std::memchr(from, formFeed, static_cast<std::size_t>(end - from))); };
+    auto nextFeed = [&](const std::uint8_t* from) {
+        return static_cast<const std::uint8_t*>(std::memchr(from, formFeed, static_cast<std::size_t>(end - from)));
+    };
     for (const std::uint8_t* feed = nextFeed(first); feed != nullptr; feed = nextFeed(feed + 1)) {
         const auto at = static_cast<int>(feed - first);
         if (!isPageMark(s, record + at)) continue;
