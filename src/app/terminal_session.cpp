@@ -19,17 +19,17 @@ namespace {
 
 // Around a window that leaves part of the screen free: a plain background and a title row.
 void paintHostScreen(pc::Pc& machine, const cli::Window& w, const std::string& title) {
-    const bool fullScreen = w.top <= 1 && w.left <= 1 && w.bottom >= 25 && w.right >= 80;
+    const bool fullScreen = w.top <= 1 && w.left <= 1 && w.bottom >= pc::screenRows && w.right >= pc::screenCols;
     if (fullScreen) return;
     const std::uint16_t seg = machine.video.videoSegment();
-    const int titleRow = w.top > 1 ? 0 : (w.bottom < 25 ? 24 : -1);
+    const int titleRow = w.top > 1 ? 0 : (w.bottom < pc::screenRows ? pc::screenRows - 1 : -1);
     const bool fullWidth = w.left <= 1;
     for (int row = 0; row < pc::screenRows; ++row) {
         const bool isTitle = row == titleRow && fullWidth;
         for (int col = 0; col < pc::screenCols; ++col) {
             const char c = isTitle && col < static_cast<int>(title.size()) ? title[col] : ' ';
             machine.memory.write16(
-                seg, static_cast<std::uint16_t>(160 * row + 2 * col),
+                seg, pc::cellOffset(row, col),
                 static_cast<std::uint16_t>((isTitle ? 0x70 : 0x17) << 8 | static_cast<std::uint8_t>(c)));
         }
     }

@@ -59,7 +59,7 @@ void Console::retraceWait() {
 }
 
 std::uint8_t Console::putRowDirect(int row, int col, const std::uint8_t* text, std::uint8_t attribute, int n) {
-    auto offset = static_cast<std::uint16_t>(160 * row + 2 * col);
+    auto offset = pc::cellOffset(row, col);
     std::uint8_t last = 0;
     for (int i = 0; i < n; ++i, offset += 2) {
         last = text[i];

@@ -98,7 +98,8 @@ origins::Image EditSession::loadedImage(const staging::StagedText& staged, std::
 
 std::string EditSession::filedText(const launch::EditorRun& run) {
     std::string text(run.text.begin(), run.text.end());
-    while (!text.empty() && text.back() == '\x1A') text.pop_back();  // the padding (filed text never ends in ^Z)
+    while (!text.empty() && text.back() == staging::ctrlZ)
+        text.pop_back();  // the padding (filed text never ends in ^Z)
     return text;
 }
 

@@ -9,7 +9,7 @@ namespace origins {
 
 namespace {
 
-constexpr std::uint8_t blank = 0x20, formFeed = 0x0C, bell = 0x07, ctrlZ = 0x1A;
+constexpr std::uint8_t blank = 0x20, formFeed = 0x0C, bell = 0x07;
 constexpr int tabWidth = 8;
 constexpr std::int32_t none = -2;  // no file byte before: the run of file bytes was broken
 
@@ -36,11 +36,7 @@ private:
     bool allHidden(std::int32_t a, std::int32_t b) const { return b > a && visibleBefore_[b] == visibleBefore_[a + 1]; }
     int lineEndsBetween(std::int32_t a, std::int32_t b) const { return lineEndsBefore_[b] - lineEndsBefore_[a + 1]; }
     // The first of the ^Z pieces at the file's end (which the editor drops), or pieceCount().
-    std::int32_t ctrlZTail() const {
-        std::int32_t tail = pieceCount();
-        while (tail > 0 && file_[staged_.piece(tail - 1).begin] == ctrlZ) --tail;
-        return tail;
-    }
+    std::int32_t ctrlZTail() const { return static_cast<std::int32_t>(staged_.ctrlZTail(file_)); }
     // The first line end after piece a, or pieceCount().
     std::int32_t lineEndAfter(std::int32_t a) const {
         std::int32_t q = a + 1;

@@ -10,6 +10,12 @@ namespace pc {
 
 inline constexpr int screenRows = 25;
 inline constexpr int screenCols = 80;
+
+// Where a cell of the text screen is in video memory: a character byte and an
+// attribute byte for each, row after row.
+constexpr std::uint16_t cellOffset(int row, int col) {
+    return static_cast<std::uint16_t>(2 * (screenCols * row + col));
+}
 inline constexpr std::uint16_t hiddenCursorShape = 0x2000;
 
 class VideoBios {
@@ -36,7 +42,6 @@ private:
     void scrollWindow(bool up, const Registers& r);
     void readCharAttr(Registers& r) const;
     void writeCharAttr(const Registers& r);
-    std::uint16_t cellOffset(int row, int col) const { return static_cast<std::uint16_t>(160 * row + 2 * col); }
 
     Memory& memory_;
     Stats& stats_;

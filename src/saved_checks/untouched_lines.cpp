@@ -48,8 +48,7 @@ std::vector<std::string> untouchedLines(const std::string& fileBytes, const stag
         if (!firstPiece.contains(lines[0])) firstPiece[lines[0]] = firstShown(loaded[r]);
     }
     // ^Z at the file's end stays at the end, whatever follows the last line.
-    auto tail = static_cast<std::int32_t>(staged.pieceCount());
-    while (tail > 0 && fileBytes[staged.piece(tail - 1).begin] == '\x1A') --tail;
+    const auto tail = static_cast<std::int32_t>(staged.ctrlZTail(fileBytes));
     std::multimap<std::size_t, std::string> found;  // by where the line stands in the last image
     for (const auto& [line, held] : records) {
         if (std::find(spoiled.begin(), spoiled.end(), line) != spoiled.end()) continue;

@@ -93,6 +93,12 @@ std::size_t StagedText::lineEndsWithin(std::size_t first, std::size_t end) const
     return n;
 }
 
+std::size_t StagedText::ctrlZTail(const std::string& fileBytes) const {
+    std::size_t tail = pieceCount();
+    while (tail > 0 && fileBytes[piece(tail - 1).begin] == ctrlZ) --tail;
+    return tail;
+}
+
 StagedText StagedText::part(std::size_t first, std::size_t end) const {
     StagedText part;
     part.lineEnds = lineEnds;

@@ -29,6 +29,10 @@ struct Piece {
 // for themselves (most of a text) is one entry, and each other piece (a line
 // end, a character converted) one more, so a text costs a few bytes per line
 // beside its bytes rather than twelve per byte.
+// DOS's end of file: a file may end with a run of them, which the editor drops
+// when it loads the text, and the editor pads a filed text with them.
+inline constexpr char ctrlZ = '\x1A';
+
 class StagedText {
 public:
     std::string bytes;                 // code page 437, CR LF line ends
@@ -53,6 +57,9 @@ public:
     std::size_t firstByteOf(std::size_t k) const;
     // The first line end among the pieces from k on, or pieceCount().
     std::size_t lineEndFrom(std::size_t k) const;
+    // The first of the ^Z pieces that end the file (fileBytes, which it was
+    // staged from), or pieceCount() when it ends otherwise.
+    std::size_t ctrlZTail(const std::string& fileBytes) const;
     // How many of the pieces [first, end) are line ends.
     std::size_t lineEndsWithin(std::size_t first, std::size_t end) const;
     // The pieces [first, end) with their bytes, as if their file bytes were
