@@ -16,7 +16,8 @@ struct Outcome {
 
 Outcome run(const std::string& file, const std::string& keys, bool narrow = false) {
     Outcome o;
-    test::RunSpec setup{file, "Esc " + keys + " F9", 0x0700, 101, static_cast<std::uint16_t>(narrow ? 2532 : 2580)};
+    test::EditorRunArgs setup{file, "Esc " + keys + " F9", 0x0700, 101,
+                              static_cast<std::uint16_t>(narrow ? 2532 : 2580)};
     setup.beforeKey = [&](const editor::Session& s, editor::Cursor c) {
         o.message = test::screenRow(s.ds.pc, s.windowBottom).substr(1, 19);
         const bool block = s.blockEnd != editor::noBlock;
@@ -100,7 +101,7 @@ TEST(Blocks, CopyMoveAndDelete) {
 
 TEST(Blocks, DeletingAboveAScrolledWindowKeepsItsLines) {
     const std::string text = test::numberedLines(60, "");
-    test::RunSpec setup{text, "Esc Alt-L Down*4 Alt-L PgDn Alt-D"};  // lines 1 to 5; the window from line 20
+    test::EditorRunArgs setup{text, "Esc Alt-L Down*4 Alt-L PgDn Alt-D"};  // lines 1 to 5; the window from line 20
     int topLine = -1;
     setup.beforeKey = [&](const editor::Session& s, editor::Cursor) {
         topLine = (s.screenTop - s.textBase) / s.lineWidth;
@@ -156,7 +157,7 @@ TEST(Blocks, AReformatGrownPastTheLimitByATabPutsTheTextBack) {
         std::string message;
         const std::string keys =
             "Esc Alt-L F8 Space*5 Enter Alt-G \"\\x09\" ";  // no left margin; a tab typed in line 1
-        test::RunSpec setup{file, keys + reformat + " F9", 0x3401, 301, 1280};
+        test::EditorRunArgs setup{file, keys + reformat + " F9", 0x3401, 301, 1280};
         setup.beforeKey = [&](const editor::Session& s, editor::Cursor) {
             message = test::screenRow(s.ds.pc, s.windowBottom).substr(0, 19);
         };

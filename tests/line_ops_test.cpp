@@ -18,7 +18,7 @@ struct After {
 
 After after(const std::string& file, const std::string& keys) {
     After a;
-    test::RunSpec setup{file, "Esc " + keys};
+    test::EditorRunArgs setup{file, "Esc " + keys};
     setup.beforeKey = [&](const editor::Session& s, editor::Cursor c) {
         a.row = c.row;
         a.col = c.col;

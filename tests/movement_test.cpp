@@ -18,7 +18,7 @@ struct Where {
 // Runs the keys in text mode (Esc first) and reports the state at the last key wait.
 Where after(const std::string& text, const std::string& keys, std::uint16_t optionWord = 0x0700) {
     Where w;
-    test::RunSpec setup{text, "Esc " + keys, optionWord};
+    test::EditorRunArgs setup{text, "Esc " + keys, optionWord};
     setup.beforeKey = [&](const editor::Session& s, editor::Cursor c) {
         w.row = c.row;
         w.col = c.col;
@@ -140,7 +140,7 @@ TEST(Movement, WordMovesFromPastTheWindowEdge) {
     };
     for (const Case& c : {Case{"End Right Ctrl-Left", 1 + 61}, {"End Right Ctrl-Right", 1 + 69}}) {
         SCOPED_TRACE(c.keys);
-        test::RunSpec setup{line, "Esc " + c.keys, 0x0710, 101, 2572};
+        test::EditorRunArgs setup{line, "Esc " + c.keys, 0x0710, 101, 2572};
         editor::Cursor last{};
         setup.beforeKey = [&](const editor::Session&, editor::Cursor cursor) { last = cursor; };
         test::runEditor(setup);

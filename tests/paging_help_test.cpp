@@ -36,7 +36,7 @@ struct Paged {
 Paged paged(const std::string& file, const std::string& keys, const std::string& end = " F9",
             std::uint16_t bottomRight = 2580) {
     Paged p;
-    test::RunSpec setup{file, keys + end, 0x0700, 101, bottomRight};
+    test::EditorRunArgs setup{file, keys + end, 0x0700, 101, bottomRight};
     setup.beforeKey = [&](const editor::Session& s, editor::Cursor) {
         p.message = test::screenRow(s.ds.pc, s.windowBottom).substr(1, 19);
         p.prompt = std::string(s.pagingPrompt.data(), 19);
@@ -134,7 +134,7 @@ TEST(Paging, RemovingTheOnlyLineLeftLeavesOneBlankLine) {
     for (const char* removal : {"Ctrl-P Ctrl-D", "Ctrl-P Enter"}) {
         SCOPED_TRACE(removal);
         std::uint8_t enterMode = 0;
-        test::RunSpec setup{"a\r\n", "Esc Ctrl-P \"01\" Enter F5 " + std::string(removal)};
+        test::EditorRunArgs setup{"a\r\n", "Esc Ctrl-P \"01\" Enter F5 " + std::string(removal)};
         setup.beforeKey = [&](const editor::Session& s, editor::Cursor) { enterMode = s.enterMode; };
         const test::Run left = test::runEditor(setup);
         EXPECT_EQ(enterMode, 1);
@@ -170,7 +170,7 @@ struct Helped {
 // A window of 20 text rows: rows 1 to 20, the command row 21.
 Helped help(const std::string& keys) {
     Helped h;
-    test::RunSpec setup{lines(30), keys, 0x0700, 101, 2480};
+    test::EditorRunArgs setup{lines(30), keys, 0x0700, 101, 2480};
     setup.beforeKey = [&](const editor::Session&, editor::Cursor c) { h.cursor = c; };
     const test::Run r = test::runEditor(setup);
     h.top = r.row(1).substr(30, 20);

@@ -82,7 +82,7 @@ TEST(Randomized, InvariantsHoldAfterEveryKey) {
     for (int run = 0; run < runs; ++run) {
         std::mt19937 rng(static_cast<unsigned>(run + 1));
         const Window w = windows[run % std::size(windows)];
-        test::RunSpec setup{randomText(rng), "", flows[run % std::size(flows)], w.topLeft, w.bottomRight};
+        test::EditorRunArgs setup{randomText(rng), "", flows[run % std::size(flows)], w.topLeft, w.bottomRight};
         setup.moreKeys = randomKeys(rng, keysPerRun);
         std::string fault;
         setup.beforeKey = [&](const editor::Session& s, editor::Cursor c) {

@@ -214,7 +214,7 @@ TEST(Journal, BelongsToItsOwnFileAlone) {
         other.textChanged();
     }
     const std::string before = test::TempDir::readPath(journal);
-    const editing::SessionStart start = editing::startSession(disk::openForEditing(file, disk::systemIo()));
+    const editing::EditStart start = editing::beginEdit(disk::openForEditing(file, disk::systemIo()));
     ::unsetenv("XDG_STATE_HOME");
     EXPECT_FALSE(start.recovering);
     EXPECT_FALSE(start.leave);

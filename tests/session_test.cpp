@@ -37,7 +37,7 @@ TEST(Session, EmptyTextStartsInTextModeWithEnterOn) {
     for (const std::optional<std::string>& file : {std::optional<std::string>(""), std::optional<std::string>()}) {
         editor::Cursor first{};
         bool seen = false;
-        test::RunSpec setup{file, "F9"};
+        test::EditorRunArgs setup{file, "F9"};
         setup.beforeKey = [&](const editor::Session& s, editor::Cursor c) {
             if (seen) return;
             seen = true;
@@ -142,7 +142,7 @@ TEST(Session, ModeCheckRefusesByClass) {
 TEST(Session, ClassAKeysLeaveCommandModeFromTheCommandRow) {
     editor::Cursor last{};
     int line = 0;
-    test::RunSpec setup{lines(40), "Right*3 Up"};
+    test::EditorRunArgs setup{lines(40), "Right*3 Up"};
     setup.beforeKey = [&](const editor::Session& s, editor::Cursor c) {
         last = c;
         line = (s.lineStart - s.textBase) / s.lineWidth;

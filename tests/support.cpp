@@ -110,7 +110,7 @@ private:
 };
 }  // namespace
 
-Run runEditor(const RunSpec& setup) {
+Run runEditor(const EditorRunArgs& setup) {
     TempDir dir;
     Run run{std::make_unique<pc::Pc>(), {}};
     if (setup.file) dir.write("FILE.TXT", *setup.file);

@@ -74,7 +74,7 @@ struct HeadlessEdit {
 std::string screenRow(const pc::Pc& machine, int row);
 std::uint8_t screenAttr(const pc::Pc& machine, int row, int col);
 
-struct RunSpec {
+struct EditorRunArgs {
     std::optional<std::string> file;  // contents of FILE.TXT; none: no name in the tail
     std::string keys;
     std::uint16_t optionWord = 0x0700;
@@ -93,7 +93,7 @@ struct Run {
 };
 
 // Runs the editor on FILE.TXT (drive C is a temporary directory) with the keys.
-Run runEditor(const RunSpec& setup);
+Run runEditor(const EditorRunArgs& setup);
 
 // The editing session set up on a text without running its key loop: for
 // calling the editor's operations directly.

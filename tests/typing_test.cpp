@@ -22,7 +22,7 @@ struct Typed {
 // Types the keys in text mode, then files the text.
 Typed typed(const std::string& file, const std::string& keys, std::uint16_t optionWord = 0x0700) {
     Typed t;
-    test::RunSpec setup{file, "Esc " + keys + " F9", optionWord};
+    test::EditorRunArgs setup{file, "Esc " + keys + " F9", optionWord};
     setup.beforeKey = [&](const editor::Session& s, editor::Cursor c) {
         t.row = c.row;
         t.col = c.col;
@@ -108,7 +108,7 @@ TEST(Typing, EnterFollowsTheEnterToggle) {
 }
 
 TEST(Typing, CommandRowNeverCountsAsAChangeAndNeverWraps) {
-    test::RunSpec setup{"x\r\n", "Ins \"" + a(78, 'c') + "\" Right F4", 0x0710};
+    test::EditorRunArgs setup{"x\r\n", "Ins \"" + a(78, 'c') + "\" Right F4", 0x0710};
     editor::Cursor last{};
     setup.beforeKey = [&](const editor::Session&, editor::Cursor c) { last = c; };
     const test::Run r = test::runEditor(setup);
@@ -191,7 +191,7 @@ TEST(Typing, ParagraphTypedWithWrapIsFiledWrappedAtTheMargin) {
 TEST(Typing, CursorPastTheRecordEndStandsOnItsLastPosition) {
     const std::string line = "abc" + std::string(69, 'd') + "\r\n";  // 72 columns: the window is 72 wide
     auto typedIn72 = [&](const std::string& keys) {
-        test::RunSpec setup{line + "next\r\n", "Esc " + keys + " F9", 0x0710, 101, 2574};
+        test::EditorRunArgs setup{line + "next\r\n", "Esc " + keys + " F9", 0x0710, 101, 2574};
         return test::runEditor(setup).text();
     };
     EXPECT_EQ(typedIn72("End Right Alt-W \"x\""), "abc" + std::string(68, 'd') + "x\r\nnext\r\n");

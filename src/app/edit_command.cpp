@@ -80,7 +80,7 @@ journal::JournalHeader journalHeaderFor(const cli::EditOptions& o, const disk::O
 
 // The journal of this session, continuing the recovered one; none where no
 // state directory can be told.
-std::optional<journal::JournalWriter> journalFor(const editing::SessionStart& start, const cli::EditOptions& o,
+std::optional<journal::JournalWriter> journalFor(const editing::EditStart& start, const cli::EditOptions& o,
                                                  const disk::OpenedFile& opened, bool utf8) {
     if (start.journalPath.empty()) return std::nullopt;
     // Made when the text first changes, if it does: the session's start is the time it tells.
@@ -94,7 +94,7 @@ std::optional<journal::JournalWriter> journalFor(const editing::SessionStart& st
 
 // A recovered session takes up its journal's options and text; a journal whose
 // options ched does not take is told of as the command line's would be, and kept aside.
-void takeUpRecovered(const editing::SessionStart& start, cli::EditOptions& o, disk::OpenedFile& opened, bool& utf8) {
+void takeUpRecovered(const editing::EditStart& start, cli::EditOptions& o, disk::OpenedFile& opened, bool& utf8) {
     try {
         editing::takeUpJournal(start.header, o, opened, utf8);
     } catch (const std::invalid_argument& e) {
@@ -150,7 +150,7 @@ int edit(const cli::EditOptions& given, int& stoppedBy) {
     for (const fs::path& rescue : disk::clearStaleTemporaries(opened, disk::systemIo()))
         cli::complain(opened.name.string() +
                       ": a save that was cut short left text found nowhere else; it is kept in " + rescue.string());
-    editing::SessionStart start = editing::startSession(opened);
+    editing::EditStart start = editing::beginEdit(opened);
     if (start.leave) return 0;
     cli::EditOptions o = given;
     bool utf8 = utf8Locale();

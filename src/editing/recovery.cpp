@@ -228,9 +228,9 @@ LeftJournal lookForJournal(const disk::OpenedFile& opened) {
     return left;
 }
 
-SessionStart startSession(const disk::OpenedFile& opened) {
+EditStart beginEdit(const disk::OpenedFile& opened) {
     LeftJournal left = lookForJournal(opened);
-    SessionStart start;
+    EditStart start;
     start.journalPath = left.path;
     if (!left.offered) return start;
     std::error_code ec;

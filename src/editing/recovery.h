@@ -35,7 +35,7 @@ struct RecoveredSections {
 RecoveredSections recoveredSections(const std::vector<journal::JournalEvent>& events);
 
 // How an edit begins: afresh, or where the journal at journalPath left off.
-struct SessionStart {
+struct EditStart {
     std::filesystem::path journalPath;  // empty: no journal can be kept
     bool recovering = false;
     bool leave = false;             // the user chose to leave ched and the journal as they are
@@ -56,7 +56,7 @@ struct LeftJournal {
 LeftJournal lookForJournal(const disk::OpenedFile& opened);
 
 // Looks for the file's journal and, when one is offered, asks about it on the terminal.
-SessionStart startSession(const disk::OpenedFile& opened);
+EditStart beginEdit(const disk::OpenedFile& opened);
 
 // A recovered session runs with the journal's options on its copy of the
 // file, so that a file changed since is never saved over. Throws
