@@ -21,8 +21,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Keys typed together go to the disk together: a sync at most this long after a key.
-constexpr auto gatherTime = std::chrono::milliseconds(300);
+// Keys go to the disk together: a sync at most this long after the first key
+// it takes. Each key is in the file (the system's cache) before the next is
+// read, which a killed ched never loses; the sync is for a machine that stops,
+// and costs more than a key's own work, so at a typing pace one sync takes the
+// keys of a second rather than of each pause.
+constexpr auto gatherTime = std::chrono::seconds(1);
 
 // A journal's lock: an abstract local socket named for the journal's path,
 // which the system lets go of with the process however it ends and which
