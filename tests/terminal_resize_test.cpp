@@ -130,13 +130,13 @@ TEST(TerminalKeys, AccentsAreWrappedInGraphicModeOnlyAtTheKeyLoop) {
 TEST(TerminalKeys, APastesKeysTellTheirFirstAndTheRest) {
     KeysForTheEditor keys;
     auto [tty, status, terminal] = keys.parts();
-    using Part = terminal::Terminal::PastePart;
+    using Part = terminal::QueuedKeys::PastePart;
     tty.type("\x1b[200~ab\ncd\x1b[201~q");
     ++status.loopWaits;  // the key loop waits
     std::vector<Part> parts;
     while (terminal.keyWaiting()) {
         const std::uint16_t key = terminal.readKey();
-        parts.push_back(terminal.pastePart());
+        parts.push_back(terminal.queued().pastePart());
         if (key == 0x1071) break;  // the q typed after the paste
     }
     ASSERT_GE(parts.size(), 3u);

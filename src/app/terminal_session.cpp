@@ -53,11 +53,11 @@ std::string titleOf(const disk::OpenedFile& opened, const std::string& readOnlyR
 // A paste is one step to undo; the keys that bring the editor to its start
 // are no step at all, so that no undo goes back past them.
 launch::KeyEvent stepOfQueuedKey(const terminal::Terminal& terminal) {
-    if (terminal.startKeyRead()) return launch::KeyEvent::joinedKey;
-    switch (terminal.pastePart()) {
-    case terminal::Terminal::PastePart::first: return launch::KeyEvent::stepKey;
-    case terminal::Terminal::PastePart::rest: return launch::KeyEvent::joinedKey;
-    case terminal::Terminal::PastePart::none: break;
+    if (terminal.queued().startKeyRead()) return launch::KeyEvent::joinedKey;
+    switch (terminal.queued().pastePart()) {
+    case terminal::QueuedKeys::PastePart::first: return launch::KeyEvent::stepKey;
+    case terminal::QueuedKeys::PastePart::rest: return launch::KeyEvent::joinedKey;
+    case terminal::QueuedKeys::PastePart::none: break;
     }
     return launch::KeyEvent::loopKey;
 }
@@ -187,7 +187,7 @@ bool TerminalSession::runSection(std::size_t& at, terminal::Terminal& terminal) 
     launch::SessionKeyHooks hooks;
     hooks.refused = [&terminal] { terminal.beep(); };
     hooks.atLoopAs = [&terminal] { return stepOfQueuedKey(terminal); };
-    hooks.pasteBegun = [&terminal] { return std::pair(terminal.pasted(), terminal.pasteKeyCount()); };
+    hooks.pasteBegun = [&terminal] { return std::pair(terminal.queued().pasted(), terminal.queued().pasteKeyCount()); };
     editing::SaveWhileEditing saver({*edit_, history, opened_, file_, at, status_, terminal, rescue_, savedMeanwhile_});
     hooks.hostKey = [this, at, &terminal, &saver](std::uint16_t key, bool atLoop) {
         return hostKey(key, atLoop, at, terminal, saver);

@@ -361,19 +361,14 @@ void Terminal::typePaste(const std::string& bytes) {
         plan = pasteKeys(*status_.editor, *staged);
     message_ = plan.refusal;
     if (!message_.empty()) writeAll("\a", 1);
-    queued_.insert(queued_.end(), plan.keys.begin(), plan.keys.end());
-    pasteKeys_ = pasteKeyCount_ = plan.keys.size();
-    pasteBegun_ = false;
-    pasted_ = bytes;
+    queued_.typePaste(plan.keys, bytes);
 }
 
 void Terminal::beep() const { writeAll("\a", 1); }
 
 bool Terminal::keyWaiting() {
     if (startKeys_ && status_.editor) {
-        const std::vector<std::uint16_t> keys = startKeys_();
-        queued_.insert(queued_.begin(), keys.begin(), keys.end());
-        startKeysLeft_ = keys.size();
+        queued_.typeFirst(startKeys_());
         startKeys_ = nullptr;
     }
     for (;;) {
@@ -398,27 +393,14 @@ std::uint16_t Terminal::stopAnswer() { return stopAnswers_++ % 2 == 0 ? fileKey 
 std::uint16_t Terminal::readKey() {
     const bool atKeyLoop = this->atKeyLoop();
     loopWaitsAtRead_ = status_.loopWaits;
-    pastePart_ = PastePart::none;
-    startKeyRead_ = false;
+    queued_.readElsewhere();
     if (stopAsked()) return stopAnswer();
-    if (!queued_.empty() && startKeysLeft_ > 0) {
-        startKeyRead_ = true;
-        --startKeysLeft_;
-    }
-    if (!queued_.empty() && queued_.size() <= pasteKeys_) {
-        pastePart_ = pasteBegun_ ? PastePart::rest : PastePart::first;
-        pasteBegun_ = true;
-        --pasteKeys_;
-    }
-    if (!queued_.empty()) {
-        const std::uint16_t key = queued_.front();
-        queued_.pop_front();
-        return key;
-    }
+    if (!queued_.empty()) return queued_.take();
     const std::uint16_t key = input_.takeKey();
     message_.clear();
     if (atKeyLoop && onlyTypedInGraphicMode(key) && !(status_.editor && status_.editor->graphicMode)) {
-        queued_ = {key, graphicModeKey};
+        queued_.typeAfter(key);
+        queued_.typeAfter(graphicModeKey);
         return graphicModeKey;
     }
     return key;

@@ -19,6 +19,7 @@
 #include "terminal/editor_view.h"
 #include "terminal/emulated_rows.h"
 #include "terminal/key_stream.h"
+#include "terminal/queued_keys.h"
 #include "terminal/screen_output.h"
 #include "terminal/terminal_abilities.h"
 #include "terminal/terminal_glyphs.h"
@@ -111,14 +112,8 @@ public:
     // Shows the host's message over the editor's message row until the next key.
     void say(const std::string& message) { message_ = message; }
 
-    // Whether the key read last is a bracketed paste's, and its first or not.
-    enum class PastePart { none, first, rest };
-    PastePart pastePart() const { return pastePart_; }
-    // Whether the key read last is one typeFirst gave: the start, which no undo takes back.
-    bool startKeyRead() const { return startKeyRead_; }
-    // The bytes of the paste whose keys are being read, as the terminal sent them, and how many keys type it.
-    const std::string& pasted() const { return pasted_; }
-    std::size_t pasteKeyCount() const { return pasteKeyCount_; }
+    // What the key read last was, when the host typed it: a paste's, a start key.
+    const QueuedKeys& queued() const { return queued_; }
 
 private:
     bool stopAsked() const { return hooks_.stopAsked && hooks_.stopAsked(); }
@@ -146,9 +141,7 @@ private:
     Picture picture_;          // what was drawn last, kept so that only written rows are taken again
     bool wholeScreen_ = true;  // the next draw takes every row (another machine, size or view)
     StartKeys startKeys_;
-    std::deque<std::uint16_t> queued_;  // keys the host types before the terminal's next
-    std::size_t startKeysLeft_ = 0;     // the first of them: the start keys'
-    bool startKeyRead_ = false;
+    QueuedKeys queued_;
     KeyStream input_;  // the keys in the bytes read
     int rows_ = 0, cols_ = 0;
     Stretch rowsShown_, colsShown_;  // the part of the emulated screen shown, and where
@@ -156,11 +149,6 @@ private:
     int stopAnswers_ = 0;            // keys answered since the stop
     std::string message_;            // the host's own message, shown over the editor's until the next key
     unsigned loopWaitsAtRead_ = 0;
-    std::size_t pasteKeys_ = 0;  // the last keys queued: a paste's
-    bool pasteBegun_ = false;    // its first was read
-    std::string pasted_;
-    std::size_t pasteKeyCount_ = 0;
-    PastePart pastePart_ = PastePart::none;
 };
 
 }  // namespace terminal

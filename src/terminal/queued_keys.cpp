@@ -1,0 +1,36 @@
+#include "terminal/queued_keys.h"
+
+namespace terminal {
+
+void QueuedKeys::typeFirst(const std::vector<std::uint16_t>& keys) {
+    keys_.insert(keys_.begin(), keys.begin(), keys.end());
+    startKeysLeft_ = keys.size();
+}
+
+void QueuedKeys::typePaste(const std::vector<std::uint16_t>& keys, std::string bytes) {
+    keys_.insert(keys_.end(), keys.begin(), keys.end());
+    pasteKeysLeft_ = pasteKeyCount_ = keys.size();
+    pasteBegun_ = false;
+    pasted_ = std::move(bytes);
+}
+
+std::uint16_t QueuedKeys::take() {
+    startKeyRead_ = startKeysLeft_ > 0;
+    if (startKeyRead_) --startKeysLeft_;
+    pastePart_ = PastePart::none;
+    if (keys_.size() <= pasteKeysLeft_) {
+        pastePart_ = pasteBegun_ ? PastePart::rest : PastePart::first;
+        pasteBegun_ = true;
+        --pasteKeysLeft_;
+    }
+    const std::uint16_t key = keys_.front();
+    keys_.pop_front();
+    return key;
+}
+
+void QueuedKeys::readElsewhere() {
+    pastePart_ = PastePart::none;
+    startKeyRead_ = false;
+}
+
+}  // namespace terminal

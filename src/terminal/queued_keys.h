@@ -1,0 +1,48 @@
+#pragma once
+// The keys the host types before the terminal's next: the start keys, a
+// paste's keys, the Alt-G pair around a character typed outside graphic mode;
+// and, of the key taken last, what it was, which tells how it counts for undo.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace terminal {
+
+class QueuedKeys {
+public:
+    // Whether the key taken last is a bracketed paste's, and its first or not.
+    enum class PastePart { none, first, rest };
+
+    bool empty() const { return keys_.empty(); }
+    // Before every key queued: the start keys.
+    void typeFirst(const std::vector<std::uint16_t>& keys);
+    // After every key queued: the keys that type a paste of these bytes.
+    void typePaste(const std::vector<std::uint16_t>& keys, std::string bytes);
+    // A key the terminal gave, then the rest of what stands for it.
+    void typeAfter(std::uint16_t key) { keys_.push_back(key); }
+
+    // The next key queued; there must be one.
+    std::uint16_t take();
+    // The next key read is not one of these.
+    void readElsewhere();
+
+    PastePart pastePart() const { return pastePart_; }
+    bool startKeyRead() const { return startKeyRead_; }
+    // The bytes of the paste whose keys are being read, as the terminal sent them, and how many keys type it.
+    const std::string& pasted() const { return pasted_; }
+    std::size_t pasteKeyCount() const { return pasteKeyCount_; }
+
+private:
+    std::deque<std::uint16_t> keys_;
+    std::size_t startKeysLeft_ = 0;  // the first of them: the start keys'
+    std::size_t pasteKeysLeft_ = 0;  // the last of them: a paste's
+    bool pasteBegun_ = false;        // its first was taken
+    std::string pasted_;
+    std::size_t pasteKeyCount_ = 0;
+    PastePart pastePart_ = PastePart::none;
+    bool startKeyRead_ = false;
+};
+
+}  // namespace terminal
