@@ -3,11 +3,7 @@
 // the editor uses) shown in it, centred in a larger terminal with the host's
 // own rows around it, or in a smaller one the part that holds the cursor, and
 // the keyboard read from it and turned into BIOS key words.
-#include <termios.h>
-
-#include <array>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,49 +11,15 @@
 
 #include "pc/keyboard_bios.h"
 #include "pc/pc.h"
-#include "staging/staged_text.h"
-#include "terminal/editor_view.h"
-#include "terminal/emulated_rows.h"
 #include "terminal/key_stream.h"
 #include "terminal/queued_keys.h"
 #include "terminal/screen_output.h"
 #include "terminal/terminal_abilities.h"
 #include "terminal/terminal_glyphs.h"
+#include "terminal/terminal_picture.h"
+#include "terminal/terminal_status.h"
 
 namespace terminal {
-
-// What the host shows around the emulated screen, where the terminal has room.
-struct HostStatus {
-    std::string fileName;
-    bool readOnly = false;
-    bool changed = false;        // kept up to date while the editor runs
-    int messageRow = 24;         // the editor's message row on the emulated screen
-    std::string earlierRescue;   // a rescue of the file from an earlier session, if any
-    std::string readOnlyRescue;  // for a read-only file: where F9 keeps the text
-    std::string saved{};         // what the latest save while editing did, for the title
-    std::string section{};       // in a file edited by sections, where the one shown stands: "lines 1-600 of 2,000"
-    std::string readAs{};        // how a file neither ASCII nor UTF-8 is read, for the title row
-    // The editor at its latest key wait, once it has waited.
-    std::optional<EditorView> editor{};
-    // Waits at the editor's key loop so far; a key read with none since the last
-    // one answers a question, a prompt or help.
-    unsigned loopWaits = 0;
-    staging::Charset charset = staging::Charset::cp437;  // the file's: a paste is saved in it
-    // Whether the line shown in a row of the emulated screen goes on in the next row, when known.
-    std::function<bool(int row)> rowGoesOn{};
-    // The part of the emulated screen shown, from its top left corner.
-    int shownRows = pc::screenRows, shownCols = pc::screenCols;
-};
-
-// Where the shown part of the emulated screen lands along one axis of the
-// terminal: from terminal cell `at`, `length` cells of it from its cell `from`.
-struct Stretch {
-    int at = 0, from = 0, length = 0;
-    int shown = 0;  // the shown part's own length, when the terminal has less room
-    bool hidesBefore() const { return from > 0; }
-    bool hidesAfter() const { return from + length < shown; }
-    bool operator==(const Stretch&) const = default;
-};
 
 struct TerminalSize {
     int rows, cols;
@@ -102,7 +64,7 @@ public:
     // Shows another machine's screen from now on (a fresh run of the editor).
     void show(pc::Pc& machine) {
         machine_ = &machine;
-        wholeScreen_ = true;
+        picture_.takeWhole();
     }
     void beep() const;
     // Types these keys before anything else once the editor waits again with
@@ -110,7 +72,7 @@ public:
     void typeFirst(StartKeys keys) { startKeys_ = std::move(keys); }
 
     // Shows the host's message over the editor's message row until the next key.
-    void say(const std::string& message) { message_ = message; }
+    void say(const std::string& message) { picture_.say(message); }
 
     // What the key read last was, when the host typed it: a paste's, a start key.
     const QueuedKeys& queued() const { return queued_; }
@@ -120,13 +82,7 @@ private:
     // Whether the next key read is one the key loop waits for (not a question, a prompt or help).
     bool atKeyLoop() const { return status_.loopWaits != loopWaitsAtRead_; }
     void followSize();
-    void followCursor();
-    void markContinuedRows(Picture& picture) const;
-    void showFileLine(Picture& picture) const;
     void draw();
-    void composeScreen();
-    int terminalRowOf(int screenRow) const;
-    void markHiddenEdges(Picture& picture) const;
     bool waitForBytes(int timeoutMs);
     std::uint16_t stopAnswer();
     void typePaste(const std::string& bytes);
@@ -138,16 +94,11 @@ private:
     TerminalAbilities abilities_;
     TerminalGlyphs glyphs_;
     ScreenOutput output_;
-    Picture picture_;          // what was drawn last, kept so that only written rows are taken again
-    bool wholeScreen_ = true;  // the next draw takes every row (another machine, size or view)
+    TerminalPicture picture_;
     StartKeys startKeys_;
     QueuedKeys queued_;
-    KeyStream input_;  // the keys in the bytes read
-    int rows_ = 0, cols_ = 0;
-    Stretch rowsShown_, colsShown_;  // the part of the emulated screen shown, and where
-    bool messagePinned_ = false;     // the message row kept as the terminal's last
-    int stopAnswers_ = 0;            // keys answered since the stop
-    std::string message_;            // the host's own message, shown over the editor's until the next key
+    KeyStream input_;      // the keys in the bytes read
+    int stopAnswers_ = 0;  // keys answered since the stop
     unsigned loopWaitsAtRead_ = 0;
 };
 

@@ -1,0 +1,49 @@
+#pragma once
+// What the terminal shows of the emulated screen and the host's status: the
+// part of the screen that fits, centred, the title above it and the key row
+// below it, the host's message over the editor's message row, the file line
+// on the status row and the marks of rows that go on. Kept between draws, so
+// that only what may have changed is taken again.
+#include <string>
+
+#include "pc/pc.h"
+#include "terminal/emulated_rows.h"
+#include "terminal/screen_output.h"
+#include "terminal/terminal_status.h"
+
+namespace terminal {
+
+class TerminalPicture {
+public:
+    explicit TerminalPicture(const HostStatus& status) : status_(status) {}
+
+    // The terminal's size, cleared: the next picture is taken whole.
+    void resize(int rows, int cols);
+    // Another machine or view: the next picture is taken whole.
+    void takeWhole() { wholeScreen_ = true; }
+    // Shows the host's message over the editor's message row until cleared.
+    void say(const std::string& message) { message_ = message; }
+    const std::string& message() const { return message_; }
+
+    // The picture of the machine's screen now; atKeyLoop when the editor
+    // waits at its key loop (not in a question, a prompt or help).
+    const Picture& take(pc::Pc& machine, bool atKeyLoop);
+
+private:
+    void followCursor(const pc::Pc& machine);
+    void composeScreen(pc::Pc& machine, bool atKeyLoop);
+    void showFileLine(Picture& picture, const pc::Pc& machine, bool atKeyLoop) const;
+    void markContinuedRows(Picture& picture, const pc::Pc& machine) const;
+    void markHiddenEdges(Picture& picture) const;
+    int terminalRowOf(int screenRow) const;
+
+    const HostStatus& status_;
+    Picture picture_;          // what was drawn last, kept so that only written rows are taken again
+    bool wholeScreen_ = true;  // the next picture takes every row (another machine, size or view)
+    int rows_ = 0, cols_ = 0;
+    Stretch rowsShown_, colsShown_;  // the part of the emulated screen shown, and where
+    bool messagePinned_ = false;     // the message row kept as the terminal's last
+    std::string message_;            // the host's own message, shown over the editor's until the next key
+};
+
+}  // namespace terminal
