@@ -11,6 +11,7 @@
 
 #include "disk/host_io.h"
 #include "fuzz_support.h"
+#include "host/protocol_words.h"
 #include "origins/origin_shadow.h"
 #include "origins/rebuild.h"
 #include "staging/text_form.h"
@@ -42,9 +43,8 @@ bool uniformLineEnds(const std::string& file, const staging::StagedText& staged)
 std::optional<std::string> filedUnedited(const staging::StagedText& staged, std::uint16_t optionWord,
                                          host::WindowRect w, origins::OriginShadow& shadow) {
     fuzz::writeDriveFile("FILE.TXT", staged.bytes);
-    const launch::TailRequest request{"FILE.TXT", optionWord,
-                                      static_cast<std::uint16_t>((w.top + 1) * 100 + w.left + 1),
-                                      static_cast<std::uint16_t>((w.bottom + 1) * 100 + w.right + 1)};
+    const launch::TailRequest request{"FILE.TXT", optionWord, host::cornerWord(w.top + 1, w.left + 1),
+                                      host::cornerWord(w.bottom + 1, w.right + 1)};
     const launch::EditorRun run = fuzz::runFromDrive(request, {f9}, &shadow, &shadow);
     if (!run.result || run.result->status % 100 != 1) return std::nullopt;  // too big for the buffer
     fuzz::checkFiledText(run);

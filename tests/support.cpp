@@ -10,6 +10,7 @@
 #include "editor/screen.h"
 #include "editor/text_image.h"
 #include "host/invocation.h"
+#include "host/protocol_words.h"
 #include "launch/key_script.h"
 #include "line_keys/whole_line_keys.h"
 #include "ruler/ruler.h"
@@ -188,7 +189,7 @@ std::optional<std::string> lineNotAsFiled(const std::string& saved, const origin
                                           std::uint16_t optionWord) {
     const bool marks = std::any_of(filed.begin(), filed.end(),
                                    [](const origins::ImageRecord& r) { return r.kind != origins::RecordKind::line; });
-    const int flow = optionWord >> 3 & 0x1F;
+    const int flow = host::OptionWord::of(optionWord).flow;
     if (marks || (flow != 0 && flow != 2)) return std::nullopt;
     const staging::StagedText staged =
         staging::stageText("f", saved, true, staging::Encoding::automatic, std::nullopt, true);

@@ -26,6 +26,7 @@
 #include "editing/sectioned_file.h"
 #include "editing/sections.h"
 #include "host/invocation.h"
+#include "host/protocol_words.h"
 #include "journal/journal_writer.h"
 #include "staging/text_form.h"
 
@@ -43,9 +44,9 @@ bool utf8Locale() {
 // A terminal too small for the least window is refused before the screen
 // changes; one that shrinks later shows the part of the window that holds the cursor.
 void refuseATooSmallTerminal(const editing::EditPlan& p, const disk::OpenedFile& opened) {
-    const int leastRows = cli::leastWindowRows + (opened.readOnly.empty() ? 0 : 1);  // and the read-only title row
-    if (p.window || (p.terminal.rows >= leastRows && p.terminal.cols >= cli::leastWindowCols)) return;
-    throw std::runtime_error("ched needs a terminal of at least " + std::to_string(cli::leastWindowCols) + " x " +
+    const int leastRows = host::leastWindowRows + (opened.readOnly.empty() ? 0 : 1);  // and the read-only title row
+    if (p.window || (p.terminal.rows >= leastRows && p.terminal.cols >= host::leastWindowCols)) return;
+    throw std::runtime_error("ched needs a terminal of at least " + std::to_string(host::leastWindowCols) + " x " +
                              std::to_string(leastRows) + " (columns x rows); this one is " +
                              std::to_string(p.terminal.cols) + " x " + std::to_string(p.terminal.rows) +
                              ": make it larger and start again");

@@ -6,6 +6,7 @@
 #include "cli/option_numbers.h"
 #include "cli/session_options.h"
 #include "host/invocation.h"
+#include "host/protocol_words.h"
 #include "launch/key_script.h"
 
 namespace cli {
@@ -18,18 +19,16 @@ Window parseWindow(const std::string& text) {
     }
     if (v.size() != 4)
         throw std::invalid_argument("--window wants TOP,LEFT,BOTTOM,RIGHT, got: " + launch::quotedShort(text));
-    const host::WindowRect w = host::decodeCorners(static_cast<std::uint16_t>(v[0] * 100 + v[1]),
-                                                   static_cast<std::uint16_t>(v[2] * 100 + v[3]));
+    const host::WindowRect w = host::decodeCorners(host::cornerWord(v[0], v[1]), host::cornerWord(v[2], v[3]));
     if (!host::windowIsValid(w))
         throw std::invalid_argument("--window " + launch::quotedShort(text) +
-                                    " is not a window the editor takes: at least 20 x 6, "
-                                    "top row 1-20, left column 1-61, inside 25 rows and 80 columns");
+                                    " is not a window the editor takes: " + host::windowsTaken());
     return {v[0], v[1], v[2], v[3]};
 }
 
 std::uint16_t optionWordOf(const EditOptions& o) {
-    const auto colour = static_cast<std::uint16_t>(parseNumber(o.colour, 0xFF, "--colour"));
-    return static_cast<std::uint16_t>(colour << 8 | o.flow << 3 | o.bios << 2 | o.reverse << 1 | o.noBorder);
+    const auto colour = static_cast<std::uint8_t>(parseNumber(o.colour, 0xFF, "--colour"));
+    return host::OptionWord{colour, o.flow, o.bios, o.reverse, o.noBorder}.word();
 }
 
 std::optional<staging::LineEnds> lineEndsOf(const std::string& text) {

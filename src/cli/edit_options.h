@@ -33,9 +33,6 @@ struct Window {
     int top, left, bottom, right;  // 1-based, inclusive
 };
 
-// The smallest window the editor takes, its border included.
-inline constexpr int leastWindowRows = 6, leastWindowCols = 20;
-
 // Throws std::invalid_argument when an option's value is not one ched takes.
 void checkEditOptions(const EditOptions& options);
 

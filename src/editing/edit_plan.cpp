@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "host/protocol_words.h"
 #include "launch/host_program.h"
 
 namespace editing {
@@ -46,14 +47,14 @@ int lineWidthOf(const EditPlan& p, const disk::OpenedFile& opened) {
 
 std::vector<std::uint8_t> tailFor(const EditPlan& p, const disk::OpenedFile& opened) {
     const cli::Window w = windowFor(p, opened);
-    return launch::buildTail({editorName(p.file), p.optionWord, static_cast<std::uint16_t>(w.top * 100 + w.left),
-                              static_cast<std::uint16_t>(w.bottom * 100 + w.right)});
+    return launch::buildTail(
+        {editorName(p.file), p.optionWord, host::cornerWord(w.top, w.left), host::cornerWord(w.bottom, w.right)});
 }
 
 std::string windowForTerminal(int rows, int cols, bool readOnly, bool noBorder) {
     const int top = readOnly ? 2 : 1;  // a read-only file gets a title row to say so
-    const int bottom = std::clamp(rows, top + cli::leastWindowRows - 1, pc::screenRows);
-    const int right = std::clamp(noBorder ? cols - 1 : cols, cli::leastWindowCols, pc::screenCols);
+    const int bottom = std::clamp(rows, top + host::leastWindowRows - 1, pc::screenRows);
+    const int right = std::clamp(noBorder ? cols - 1 : cols, host::leastWindowCols, pc::screenCols);
     return std::to_string(top) + ",1," + std::to_string(bottom) + "," + std::to_string(right);
 }
 

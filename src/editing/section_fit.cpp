@@ -8,12 +8,13 @@
 #include "editing/unedited_filing.h"
 #include "editor/text_image.h"
 #include "host/file_loading.h"
+#include "host/protocol_words.h"
 
 namespace editing {
 
 bool editorHolds(const staging::StagedText& staged, const EditPlan& p, const disk::OpenedFile& opened) {
     const int width = lineWidthOf(p, opened);
-    return surelyHeld(staged.bytes, width, p.optionWord >> 3 & 0x1F) ||
+    return surelyHeld(staged.bytes, width, host::OptionWord::of(p.optionWord).flow) ||
            (cutIntoSections(staged, width, editorLimits(width)).size() == 1 &&
             editing::UneditedFiling(host::sessionArgsFor(p.optionWord, windowOf(p, opened)))(staged.bytes));
 }

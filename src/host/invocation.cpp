@@ -1,7 +1,9 @@
 #include "host/invocation.h"
 
 #include "host/file_loading.h"
+#include "host/protocol_words.h"
 #include "host/result_status.h"
+#include "pc/video_bios.h"
 
 namespace host {
 
@@ -110,8 +112,9 @@ WindowRect decodeCorners(std::uint16_t topLeft, std::uint16_t bottomRight) {
 }
 
 bool windowIsValid(const WindowRect& w) {
-    return w.top >= 0 && w.top <= 19 && w.left >= 0 && w.left <= 60 && w.bottom <= 24 && w.right <= 79 &&
-           w.bottom - w.top + 1 >= 6 && w.right - w.left + 1 >= 20;
+    return w.top >= 0 && w.top < lastTopRow && w.left >= 0 && w.left < lastLeftCol && w.bottom < pc::screenRows &&
+           w.right < pc::screenCols && w.bottom - w.top + 1 >= leastWindowRows &&
+           w.right - w.left + 1 >= leastWindowCols;
 }
 
 std::uint16_t padText(const DataSegment& ds, std::uint16_t text, std::uint16_t length) {
