@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "keyboard/key_decoder.h"
+#include "keyboard/key_stream.h"
 #include "launch/key_script.h"
-#include "terminal/key_decoder.h"
-#include "terminal/key_stream.h"
 
 namespace {
 
@@ -33,18 +33,18 @@ std::set<std::uint16_t> pcKeyWords() {
     }
     // Ctrl and Alt with Up, Down, Ins and Del, as enhanced keyboards give them.
     for (std::uint16_t w : {0x8D00, 0x9800, 0x9100, 0xA000, 0x9200, 0xA200, 0x9300, 0xA300}) words.insert(w);
-    words.insert(terminal::pasteKeyWord);  // not a key: where a bracketed paste stands among them
+    words.insert(keyboard::pasteKeyWord);  // not a key: where a bracketed paste stands among them
     return words;
 }
 
 // Everything the bytes decode to, fed in pieces of the given length, with the
 // terminal going quiet at the end.
 std::vector<std::uint16_t> decodeInPieces(std::string_view bytes, std::size_t piece) {
-    terminal::KeyStream stream;
+    keyboard::KeyStream stream;
     std::vector<std::uint16_t> keys;
     for (std::size_t at = 0; at < bytes.size(); at += piece) {
         stream.feed(bytes.substr(at, piece));
-        if (stream.heldBytes() > terminal::maxSequenceLength + 1)
+        if (stream.heldBytes() > keyboard::maxSequenceLength + 1)
             fuzz::fail("holds " + std::to_string(stream.heldBytes()) + " bytes undecoded");
         while (stream.hasKey()) keys.push_back(stream.takeKey());
     }

@@ -4,13 +4,13 @@
 #include <random>
 #include <set>
 
+#include "keyboard/key_decoder.h"
+#include "keyboard/key_stream.h"
 #include "launch/key_script.h"
-#include "terminal/key_decoder.h"
-#include "terminal/key_stream.h"
 
 namespace {
 
-using Kind = terminal::DecodedKey::Kind;
+using Kind = keyboard::DecodedKey::Kind;
 
 struct Case {
     std::string bytes;
@@ -99,24 +99,24 @@ const Case cases[] = {
 TEST(KeyDecoder, EverySequenceWholeCutShortAndFollowed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));
-        const terminal::DecodedKey whole = terminal::decodeKey(c.bytes);
+        const keyboard::DecodedKey whole = keyboard::decodeKey(c.bytes);
         EXPECT_EQ(whole.kind, Kind::complete);
         EXPECT_EQ(whole.length, c.bytes.size());
         EXPECT_EQ(whole.key, c.key);
         for (std::size_t n = 1; n < c.bytes.size(); ++n)
-            EXPECT_EQ(terminal::decodeKey(c.bytes.substr(0, n)).kind, Kind::partial) << n;
-        const terminal::DecodedKey followed = terminal::decodeKey(c.bytes + "q");
+            EXPECT_EQ(keyboard::decodeKey(c.bytes.substr(0, n)).kind, Kind::partial) << n;
+        const keyboard::DecodedKey followed = keyboard::decodeKey(c.bytes + "q");
         EXPECT_EQ(followed.length, c.bytes.size());
         EXPECT_EQ(followed.key, c.key);
     }
 }
 
 TEST(KeyDecoder, EscBeforeSomethingElseIsTheEscKey) {
-    EXPECT_EQ(terminal::decodeKey("\x1b").kind, Kind::partial);  // the caller's timeout decides
+    EXPECT_EQ(keyboard::decodeKey("\x1b").kind, Kind::partial);  // the caller's timeout decides
     for (const char* bytes : {"\x1b\x1b[A", "\x1b\x1bq", "\x1b\r"}) {
-        const terminal::DecodedKey esc = terminal::decodeKey(bytes);
+        const keyboard::DecodedKey esc = keyboard::decodeKey(bytes);
         EXPECT_EQ(esc.length, 1u) << bytes;
-        EXPECT_EQ(esc.key, terminal::escKeyWord);
+        EXPECT_EQ(esc.key, keyboard::escKeyWord);
     }
 }
 
@@ -124,7 +124,7 @@ TEST(KeyDecoder, EscBeforeSomethingElseIsTheEscKey) {
 
 namespace {
 
-std::vector<std::uint16_t> keysOf(terminal::KeyStream& stream) {
+std::vector<std::uint16_t> keysOf(keyboard::KeyStream& stream) {
     std::vector<std::uint16_t> keys;
     while (stream.hasKey()) keys.push_back(stream.takeKey());
     return keys;
@@ -143,12 +143,12 @@ TEST(KeyStream, BrokenSequencesNeverBecomeOtherKeys) {
                           {{"\x1b\x1b"}, {0x011B, 0x011B}},
                           {{"\xC3"}, {}},                  // half a UTF-8 character
                           {{"\x1b[", "6~"}, {0x5100}}}) {  // a sequence in two reads
-        terminal::KeyStream stream;
+        keyboard::KeyStream stream;
         for (const std::string& piece : c.pieces) stream.feed(piece);
         stream.timeOut();
         EXPECT_EQ(keysOf(stream), c.keys) << testing::PrintToString(c.pieces);
     }
-    terminal::KeyStream emoji;
+    keyboard::KeyStream emoji;
     emoji.feed("\xF0\x9F\x98\x80\xC3\xA9");
     EXPECT_EQ(keysOf(emoji), std::vector<std::uint16_t>{0x0082});
     EXPECT_EQ(emoji.takeRefused(), 1);
@@ -161,46 +161,46 @@ TEST(KeyStream, PastesAreTextBetweenTheirMarks) {
         std::vector<std::string> pastes;
     };
     for (const Case& c :
-         {Case{{"x\x1b[200~a\tb\r\x1b[201~y"}, {0x2D78, terminal::pasteKeyWord, 0x1579}, {"a\tb\r"}},
-          {{"\x1b[200~\x1b[A\x1b", "[20", "1~"}, {terminal::pasteKeyWord}, {"\x1b[A"}},  // keys in it are text
+         {Case{{"x\x1b[200~a\tb\r\x1b[201~y"}, {0x2D78, keyboard::pasteKeyWord, 0x1579}, {"a\tb\r"}},
+          {{"\x1b[200~\x1b[A\x1b", "[20", "1~"}, {keyboard::pasteKeyWord}, {"\x1b[A"}},  // keys in it are text
           {{"\x1b[20", "0~a", "b\x1b[201~\x1b[200~\x1b[201~"},
-           {terminal::pasteKeyWord, terminal::pasteKeyWord},
+           {keyboard::pasteKeyWord, keyboard::pasteKeyWord},
            {"ab", ""}}}) {
-        terminal::KeyStream stream;
+        keyboard::KeyStream stream;
         for (const std::string& piece : c.pieces) stream.feed(piece);
         const std::vector<std::uint16_t> keys = keysOf(stream);
         std::vector<std::string> pastes;
         for (const std::uint16_t key : keys)
-            if (key == terminal::pasteKeyWord) pastes.push_back(stream.takePaste());
+            if (key == keyboard::pasteKeyWord) pastes.push_back(stream.takePaste());
         EXPECT_EQ(keys, c.keys) << testing::PrintToString(c.pieces);
         EXPECT_EQ(pastes, c.pastes) << testing::PrintToString(c.pieces);
     }
-    terminal::KeyStream unended;  // held bytes that were not the end mark after all stay in the paste
+    keyboard::KeyStream unended;  // held bytes that were not the end mark after all stay in the paste
     unended.feed("\x1b[200~ab\x1b[2");
     unended.timeOut();
     unended.feed("\x1b[201~");
-    ASSERT_EQ(keysOf(unended), std::vector<std::uint16_t>{terminal::pasteKeyWord});
+    ASSERT_EQ(keysOf(unended), std::vector<std::uint16_t>{keyboard::pasteKeyWord});
     EXPECT_EQ(unended.takePaste(), "ab\x1b[2");
 
-    terminal::KeyStream endless;  // a paste longer than any text the editor holds is not kept whole in memory
+    keyboard::KeyStream endless;  // a paste longer than any text the editor holds is not kept whole in memory
     endless.feed("\x1b[200~");
     const std::string megabyte(1 << 20, 'x');
     for (int i = 0; i < 8; ++i) endless.feed(megabyte);
     endless.feed("\x1b[201~z");
-    ASSERT_EQ(keysOf(endless), (std::vector<std::uint16_t>{terminal::pasteKeyWord, 0x2C7A}));
+    ASSERT_EQ(keysOf(endless), (std::vector<std::uint16_t>{keyboard::pasteKeyWord, 0x2C7A}));
     const std::string kept = endless.takePaste();
     EXPECT_GT(kept.size(), 60000u);
     EXPECT_LT(kept.size(), megabyte.size());
 }
 
 TEST(KeyStream, EscFloodIsDecodedOneByOne) {
-    terminal::KeyStream stream;
+    keyboard::KeyStream stream;
     const std::string chunk(4096, '\x1b');
     for (int i = 0; i < 40; ++i) stream.feed(chunk);
     stream.timeOut();
     const std::vector<std::uint16_t> keys = keysOf(stream);
     EXPECT_EQ(keys.size(), 40u * 4096u);
-    EXPECT_TRUE(std::all_of(keys.begin(), keys.end(), [](std::uint16_t k) { return k == terminal::escKeyWord; }));
+    EXPECT_TRUE(std::all_of(keys.begin(), keys.end(), [](std::uint16_t k) { return k == keyboard::escKeyWord; }));
 }
 
 // Every key word a PC keyboard gives that the decoder may produce.
@@ -238,7 +238,7 @@ TEST(KeyStream, FuzzedStreams) {
         for (int i = 0; i < n; ++i)
             stream += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(rng)];
         if (round % 10 == 0) stream += std::string(3000, '\x1b') + "[" + std::string(3000, '9');
-        terminal::KeyStream whole, chopped;
+        keyboard::KeyStream whole, chopped;
         whole.feed(stream);
         for (std::size_t at = 0; at < stream.size();) {
             const std::size_t len = std::uniform_int_distribution<std::size_t>(1, 7)(rng);
@@ -252,12 +252,12 @@ TEST(KeyStream, FuzzedStreams) {
         for (std::uint16_t k : keys) EXPECT_TRUE(known.contains(k)) << std::hex << k;
         for (std::size_t at = 0; at < stream.size(); ++at) {
             const std::string_view rest = std::string_view(stream).substr(at);
-            const terminal::DecodedKey full = terminal::decodeKey(rest);
-            const terminal::DecodedKey bounded = terminal::decodeKey(rest.substr(0, terminal::maxSequenceLength + 1));
+            const keyboard::DecodedKey full = keyboard::decodeKey(rest);
+            const keyboard::DecodedKey bounded = keyboard::decodeKey(rest.substr(0, keyboard::maxSequenceLength + 1));
             ASSERT_EQ(full.kind, bounded.kind) << round << " at " << at;
             EXPECT_EQ(full.length, bounded.length);
             EXPECT_EQ(full.key, bounded.key);
-            EXPECT_LE(full.length, terminal::maxSequenceLength);
+            EXPECT_LE(full.length, keyboard::maxSequenceLength);
         }
     }
 }

@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "app/terminal_links.h"
+#include "keyboard/paste_keys.h"
 #include "launch/key_script.h"
 #include "support.h"
-#include "terminal/paste_keys.h"
 
 namespace {
 
@@ -29,10 +29,10 @@ struct Pasted {
 
 Pasted paste(const std::string& file, const std::string& script, const std::string& pasted,
              std::uint16_t bottomRight = 2580) {
-    terminal::PastePlan plan;
+    keyboard::PastePlan plan;
     Modes before{};
     test::runEditor({file, script, 0x0700, 101, bottomRight, [&](const editor::Session& s, editor::Cursor c) {
-                         plan = terminal::pasteKeys(app::editorViewOf(s, c),
+                         plan = keyboard::pasteKeys(app::editorViewOf(s, c),
                                                     *staging::stagePaste(pasted, staging::Charset::utf8));
                          before = modesOf(s);
                      }});

@@ -130,7 +130,7 @@ TEST(TerminalKeys, AccentsAreWrappedInGraphicModeOnlyAtTheKeyLoop) {
 TEST(TerminalKeys, APastesKeysTellTheirFirstAndTheRest) {
     KeysForTheEditor keys;
     auto [tty, status, terminal] = keys.parts();
-    using Part = terminal::QueuedKeys::PastePart;
+    using Part = keyboard::QueuedKeys::PastePart;
     tty.type("\x1b[200~ab\ncd\x1b[201~q");
     ++status.loopWaits;  // the key loop waits
     std::vector<Part> parts;

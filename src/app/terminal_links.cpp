@@ -20,9 +20,9 @@ long fileLineOf(const editor::Session& s, editor::Cursor cursor, const origins::
 
 }  // namespace
 
-terminal::EditorView editorViewOf(const editor::Session& s, editor::Cursor cursor, const origins::OriginShadow* shadow,
+keyboard::EditorView editorViewOf(const editor::Session& s, editor::Cursor cursor, const origins::OriginShadow* shadow,
                                   long firstLine) {
-    terminal::EditorView view{
+    keyboard::EditorView view{
         s.windowLeft, s.windowRight, s.lineWidth,   s.leftMargin, s.rightMargin,           s.insertMode,
         s.wrapMode,   s.graphicMode, s.commandMode, s.tabsMode,   s.textLimit - s.textEnd, {},
         {},           cursor.col};

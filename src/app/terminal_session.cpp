@@ -55,9 +55,9 @@ std::string titleOf(const disk::OpenedFile& opened, const std::string& readOnlyR
 launch::KeyEvent stepOfQueuedKey(const terminal::Terminal& terminal) {
     if (terminal.queued().startKeyRead()) return launch::KeyEvent::joinedKey;
     switch (terminal.queued().pastePart()) {
-    case terminal::QueuedKeys::PastePart::first: return launch::KeyEvent::stepKey;
-    case terminal::QueuedKeys::PastePart::rest: return launch::KeyEvent::joinedKey;
-    case terminal::QueuedKeys::PastePart::none: break;
+    case keyboard::QueuedKeys::PastePart::first: return launch::KeyEvent::stepKey;
+    case keyboard::QueuedKeys::PastePart::rest: return launch::KeyEvent::joinedKey;
+    case keyboard::QueuedKeys::PastePart::none: break;
     }
     return launch::KeyEvent::loopKey;
 }

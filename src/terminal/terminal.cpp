@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "console/key_words.h"
+#include "keyboard/paste_keys.h"
 #include "staging/staged_paste.h"
-#include "terminal/paste_keys.h"
 
 namespace terminal {
 
@@ -159,7 +159,7 @@ bool Terminal::waitForBytes(int timeoutMs) {
 // Queues the keys that type the paste, or shows why it is refused.
 void Terminal::typePaste(const std::string& bytes) {
     const std::optional<staging::StagedPaste> staged = staging::stagePaste(bytes, status_.charset);
-    PastePlan plan;
+    keyboard::PastePlan plan;
     if (!status_.editor)
         plan.refusal = "The paste came before the editor was ready";
     else if (!atKeyLoop() || status_.editor->tabsMode)
@@ -167,7 +167,7 @@ void Terminal::typePaste(const std::string& bytes) {
     else if (!staged)
         plan.refusal = pasteRefusal(status_.charset);
     else
-        plan = pasteKeys(*status_.editor, *staged);
+        plan = keyboard::pasteKeys(*status_.editor, *staged);
     picture_.say(plan.refusal);
     if (!plan.refusal.empty()) writeAll("\a", 1);
     queued_.typePaste(plan.keys, bytes);
@@ -183,7 +183,7 @@ bool Terminal::keyWaiting() {
     for (;;) {
         if (stopAsked() || !queued_.empty()) return true;
         if (resized.exchange(false)) followSize();
-        if (input_.hasKey() && input_.peekKey() == pasteKeyWord) {
+        if (input_.hasKey() && input_.peekKey() == keyboard::pasteKeyWord) {
             input_.takeKey();
             typePaste(input_.takePaste());
             continue;

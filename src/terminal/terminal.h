@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "keyboard/key_stream.h"
+#include "keyboard/queued_keys.h"
 #include "pc/keyboard_bios.h"
 #include "pc/pc.h"
-#include "terminal/key_stream.h"
-#include "terminal/queued_keys.h"
 #include "terminal/screen_output.h"
 #include "terminal/terminal_abilities.h"
 #include "terminal/terminal_glyphs.h"
@@ -75,7 +75,7 @@ public:
     void say(const std::string& message) { picture_.say(message); }
 
     // What the key read last was, when the host typed it: a paste's, a start key.
-    const QueuedKeys& queued() const { return queued_; }
+    const keyboard::QueuedKeys& queued() const { return queued_; }
 
 private:
     bool stopAsked() const { return hooks_.stopAsked && hooks_.stopAsked(); }
@@ -96,9 +96,9 @@ private:
     ScreenOutput output_;
     TerminalPicture picture_;
     StartKeys startKeys_;
-    QueuedKeys queued_;
-    KeyStream input_;      // the keys in the bytes read
-    int stopAnswers_ = 0;  // keys answered since the stop
+    keyboard::QueuedKeys queued_;
+    keyboard::KeyStream input_;  // the keys in the bytes read
+    int stopAnswers_ = 0;        // keys answered since the stop
     unsigned loopWaitsAtRead_ = 0;
 };
 

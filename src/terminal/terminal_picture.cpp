@@ -154,7 +154,7 @@ void TerminalPicture::composeScreen(pc::Pc& machine, bool atKeyLoop) {
 // row shows the column alone, nor in a question, a prompt or help.
 void TerminalPicture::showFileLine(Picture& picture, const pc::Pc& machine, bool atKeyLoop) const {
     if (!status_.editor || status_.editor->fileLine <= 0 || status_.editor->tabsMode || !atKeyLoop) return;
-    const EditorView& view = *status_.editor;
+    const keyboard::EditorView& view = *status_.editor;
     constexpr int letters = 4, leastDigits = 4, mostDigits = 7;
     const int right = view.windowRight - 3, row = view.commandRow;
     const int from = std::max(view.windowLeft, right - (letters + 1 + mostDigits) + 1);

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "keyboard/editor_view.h"
 #include "pc/video_bios.h"
 #include "staging/staged_text.h"
-#include "terminal/editor_view.h"
 
 namespace terminal {
 
@@ -23,7 +23,7 @@ struct HostStatus {
     std::string section{};       // in a file edited by sections, where the one shown stands: "lines 1-600 of 2,000"
     std::string readAs{};        // how a file neither ASCII nor UTF-8 is read, for the title row
     // The editor at its latest key wait, once it has waited.
-    std::optional<EditorView> editor{};
+    std::optional<keyboard::EditorView> editor{};
     // Waits at the editor's key loop so far; a key read with none since the last
     // one answers a question, a prompt or help.
     unsigned loopWaits = 0;

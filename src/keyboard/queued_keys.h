@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace terminal {
+namespace keyboard {
 
 class QueuedKeys {
 public:
@@ -45,4 +45,4 @@ private:
     bool startKeyRead_ = false;
 };
 
-}  // namespace terminal
+}  // namespace keyboard

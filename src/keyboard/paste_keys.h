@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "keyboard/editor_view.h"
 #include "staging/staged_paste.h"
-#include "terminal/editor_view.h"
 
-namespace terminal {
+namespace keyboard {
 
 struct PastePlan {
     std::vector<std::uint16_t> keys;
@@ -19,4 +19,4 @@ struct PastePlan {
 
 PastePlan pasteKeys(const EditorView& s, const staging::StagedPaste& pasted);
 
-}  // namespace terminal
+}  // namespace keyboard

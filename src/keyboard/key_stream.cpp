@@ -1,10 +1,10 @@
-#include "terminal/key_stream.h"
+#include "keyboard/key_stream.h"
 
 #include <algorithm>
 
-#include "terminal/key_decoder.h"
+#include "keyboard/key_decoder.h"
 
-namespace terminal {
+namespace keyboard {
 
 namespace {
 constexpr char esc = 0x1B;
@@ -104,4 +104,4 @@ int KeyStream::takeRefused() {
     return n;
 }
 
-}  // namespace terminal
+}  // namespace keyboard

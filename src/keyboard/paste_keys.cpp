@@ -1,9 +1,9 @@
-#include "terminal/paste_keys.h"
+#include "keyboard/paste_keys.h"
 
 #include "console/key_words.h"
 #include "launch/key_script.h"
 
-namespace terminal {
+namespace keyboard {
 
 namespace {
 
@@ -124,4 +124,4 @@ PastePlan pasteKeys(const EditorView& s, const staging::StagedPaste& pasted) {
     return linesAbove(s, pasted.lines);
 }
 
-}  // namespace terminal
+}  // namespace keyboard

@@ -1,4 +1,4 @@
-#include "terminal/key_decoder.h"
+#include "keyboard/key_decoder.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +11,7 @@
 #include "launch/key_script.h"
 #include "pc/cp437.h"
 
-namespace terminal {
+namespace keyboard {
 
 namespace {
 
@@ -234,4 +234,4 @@ DecodedKey decodeKey(std::string_view bytes) {
     return {Kind::complete, 1, escKeyWord};  // Esc, then whatever follows on its own
 }
 
-}  // namespace terminal
+}  // namespace keyboard

@@ -10,7 +10,7 @@
 
 #include "console/key_words.h"
 
-namespace terminal {
+namespace keyboard {
 
 struct DecodedKey {
     enum class Kind { complete, partial } kind;
@@ -33,4 +33,4 @@ DecodedKey decodeKey(std::string_view bytes);
 // The Esc key, for the caller's timeout.
 inline constexpr std::uint16_t escKeyWord = console::keys::esc;
 
-}  // namespace terminal
+}  // namespace keyboard

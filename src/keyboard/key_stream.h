@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace terminal {
+namespace keyboard {
 
 // Stands in the keys for a bracketed paste, whose text takePaste() gives.
 inline constexpr std::uint16_t pasteKeyWord = 0xFFFF;
@@ -46,4 +46,4 @@ private:
     int refused_ = 0;
 };
 
-}  // namespace terminal
+}  // namespace keyboard

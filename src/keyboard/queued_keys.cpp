@@ -1,6 +1,6 @@
-#include "terminal/queued_keys.h"
+#include "keyboard/queued_keys.h"
 
-namespace terminal {
+namespace keyboard {
 
 void QueuedKeys::typeFirst(const std::vector<std::uint16_t>& keys) {
     keys_.insert(keys_.begin(), keys.begin(), keys.end());
@@ -33,4 +33,4 @@ void QueuedKeys::readElsewhere() {
     startKeyRead_ = false;
 }
 
-}  // namespace terminal
+}  // namespace keyboard

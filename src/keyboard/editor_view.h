@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace terminal {
+namespace keyboard {
 
 struct EditorView {
     int windowLeft = 0, windowRight = 0;
@@ -21,4 +21,4 @@ struct EditorView {
     long fileLine = 0;        // the file's line the status row stands for (the editor counts rows); 0 when not known
 };
 
-}  // namespace terminal
+}  // namespace keyboard
