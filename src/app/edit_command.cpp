@@ -45,7 +45,7 @@ bool utf8Locale() {
 // changes; one that shrinks later shows the part of the window that holds the cursor.
 void refuseATooSmallTerminal(const editing::EditPlan& p, const disk::OpenedFile& opened) {
     const int leastRows = host::leastWindowRows + (opened.readOnly.empty() ? 0 : 1);  // and the read-only title row
-    if (p.window || (p.terminal.rows >= leastRows && p.terminal.cols >= host::leastWindowCols)) return;
+    if (p.windowGiven || (p.terminal.rows >= leastRows && p.terminal.cols >= host::leastWindowCols)) return;
     throw std::runtime_error("ched needs a terminal of at least " + std::to_string(host::leastWindowCols) + " x " +
                              std::to_string(leastRows) + " (columns x rows); this one is " +
                              std::to_string(p.terminal.cols) + " x " + std::to_string(p.terminal.rows) +
@@ -54,10 +54,9 @@ void refuseATooSmallTerminal(const editing::EditPlan& p, const disk::OpenedFile&
 
 // The whole file as one section when the editor holds it, else cut into
 // sections of about half of what it holds.
-std::vector<editing::SectionBounds> sectionsFor(const staging::StagedText& staged, const editing::EditPlan& p,
-                                                const disk::OpenedFile& opened) {
-    if (editing::editorHolds(staged, p, opened)) return {{0, staged.pieceCount()}};
-    const int width = editing::lineWidthOf(p, opened);
+std::vector<editing::SectionBounds> sectionsFor(const staging::StagedText& staged, const editing::EditPlan& p) {
+    if (editing::editorHolds(staged, p)) return {{0, staged.pieceCount()}};
+    const int width = p.lineWidth;
     std::vector<editing::SectionBounds> sections =
         editing::cutIntoSections(staged, width, editing::sectionLimits(width));
     if (sections.size() > editing::maxSections)
@@ -135,12 +134,12 @@ void takeUpSections(editing::RecoveredSections recovered, editing::SectionedFile
         if (section >= file.count()) throw recoveryFailed(file, at, p, opened, journal);
         file.history(section) = std::move(history);
         if (section == at) continue;
-        editing::EditSession edit(file.staged(section), editing::editorName(p.file), opened.identity.exists,
-                                  editing::tailFor(p, opened), o.mono);
+        editing::EditSession edit(file.staged(section), editing::editorName(p.file), opened.identity.exists, p.tail,
+                                  o.mono);
         if (!edit.fits(file.history(section)) || !file.keepAsFiled(section, edit))
             throw recoveryFailed(file, at, p, opened, journal);
     }
-    if (at >= file.count() || (file.count() > 1 && !editing::editorHolds(file.staged(at), p, opened)))
+    if (at >= file.count() || (file.count() > 1 && !editing::editorHolds(file.staged(at), p)))
         throw recoveryFailed(file, at, p, opened, journal);
 }
 
@@ -156,11 +155,11 @@ int edit(const cli::EditOptions& given, int& stoppedBy) {
     cli::EditOptions o = given;
     bool utf8 = utf8Locale();
     if (start.recovering) takeUpRecovered(start, o, opened, utf8);
-    const editing::EditPlan p = editing::plan(o);
+    const editing::EditPlan p = editing::plan(o, opened);
     refuseATooSmallTerminal(p, opened);
     const staging::StagedText staged =
         staging::stageText(p.file.string(), opened.bytes, opened.identity.exists, p.encoding, p.eol, utf8, p.tabWidth);
-    editing::SectionedFile file(opened.bytes, staged, sectionsFor(staged, p, opened));
+    editing::SectionedFile file(opened.bytes, staged, sectionsFor(staged, p));
     if ((stoppedBy = disk::SignalGuard::stopSignal()) != 0) return 1;  // asked to stop before anything was edited
     std::optional<journal::JournalWriter> journal = journalFor(start, o, opened, utf8);
     std::size_t at = o.line ? file.sectionOfLine(static_cast<std::size_t>(*o.line)) : 0;
@@ -186,8 +185,7 @@ int edit(const cli::EditOptions& given, int& stoppedBy) {
         return 0;
     }
     if (status.fileTooBigForTheBuffer() || status.tooBigForWindow())
-        throw disk::HostFileError{p.file.string() + ": " +
-                                  editing::tooLongALine(file, at, editing::lineWidthOf(p, opened))};
+        throw disk::HostFileError{p.file.string() + ": " + editing::tooLongALine(file, at, p.lineWidth)};
     if (!text) throw disk::HostFileError{p.file.string() + ": " + statusMessage(status)};
     return editing::keepFiledText(opened, *text, stoppedBy, journal ? &*journal : nullptr, rescue, disk::systemIo());
 }
@@ -205,7 +203,7 @@ std::string statusMessage(host::ResultStatus status) {
 }
 
 int editFile(const cli::EditOptions& o) {
-    editing::plan(o);  // the options checked before anything else happens
+    cli::checkEditOptions(o);  // the options checked before anything else happens
     disk::SignalGuard signals;
     int code = 1, stoppedBy = 0;
     try {

@@ -125,16 +125,16 @@ TerminalSession::TerminalSession(const cli::EditOptions& o, const editing::EditP
       journal_(journal),
       rescue_(rescue),
       savedMeanwhile_(std::move(savedMeanwhile)),
-      window_(editing::windowFor(p, opened)),
+      window_(p.window),
       readOnlyRescue_(readOnlyRescueOf(opened)),
       title_(titleOf(opened, readOnlyRescue_)),
-      tail_(editing::tailFor(p, opened)),
+      tail_(p.tail),
       status_{.fileName = p.file.filename().string(),
               .readOnly = !opened.readOnly.empty(),
-              .messageRow = host::sessionArgsFor(p.optionWord, editing::windowOf(p, opened)).windowBottom,
+              .messageRow = p.session.windowBottom,
               .earlierRescue = tellOfEarlierRescues(opened.name).filename().string(),
               .readOnlyRescue = readOnlyRescue_} {
-    if (!p.window) {  // the window fitted to the terminal: only the rows and columns it uses are shown
+    if (!p.windowGiven) {  // the window fitted to the terminal: only the rows and columns it uses are shown
         status_.shownRows = window_.bottom;
         status_.shownCols = window_.right;
     }
@@ -158,8 +158,7 @@ std::unique_ptr<editing::EditSession> TerminalSession::sectionEdit(std::size_t a
 std::optional<std::string> TerminalSession::run(std::size_t& at) {
     // Before a key is typed: a section the editor cannot take is no place to begin.
     if (file_.count() > 1 && !holds(at))
-        throw disk::HostFileError{p_.file.string() + ": " +
-                                  editing::tooLongALine(file_, at, editing::lineWidthOf(p_, opened_))};
+        throw disk::HostFileError{p_.file.string() + ": " + editing::tooLongALine(file_, at, p_.lineWidth)};
     edit_ = sectionEdit(at);
     const launch::UndoHistory& history = file_.history(at);
     // Keys at the start are a recovered session's: they must fit its text.
@@ -288,14 +287,14 @@ terminal::Terminal::StartKeys TerminalSession::firstKeys(std::size_t at) const {
 }
 
 // Whether the editor takes section `at`, whose text it starts from whatever keys follow.
-bool TerminalSession::holds(std::size_t at) { return editing::editorHolds(file_.staged(at), p_, opened_); }
+bool TerminalSession::holds(std::size_t at) { return editing::editorHolds(file_.staged(at), p_); }
 
 // Whether the user may go to section `to`; where the editor cannot take it, a
 // beep and the message row say why.
 bool TerminalSession::mayEnter(std::size_t to, terminal::Terminal& terminal) {
     if (holds(to)) return true;
     terminal.beep();
-    terminal.say(editing::tooLongALineShort(file_, to, editing::lineWidthOf(p_, opened_)));
+    terminal.say(editing::tooLongALineShort(file_, to, p_.lineWidth));
     return false;
 }
 

@@ -8,18 +8,29 @@
 
 namespace editing {
 
-EditPlan plan(const cli::EditOptions& o) {
+EditPlan plan(const cli::EditOptions& o, const disk::OpenedFile& opened) {
     cli::checkEditOptions(o);
-    return {o.file,
-            cli::optionWordOf(o),
-            o.window,
-            o.noBorder,
-            cli::lineEndsOf(o.eol),
-            cli::encodingOf(o.encoding),
-            terminal::terminalSize().value_or(terminal::TerminalSize{pc::screenRows, pc::screenCols}),
-            cli::startModesOf(o),
-            !o.classic,
-            cli::stagedTabWidth(o)};
+    EditPlan p{.file = o.file,
+               .optionWord = cli::optionWordOf(o),
+               .windowGiven = o.window.has_value(),
+               .eol = cli::lineEndsOf(o.eol),
+               .encoding = cli::encodingOf(o.encoding),
+               .terminal = terminal::terminalSize().value_or(terminal::TerminalSize{pc::screenRows, pc::screenCols}),
+               .start = cli::startModesOf(o),
+               .enterSplits = !o.classic,
+               .tabWidth = cli::stagedTabWidth(o),
+               .window = {},
+               .session = {},
+               .lineWidth = 0,
+               .tail = {}};
+    p.window = cli::parseWindow(
+        o.window.value_or(windowForTerminal(p.terminal.rows, p.terminal.cols, !opened.readOnly.empty(), o.noBorder)));
+    const cli::Window& w = p.window;
+    p.session = host::sessionArgsFor(p.optionWord, {w.top - 1, w.left - 1, w.bottom - 1, w.right - 1});
+    p.lineWidth = p.session.windowRight - p.session.windowLeft + 1;
+    p.tail = launch::buildTail(
+        {editorName(p.file), p.optionWord, host::cornerWord(w.top, w.left), host::cornerWord(w.bottom, w.right)});
+    return p;
 }
 
 std::string editorName(const std::filesystem::path& file) {
@@ -28,27 +39,6 @@ std::string editorName(const std::filesystem::path& file) {
                        name.find_first_of(" :\\/") == std::string::npos &&
                        std::all_of(name.begin(), name.end(), [](unsigned char c) { return c > 0x20 && c < 0x7F; });
     return plain ? name : "EDIT.TXT";
-}
-
-cli::Window windowFor(const EditPlan& p, const disk::OpenedFile& opened) {
-    return cli::parseWindow(
-        p.window.value_or(windowForTerminal(p.terminal.rows, p.terminal.cols, !opened.readOnly.empty(), p.noBorder)));
-}
-
-host::WindowRect windowOf(const EditPlan& p, const disk::OpenedFile& opened) {
-    const cli::Window w = windowFor(p, opened);
-    return {w.top - 1, w.left - 1, w.bottom - 1, w.right - 1};
-}
-
-int lineWidthOf(const EditPlan& p, const disk::OpenedFile& opened) {
-    const editor::SessionArgs args = host::sessionArgsFor(p.optionWord, windowOf(p, opened));
-    return args.windowRight - args.windowLeft + 1;
-}
-
-std::vector<std::uint8_t> tailFor(const EditPlan& p, const disk::OpenedFile& opened) {
-    const cli::Window w = windowFor(p, opened);
-    return launch::buildTail(
-        {editorName(p.file), p.optionWord, host::cornerWord(w.top, w.left), host::cornerWord(w.bottom, w.right)});
 }
 
 std::string windowForTerminal(int rows, int cols, bool readOnly, bool noBorder) {

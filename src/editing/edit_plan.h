@@ -1,6 +1,7 @@
 #pragma once
-// What `ched FILE`'s options ask for, checked once: the window, the option
-// word and the text's form, and what follows from them for the editor.
+// What `ched FILE`'s options ask for, checked and resolved once at the start:
+// the window, the option word, the command tail and what the editor is given
+// for them, the text's form and the start.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -16,40 +17,35 @@
 
 namespace editing {
 
-// Everything the options ask for, checked before anything else happens.
+// Everything the options ask for of the file opened.
 struct EditPlan {
     std::filesystem::path file;
     std::uint16_t optionWord;
-    std::optional<std::string> window;
-    bool noBorder;
+    bool windowGiven;  // else fitted to the terminal
     std::optional<staging::LineEnds> eol;
     staging::Encoding encoding;
     terminal::TerminalSize terminal;  // as it was at the start: the window chosen for it stays
     launch::StartModes start;         // the modes the editor is brought to before the user's first key
     bool enterSplits;                 // Enter inside a line's text splits it there
     int tabWidth;                     // the file's tabs given as blanks to every tabWidth columns; 0: as tabs
+    cli::Window window;               // 1-based, as the host protocol has it
+    editor::SessionArgs session;      // what the editor is given for the window and the option word
+    int lineWidth;                    // of the editor's lines in the window
+    std::vector<std::uint8_t> tail;   // the command tail: the file's name on drive C, the option word, the window
 };
 
-EditPlan plan(const cli::EditOptions& o);
+// Throws std::invalid_argument, before anything else happens, when an
+// option's value is not one ched takes.
+EditPlan plan(const cli::EditOptions& o, const disk::OpenedFile& opened);
 
 // The name the editor sees: the file's own when DOS can carry it unchanged,
 // otherwise a stand-in (blanks would be dropped, a leading dot would hide it).
 std::string editorName(const std::filesystem::path& file);
-
-// The window the editor runs in, 1-based and as the host protocol has it.
-cli::Window windowFor(const EditPlan& p, const disk::OpenedFile& opened);
-host::WindowRect windowOf(const EditPlan& p, const disk::OpenedFile& opened);
-
-// What the editor's lines are wide in the window.
-int lineWidthOf(const EditPlan& p, const disk::OpenedFile& opened);
 
 // The largest window (TOP,LEFT,BOTTOM,RIGHT) a terminal of rows x cols shows,
 // up to the whole screen and no smaller than the least window. A window
 // without a border leaves the terminal's last column to the marks of rows
 // whose line goes on in the next row.
 std::string windowForTerminal(int rows, int cols, bool readOnly, bool noBorder = false);
-
-// The command tail for the editor: the file's name on drive C, the option word and the window.
-std::vector<std::uint8_t> tailFor(const EditPlan& p, const disk::OpenedFile& opened);
 
 }  // namespace editing

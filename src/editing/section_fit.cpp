@@ -12,11 +12,11 @@
 
 namespace editing {
 
-bool editorHolds(const staging::StagedText& staged, const EditPlan& p, const disk::OpenedFile& opened) {
-    const int width = lineWidthOf(p, opened);
+bool editorHolds(const staging::StagedText& staged, const EditPlan& p) {
+    const int width = p.lineWidth;
     return surelyHeld(staged.bytes, width, host::OptionWord::of(p.optionWord).flow) ||
            (cutIntoSections(staged, width, editorLimits(width)).size() == 1 &&
-            editing::UneditedFiling(host::sessionArgsFor(p.optionWord, windowOf(p, opened)))(staged.bytes));
+            editing::UneditedFiling(p.session)(staged.bytes));
 }
 
 namespace {

@@ -12,7 +12,7 @@
 namespace editing {
 
 // Whether the editor takes the staged text in the plan's window.
-bool editorHolds(const staging::StagedText& staged, const EditPlan& p, const disk::OpenedFile& opened);
+bool editorHolds(const staging::StagedText& staged, const EditPlan& p);
 
 // Why the editor refuses section `at` (the whole file's, when it is one
 // section): its longest line is longer than the editor holds in the window.
