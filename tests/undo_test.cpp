@@ -47,46 +47,45 @@ std::string wordLines(int count) {
     return text;
 }
 
-// Gives its keys, then at the next wait throws what undo throws to start the run again.
-class KeysThenRestart : public pc::KeySource {
-public:
-    explicit KeysThenRestart(std::vector<std::uint16_t> keys) : keys_(std::move(keys)) {}
-    bool keyWaiting() override {
-        if (next_ == keys_.size()) throw launch::UndoRestart{};
-        return true;
-    }
-    std::uint16_t readKey() override { return keys_[next_++]; }
-
-private:
-    std::vector<std::uint16_t> keys_;
-    std::size_t next_ = 0;
-};
-
-// The restart comes out of runEditor whatever wait the editor is in: no room
-// between the keyboard and runEditor (the BIOS keyboard, the console, the key
-// loop, the modes, the questions, help, start-up, the loader) catches it.
-TEST(Undo, TheRestartPassesThroughEveryRoomFromTheKeyboardToRunEditor) {
+// A run ends at the key loop's wait, for undo or for the host, the editor's
+// own way: it is given Ctrl-Break, in every mode of the key loop, and neither
+// the history nor the journal keeps that key. A run the host ended says so.
+TEST(Undo, ARunEndsAtTheKeyLoopTheEditorsOwnWay) {
     test::TempDir dir;
     dir.write("FILE.TXT", "some text\r\n");
+    constexpr std::uint16_t hostsKey = 0x7F00;  // a key word the editor does not know
     const struct {
         std::string keys, wait;
     } cases[] = {
         {"", "the key loop in command mode"},
         {"esc", "the key loop in text mode"},
         {"f8", "TABS mode"},
-        {"esc \"x\" f4", "the F4 question"},
-        {"f1", "a help screen"},
-        {"esc ctrl-p", "the paging prompt"},
+        {"esc \"x\"", "after typing"},
     };
     for (const auto& c : cases) {
-        auto machine = std::make_unique<pc::Pc>();
-        machine->dos.mapDrive('C', dir.path());
-        KeysThenRestart keys(launch::parseKeyScript(c.keys));
-        machine->keyboard.attach(&keys);
-        EXPECT_THROW(launch::runEditor(*machine, launch::buildTail({"FILE.TXT"}), launch::defaultMemory,
-                                       launch::hostSegment, launch::resultCellOffset, launch::editorSession()),
-                     launch::UndoRestart)
-            << c.wait;
+        SCOPED_TRACE(c.wait);
+        std::unique_ptr<pc::Pc> machine;
+        int runs = 0;
+        auto fresh = [&]() -> pc::Pc& {
+            ++runs;
+            machine = std::make_unique<pc::Pc>();
+            machine->dos.mapDrive('C', dir.path());
+            return *machine;
+        };
+        std::vector<std::uint16_t> keys = launch::parseKeyScript(c.keys);
+        const std::vector<std::uint16_t> typed = keys;
+        keys.push_back(hostsKey);
+        launch::ScriptedKeys live(keys);
+        launch::SessionKeyHooks hooks;
+        std::vector<std::uint16_t> recorded;
+        hooks.recorded = [&](launch::KeyEvent, std::uint16_t key) { recorded.push_back(key); };
+        hooks.hostKey = [](std::uint16_t key, bool) { return launch::HostKey{key, key == hostsKey}; };
+        launch::UndoHistory history;
+        const launch::EditorRun run = launch::runUndoable(fresh, launch::buildTail({"FILE.TXT"}), history, live, hooks);
+        EXPECT_TRUE(run.ended && run.endedByHost);
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(history.keys(), typed);
+        EXPECT_EQ(recorded, typed);
     }
 }
 

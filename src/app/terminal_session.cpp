@@ -106,13 +106,6 @@ terminal::Terminal::StartKeys arrivingAt(const cli::EditOptions& o, const editin
     };
 }
 
-// Thrown at the key loop by Alt-PgDn and Alt-PgUp, Ctrl-G and a find, past
-// every room of the editor as undo is: the run ends there, to go on in another section.
-struct SectionSwitch {
-    std::size_t to;
-    Arrival arrival;
-};
-
 }  // namespace
 
 TerminalSession::TerminalSession(const cli::EditOptions& o, const editing::EditPlan& p, disk::OpenedFile& opened,
@@ -196,62 +189,69 @@ bool TerminalSession::runSection(std::size_t& at, terminal::Terminal& terminal) 
         if (!goingTo_.empty() && key == goingTo_.front()) return std::exchange(goingTo_, {});
         return line_keys::wholeLineKeys(key, s, edit_->shadow(), p_.enterSplits);
     };
-    try {
-        // After the shadow: the watch tells the terminal where lines begin, the
-        // saver sees the shadow's image of this key wait.
-        session::ObserverPair afterShadow(watch_, saver);
-        lastRun_ = edit_->run(history, terminal, hooks, nullptr, &afterShadow);
+    // After the shadow: the watch tells the terminal where lines begin, the
+    // saver sees the shadow's image of this key wait.
+    session::ObserverPair afterShadow(watch_, saver);
+    launch::EditorRun run = edit_->run(history, terminal, hooks, nullptr, &afterShadow);
+    if (!run.endedByHost) {
+        lastRun_ = std::move(run);
         return true;
-    } catch (const SectionSwitch& to) {
-        at = leave(at, to.to, terminal, to.arrival);
-        return false;
     }
+    const SectionSwitch to = *std::exchange(switchTo_, std::nullopt);
+    at = leave(at, to.to, terminal, to.arrival);
+    return false;
+}
+
+// Ends the editor's run at the key: the session goes on in another section.
+launch::HostKey TerminalSession::switchTo(SectionSwitch to) {
+    switchTo_ = std::move(to);
+    return {std::nullopt, true};
 }
 
 // Alt-PgDn and Alt-PgUp at the key loop go to the next and the previous
 // section; in a file of one section they stand for Ctrl-PgDn and Ctrl-PgUp,
 // which some terminals keep to themselves. Every other key is the saver's to
 // take or pass on.
-std::optional<std::uint16_t> TerminalSession::hostKey(std::uint16_t key, bool atLoop, std::size_t at,
-                                                      terminal::Terminal& terminal, editing::SaveWhileEditing& saver) {
+launch::HostKey TerminalSession::hostKey(std::uint16_t key, bool atLoop, std::size_t at, terminal::Terminal& terminal,
+                                         editing::SaveWhileEditing& saver) {
     using namespace console::keys;
     if (lineQuestion_.asking()) {
         std::string shown;
         const line_keys::LineQuestion::Answer answer = lineQuestion_.take(key, shown);
         terminal.say(shown);
         if (answer.line) return goToLine(*answer.line, at, terminal);
-        if (answer.taken) return std::nullopt;
+        if (answer.taken) return {};
     }
     if (key == ctrl('g') && atLoop && watch_.session()) {
         terminal.say(lineQuestion_.ask(file_.totalLines(at, line_keys::linesHeld(*watch_.session(), edit_->shadow()))));
-        return std::nullopt;
+        return {};
     }
     if (atLoop && watch_.session() && file_.count() > 1 && line_keys::runsCommand(key, *watch_.session()))
-        findInOtherSections(key, at, terminal);
-    if (key != altPgDn && key != altPgUp) return saver.hostKey(key, atLoop);
-    if (file_.count() == 1) return saver.hostKey(key == altPgDn ? ctrlPgDn : ctrlPgUp, atLoop);
+        if (std::optional<SectionSwitch> found = findInOtherSections(key, at, terminal)) return switchTo(*found);
+    if (key != altPgDn && key != altPgUp) return {saver.hostKey(key, atLoop)};
+    if (file_.count() == 1) return {saver.hostKey(key == altPgDn ? ctrlPgDn : ctrlPgUp, atLoop)};
     const bool next = key == altPgDn;
     if (!atLoop || (next ? at + 1 >= file_.count() : at == 0)) {
         terminal.beep();
-        return std::nullopt;
+        return {};
     }
     const std::size_t to = next ? at + 1 : at - 1;
-    if (!mayEnter(to, terminal)) return std::nullopt;  // refused at the key: the session goes on where it was
-    throw SectionSwitch{to, {}};
+    if (!mayEnter(to, terminal)) return {};  // refused at the key: the session goes on where it was
+    return switchTo({to, {}});
 }
 
 // Goes to the file line: in this section with the editor's keys for it (the
 // first given now, the rest as the keys it stands for), in another by
 // leaving this one, unless the editor cannot take that one.
-std::optional<std::uint16_t> TerminalSession::goToLine(std::size_t line, std::size_t at, terminal::Terminal& terminal) {
+launch::HostKey TerminalSession::goToLine(std::size_t line, std::size_t at, terminal::Terminal& terminal) {
     const editing::SectionedFile::LinePlace place =
         file_.placeOfLine(line, at, line_keys::linesHeld(*watch_.session(), edit_->shadow()));
     if (place.section == at) {
         goingTo_ = line_keys::movesToFileLine(*watch_.session(), edit_->shadow(), place.line);
-        return goingTo_.front();
+        return {goingTo_.front()};
     }
-    if (!mayEnter(place.section, terminal)) return std::nullopt;
-    throw SectionSwitch{place.section, {place.line, false, {}}};
+    if (!mayEnter(place.section, terminal)) return {};
+    return switchTo({place.section, {place.line, false, {}}});
 }
 
 // A find the editor will not find in the section it holds goes to the first
@@ -259,22 +259,24 @@ std::optional<std::uint16_t> TerminalSession::goToLine(std::size_t line, std::si
 // runs there from the end of the line before the one that holds it (from
 // the end of that line, going up). Where no section holds it, or the pattern
 // is more than plain characters the host can type, the editor says NOT FOUND.
-void TerminalSession::findInOtherSections(std::uint16_t key, std::size_t at, terminal::Terminal& terminal) {
+std::optional<SectionSwitch> TerminalSession::findInOtherSections(std::uint16_t key, std::size_t at,
+                                                                  terminal::Terminal& terminal) {
     const editor::Session& s = *watch_.session();
     const std::optional<line_keys::FindCommand> find = line_keys::findOnCommandRow(s);
     const auto plain = [](char c) { return c >= 0x20 && c < 0x7F; };
     if (!find || !std::all_of(find->pattern.begin(), find->pattern.end(), plain) || line_keys::editorFinds(s, *find))
-        return;
+        return std::nullopt;
     for (std::size_t to = at + find->direction; to < file_.count(); to += find->direction) {
         const std::optional<std::size_t> line =
             line_keys::lineHolding(file_.bytesNow(to), find->pattern, find->direction);
         if (!line) continue;
-        if (!mayEnter(to, terminal)) return;
+        if (!mayEnter(to, terminal)) return std::nullopt;
         const bool fromLineBefore = find->direction > 0 && *line > 1;
-        throw SectionSwitch{to,
-                            {fromLineBefore ? *line - 1 : *line, fromLineBefore || find->direction < 0,
-                             line_keys::findKeys(*find, key)}};
+        return SectionSwitch{to,
+                             {fromLineBefore ? *line - 1 : *line, fromLineBefore || find->direction < 0,
+                              line_keys::findKeys(*find, key)}};
     }
+    return std::nullopt;
 }
 
 // The keys typed before the user's at the start: the start keys, and for

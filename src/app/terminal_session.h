@@ -63,6 +63,12 @@ struct Arrival {
     std::vector<std::uint16_t> then;
 };
 
+// The user goes to another section: the editor's run ends at the key.
+struct SectionSwitch {
+    std::size_t to;
+    Arrival arrival;
+};
+
 // One edit session in the terminal, section by section: everything the runs
 // of the sections share, and the section the editor holds.
 class TerminalSession {
@@ -81,11 +87,12 @@ public:
 private:
     std::unique_ptr<editing::EditSession> sectionEdit(std::size_t at);
     bool runSection(std::size_t& at, terminal::Terminal& terminal);
-    std::optional<std::uint16_t> hostKey(std::uint16_t key, bool atLoop, std::size_t at, terminal::Terminal& terminal,
-                                         editing::SaveWhileEditing& saver);
+    launch::HostKey hostKey(std::uint16_t key, bool atLoop, std::size_t at, terminal::Terminal& terminal,
+                            editing::SaveWhileEditing& saver);
     std::size_t leave(std::size_t at, std::size_t to, terminal::Terminal& terminal, const Arrival& arrival = {});
-    std::optional<std::uint16_t> goToLine(std::size_t line, std::size_t at, terminal::Terminal& terminal);
-    void findInOtherSections(std::uint16_t key, std::size_t at, terminal::Terminal& terminal);
+    launch::HostKey goToLine(std::size_t line, std::size_t at, terminal::Terminal& terminal);
+    std::optional<SectionSwitch> findInOtherSections(std::uint16_t key, std::size_t at, terminal::Terminal& terminal);
+    launch::HostKey switchTo(SectionSwitch to);
     bool holds(std::size_t at);
     bool mayEnter(std::size_t to, terminal::Terminal& terminal);
     terminal::Terminal::StartKeys firstKeys(std::size_t at) const;
@@ -104,8 +111,9 @@ private:
     ChangeWatch watch_{status_};
     std::unique_ptr<editing::EditSession> edit_;
     launch::EditorRun lastRun_;
-    line_keys::LineQuestion lineQuestion_;  // Ctrl-G's, while it asks
-    std::vector<std::uint16_t> goingTo_;    // the keys to the line Ctrl-G asked for, the first given
+    line_keys::LineQuestion lineQuestion_;   // Ctrl-G's, while it asks
+    std::vector<std::uint16_t> goingTo_;     // the keys to the line Ctrl-G asked for, the first given
+    std::optional<SectionSwitch> switchTo_;  // where the user goes once the editor's run has ended
 };
 
 }  // namespace app

@@ -32,7 +32,8 @@ struct ResultRecord {
 
 struct EditorRun {
     int exitCode = 0;
-    bool ended = true;  // false when the keys ran out while the editor waited
+    bool ended = true;         // false when the keys ran out while the editor waited
+    bool endedByHost = false;  // the host ended it at the key loop to go on elsewhere: no result of the user's
     std::optional<std::pair<std::uint16_t, std::uint16_t>> resultCell;  // segment, record offset
     std::optional<ResultRecord> result;
     std::vector<std::uint8_t> text;  // the returned text, ^Z padding included

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "console/key_words.h"
 #include "launch/key_script.h"
 
 namespace launch {
@@ -33,6 +34,14 @@ void SessionKeys::beforeKey(const editor::Session& s, editor::Cursor cursor) {
     if (checkpoints_ && !replaying()) checkpoints_->atKeyWait(history_.keys(), s, cursor, *machine_, hooks_.keepHost);
 }
 
+// Ends the editor's run at its key loop: the next key it gets is Ctrl-Break.
+bool SessionKeys::endRun(RunEnd why) {
+    runEnd_ = why;
+    pending_ = console::keys::ctrlBreak;
+    expanded_.clear();
+    return true;
+}
+
 // Reads live keys until one is for the editor. Undo and redo are the host's:
 // at the key loop they end the run; inside a wait, which they must not cut in
 // half, they are refused.
@@ -40,10 +49,10 @@ bool SessionKeys::takeLiveKey() {
     if (!pending_ && takeExpanded()) return true;
     while (!pending_) {
         if (!live_.keyWaiting()) return false;
-        const std::optional<std::uint16_t> given =
-            hooks_.hostKey ? hooks_.hostKey(live_.readKey(), atLoop_) : std::optional(live_.readKey());
-        if (!given) continue;
-        const std::uint16_t key = *given;
+        const HostKey given = hooks_.hostKey ? hooks_.hostKey(live_.readKey(), atLoop_) : HostKey{live_.readKey()};
+        if (given.endsRun && atLoop_) return endRun(RunEnd::host);
+        if (!given.key) continue;
+        const std::uint16_t key = *given.key;
         if (!isUndoKey(key) && !isRedoKey(key)) {
             pending_ = key;
             pendingAtLoop_ = hooks_.atLoopAs ? hooks_.atLoopAs() : KeyEvent::loopKey;
@@ -57,7 +66,7 @@ bool SessionKeys::takeLiveKey() {
             continue;
         }
         record(event, key);
-        throw UndoRestart{};  // caught by runUndoable, past every room of the editor
+        return endRun(RunEnd::history);
     }
     return true;
 }
@@ -98,6 +107,7 @@ std::uint16_t SessionKeys::readKey() {
     }
     const std::uint16_t key = *pending_;
     pending_.reset();
+    if (runEnd_ != RunEnd::none) return key;  // the run's end: no key of the session's
     const KeyEvent event = atLoop_ ? pendingAtLoop_ : KeyEvent::modalKey;
     atLoop_ = false;
     if (event == KeyEvent::stepKey && pendingBeginsPaste_) recordPaste();
@@ -132,11 +142,10 @@ EditorRun runUndoable(const std::function<pc::Pc&()>& freshMachine, const std::v
         pc::Pc& machine = freshMachine();
         SessionKeys keys(history, live, hooks, inner, &checkpoints, &machine);
         machine.keyboard.attach(&keys);
-        try {
-            return runEditor(machine, tail, defaultMemory, hostSegment, resultCellOffset, editorSession(&keys));
-        } catch (const UndoRestart&) {
-            // thrown by keys at the key loop: the history changed, so the run starts again
-        }
+        EditorRun run = runEditor(machine, tail, defaultMemory, hostSegment, resultCellOffset, editorSession(&keys));
+        if (keys.runEnd() == SessionKeys::RunEnd::history) continue;  // the history changed: the run starts again
+        run.endedByHost = keys.runEnd() == SessionKeys::RunEnd::host;
+        return run;
     }
 }
 

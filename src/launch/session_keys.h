@@ -2,8 +2,10 @@
 // The keys of an editing session with undo and redo: a fresh run of the editor
 // is given the history's keys first, at full speed and unseen, then the live
 // keys, which the history records. Undo or redo at the key loop's wait changes
-// the history and ends the run by throwing UndoRestart, to be started again on
-// the same text.
+// the history and ends the run, to be started again on the same text; the host
+// may end it at the key loop's wait too, to go on elsewhere. A run is ended
+// the editor's own way: it is given Ctrl-Break, which quits at once, and which
+// no history or journal keeps.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -20,12 +22,11 @@
 
 namespace launch {
 
-// Thrown from the key wait when undo or redo changed the history. It unwinds
-// the editor's run through every room between the keyboard and runEditor (the
-// BIOS keyboard, the console, the key loop or the mode, question or help screen
-// that waited, start-up, the loader), none of which may catch it: runUndoable
-// catches it and runs the editor again, in a fresh PC, on the history's keys.
-struct UndoRestart {};
+// What the host makes of a live key.
+struct HostKey {
+    std::optional<std::uint16_t> key;  // the key the editor gets; none when the host took it
+    bool endsRun = false;              // at the key loop: this run of the editor ends, the host goes on elsewhere
+};
 
 struct SessionKeyHooks {
     std::function<void(KeyEvent, std::uint16_t)> recorded;  // every live event the history took
@@ -37,9 +38,8 @@ struct SessionKeyHooks {
     std::function<std::pair<std::string, std::size_t>()> pasteBegun;
     // At the key loop's wait after a paste's last key, live or replayed: the pasted bytes.
     std::function<void(const std::string& pasted, const editor::Session&, editor::Cursor)> pasteTyped;
-    // Sees every live key first, and whether the editor waits at its key loop:
-    // nothing when the host took the key for itself, else the key the editor gets.
-    std::function<std::optional<std::uint16_t>(std::uint16_t key, bool atLoop)> hostKey;
+    // Sees every live key first, and whether the editor waits at its key loop.
+    std::function<HostKey(std::uint16_t key, bool atLoop)> hostKey;
     // Asked for each key the host gives the editor at its key loop: the keys
     // the editor is to be given for it instead, when they are more than the
     // key itself (the session as it waits for the key); one undo step for an
@@ -67,7 +67,12 @@ public:
     // True while the history's own keys are still being given.
     bool replaying() const { return replayed_ < replayEnd_; }
 
+    // Why the run was ended at the key loop, when it was not the user's key that ended it.
+    enum class RunEnd { none, history, host };
+    RunEnd runEnd() const { return runEnd_; }
+
 private:
+    bool endRun(RunEnd why);
     bool takeLiveKey();
     void expand(std::uint16_t key);
     bool takeExpanded();
@@ -89,11 +94,13 @@ private:
     KeyEvent expandedAs_ = KeyEvent::joinedKey;   // and how they count at the key loop
     const editor::Session* waiting_ = nullptr;    // the session at the latest wait
     bool atLoop_ = false;                         // the editor waits at its key loop
+    RunEnd runEnd_ = RunEnd::none;                // once set, the editor is given Ctrl-Break to end its run
 };
 
 // Runs the editor on the tail until it ends, in a fresh machine from
 // freshMachine (which also shows it) at the start and after every undo and
-// redo, each run going on from the latest checkpoint its keys lead to.
+// redo, each run going on from the latest checkpoint its keys lead to. A run
+// the host ended says so (endedByHost).
 EditorRun runUndoable(const std::function<pc::Pc&()>& freshMachine, const std::vector<std::uint8_t>& tail,
                       UndoHistory& history, pc::KeySource& live, const SessionKeyHooks& hooks,
                       session::SessionObserver* inner = nullptr);
