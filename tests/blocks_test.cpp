@@ -6,12 +6,8 @@
 
 namespace {
 
-struct Outcome {
-    std::string text;                   // filed back
-    std::string message;                // the message row before F9
-    int blockFirst = 0, blockLast = 0;  // lines of the block before F9 (0: none)
-    std::uint8_t modified = 0, enterMode = 0;
-    editor::Cursor cursor{};
+struct Outcome : test::KeyWait {  // before F9
+    std::string text;             // filed back
 };
 
 Outcome run(const std::string& file, const std::string& keys, bool narrow = false) {
@@ -19,13 +15,7 @@ Outcome run(const std::string& file, const std::string& keys, bool narrow = fals
     test::EditorRunArgs setup{file, "Esc " + keys + " F9", 0x0700, 101,
                               static_cast<std::uint16_t>(narrow ? 2532 : 2580)};
     setup.beforeKey = [&](const editor::Session& s, editor::Cursor c) {
-        o.message = test::screenRow(s.ds.pc, s.windowBottom).substr(1, 19);
-        const bool block = s.blockEnd != editor::noBlock;
-        o.blockFirst = block ? (s.blockStart - s.textBase) / s.lineWidth : 0;
-        o.blockLast = block ? (s.blockEnd - s.textBase) / s.lineWidth : 0;
-        o.modified = s.modifiedFlag;
-        o.enterMode = s.enterMode;
-        o.cursor = c;
+        static_cast<test::KeyWait&>(o) = test::keyWaitOf(s, c);
     };
     o.text = test::runEditor(setup).text();
     return o;
@@ -95,8 +85,8 @@ TEST(Blocks, CopyMoveAndDelete) {
     const Outcome all = run(ten, "Alt-L Ctrl-PgDn Alt-L Alt-D");
     EXPECT_EQ(all.text, "\r\n");
     EXPECT_EQ(all.enterMode, 1);
-    EXPECT_EQ(all.cursor.row, 2);
-    EXPECT_EQ(all.cursor.col, 1);
+    EXPECT_EQ(all.row, 2);
+    EXPECT_EQ(all.col, 1);
 }
 
 TEST(Blocks, DeletingAboveAScrolledWindowKeepsItsLines) {
@@ -169,8 +159,8 @@ TEST(Blocks, AReformatGrownPastTheLimitByATabPutsTheTextBack) {
 
 TEST(Blocks, AfterAReformatNearTheEndTheWindowShowsTheEnd) {
     const Outcome o = run(test::numberedLines(40, " a b"), "Ctrl-PgDn Alt-L Up Alt-L Alt-R");
-    EXPECT_EQ(o.cursor.row, 20);  // the last text line, END on the last text row
-    EXPECT_EQ(o.cursor.col, 5);
+    EXPECT_EQ(o.row, 20);  // the last text line, END on the last text row
+    EXPECT_EQ(o.col, 5);
 }
 
 TEST(Blocks, JustifyAndCentre) {

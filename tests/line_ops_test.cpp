@@ -8,11 +8,8 @@
 
 namespace {
 
-struct After {
+struct After : test::KeyWait {
     std::string text;
-    int row = 0, col = 0, line = 0, topLine = 0;
-    std::uint8_t enterMode = 0;
-    std::string message;
     std::unique_ptr<pc::Pc> machine;  // the screen before F9
 };
 
@@ -20,12 +17,7 @@ After after(const std::string& file, const std::string& keys) {
     After a;
     test::EditorRunArgs setup{file, "Esc " + keys};
     setup.beforeKey = [&](const editor::Session& s, editor::Cursor c) {
-        a.row = c.row;
-        a.col = c.col;
-        a.line = (s.lineStart - s.textBase) / s.lineWidth;
-        a.topLine = (s.screenTop - s.textBase) / s.lineWidth;
-        a.enterMode = s.enterMode;
-        a.message = test::screenRow(s.ds.pc, s.windowBottom).substr(1, 19);
+        static_cast<test::KeyWait&>(a) = test::keyWaitOf(s, c);
     };
     a.machine = std::move(test::runEditor(setup).machine);
     setup.keys += " F9";

@@ -7,11 +7,7 @@
 
 namespace {
 
-struct Where {
-    int row = 0, col = 0;  // screen position
-    int line = 0;          // the cursor's line (START = 0)
-    int topLine = 0;       // the line on the top text row
-    std::string message;
+struct Where : test::KeyWait {
     test::Run run;
 };
 
@@ -20,13 +16,9 @@ Where after(const std::string& text, const std::string& keys, std::uint16_t opti
     Where w;
     test::EditorRunArgs setup{text, "Esc " + keys, optionWord};
     setup.beforeKey = [&](const editor::Session& s, editor::Cursor c) {
-        w.row = c.row;
-        w.col = c.col;
-        w.line = (s.lineStart - s.textBase) / s.lineWidth;
-        w.topLine = (s.screenTop - s.textBase) / s.lineWidth;
+        static_cast<test::KeyWait&>(w) = test::keyWaitOf(s, c);
     };
     w.run = test::runEditor(setup);
-    w.message = w.run.row(23).substr(1, 19);
     return w;
 }
 

@@ -90,6 +90,20 @@ std::string screenRow(const pc::Pc& machine, int row) {
     return chars;
 }
 
+KeyWait keyWaitOf(const editor::Session& s, editor::Cursor cursor) {
+    const auto lineOf = [&s](int address) { return (address - s.textBase) / s.lineWidth; };
+    const bool block = s.blockEnd != editor::noBlock;
+    return {cursor.row,
+            cursor.col,
+            lineOf(s.lineStart),
+            lineOf(s.screenTop),
+            screenRow(s.ds.pc, s.windowBottom).substr(1, 19),
+            s.enterMode,
+            s.modifiedFlag,
+            block ? lineOf(s.blockStart) : 0,
+            block ? lineOf(s.blockEnd) : 0};
+}
+
 std::uint8_t screenAttr(const pc::Pc& machine, int row, int col) {
     return static_cast<std::uint8_t>(machine.video.cellAt(row, col) >> 8);
 }

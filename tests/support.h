@@ -84,6 +84,16 @@ struct EditorRunArgs {
     pc::DataWatch* dataWatch = nullptr;        // told of the editor's text copies
 };
 
+// The session at a key wait, as the tests look at it.
+struct KeyWait {
+    int row = 0, col = 0;       // the cursor's screen position
+    int line = 0, topLine = 0;  // the cursor's line and the top text row's (START = 0)
+    std::string message;        // the message row's 19 characters
+    std::uint8_t enterMode = 0, modified = 0;
+    int blockFirst = 0, blockLast = 0;  // the block's lines (0: none)
+};
+KeyWait keyWaitOf(const editor::Session& s, editor::Cursor cursor);
+
 struct Run {
     std::unique_ptr<pc::Pc> machine;
     launch::EditorRun result;

@@ -12,11 +12,8 @@ const std::string pad = "    ";  // the columns left of the left margin
 
 std::string a(int n, char c = 'a') { return std::string(static_cast<std::size_t>(n), c); }
 
-struct Typed {
-    std::string text;     // filed back
-    std::string message;  // the message row before F9
-    int row = 0, col = 0;
-    std::uint8_t modified = 0;
+struct Typed : test::KeyWait {  // before F9
+    std::string text;           // filed back
 };
 
 // Types the keys in text mode, then files the text.
@@ -24,10 +21,7 @@ Typed typed(const std::string& file, const std::string& keys, std::uint16_t opti
     Typed t;
     test::EditorRunArgs setup{file, "Esc " + keys + " F9", optionWord};
     setup.beforeKey = [&](const editor::Session& s, editor::Cursor c) {
-        t.row = c.row;
-        t.col = c.col;
-        t.modified = s.modifiedFlag;
-        t.message = test::screenRow(s.ds.pc, s.windowBottom).substr(1, 19);
+        static_cast<test::KeyWait&>(t) = test::keyWaitOf(s, c);
     };
     t.text = test::runEditor(setup).text();
     return t;
