@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
+#include "console/key_words.h"
 #include "support.h"
 
 namespace {
@@ -83,14 +84,14 @@ TEST(Console, CursorShapesFollowTheAdapter) {
 class KeyQueue : public pc::KeySource {
 public:
     bool keyWaiting() override { return true; }
-    std::uint16_t readKey() override { return 0x3E00; }
+    std::uint16_t readKey() override { return console::keys::f4; }
 };
 
 TEST(Console, WaitKeyReturnsTheKeyWord) {
     Screen s;
     KeyQueue keys;
     s.machine->keyboard.attach(&keys);
-    EXPECT_EQ(s.con.waitKey(), 0x3E00);
+    EXPECT_EQ(s.con.waitKey(), console::keys::f4);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "disk/stale_temporaries.h"
 #include "editing/filing.h"
 #include "editing/recovery.h"
+#include "launch/key_script.h"
 #include "pty.h"
 #include "support.h"
 
@@ -80,7 +81,7 @@ bool killedSaving(const fs::path& file, int n, bool after) {
         journal::JournalWriter journal(journal::journalPathFor(journal::journalName(file)),
                                        {1765600000, opened.target.string(), opened.identity, "", opened.bytes,
                                         journal::journalName(file).string()});
-        journal.record(launch::KeyEvent::loopKey, 0x1E61);
+        journal.record(launch::KeyEvent::loopKey, launch::typedKey('a'));
         journal.textChanged();
         KillingIo io(n, after);
         disk::SessionRescue rescue;

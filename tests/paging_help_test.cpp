@@ -188,7 +188,7 @@ TEST(Help, ScrollingAndLeaving) {
                           {"F1 Down*47", "                    ", "^PgUp- Top of file  "},
                           {"F1 Up", "FUNCTION KEYS       ", "Alt-l  mark line(s) "},
                           {"F1 Down*2 Up", "F1  - HELP          ", "Alt-u  Unblock      "},
-                          {"F1 F4 F9 0x1E61", "FUNCTION KEYS       ", "Alt-l  mark line(s) "}}) {
+                          {"F1 F4 F9 \"a\"", "FUNCTION KEYS       ", "Alt-l  mark line(s) "}}) {
         SCOPED_TRACE(c.keys);
         const Helped h = help(c.keys);
         EXPECT_EQ(h.top, c.top);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <random>
 
+#include "console/key_words.h"
 #include "session/invariants.h"
 #include "support.h"
 
@@ -13,11 +14,15 @@ namespace {
 // The keys in play: movement, editing, the toggles, command mode with its
 // commands (typed "/" and digits among the characters), TABS mode, the block
 // keys, page marks and the paging prompt (Ctrl-D among its keys), help, and typing.
-const std::vector<std::uint16_t> keyPool = {
-    0x7700, 0x7500, 0x4800, 0x5000, 0x1100, 0x8400, 0x7300, 0x5200, 0x2D00, 0x1200, 0x3D00, 0x4000, 0x7400, 0x2200,
-    0x4F00, 0x4D00, 0x4B00, 0x4900, 0x4700, 0x5100, 0x0E08, 0x7600, 0x5300, 0x1C0D, 0x0F00, 0x0F09, 0x011B, 0x3C00,
-    0x4100, 0x3F00, 0x1700, 0x1E00, 0x4800, 0x5000, 0x4D00, 0x4B00, 0x4200, 0x4400, 0x1C0D, 0x011B, 0x3200, 0x2E00,
-    0x2600, 0x2600, 0x2000, 0x1F00, 0x1400, 0x1600, 0x1300, 0x2400, 0x2F00, 0x1900, 0x1910, 0x2004, 0x3B00};
+const std::vector<std::uint16_t> keyPool = [] {
+    using namespace console::keys;
+    return std::vector<std::uint16_t>{
+        ctrlHome, ctrlEnd,   up,       down,     alt('w'), ctrlPgUp, ctrlLeft, ins,      alt('x'),  alt('e'),  f3,
+        f6,       ctrlRight, alt('g'), end,      right,    left,     pgUp,     home,     pgDn,      backspace, ctrlPgDn,
+        del,      enter,     shiftTab, tab,      esc,      f2,       f7,       f5,       alt('i'),  alt('a'),  up,
+        down,     right,     left,     f8,       f10,      enter,    esc,      alt('m'), alt('c'),  alt('l'),  alt('l'),
+        alt('d'), alt('s'),  alt('t'), alt('u'), alt('r'), alt('j'), alt('v'), alt('p'), ctrl('p'), ctrl('d'), f1};
+}();
 
 std::string randomText(std::mt19937& rng) {
     static const std::string pieces[] = {"word ", "a ",           "longerword ",        "  ", "\r\n", "\r\n", "\t",
@@ -35,7 +40,7 @@ std::vector<std::uint16_t> randomKeys(std::mt19937& rng, int count) {
     for (int i = 0; i < count; ++i) {
         if (kind(rng) < 4) {
             const auto c = static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0x20, 0x7E)(rng));
-            keys.push_back(c == 'z' ? 0x3920 : c);  // now and then a blank
+            keys.push_back(c == 'z' ? console::keys::space : c);  // now and then a blank
         } else {
             keys.push_back(keyPool[std::uniform_int_distribution<std::size_t>(0, keyPool.size() - 1)(rng)]);
         }

@@ -10,9 +10,11 @@
 #include <functional>
 #include <thread>
 
+#include "console/key_words.h"
 #include "editing/recovery.h"
 #include "journal/journal_format.h"
 #include "journal/journal_writer.h"
+#include "launch/key_script.h"
 #include "pty.h"
 #include "support.h"
 
@@ -28,8 +30,9 @@ const journal::JournalHeader header{1765600000,
                                     "flow=2\n",
                                     "old\n",
                                     "/home/someone/notes.txt"};
-const std::vector<journal::JournalEvent> events{
-    {launch::KeyEvent::loopKey, 0x1E61}, {launch::KeyEvent::modalKey, 0x3100}, {launch::KeyEvent::undo, 0x2C1A}};
+const std::vector<journal::JournalEvent> events{{launch::KeyEvent::loopKey, launch::typedKey('a')},
+                                                {launch::KeyEvent::modalKey, console::keys::alt('n')},
+                                                {launch::KeyEvent::undo, console::keys::ctrl('z')}};
 
 TEST(Journal, ReadsBackWhatWasWrittenAndTellsDamage) {
     const std::string whole =
@@ -99,7 +102,7 @@ std::vector<unsigned long long> otherThreadsBlocked() {
 TEST(Journal, ItsThreadNeverTakesTheStopSignals) {
     test::TempDir state;
     journal::JournalWriter writer(state.path() / "j.journal", header);
-    writer.record(launch::KeyEvent::loopKey, 0x1E61);
+    writer.record(launch::KeyEvent::loopKey, launch::typedKey('a'));
     writer.textChanged();
     const std::vector<unsigned long long> masks = otherThreadsBlocked();
     ASSERT_EQ(masks.size(), 1u);
@@ -185,7 +188,7 @@ TEST(Journal, ASecondSessionOnTheSameFileKeepsNone) {
     test::TempDir state;
     const fs::path path = state.path() / "ched" / "j.journal";
     journal::JournalWriter first(path, header);
-    first.record(launch::KeyEvent::loopKey, 0x1E61);
+    first.record(launch::KeyEvent::loopKey, launch::typedKey('a'));
     first.textChanged();
     first.flush();
     EXPECT_TRUE(journal::journalInUse(path));
@@ -210,7 +213,7 @@ TEST(Journal, BelongsToItsOwnFileAlone) {
     const fs::path journal = journal::journalPathFor(file);
     {
         journal::JournalWriter other(journal, header);  // header names /home/someone/notes.txt
-        other.record(launch::KeyEvent::loopKey, 0x1E61);
+        other.record(launch::KeyEvent::loopKey, launch::typedKey('a'));
         other.textChanged();
     }
     const std::string before = test::TempDir::readPath(journal);
@@ -272,10 +275,10 @@ TEST(Journal, AnOptionTheJournalHoldsIsCheckedAsGivenOnTheCommandLine) {
 }
 
 TEST(Journal, ASessionThatDiedSavingComesBackBeforeItsF9) {
-    const std::vector<journal::JournalEvent> typed{{launch::KeyEvent::loopKey, 0x011B},
-                                                   {launch::KeyEvent::loopKey, 0x1E61}};
+    const std::vector<journal::JournalEvent> typed{{launch::KeyEvent::loopKey, console::keys::esc},
+                                                   {launch::KeyEvent::loopKey, launch::typedKey('a')}};
     std::vector<journal::JournalEvent> saving = typed;
-    saving.emplace_back(launch::KeyEvent::loopKey, 0x4300);
+    saving.emplace_back(launch::KeyEvent::loopKey, console::keys::f9);
     EXPECT_EQ(editing::recoveredHistory(saving).keys(), editing::recoveredHistory(typed).keys());
     EXPECT_EQ(editing::recoveredHistory(typed).keys().size(), 2u);
 }
@@ -413,7 +416,8 @@ void makeUnfitting(const fs::path& journal) {
     const journal::JournalHeader kept = journal::decodeJournal(test::TempDir::readPath(journal)).contents->header;
     std::ofstream(journal, std::ios::binary | std::ios::trunc)
         << journal::encodeHeader(kept)
-        << journal::encodeEvents({{launch::KeyEvent::loopKey, 0x4300}, {launch::KeyEvent::loopKey, 0x1E61}});
+        << journal::encodeEvents(
+               {{launch::KeyEvent::loopKey, console::keys::f9}, {launch::KeyEvent::loopKey, launch::typedKey('a')}});
 }
 
 // A journal whose flow option is the text given, its checksums whole.

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "journal/journal_format.h"
+#include "launch/key_script.h"
 #include "pty.h"
 #include "support.h"
 
@@ -128,7 +129,7 @@ TEST(SaveWhileEditing, AKilledSessionAfterASaveIsRecoveredAndSaved) {
         ASSERT_TRUE(comesToHold(file, savedBy("x")));
         ched.type(down);
         ched.type("y");
-        ASSERT_TRUE(journalComesToHold(state.path(), 0x1579));  // the y
+        ASSERT_TRUE(journalComesToHold(state.path(), launch::typedKey('y')));  // the y
         ::kill(ched.pid(), SIGKILL);
         EXPECT_EQ(ched.finish().signal, SIGKILL);
     }

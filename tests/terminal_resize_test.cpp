@@ -12,6 +12,8 @@
 #include <tuple>
 
 #include "app/terminal_links.h"
+#include "console/key_words.h"
+#include "launch/key_script.h"
 #include "pc/pc.h"
 #include "support.h"
 #include "terminal/terminal.h"
@@ -60,7 +62,7 @@ TEST(TerminalResize, KeysTypedAfterEnlargingAreKept) {
     tty.resize(30, 100);
     tty.type("x\x1b[20~");  // x, then F9, which a small screen takes too
     ASSERT_TRUE(terminal.keyWaiting());
-    EXPECT_EQ(terminal.readKey(), 0x2D78);
+    EXPECT_EQ(terminal.readKey(), launch::typedKey('x'));
 }
 
 // Once the program lent the terminal says ched is asked to stop, every wait is
@@ -72,9 +74,9 @@ TEST(TerminalHooks, AStopIsAnsweredWithF9AndEscInTurn) {
     terminal::Terminal terminal(machine, 25, status, {[] { return true; }, nullptr});
     tty.type("x");  // typed, but the stop comes first
     ASSERT_TRUE(terminal.keyWaiting());
-    EXPECT_EQ(terminal.readKey(), 0x4300);
-    EXPECT_EQ(terminal.readKey(), 0x011B);
-    EXPECT_EQ(terminal.readKey(), 0x4300);
+    EXPECT_EQ(terminal.readKey(), console::keys::f9);
+    EXPECT_EQ(terminal.readKey(), console::keys::esc);
+    EXPECT_EQ(terminal.readKey(), console::keys::f9);
 }
 
 void (*crashRestore)() = nullptr;
@@ -108,7 +110,7 @@ struct KeysForTheEditor {
 TEST(TerminalKeys, AccentsAreWrappedInGraphicModeOnlyAtTheKeyLoop) {
     KeysForTheEditor keys;
     auto [tty, status, terminal] = keys.parts();
-    constexpr std::uint16_t altG = 0x2200, eAcute = 0x0082;  // code page 437's é
+    constexpr std::uint16_t altG = console::keys::alt('g'), eAcute = 0x0082;  // code page 437's é, typed
     tty.type("\xC3\xA9");
     ++status.loopWaits;  // the key loop waits
     ASSERT_TRUE(terminal.keyWaiting());
@@ -137,7 +139,7 @@ TEST(TerminalKeys, APastesKeysTellTheirFirstAndTheRest) {
     while (terminal.keyWaiting()) {
         const std::uint16_t key = terminal.readKey();
         parts.push_back(terminal.queued().pastePart());
-        if (key == 0x1071) break;  // the q typed after the paste
+        if (key == launch::typedKey('q')) break;  // the q typed after the paste
     }
     ASSERT_GE(parts.size(), 3u);
     EXPECT_EQ(parts.front(), Part::first);
@@ -152,12 +154,12 @@ TEST(TerminalKeys, APasteOnlyGoesIntoTheText) {
     auto [tty, status, terminal] = keys.parts();
     tty.type("\x1b[200~abc\n\x1b[201~q");  // while a question waits: no key loop wait since the last key
     ASSERT_TRUE(terminal.keyWaiting());
-    EXPECT_EQ(terminal.readKey(), 0x1071) << "the paste typed keys";  // the q typed after it
+    EXPECT_EQ(terminal.readKey(), launch::typedKey('q')) << "the paste typed keys";  // the q typed after it
     status.editor->tabsMode = 1;
     ++status.loopWaits;  // at the key loop, yet in TABS mode
     tty.type("\x1b[200~abc\n\x1b[201~q");
     ASSERT_TRUE(terminal.keyWaiting());
-    EXPECT_EQ(terminal.readKey(), 0x1071) << "the paste typed keys in TABS mode";
+    EXPECT_EQ(terminal.readKey(), launch::typedKey('q')) << "the paste typed keys in TABS mode";
 }
 
 }  // namespace
