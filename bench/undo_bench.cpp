@@ -14,6 +14,7 @@
 #include <iterator>
 #include <memory>
 
+#include "editing/shadow_at_key_waits.h"
 #include "journal/journal_format.h"
 #include "journal/journal_writer.h"
 #include "launch/key_script.h"
@@ -131,8 +132,9 @@ void BM_UndoAfterLiveKeys(benchmark::State& state) {
         launch::UndoHistory history;
         TimedUndo live(keys);
         launch::SessionKeyHooks hooks;
-        hooks.keepHost = origins::keptWithCheckpoints(shadow);
-        launch::runUndoable(fresh, fullTail, history, live, hooks, &shadow);
+        hooks.keepHost = editing::keptWithCheckpoints(shadow);
+        editing::ShadowAtKeyWaits atKeyWaits(shadow);
+        launch::runUndoable(fresh, fullTail, history, live, hooks, &atKeyWaits);
         state.SetIterationTime(live.seconds);
     }
 }

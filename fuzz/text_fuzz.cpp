@@ -10,6 +10,7 @@
 #include <set>
 
 #include "disk/host_io.h"
+#include "editing/shadow_at_key_waits.h"
 #include "fuzz_support.h"
 #include "host/protocol_words.h"
 #include "origins/origin_shadow.h"
@@ -45,7 +46,8 @@ std::optional<std::string> filedUnedited(const staging::StagedText& staged, std:
     fuzz::writeDriveFile("FILE.TXT", staged.bytes);
     const launch::TailRequest request{"FILE.TXT", optionWord, host::cornerWord(w.top + 1, w.left + 1),
                                       host::cornerWord(w.bottom + 1, w.right + 1)};
-    const launch::EditorRun run = fuzz::runFromDrive(request, {f9}, &shadow, &shadow);
+    editing::ShadowAtKeyWaits atKeyWaits(shadow);
+    const launch::EditorRun run = fuzz::runFromDrive(request, {f9}, &atKeyWaits, &shadow);
     if (!run.result || run.result->status % 100 != 1) return std::nullopt;  // too big for the buffer
     fuzz::checkFiledText(run);
     std::string text(run.text.begin(), run.text.end());

@@ -61,12 +61,12 @@ launch::EditorRun EditSession::run(launch::UndoHistory& history, pc::KeySource& 
         hooks.recorded = [this](launch::KeyEvent event, std::uint16_t key) { journal->record(event, key); };
         journalStart.emplace(*journal);
     }
-    hooks.keepHost = origins::keptWithCheckpoints(shadow_);
+    hooks.keepHost = keptWithCheckpoints(shadow_);
     hooks.pasteTyped = [this](const std::string& pasted, const editor::Session& s, editor::Cursor cursor) {
         shadow_.pasteTyped(pasted, s, cursor);
     };
     std::optional<session::ObserverPair> first, second, third;
-    session::SessionObserver* observer = &shadow_;
+    session::SessionObserver* observer = &shadowAtKeyWaits_;
     if (before) observer = &first.emplace(*before, *observer);
     if (after) observer = &second.emplace(*observer, *after);
     if (journalStart) observer = &third.emplace(*observer, *journalStart);

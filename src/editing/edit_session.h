@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "editing/shadow_at_key_waits.h"
 #include "journal/journal_writer.h"
 #include "launch/session_keys.h"
 #include "origins/origin_shadow.h"
@@ -68,6 +69,7 @@ private:
     std::vector<std::uint8_t> tail_;
     bool mono_;
     origins::OriginShadow shadow_;
+    ShadowAtKeyWaits shadowAtKeyWaits_{shadow_};
     std::unique_ptr<pc::Pc> machine_;
 };
 

@@ -207,7 +207,7 @@ void OriginShadow::loadEnds(const editor::Session& s) {
     }
 }
 
-void OriginShadow::beforeKey(const editor::Session& s, editor::Cursor) {
+void OriginShadow::atKeyWait(const editor::Session& s) {
     if (!followed_) return;
     if (lineWidth_ == 0) loadEnds(s);
     lastOpened_ = -1;
@@ -397,13 +397,6 @@ std::shared_ptr<const LoadedRecords> OriginShadow::keptAsLoaded(const editor::Se
         const auto record = static_cast<std::uint16_t>(base + static_cast<int>(i) * kept->session.lineWidth);
         return takeRecord(kept->session, record, kept->origins, kept->ends[i], staged);
     });
-}
-
-launch::HostKeep keptWithCheckpoints(OriginShadow& shadow) {
-    return [&shadow](const editor::Session& s) -> launch::HostPutBack {
-        auto kept = std::make_shared<const OriginShadow::Kept>(shadow.keep(s.ds.bytes));
-        return [&shadow, kept](const editor::Session& back) { shadow.putBack(*kept, back.ds.bytes); };
-    };
 }
 
 }  // namespace origins

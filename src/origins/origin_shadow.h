@@ -12,19 +12,17 @@
 #include <utility>
 #include <vector>
 
-#include "launch/checkpoints.h"
 #include "origins/image_records.h"
 #include "origins/origin_table.h"
 #include "origins/zeroed_array.h"
 #include "pc/data_watch.h"
-#include "session/session.h"
 #include "staging/staged_paste.h"
 #include "staging/text_form.h"
 #include "text/text_conversion.h"
 
 namespace origins {
 
-class OriginShadow : public pc::DataWatch, public session::SessionObserver {
+class OriginShadow : public pc::DataWatch {
 public:
     explicit OriginShadow(const staging::StagedText& staged);
 
@@ -39,7 +37,8 @@ public:
     void opened(std::uint16_t record, pc::RecordEnd before) override;
     void ends(std::uint16_t record, pc::RecordEnd end) override;
     void removing(std::uint16_t first, std::uint16_t last) override;
-    void beforeKey(const editor::Session& s, editor::Cursor cursor) override;
+    // At each of the editor's key waits: the image is brought up to date.
+    void atKeyWait(const editor::Session& s);
     // A paste's keys were all typed: the bytes that show it stand for what was
     // pasted from now on. At the key loop's wait after the paste, the cursor where its keys left it.
     void pasteTyped(const std::string& pasted, const editor::Session& s, editor::Cursor cursor);
@@ -109,8 +108,5 @@ private:
     std::vector<staging::PastedPiece> pasted_;  // never taken back: an undone paste's pieces are no byte's origin
     std::vector<std::uint32_t> pushedOut_;
 };
-
-// Keeps the shadow's origins beside each checkpoint of a session, and puts them back.
-launch::HostKeep keptWithCheckpoints(OriginShadow& shadow);
 
 }  // namespace origins
