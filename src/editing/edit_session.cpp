@@ -4,6 +4,7 @@
 #include "host/result_status.h"
 #include "launch/key_script.h"
 #include "origins/rebuild.h"
+#include "pc/text_bytes.h"
 
 namespace editing {
 
@@ -98,7 +99,7 @@ origins::Image EditSession::loadedImage(const staging::StagedText& staged, std::
 
 std::string EditSession::filedText(const launch::EditorRun& run) {
     std::string text(run.text.begin(), run.text.end());
-    while (!text.empty() && text.back() == staging::ctrlZ)
+    while (!text.empty() && text.back() == pc::bytes::ctrlZ)
         text.pop_back();  // the padding (filed text never ends in ^Z)
     return text;
 }

@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "pc/data_segment.h"
+#include "pc/text_bytes.h"
 
 namespace editor {
 
@@ -24,8 +25,8 @@ struct Cursor {
 };
 
 inline constexpr std::uint16_t noBlock = 0xFFFF;
-inline constexpr std::uint8_t blank = 0x20;
-inline constexpr std::uint8_t formFeed = 0x0C;
+using pc::bytes::blank;
+using pc::bytes::formFeed;
 inline constexpr int maxTabStops = 15;
 inline constexpr int helpLineCount = 66;
 

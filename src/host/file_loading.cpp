@@ -1,11 +1,12 @@
 #include "host/file_loading.h"
+#include "pc/text_bytes.h"
 
 namespace host {
 
 using pc::Registers;
 
 namespace {
-constexpr std::uint8_t ctrlZ = 0x1A;
+using pc::bytes::ctrlZ;
 constexpr int maxStrippedCtrlZ = 128;
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "host/file_loading.h"
 #include "host/protocol_words.h"
 #include "host/result_status.h"
+#include "pc/text_bytes.h"
 #include "pc/video_bios.h"
 
 namespace host {
@@ -119,7 +120,7 @@ bool windowIsValid(const WindowRect& w) {
 
 std::uint16_t padText(const DataSegment& ds, std::uint16_t text, std::uint16_t length) {
     const int padding = 128 - length % 128;
-    for (int i = 0; i < padding; ++i) ds[text + length + i] = 0x1A;
+    for (int i = 0; i < padding; ++i) ds[text + length + i] = pc::bytes::ctrlZ;
     return static_cast<std::uint16_t>(length + padding);
 }
 

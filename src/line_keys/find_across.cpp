@@ -4,6 +4,7 @@
 
 #include "console/key_words.h"
 #include "launch/key_script.h"
+#include "pc/text_bytes.h"
 
 namespace line_keys {
 
@@ -11,7 +12,7 @@ namespace {
 
 namespace k = console::keys;
 
-constexpr std::uint8_t blank = 0x20;
+using pc::bytes::blank;
 
 // Equal, or different only in bit 0x20: the editor's match, which takes a
 // letter in either case.

@@ -4,6 +4,7 @@
 
 #include "console/key_words.h"
 #include "line_keys/go_to_line.h"
+#include "pc/text_bytes.h"
 #include "session/session.h"
 
 namespace line_keys {
@@ -72,8 +73,8 @@ bool textFromCursor(const editor::Session& s, const Rows& rows) {
 // page mark. The keys after it are given whatever it did, so a refused F7
 // must never be given with them.
 bool splitTaken(const editor::Session& s) {
-    constexpr std::uint8_t formFeed = 0x0C;
-    return s.textLimit > s.textEnd && s.textLimit - s.textEnd >= s.lineWidth && s.at(s.lineStart) != formFeed;
+    return s.textLimit > s.textEnd && s.textLimit - s.textEnd >= s.lineWidth &&
+           s.at(s.lineStart) != pc::bytes::formFeed;
 }
 
 // F7 splits the cursor's row there, the rest keeping its columns on a new row

@@ -6,6 +6,7 @@
 
 #include "origins/origin_runs.h"
 #include "origins/pasted_cells.h"
+#include "pc/text_bytes.h"
 #include "text/text_conversion.h"
 
 namespace origins {
@@ -53,7 +54,7 @@ void OriginShadow::loaded(const std::uint8_t* segment, std::uint16_t first, std:
     // The editor drops ^Z at the text's end; anything else means it holds another text.
     followed_ = count <= text.size() &&
                 text.compare(0, count, reinterpret_cast<const char*>(segment + first), count) == 0 &&
-                std::all_of(text.begin() + count, text.end(), [](char c) { return c == staging::ctrlZ; });
+                std::all_of(text.begin() + count, text.end(), [](char c) { return c == pc::bytes::ctrlZ; });
     if (first + count > segmentSize) {  // past the segment's end: no text the editor holds
         followed_ = false;
         return;

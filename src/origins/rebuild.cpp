@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <string_view>
 
+#include "pc/text_bytes.h"
 #include "text/text_conversion.h"
 
 namespace origins {
 
 namespace {
 
-constexpr std::uint8_t blank = 0x20, formFeed = 0x0C, bell = 0x07;
+using pc::bytes::bell, pc::bytes::blank, pc::bytes::formFeed;
 constexpr int tabWidth = 8;
 constexpr std::int32_t none = -2;  // no file byte before: the run of file bytes was broken
 

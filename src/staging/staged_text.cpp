@@ -1,4 +1,5 @@
 #include "staging/staged_text.h"
+#include "pc/text_bytes.h"
 
 #include <algorithm>
 
@@ -6,7 +7,7 @@ namespace staging {
 
 namespace {
 
-constexpr std::uint8_t blank = 0x20, tab = 0x09;
+using pc::bytes::blank, pc::bytes::tab;
 
 }  // namespace
 
@@ -95,7 +96,7 @@ std::size_t StagedText::lineEndsWithin(std::size_t first, std::size_t end) const
 
 std::size_t StagedText::ctrlZTail(const std::string& fileBytes) const {
     std::size_t tail = pieceCount();
-    while (tail > 0 && fileBytes[piece(tail - 1).begin] == ctrlZ) --tail;
+    while (tail > 0 && fileBytes[piece(tail - 1).begin] == pc::bytes::ctrlZ) --tail;
     return tail;
 }
 

@@ -29,10 +29,6 @@ struct Piece {
 // for themselves (most of a text) is one entry, and each other piece (a line
 // end, a character converted) one more, so a text costs a few bytes per line
 // beside its bytes rather than twelve per byte.
-// DOS's end of file: a file may end with a run of them, which the editor drops
-// when it loads the text, and the editor pads a filed text with them.
-inline constexpr char ctrlZ = '\x1A';
-
 class StagedText {
 public:
     std::string bytes;                 // code page 437, CR LF line ends

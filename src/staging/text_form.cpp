@@ -9,12 +9,13 @@
 #include <string_view>
 
 #include "disk/host_io.h"
+#include "pc/text_bytes.h"
 
 namespace staging {
 
 namespace {
 
-constexpr std::uint8_t blank = 0x20, tab = 0x09;
+using pc::bytes::blank, pc::bytes::tab;
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 // The first byte from p on beyond ASCII, or end: eight bytes at a time while

@@ -1,4 +1,5 @@
 #include "terminal/terminal_picture.h"
+#include "pc/text_bytes.h"
 
 #include <algorithm>
 
@@ -193,7 +194,7 @@ void TerminalPicture::showFileLine(Picture& picture, const pc::Pc& machine, bool
 // in the border cell, or without a border in the host's cell beside the
 // window, or in the terminal's column after the shown screen.
 void TerminalPicture::markContinuedRows(Picture& picture, const pc::Pc& machine) const {
-    constexpr std::uint8_t arrowDown = 0x19, blank = ' ';
+    constexpr std::uint8_t arrowDown = 0x19, blank = pc::bytes::blank;
     if (!status_.editor || !status_.rowGoesOn) return;
     const int besideCol = status_.editor->windowRight + 1, col = besideCol - colsShown_.from;
     if (col < 0 || colsShown_.at + col >= cols_) return;

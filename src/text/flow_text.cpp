@@ -2,6 +2,7 @@
 
 #include "editor/guards.h"
 #include "editor/text_image.h"
+#include "pc/text_bytes.h"
 #include "text/text_conversion.h"
 
 namespace text {
@@ -11,7 +12,7 @@ using editor::Session;
 
 namespace {
 
-constexpr std::uint8_t nul = 0x00, tab = 0x09, lineFeed = 0x0A, carriageReturn = 0x0D;
+using pc::bytes::carriageReturn, pc::bytes::lineFeed, pc::bytes::nul, pc::bytes::tab;
 
 enum class Next { newLine, nextByte, stop };
 

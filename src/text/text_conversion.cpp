@@ -5,6 +5,7 @@
 
 #include "editor/guards.h"
 #include "editor/text_image.h"
+#include "pc/text_bytes.h"
 #include "ruler/ruler.h"
 
 namespace text {
@@ -15,7 +16,7 @@ using editor::Session;
 
 namespace {
 
-constexpr std::uint8_t bell = 0x07, carriageReturn = 0x0D, lineFeed = 0x0A;
+using pc::bytes::bell, pc::bytes::carriageReturn, pc::bytes::lineFeed;
 constexpr int markTextLength = 19;  // the marker text after the form feed
 constexpr int kindOffset = 6;       // "A" there marks an automatic mark
 
