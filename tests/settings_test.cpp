@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "cli/settings.h"
+#include "console/key_words.h"
 #include "launch/start_modes.h"
 #include "support.h"
 
@@ -40,7 +41,12 @@ TEST(Settings, OptionsAreTakenAndBadLinesNamed) {
     EXPECT_EQ(good.options.start.insert, true);
     EXPECT_EQ(good.options.start.onText, true);
     EXPECT_EQ(good.options.start.leftMargin, 1);
-    EXPECT_EQ(good.options.startKeys, std::vector<std::uint16_t>{0x1100});
+    EXPECT_EQ(good.options.startKeys, std::vector<std::uint16_t>{console::keys::alt('w')});
+    // The classic start: a word of its own, or a flag beside a [start] table.
+    EXPECT_TRUE(load("start = \"classic\"\n").options.classic);
+    const Loaded classicInsert = load("classic = true\ntab-width = 4\n[start]\ninsert = true\n");
+    EXPECT_TRUE(classicInsert.options.classic && classicInsert.options.start.insert == true);
+    EXPECT_EQ(classicInsert.options.tabWidth, 4);
 
     struct Case {
         std::string toml;
@@ -50,6 +56,8 @@ TEST(Settings, OptionsAreTakenAndBadLinesNamed) {
         {"\nflow = 40\n", "2: flow: flow must be 0 to 31"},
         {"window = \"1,1,3,10\"\n", "1: window: --window 1,1,3,10 is not a window"},
         {"eol = \"cr\"\n", "1: eol: --eol must be lf or crlf"},
+        {"start = \"fast\"\n", "1: start: wants \"ready\" or \"classic\""},
+        {"tab-width = 20\n", "1: tab-width: the tab width must be 2 to 16"},
         {"esc-delay = \"fast\"\n", "1: esc-delay: wants a whole number"},
         {"flow = 2.5e0\n", "1: flow: wants a whole number"},
         {"[start]\ninsert = 1\n", "2: start.insert: wants true or false"},

@@ -64,7 +64,8 @@ bool readAnswer(std::string& answer) {
     while (got < 0 && errno == EINTR);
     ::tcflush(STDIN_FILENO, TCIFLUSH);
     ::tcsetattr(STDIN_FILENO, TCSANOW, &lines);
-    if (got <= 0) return false;
+    constexpr char endOfInput = 0x04;  // Ctrl-D, which a terminal passing keys one by one gives as it is
+    if (got <= 0 || c == endOfInput) return false;
     if (c != '\n') cli::say("\n", STDOUT_FILENO);
     answer.assign(1, c);
     return true;
