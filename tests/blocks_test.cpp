@@ -12,8 +12,8 @@ struct Outcome : test::KeyWait {  // before F9
 
 Outcome run(const std::string& file, const std::string& keys, bool narrow = false) {
     Outcome o;
-    test::EditorRunArgs setup{file, "Esc " + keys + " F9", 0x0700, 101,
-                              static_cast<std::uint16_t>(narrow ? 2532 : 2580)};
+    test::EditorRunArgs setup{file, "Esc " + keys + " F9", test::optionWord(), test::corner(1, 1),
+                              narrow ? test::corner(25, 32) : test::corner(25, 80)};
     setup.beforeKey = [&](const editor::Session& s, editor::Cursor c) {
         static_cast<test::KeyWait&>(o) = test::keyWaitOf(s, c);
     };
@@ -147,13 +147,16 @@ TEST(Blocks, AReformatGrownPastTheLimitByATabPutsTheTextBack) {
         std::string message;
         const std::string keys =
             "Esc Alt-L F8 Space*5 Enter Alt-G \"\\x09\" ";  // no left margin; a tab typed in line 1
-        test::EditorRunArgs setup{file, keys + reformat + " F9", 0x3401, 301, 1280};
+        test::EditorRunArgs setup{file, keys + reformat + " F9", test::optionWord({.colour = 0x34, .noBorder = true}),
+                                  test::corner(3, 1), test::corner(12, 80)};
         setup.beforeKey = [&](const editor::Session& s, editor::Cursor) {
             message = test::screenRow(s.ds.pc, s.windowBottom).substr(0, 19);
         };
         const std::string text = test::runEditor(setup).text();
         EXPECT_EQ(message, "Try smaller block  ");
-        EXPECT_TRUE(text == test::runEditor({file, keys + "F9", 0x3401, 301, 1280}).text());
+        EXPECT_TRUE(text == test::runEditor({file, keys + "F9", test::optionWord({.colour = 0x34, .noBorder = true}),
+                                             test::corner(3, 1), test::corner(12, 80)})
+                                .text());
     }
 }
 

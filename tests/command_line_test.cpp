@@ -20,7 +20,8 @@ struct State {
 // the state at the last key wait; narrow: a 30-column window, whose margins are its edges.
 State after(const std::string& text, const std::string& keys, bool narrow = false) {
     State st;
-    test::EditorRunArgs setup{text, keys, 0x0700, 101, static_cast<std::uint16_t>(narrow ? 2532 : 2580)};
+    test::EditorRunArgs setup{text, keys, test::optionWord(), test::corner(1, 1),
+                              narrow ? test::corner(25, 32) : test::corner(25, 80)};
     setup.beforeKey = [&](const editor::Session& s, editor::Cursor c) {
         st.cursor = c;
         st.saved = s.savedCursor;

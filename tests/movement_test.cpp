@@ -12,7 +12,7 @@ struct Where : test::KeyWait {
 };
 
 // Runs the keys in text mode (Esc first) and reports the state at the last key wait.
-Where after(const std::string& text, const std::string& keys, std::uint16_t optionWord = 0x0700) {
+Where after(const std::string& text, const std::string& keys, std::uint16_t optionWord = test::optionWord()) {
     Where w;
     test::EditorRunArgs setup{text, "Esc " + keys, optionWord};
     setup.beforeKey = [&](const editor::Session& s, editor::Cursor c) {
@@ -60,22 +60,23 @@ TEST(Movement, HorizontalAtTheMargins) {
     };
     const std::string hint = "FNs: 1H 2I 4Q 5D 9F";
     for (const Case& c :
-         {Case{"left on the first line", "Left", 0x0700, 1, 75, hint},
-          {"left wraps to the line above", "Down Left", 0x0700, 1, 75, hint},
-          {"right at the margin, wrap off", "Home Right*71", 0x0700, 2, 5, hint},
-          {"right at the margin of the last line", "Ctrl-PgDn Home Right*71", 0x0700, 4, 75, "At END-of-FILE !!!!"},
-          {"right past the margin, wrap on", "Home Right*71", 0x0708, 1, 76, hint},
-          {"then to the next line", "Home Right*72", 0x0708, 2, 5, hint},
-          {"home", "End Home", 0x0700, 1, 5, hint},
-          {"end", "End", 0x0700, 1, 19, hint},
-          {"end on a blank line", "Down*3 End", 0x0700, 4, 6, hint},
-          {"word right", "Ctrl-Right", 0x0700, 1, 11, hint},
-          {"word right on the last word", "Ctrl-Right*3", 0x0700, 1, 75, hint},
-          {"word left on the first word", "Ctrl-Right Ctrl-Left Ctrl-Left", 0x0700, 1, 5, hint},
-          {"word left from a blank", "Ctrl-Right Left Ctrl-Left", 0x0700, 1, 5, hint},
-          {"word left from left of the margin", "F5*4 Ctrl-Left Ctrl-Left", 0x0700, 1, 5, hint},
-          {"tab", "Tab Tab", 0x0700, 1, 15, hint},
-          {"shift-tab at the first stop", "Shift-Tab", 0x0700, 1, 5, hint}}) {
+         {Case{"left on the first line", "Left", test::optionWord(), 1, 75, hint},
+          {"left wraps to the line above", "Down Left", test::optionWord(), 1, 75, hint},
+          {"right at the margin, wrap off", "Home Right*71", test::optionWord(), 2, 5, hint},
+          {"right at the margin of the last line", "Ctrl-PgDn Home Right*71", test::optionWord(), 4, 75,
+           "At END-of-FILE !!!!"},
+          {"right past the margin, wrap on", "Home Right*71", test::optionWord({.flow = 1}), 1, 76, hint},
+          {"then to the next line", "Home Right*72", test::optionWord({.flow = 1}), 2, 5, hint},
+          {"home", "End Home", test::optionWord(), 1, 5, hint},
+          {"end", "End", test::optionWord(), 1, 19, hint},
+          {"end on a blank line", "Down*3 End", test::optionWord(), 4, 6, hint},
+          {"word right", "Ctrl-Right", test::optionWord(), 1, 11, hint},
+          {"word right on the last word", "Ctrl-Right*3", test::optionWord(), 1, 75, hint},
+          {"word left on the first word", "Ctrl-Right Ctrl-Left Ctrl-Left", test::optionWord(), 1, 5, hint},
+          {"word left from a blank", "Ctrl-Right Left Ctrl-Left", test::optionWord(), 1, 5, hint},
+          {"word left from left of the margin", "F5*4 Ctrl-Left Ctrl-Left", test::optionWord(), 1, 5, hint},
+          {"tab", "Tab Tab", test::optionWord(), 1, 15, hint},
+          {"shift-tab at the first stop", "Shift-Tab", test::optionWord(), 1, 5, hint}}) {
         SCOPED_TRACE(c.name);
         const Where w = after(test::numberedLines(3, " word two") + "\r\n", c.keys, c.optionWord);
         EXPECT_EQ(w.line, c.line);
@@ -132,7 +133,8 @@ TEST(Movement, WordMovesFromPastTheWindowEdge) {
     };
     for (const Case& c : {Case{"End Right Ctrl-Left", 1 + 61}, {"End Right Ctrl-Right", 1 + 69}}) {
         SCOPED_TRACE(c.keys);
-        test::EditorRunArgs setup{line, "Esc " + c.keys, 0x0710, 101, 2572};
+        test::EditorRunArgs setup{line, "Esc " + c.keys, test::optionWord({.flow = 2}), test::corner(1, 1),
+                                  test::corner(25, 72)};
         editor::Cursor last{};
         setup.beforeKey = [&](const editor::Session&, editor::Cursor cursor) { last = cursor; };
         test::runEditor(setup);

@@ -34,9 +34,9 @@ struct Paged {
 };
 
 Paged paged(const std::string& file, const std::string& keys, const std::string& end = " F9",
-            std::uint16_t bottomRight = 2580) {
+            std::uint16_t bottomRight = test::corner(25, 80)) {
     Paged p;
-    test::EditorRunArgs setup{file, keys + end, 0x0700, 101, bottomRight};
+    test::EditorRunArgs setup{file, keys + end, test::optionWord(), test::corner(1, 1), bottomRight};
     setup.beforeKey = [&](const editor::Session& s, editor::Cursor) {
         p.message = test::screenRow(s.ds.pc, s.windowBottom).substr(1, 19);
         p.prompt = std::string(s.pagingPrompt.data(), 19);
@@ -51,7 +51,7 @@ Paged paged(const std::string& file, const std::string& keys, const std::string&
 
 struct Case {
     std::string name, file, keys, text;
-    std::uint16_t bottomRight = 2580;  // the window's lower right corner
+    std::uint16_t bottomRight = test::corner(25, 80);  // the window's lower right corner
 };
 
 TEST(Paging, AutomaticMarks) {
@@ -74,7 +74,8 @@ TEST(Paging, AutomaticMarks) {
            filed({run(1, 10), autoMark, run(11, 20), autoMark, run(21, 25)})},
           {"Left and Right move between the digits", lines(25), "Ctrl-P \"2\" Left Right \"1\" Left Enter",
            filed({run(1, 21), autoMark, run(22, 25)})},
-          {"Ctrl-D removes marks cut in 18 columns", lines(3), "Ctrl-P \"01\" Enter Ctrl-P Ctrl-D", lines(3), 2520}}) {
+          {"Ctrl-D removes marks cut in 18 columns", lines(3), "Ctrl-P \"01\" Enter Ctrl-P Ctrl-D", lines(3),
+           test::corner(25, 20)}}) {
         SCOPED_TRACE(c.name);
         const Paged p = paged(c.file, c.keys, " F9", c.bottomRight);
         EXPECT_EQ(p.text, c.text);
@@ -95,11 +96,11 @@ TEST(Paging, MarkLinesAreToldFromText) {
           {"a typed form feed starting a line", "abcdefA\r\n", "Esc Alt-G 0x260C Ctrl-P Enter",
            "\x0C"
            "bcdefA\r\n",
-           2532},
+           test::corner(25, 32)},
           {"a typed form feed inside a line", "abcdefghijA\r\n", "Esc Right*4 Alt-G 0x260C Ctrl-P Enter",
            "abcd\x0C"
            "fghijA\r\n",
-           2532}}) {
+           test::corner(25, 32)}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(paged(c.file, c.keys, " F9", c.bottomRight).text, c.text);
     }
@@ -157,7 +158,8 @@ TEST(Paging, NoRoomForTheMarks) {
 }
 
 TEST(Paging, MarksAreCutInNarrowWindows) {
-    const test::Run r = test::runEditor({"x\r\n", "Esc Alt-P", 0x0700, 101, 2520});  // 18 columns inside the border
+    const test::Run r = test::runEditor({"x\r\n", "Esc Alt-P", test::optionWord(), test::corner(1, 1),
+                                         test::corner(25, 20)});  // 18 columns inside the border
     EXPECT_EQ(r.row(3).substr(1, 18), "\x0C.... USER PAGE ..");
 }
 
@@ -170,7 +172,7 @@ struct Helped {
 // A window of 20 text rows: rows 1 to 20, the command row 21.
 Helped help(const std::string& keys) {
     Helped h;
-    test::EditorRunArgs setup{lines(30), keys, 0x0700, 101, 2480};
+    test::EditorRunArgs setup{lines(30), keys, test::optionWord(), test::corner(1, 1), test::corner(24, 80)};
     setup.beforeKey = [&](const editor::Session&, editor::Cursor c) { h.cursor = c; };
     const test::Run r = test::runEditor(setup);
     h.top = r.row(1).substr(30, 20);
@@ -195,11 +197,12 @@ TEST(Help, ScrollingAndLeaving) {
         EXPECT_EQ(h.bottom, c.bottom);
         EXPECT_FALSE(h.ended);
     }
-    const test::Run before = test::runEditor({lines(30), "Esc Down*3 Right*2", 0x0700, 101, 2480});
+    const test::Run before = test::runEditor(
+        {lines(30), "Esc Down*3 Right*2", test::optionWord(), test::corner(1, 1), test::corner(24, 80)});
     for (const char* leave : {"Esc", "Ctrl-Break"}) {
         SCOPED_TRACE(leave);
-        const test::Run after =
-            test::runEditor({lines(30), std::string("Esc Down*3 Right*2 F1 Down*5 ") + leave, 0x0700, 101, 2480});
+        const test::Run after = test::runEditor({lines(30), std::string("Esc Down*3 Right*2 F1 Down*5 ") + leave,
+                                                 test::optionWord(), test::corner(1, 1), test::corner(24, 80)});
         for (int row = 0; row < 25; ++row)
             EXPECT_EQ(after.row(row).substr(0, 60), before.row(row).substr(0, 60)) << row;
         EXPECT_EQ(after.machine->video.cursorRow(), before.machine->video.cursorRow());
@@ -213,15 +216,18 @@ TEST(Help, LinesStartWhereTheWindowCentresThem) {
         std::uint16_t topLeft, bottomRight, optionWord;
         int column;  // screen column of the first help line
     };
-    for (const Case& c :
-         {Case{101, 2580, 0x0700, 1 + 29}, {101, 2580, 0x0701, 30}, {101, 2523, 0x0700, 1}, {101, 2520, 0x0700, 1}}) {
+    for (const Case& c : {Case{test::corner(1, 1), test::corner(25, 80), test::optionWord(), 1 + 29},
+                          {test::corner(1, 1), test::corner(25, 80), test::optionWord({.noBorder = true}), 30},
+                          {test::corner(1, 1), test::corner(25, 23), test::optionWord(), 1},
+                          {test::corner(1, 1), test::corner(25, 20), test::optionWord(), 1}}) {
         SCOPED_TRACE(c.bottomRight);
         const test::Run r = test::runEditor({"x\r\n", "F1", c.optionWord, c.topLeft, c.bottomRight});
         const int row = c.optionWord & 1 ? 0 : 1;
         EXPECT_EQ(r.row(row).substr(static_cast<std::size_t>(c.column), 13), "FUNCTION KEYS");
     }
     // In a 20-column window line 48 (21 characters) is cut at the window's edge.
-    const test::Run narrow = test::runEditor({"x\r\n", "F1 Down*28", 0x0700, 101, 2522});
+    const test::Run narrow =
+        test::runEditor({"x\r\n", "F1 Down*28", test::optionWord(), test::corner(1, 1), test::corner(25, 22)});
     EXPECT_EQ(narrow.row(21).substr(0, 22), "\xBA\x1A    - Right one cha\xBA");
 }
 

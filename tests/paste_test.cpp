@@ -28,10 +28,11 @@ struct Pasted {
 };
 
 Pasted paste(const std::string& file, const std::string& script, const std::string& pasted,
-             std::uint16_t bottomRight = 2580) {
+             std::uint16_t bottomRight = test::corner(25, 80)) {
     keyboard::PastePlan plan;
     Modes before{};
-    test::runEditor({file, script, 0x0700, 101, bottomRight, [&](const editor::Session& s, editor::Cursor c) {
+    test::runEditor({file, script, test::optionWord(), test::corner(1, 1), bottomRight,
+                     [&](const editor::Session& s, editor::Cursor c) {
                          plan = keyboard::pasteKeys(app::editorViewOf(s, c),
                                                     *staging::stagePaste(pasted, staging::Charset::utf8));
                          before = modesOf(s);
@@ -39,12 +40,13 @@ Pasted paste(const std::string& file, const std::string& script, const std::stri
     if (!plan.refusal.empty()) return {"", plan.refusal};
     Modes after{};
     const test::Run run =
-        test::runEditor({file, script, 0x0700, 101, bottomRight,
+        test::runEditor({file, script, test::optionWord(), test::corner(1, 1), bottomRight,
                          [&](const editor::Session& s, editor::Cursor) { after = modesOf(s); }, plan.keys});
     EXPECT_EQ(run.status(), 0xFFFF) << "the paste's keys ended the editor";
     std::vector<std::uint16_t> keys = plan.keys;
     keys.push_back(*launch::namedKey("f9"));
-    const test::Run filed = test::runEditor({file, script, 0x0700, 101, bottomRight, nullptr, keys});
+    const test::Run filed =
+        test::runEditor({file, script, test::optionWord(), test::corner(1, 1), bottomRight, nullptr, keys});
     return {filed.text(), "", after == before};
 }
 
@@ -87,9 +89,9 @@ TEST(Paste, WhatDoesNotFitIsRefusedWhole) {
 TEST(Paste, AsManyLinesAsTheBufferHoldsAndNoMore) {
     const std::string file = test::numberedLines(700, "");
     int room = 0;
-    test::runEditor({file, "esc", 0x0700, 101, 2580, [&](const editor::Session& s, editor::Cursor) {
-                         room = (s.textLimit - s.textEnd) / s.lineWidth;
-                     }});
+    test::runEditor(
+        {file, "esc", test::optionWord(), test::corner(1, 1), test::corner(25, 80),
+         [&](const editor::Session& s, editor::Cursor) { room = (s.textLimit - s.textEnd) / s.lineWidth; }});
     std::string lines;
     for (int i = 0; i < room; ++i) lines += "a\n";
     const Pasted fits = paste(file, "esc", lines);

@@ -80,8 +80,17 @@ TEST(Randomized, InvariantsHoldAfterEveryKey) {
     struct Window {
         std::uint16_t topLeft, bottomRight;
     };
-    const Window windows[] = {{101, 2580}, {101, 620}, {305, 1440}, {1001, 2580}, {161, 2580}};
-    const std::uint16_t flows[] = {0x0700, 0x0708, 0x0710, 0x0701, 0x0709, 0x0704};
+    const Window windows[] = {{test::corner(1, 1), test::corner(25, 80)},
+                              {test::corner(1, 1), test::corner(6, 20)},
+                              {test::corner(3, 5), test::corner(14, 40)},
+                              {test::corner(10, 1), test::corner(25, 80)},
+                              {test::corner(1, 61), test::corner(25, 80)}};
+    const std::uint16_t flows[] = {test::optionWord(),
+                                   test::optionWord({.flow = 1}),
+                                   test::optionWord({.flow = 2}),
+                                   test::optionWord({.noBorder = true}),
+                                   test::optionWord({.flow = 1, .noBorder = true}),
+                                   0x0704};
     constexpr int runs = 20, keysPerRun = 5000;
     long checked = 0;
     for (int run = 0; run < runs; ++run) {

@@ -29,7 +29,7 @@ struct Edit {
 
 // The edit session of `ched FILE` run headless on the file with the keys and
 // F9, and the file rebuilt from its image.
-Edit edit(const std::string& file, const std::string& keys, std::uint16_t optionWord = 0x0700) {
+Edit edit(const std::string& file, const std::string& keys, std::uint16_t optionWord = test::optionWord()) {
     const test::HeadlessEdit e(file, keys, optionWord, false);
     EXPECT_TRUE(e.run.result && host::ResultStatus(e.run.result->status).filed()) << keys;
     const origins::OriginShadow& shadow = e.session.shadow();
@@ -42,7 +42,7 @@ Edit edit(const std::string& file, const std::string& keys, std::uint16_t option
             e.notAsFiled(saved)};
 }
 
-std::string edited(const std::string& file, const std::string& keys, std::uint16_t optionWord = 0x0700) {
+std::string edited(const std::string& file, const std::string& keys, std::uint16_t optionWord = test::optionWord()) {
     const Edit e = edit(file, keys, optionWord);
     EXPECT_EQ(e.notAsFiled, std::nullopt) << testing::PrintToString(file) << " " << keys;
     return e.saved;
@@ -71,7 +71,7 @@ TEST(RoundTrip, UneditedFilesComeBackByteForByte) {
     for (const std::string file :
          {"one two\nthree\n\nfour\n", "page\n\f\nnext\n\f\x07\nA;X\n", "a\n\f\x07\n\f\x07\nb"}) {
         SCOPED_TRACE(testing::PrintToString(file));
-        EXPECT_EQ(edited(file, "Esc", 0x0708), file);
+        EXPECT_EQ(edited(file, "Esc", test::optionWord({.flow = 1})), file);
     }
 }
 
@@ -89,7 +89,7 @@ TEST(RoundTrip, OnlyWhatTheUserChangedChanges) {
         "esk\xC3\xBD\n";
     struct Case {
         std::string name, file, keys, result;
-        std::uint16_t optionWord = 0x0700;
+        std::uint16_t optionWord = test::optionWord();
     };
     for (const Case& c : {
              Case{"a kept recipe keeps its tab", "    cc x.c\n\tcc x.c\n", "Esc F5", "\tcc x.c\n"},
@@ -121,7 +121,7 @@ TEST(RoundTrip, OnlyWhatTheUserChangedChanges) {
               "\tabc\n\t   def  \r\nx\n\n"},
              {"a form feed ending the last line stays when a line follows", "f\f", "Esc Alt-I \"x\"", "f\f\n    x"},
              {"flowed, a page mark keeps its line end before a typed line", "a\n\f\a\nafter\n", "Esc Down Alt-I \"X\"",
-              "a\n\f\a\n    X\nafter\n", 0x0708},
+              "a\n\f\a\n    X\nafter\n", test::optionWord({.flow = 1})},
              {"automatic paging", lines(60, "\tline "), "Esc Ctrl-P Enter",
               lines(55, "\tline ") + "\f" + lines(60, "\tline ").substr(lines(55, "\tline ").size())},
          }) {
@@ -172,7 +172,7 @@ TEST(RoundTrip, InsertTypingThatWrapsKeepsTheBlanksNobodyTouched) {
               "    " + typed + "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do stop. The end.\n"},
          }) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(edited("    " + text, c.keys, 0x0710), c.saved);
+        EXPECT_EQ(edited("    " + text, c.keys, test::optionWord({.flow = 2})), c.saved);
     }
 }
 
@@ -226,7 +226,7 @@ TEST(RoundTrip, ALineEndOnlyWhereTheUserAskedForOne) {
               longLine},
          }) {
         SCOPED_TRACE(k.name);
-        EXPECT_EQ(edited(k.file, k.keys, 0x0710), k.result);
+        EXPECT_EQ(edited(k.file, k.keys, test::optionWord({.flow = 2})), k.result);
     }
 }
 
@@ -340,7 +340,8 @@ TEST(RoundTrip, LineEndsAreTheFilesAndTheOnesKeysMade) {
             }
         }
         SCOPED_TRACE(testing::PrintToString(file) + " " + keys);
-        EXPECT_EQ(saved_checks::lineEndsIn(edited(file, keys, 0x0710)), saved_checks::lineEndsIn(file) + made);
+        EXPECT_EQ(saved_checks::lineEndsIn(edited(file, keys, test::optionWord({.flow = 2}))),
+                  saved_checks::lineEndsIn(file) + made);
     }
 }
 
@@ -382,7 +383,7 @@ TEST(RoundTrip, EveryLineReadsAsFiledAfterRandomEdits) {
         for (int n = std::uniform_int_distribution(1, 30)(rng); n > 0; --n)
             script += std::string(" ") + keys[rng() % std::size(keys)];
         SCOPED_TRACE(testing::PrintToString(file) + " " + script);
-        const Edit e = edit(file, script, run % 2 ? 0x0710 : 0x0700);
+        const Edit e = edit(file, script, run % 2 ? test::optionWord({.flow = 2}) : test::optionWord());
         EXPECT_EQ(e.notAsFiled, std::nullopt);
     }
 }
@@ -398,7 +399,7 @@ TEST(RoundTrip, TheImageAsLoadedIsTheSameHoweverTheSessionGoesOn) {
         const staging::StagedText staged =
             staging::stageText("f", file, true, staging::Encoding::automatic, std::nullopt, true);
         const auto loadedAfter = [&](const std::string& script) {
-            editing::EditSession session(staged, "FILE.TXT", true, launch::buildTail({"FILE.TXT", 0x0700}));
+            editing::EditSession session(staged, "FILE.TXT", true, launch::buildTail({"FILE.TXT", test::optionWord()}));
             launch::UndoHistory history;
             launch::ScriptedKeys typed(launch::parseKeyScript(script + " F9"));
             session.run(history, typed);

@@ -11,6 +11,7 @@
 #include "editing/unedited_filing.h"
 #include "host/invocation.h"
 #include "staging/text_form.h"
+#include "support.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ TEST(Sections, ATextSurelyHeldIsOneTheEditorHolds) {
                                  "a\tb\tc\td",
                                  "\t\t\t\t\t\t\t\t\t\tx"};
     for (const host::WindowRect& window : windows) {
-        const editor::SessionArgs args = host::sessionArgsFor(0x0700, window);
+        const editor::SessionArgs args = host::sessionArgsFor(test::optionWord(), window);
         const int lineWidth = args.windowRight - args.windowLeft + 1;
         for (const std::string& line : lines) {
             std::string text;

@@ -191,7 +191,7 @@ TEST(Session, BytesAfterTheNulNeverReachTheCommandLine) {
         std::uint16_t optionWord;
         std::size_t commandLineOffset;  // scratchBase + 1 - textBase for the window
     };
-    for (const Case& c : {Case{0x0700, 60422}, {0x0701, 60420}}) {
+    for (const Case& c : {Case{test::optionWord(), 60422}, {test::optionWord({.noBorder = true}), 60420}}) {
         SCOPED_TRACE(c.commandLineOffset);
         std::string file("Hi\r\n", 4);
         file.resize(60455, 'q');

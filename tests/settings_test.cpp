@@ -149,12 +149,13 @@ struct Modes {
 Modes startedIn(const std::string& file, const launch::StartModes& wanted) {
     std::vector<std::uint16_t> keys;
     bool first = true;
-    test::runEditor({file, "", 0x0700, 101, 2580, [&](const editor::Session& s, editor::Cursor) {
+    test::runEditor({file, "", test::optionWord(), test::corner(1, 1), test::corner(25, 80),
+                     [&](const editor::Session& s, editor::Cursor) {
                          if (first) keys = launch::startModeKeys(s, wanted);
                          first = false;
                      }});
     Modes modes{};
-    test::runEditor({file, "", 0x0700, 101, 2580,
+    test::runEditor({file, "", test::optionWord(), test::corner(1, 1), test::corner(25, 80),
                      [&](const editor::Session& s, editor::Cursor) {
                          const int left = s.commandMode ? s.savedMargins.leftMargin : s.leftMargin;  // text mode's
                          const int right = s.commandMode ? s.savedMargins.rightMargin : s.rightMargin;

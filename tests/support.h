@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "editing/edit_session.h"
+#include "host/protocol_words.h"
 #include "launch/host_program.h"
 #include "origins/image_records.h"
 #include "pc/data_segment.h"
@@ -74,11 +75,16 @@ struct HeadlessEdit {
 std::string screenRow(const pc::Pc& machine, int row);
 std::uint8_t screenAttr(const pc::Pc& machine, int row, int col);
 
+// Option words and window corners as the tests give them, built from their
+// fields as the host protocol encodes them.
+constexpr std::uint16_t optionWord(host::OptionWord fields = {}) { return fields.word(); }
+constexpr std::uint16_t corner(int row, int col) { return host::cornerWord(row, col); }
+
 struct EditorRunArgs {
     std::optional<std::string> file;  // contents of FILE.TXT; none: no name in the tail
     std::string keys;
-    std::uint16_t optionWord = 0x0700;
-    std::uint16_t topLeft = 101, bottomRight = 2580;
+    std::uint16_t optionWord = test::optionWord();
+    std::uint16_t topLeft = corner(1, 1), bottomRight = corner(25, 80);
     std::function<void(const editor::Session&, editor::Cursor)> beforeKey = nullptr;  // at every key wait
     std::vector<std::uint16_t> moreKeys = {};  // key words typed after the script
     pc::DataWatch* dataWatch = nullptr;        // told of the editor's text copies

@@ -166,7 +166,7 @@ namespace {
 
 // A 30-column window inside a border, where the margins are the window's edges.
 test::Run filedIn30(const std::string& file, const std::string& keys) {
-    return test::runEditor({file, "Esc " + keys + " F9", 0x0700, 101, 2532});
+    return test::runEditor({file, "Esc " + keys + " F9", test::optionWord(), test::corner(1, 1), test::corner(25, 32)});
 }
 
 // A form feed followed by nothing but blanks, or by the mark text cut at the

@@ -17,7 +17,7 @@ struct Typed : test::KeyWait {  // before F9
 };
 
 // Types the keys in text mode, then files the text.
-Typed typed(const std::string& file, const std::string& keys, std::uint16_t optionWord = 0x0700) {
+Typed typed(const std::string& file, const std::string& keys, std::uint16_t optionWord = test::optionWord()) {
     Typed t;
     test::EditorRunArgs setup{file, "Esc " + keys + " F9", optionWord};
     setup.beforeKey = [&](const editor::Session& s, editor::Cursor c) {
@@ -47,17 +47,17 @@ void expectTyped(const std::vector<Case>& cases) {
 
 TEST(Typing, OverwriteAcrossTheRightMargin) {
     expectTyped({
-        {"wrap off goes on on the next line", "\r\n\r\n", "\"" + a(71) + "bc\"", 0x0700,
+        {"wrap off goes on on the next line", "\r\n\r\n", "\"" + a(71) + "bc\"", test::optionWord(),
          pad + a(71) + "\r\n" + pad + "bc\r\n", hint},
-        {"wrap off on the last line", "\r\n", "\"" + a(71) + "b\"", 0x0700, pad + a(70) + "b\r\n",
+        {"wrap off on the last line", "\r\n", "\"" + a(71) + "b\"", test::optionWord(), pad + a(70) + "b\r\n",
          "At END-of-FILE !!!!"},
-        {"a blank past the margin opens a line", "\r\n", "\"" + a(71) + " z\"", 0x0710,
+        {"a blank past the margin opens a line", "\r\n", "\"" + a(71) + " z\"", test::optionWord({.flow = 2}),
          pad + a(71) + "\r\n" + pad + "z\r\n", hint},
-        {"the word at the margin is carried", "\r\n", "\"" + a(66) + " bbbbc\"", 0x0710,
+        {"the word at the margin is carried", "\r\n", "\"" + a(66) + " bbbbc\"", test::optionWord({.flow = 2}),
          pad + a(66) + "\r\n" + pad + "bbbbc\r\n", hint},
-        {"a blank at the margin carries nothing", "\r\n", "\"" + a(70) + " x\"", 0x0710,
+        {"a blank at the margin carries nothing", "\r\n", "\"" + a(70) + " x\"", test::optionWord({.flow = 2}),
          pad + a(70) + "\r\n" + pad + "x\r\n", hint},
-        {"a word wider than the margins stays", "\r\n", "\"" + a(71) + "b\"", 0x0710,
+        {"a word wider than the margins stays", "\r\n", "\"" + a(71) + "b\"", test::optionWord({.flow = 2}),
          pad + a(71) + "\r\n" + pad + "b\r\n", hint},
     });
 }
@@ -66,16 +66,17 @@ TEST(Typing, InsertModeRoomAndWrap) {
     const std::string marginZoneLine = pad + "abc" + a(68, ' ') + "Z\r\n";
     const std::string fullLine = pad + a(60) + " " + a(10, 'b') + "\r\n";
     expectTyped({
-        {"insert shifts the line", pad + "abc\r\n", "Ins \"xy\"", 0x0700, pad + "xyabc\r\n", hint},
-        {"margin zone text leaves no room", marginZoneLine, "Ins \"x\"", 0x0700, marginZoneLine, "Line already full  "},
-        {"wrap carries the margin zone alone", marginZoneLine, "Ins \"x\"", 0x0710, pad + "xabc\r\n" + pad + "Z\r\n",
-         hint},
-        {"cursor before the last word", fullLine, "Ins \"x\"", 0x0710,
-         pad + "x" + a(60) + "\r\n" + pad + a(10, 'b') + "\r\n", hint},
-        {"cursor inside the last word", fullLine, "Ins Ctrl-Right Right*2 \"x\"", 0x0710,
-         pad + a(60) + "\r\n" + pad + "bbx" + a(8, 'b') + "\r\n", hint},
-        {"a word filling the margins", pad + a(71) + "\r\n", "Ins \"x\"", 0x0710, pad + a(71) + "\r\n",
+        {"insert shifts the line", pad + "abc\r\n", "Ins \"xy\"", test::optionWord(), pad + "xyabc\r\n", hint},
+        {"margin zone text leaves no room", marginZoneLine, "Ins \"x\"", test::optionWord(), marginZoneLine,
          "Line already full  "},
+        {"wrap carries the margin zone alone", marginZoneLine, "Ins \"x\"", test::optionWord({.flow = 2}),
+         pad + "xabc\r\n" + pad + "Z\r\n", hint},
+        {"cursor before the last word", fullLine, "Ins \"x\"", test::optionWord({.flow = 2}),
+         pad + "x" + a(60) + "\r\n" + pad + a(10, 'b') + "\r\n", hint},
+        {"cursor inside the last word", fullLine, "Ins Ctrl-Right Right*2 \"x\"", test::optionWord({.flow = 2}),
+         pad + a(60) + "\r\n" + pad + "bbx" + a(8, 'b') + "\r\n", hint},
+        {"a word filling the margins", pad + a(71) + "\r\n", "Ins \"x\"", test::optionWord({.flow = 2}),
+         pad + a(71) + "\r\n", "Line already full  "},
     });
 }
 
@@ -102,7 +103,7 @@ TEST(Typing, EnterFollowsTheEnterToggle) {
 }
 
 TEST(Typing, CommandRowNeverCountsAsAChangeAndNeverWraps) {
-    test::EditorRunArgs setup{"x\r\n", "Ins \"" + a(78, 'c') + "\" Right F4", 0x0710};
+    test::EditorRunArgs setup{"x\r\n", "Ins \"" + a(78, 'c') + "\" Right F4", test::optionWord({.flow = 2})};
     editor::Cursor last{};
     setup.beforeKey = [&](const editor::Session&, editor::Cursor c) { last = c; };
     const test::Run r = test::runEditor(setup);
@@ -140,7 +141,7 @@ TEST(Typing, InsertOffRemovesTheFullLineBlink) {
 }
 
 TEST(Typing, ScreenWorkPerKeystroke) {
-    auto waits = [](const std::string& file, const std::string& keys, std::uint16_t optionWord = 0x0700) {
+    auto waits = [](const std::string& file, const std::string& keys, std::uint16_t optionWord = test::optionWord()) {
         return test::runEditor({file, "Esc " + keys, optionWord}).machine->stats;
     };
     const std::string text = pad + "abc\r\n" + pad + "def\r\n";
@@ -151,8 +152,8 @@ TEST(Typing, ScreenWorkPerKeystroke) {
     const pc::Stats insert = waits(text, "Ins \"x\"");
     EXPECT_EQ(insert.retraceWaits - base.retraceWaits, 78u);
     const std::string margin = pad + a(66) + " bbbb\r\n";
-    const pc::Stats before = waits(margin, "End Right", 0x0710);
-    const pc::Stats wrapped = waits(margin, "End Right \"c\"", 0x0710);
+    const pc::Stats before = waits(margin, "End Right", test::optionWord({.flow = 2}));
+    const pc::Stats wrapped = waits(margin, "End Right \"c\"", test::optionWord({.flow = 2}));
     EXPECT_EQ(wrapped.retraceWaits - before.retraceWaits, 2u * 78u);
     EXPECT_EQ(wrapped.scrolls - before.scrolls, 1u);
 }
@@ -177,7 +178,7 @@ TEST(Typing, ParagraphTypedWithWrapIsFiledWrappedAtTheMargin) {
         line += (line.empty() ? "" : " ") + word;
     }
     expected += pad + line + "\r\n";
-    EXPECT_EQ(typed("\r\n", "\"" + paragraph + "\"", 0x0710).text, expected);
+    EXPECT_EQ(typed("\r\n", "\"" + paragraph + "\"", test::optionWord({.flow = 2})).text, expected);
 }
 
 // With no usable R on the ruler the right margin is the window's last column, and
@@ -185,7 +186,8 @@ TEST(Typing, ParagraphTypedWithWrapIsFiledWrappedAtTheMargin) {
 TEST(Typing, CursorPastTheRecordEndStandsOnItsLastPosition) {
     const std::string line = "abc" + std::string(69, 'd') + "\r\n";  // 72 columns: the window is 72 wide
     auto typedIn72 = [&](const std::string& keys) {
-        test::EditorRunArgs setup{line + "next\r\n", "Esc " + keys + " F9", 0x0710, 101, 2574};
+        test::EditorRunArgs setup{line + "next\r\n", "Esc " + keys + " F9", test::optionWord({.flow = 2}),
+                                  test::corner(1, 1), test::corner(25, 74)};
         return test::runEditor(setup).text();
     };
     EXPECT_EQ(typedIn72("End Right Alt-W \"x\""), "abc" + std::string(68, 'd') + "x\r\nnext\r\n");

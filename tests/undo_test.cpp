@@ -190,7 +190,9 @@ TEST(Undo, EveryKeyTheTableCallsAMoveLeavesTheTextAlone) {
     const std::vector<std::uint16_t> after = {keys::esc, keys::esc, keys::f9};
     const auto filed = [&](std::vector<std::uint16_t> keysThen) {
         keysThen.insert(keysThen.end(), after.begin(), after.end());
-        return test::runEditor({text, "Esc Down Right Alt-L Down", 0x0700, 101, 2580, nullptr, keysThen}).text();
+        return test::runEditor({text, "Esc Down Right Alt-L Down", test::optionWord(), test::corner(1, 1),
+                                test::corner(25, 80), nullptr, keysThen})
+            .text();
     };
     const std::string unchanged = filed({});
     int moves = 0;

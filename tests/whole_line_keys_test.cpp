@@ -16,8 +16,8 @@
 namespace {
 
 // The file's new bytes after the keys and F9, each key given as ched FILE gives it.
-std::string saved(const std::string& file, const std::string& keys, std::uint16_t optionWord = 0x0710,
-                  bool enterSplits = false) {
+std::string saved(const std::string& file, const std::string& keys,
+                  std::uint16_t optionWord = test::optionWord({.flow = 2}), bool enterSplits = false) {
     const test::HeadlessEdit e(file, keys, optionWord, true, enterSplits);
     EXPECT_TRUE(e.run.result && host::ResultStatus(e.run.result->status).filed()) << keys;
     const std::string bytes = e.saved();
@@ -98,7 +98,7 @@ TEST(WholeLineKeys, EnterSplitsALineWhereItHasTextFromTheCursorOn) {
              {"a page mark is not split: a line after it", "a\n\f\a\nb\n", "Esc Alt-X Down Enter", "a\n\f\a\n\nb\n"},
          }) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(saved(c.file, c.keys, 0x0710, true), c.saved);
+        EXPECT_EQ(saved(c.file, c.keys, test::optionWord({.flow = 2}), true), c.saved);
     }
 }
 
@@ -152,7 +152,8 @@ TEST(WholeLineKeys, TypingOnAnyRowOfALongLineChangesOnlyWhatWasTyped) {
                         else
                             typed[at] = 'X';
                         const std::string saved =
-                            test::HeadlessEdit("a\n" + line + "\nz\n", keys, 0x0710, true, true).saved();
+                            test::HeadlessEdit("a\n" + line + "\nz\n", keys, test::optionWord({.flow = 2}), true, true)
+                                .saved();
                         const bool fullWithoutBlank = length < 0 && insert && at < line.size() - line.size() % width;
                         EXPECT_EQ(saved, "a\n" + (fullWithoutBlank ? line : typed) + "\nz\n");
                     }
@@ -170,7 +171,8 @@ TEST(WholeLineKeys, EndThenTypingAppendsAtAnyLength) {
         for (const bool insert : {true, false}) {
             SCOPED_TRACE(std::to_string(length) + (insert ? " insert" : " overwrite"));
             const std::string saved =
-                test::HeadlessEdit("a\n" + line + "\nz\n", readyStart(insert) + " Down End \"!!\"", 0x0710, true, true)
+                test::HeadlessEdit("a\n" + line + "\nz\n", readyStart(insert) + " Down End \"!!\"",
+                                   test::optionWord({.flow = 2}), true, true)
                     .saved();
             EXPECT_EQ(saved, "a\n" + line + "!!\nz\n");
         }
@@ -198,7 +200,7 @@ TEST(WholeLineKeys, MovesToAFileLineCountItsRows) {
         SCOPED_TRACE(c.file.substr(0, 12) + " " + std::to_string(c.line));
         const staging::StagedText staged =
             staging::stageText("f", c.file, true, staging::Encoding::automatic, std::nullopt, true);
-        editing::EditSession session(staged, "FILE.TXT", true, launch::buildTail({"FILE.TXT", 0x0700}));
+        editing::EditSession session(staged, "FILE.TXT", true, launch::buildTail({"FILE.TXT", test::optionWord()}));
         struct AtFirstWait : session::SessionObserver {
             std::function<void(const editor::Session&)> look;
             void beforeKey(const editor::Session& s, editor::Cursor) override { std::exchange(look, nullptr)(s); }

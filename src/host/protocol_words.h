@@ -15,10 +15,10 @@ struct OptionWord {
     int flow = 0;  // 0 to 31
     bool bios = false, reverse = false, noBorder = false;
 
-    std::uint16_t word() const {
+    constexpr std::uint16_t word() const {
         return static_cast<std::uint16_t>(colour << 8 | (flow & 0x1F) << 3 | bios << 2 | reverse << 1 | noBorder);
     }
-    static OptionWord of(std::uint16_t word) {
+    static constexpr OptionWord of(std::uint16_t word) {
         return {static_cast<std::uint8_t>(word >> 8), word >> 3 & 0x1F, (word & 0x04) != 0, (word & 0x02) != 0,
                 (word & 0x01) != 0};
     }
