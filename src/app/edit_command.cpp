@@ -127,15 +127,15 @@ disk::HostFileError recoveryFailed(const editing::SectionedFile& file, std::size
 // runs them again when the editor starts (one the editor cannot take makes
 // the journal unfit); every other section is filed from its keys now, as
 // leaving it did.
-void takeUpSections(editing::RecoveredSections recovered, editing::SectionedFile& file, const cli::EditOptions& o,
-                    const editing::EditPlan& p, const disk::OpenedFile& opened, const journal::JournalWriter& journal) {
+void takeUpSections(editing::RecoveredSections recovered, editing::SectionedFile& file, const editing::EditPlan& p,
+                    const disk::OpenedFile& opened, const journal::JournalWriter& journal) {
     const std::size_t at = recovered.section;
     for (auto& [section, history] : recovered.histories) {
         if (section >= file.count()) throw recoveryFailed(file, at, p, opened, journal);
         file.history(section) = std::move(history);
         if (section == at) continue;
         editing::EditSession edit(file.staged(section), editing::editorName(p.file), opened.identity.exists, p.tail,
-                                  o.mono);
+                                  p.mono);
         if (!edit.fits(file.history(section)) || !file.keepAsFiled(section, edit))
             throw recoveryFailed(file, at, p, opened, journal);
     }
@@ -162,17 +162,17 @@ int edit(const cli::EditOptions& given, int& stoppedBy) {
     editing::SectionedFile file(opened.bytes, staged, sectionsFor(staged, p));
     if ((stoppedBy = disk::SignalGuard::stopSignal()) != 0) return 1;  // asked to stop before anything was edited
     std::optional<journal::JournalWriter> journal = journalFor(start, o, opened, utf8);
-    std::size_t at = o.line ? file.sectionOfLine(static_cast<std::size_t>(*o.line)) : 0;
+    std::size_t at = p.line ? file.sectionOfLine(static_cast<std::size_t>(*p.line)) : 0;
     if (start.recovering && journal) {
         at = start.recovered.section;
-        takeUpSections(std::move(start.recovered), file, o, p, opened, *journal);
+        takeUpSections(std::move(start.recovered), file, p, opened, *journal);
     }
     // A save while editing leaves the file as saved: the journal starts again from there.
     const auto savedMeanwhile = [&] {
         if (journal) journal->startAgain(journalHeaderFor(o, opened, utf8));
     };
     disk::SessionRescue rescue;  // one for the session, however often it saves there
-    TerminalSession session(o, p, opened, file, journal ? &*journal : nullptr, rescue, savedMeanwhile);
+    TerminalSession session(p, opened, file, journal ? &*journal : nullptr, rescue, savedMeanwhile);
     const std::optional<std::string> text = session.run(at);
     const launch::EditorRun& run = session.lastRun();
     stoppedBy = disk::SignalGuard::stopSignal();

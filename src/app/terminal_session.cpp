@@ -79,11 +79,11 @@ fs::path tellOfEarlierRescues(const fs::path& name) {
 // The keys typed at a section's first run: those that bring the editor to the
 // modes the settings ask for, the settings' own keys, then the moves to where
 // the user goes in the section.
-terminal::Terminal::StartKeys startKeys(const cli::EditOptions& o, const editing::EditPlan& p,
-                                        std::vector<std::uint16_t> moves, const ChangeWatch& watch) {
-    return [&o, &p, moves = std::move(moves), &watch] {
+terminal::Terminal::StartKeys startKeys(const editing::EditPlan& p, std::vector<std::uint16_t> moves,
+                                        const ChangeWatch& watch) {
+    return [&p, moves = std::move(moves), &watch] {
         std::vector<std::uint16_t> keys = launch::startModeKeys(*watch.session(), p.start);
-        keys.insert(keys.end(), o.startKeys.begin(), o.startKeys.end());
+        keys.insert(keys.end(), p.startKeys.begin(), p.startKeys.end());
         keys.insert(keys.end(), moves.begin(), moves.end());
         return keys;
     };
@@ -92,11 +92,10 @@ terminal::Terminal::StartKeys startKeys(const cli::EditOptions& o, const editing
 // The keys in a section just entered at a line: its start keys, the first
 // time, then the moves to the line, counted in the text the editor holds
 // once it waits, and what is typed there.
-terminal::Terminal::StartKeys arrivingAt(const cli::EditOptions& o, const editing::EditPlan& p, bool firstRun,
-                                         Arrival arrival, const ChangeWatch& watch,
-                                         const origins::OriginShadow& shadow) {
-    return [&o, &p, firstRun, arrival = std::move(arrival), &watch, &shadow] {
-        std::vector<std::uint16_t> keys = firstRun ? startKeys(o, p, {}, watch)() : std::vector<std::uint16_t>{};
+terminal::Terminal::StartKeys arrivingAt(const editing::EditPlan& p, bool firstRun, Arrival arrival,
+                                         const ChangeWatch& watch, const origins::OriginShadow& shadow) {
+    return [&p, firstRun, arrival = std::move(arrival), &watch, &shadow] {
+        std::vector<std::uint16_t> keys = firstRun ? startKeys(p, {}, watch)() : std::vector<std::uint16_t>{};
         const editor::Session& s = *watch.session();
         const std::vector<std::uint16_t> moves = arrival.atEnd ? line_keys::movesToEndOfLine(s, shadow, arrival.line)
                                                                : line_keys::movesToFileLine(s, shadow, arrival.line);
@@ -108,11 +107,10 @@ terminal::Terminal::StartKeys arrivingAt(const cli::EditOptions& o, const editin
 
 }  // namespace
 
-TerminalSession::TerminalSession(const cli::EditOptions& o, const editing::EditPlan& p, disk::OpenedFile& opened,
-                                 editing::SectionedFile& file, journal::JournalWriter* journal,
-                                 disk::SessionRescue& rescue, std::function<void()> savedMeanwhile)
-    : o_(o),
-      p_(p),
+TerminalSession::TerminalSession(const editing::EditPlan& p, disk::OpenedFile& opened, editing::SectionedFile& file,
+                                 journal::JournalWriter* journal, disk::SessionRescue& rescue,
+                                 std::function<void()> savedMeanwhile)
+    : p_(p),
       opened_(opened),
       file_(file),
       journal_(journal),
@@ -141,7 +139,7 @@ std::unique_ptr<editing::EditSession> TerminalSession::sectionEdit(std::size_t a
     status_.charset = file_.staged(at).charset;
     status_.readAs = staging::howRead(file_.staged(at));
     auto edit = std::make_unique<editing::EditSession>(file_.staged(at), editing::editorName(p_.file),
-                                                       opened_.identity.exists, tail_, o_.mono);
+                                                       opened_.identity.exists, tail_, p_.mono);
     edit->journal = journal_;
     edit->prepare = [this](pc::Pc& machine) { paintHostScreen(machine, window_, title_); };
     watch_.follow(edit->shadow(), static_cast<long>(file_.firstLineOf(at)));
@@ -158,12 +156,12 @@ std::optional<std::string> TerminalSession::run(std::size_t& at) {
     if (journal_ && !history.keys().empty() && !edit_->fits(file_.history(at)))
         throw editing::journalMisfit(p_.file, journal_->path());
     // A recovered session had its start keys already: they are among the history's.
-    terminal::Terminal terminal(edit_->machine(), o_.escDelay, status_, terminalHooks(), firstKeys(at));
+    terminal::Terminal terminal(edit_->machine(), p_.escDelay, status_, terminalHooks(), firstKeys(at));
     // Where the text stands and how it is read, on the message row as on the title row.
     std::string where = file_.count() > 1 ? "  " + file_.where(at) : "";
     if (!status_.readAs.empty()) where += "  [" + status_.readAs + "]";
     if (!where.empty()) terminal.say(status_.fileName + where);
-    if (!o_.notices.empty()) terminal.say(o_.notices.front());
+    if (!p_.notices.empty()) terminal.say(p_.notices.front());
     while (!runSection(at, terminal)) {}
     edit_->prepare = edit_->show = nullptr;  // they reach this session's window, title and terminal
     if (!lastRun_.result || !host::ResultStatus(lastRun_.result->status).filed()) return std::nullopt;
@@ -283,9 +281,9 @@ std::optional<SectionSwitch> TerminalSession::findInOtherSections(std::uint16_t 
 // +LINE the moves to the line; none for a recovered session, whose history has them.
 terminal::Terminal::StartKeys TerminalSession::firstKeys(std::size_t at) const {
     if (!file_.history(at).keys().empty()) return {};
-    if (!o_.line) return startKeys(o_, p_, {}, watch_);
-    const std::size_t line = static_cast<std::size_t>(*o_.line) - file_.firstLineOf(at) + 1;
-    return arrivingAt(o_, p_, true, {line, false, {}}, watch_, edit_->shadow());
+    if (!p_.line) return startKeys(p_, {}, watch_);
+    const std::size_t line = static_cast<std::size_t>(*p_.line) - file_.firstLineOf(at) + 1;
+    return arrivingAt(p_, true, {line, false, {}}, watch_, edit_->shadow());
 }
 
 // Whether the editor takes section `at`, whose text it starts from whatever keys follow.
@@ -322,9 +320,9 @@ std::size_t TerminalSession::leave(std::size_t at, std::size_t to, terminal::Ter
     const std::vector<std::uint16_t> moves = to > at ? std::vector{ctrlHome} : std::vector{ctrlHome, ctrlPgDn};
     const bool firstRun = file_.history(to).keys().empty();
     if (arrival.line > 0 && to != at)
-        terminal.typeFirst(arrivingAt(o_, p_, firstRun, arrival, watch_, edit_->shadow()));
+        terminal.typeFirst(arrivingAt(p_, firstRun, arrival, watch_, edit_->shadow()));
     else if (firstRun)
-        terminal.typeFirst(startKeys(o_, p_, moves, watch_));
+        terminal.typeFirst(startKeys(p_, moves, watch_));
     return to;
 }
 

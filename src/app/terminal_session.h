@@ -73,9 +73,8 @@ struct SectionSwitch {
 // of the sections share, and the section the editor holds.
 class TerminalSession {
 public:
-    TerminalSession(const cli::EditOptions& o, const editing::EditPlan& p, disk::OpenedFile& opened,
-                    editing::SectionedFile& file, journal::JournalWriter* journal, disk::SessionRescue& rescue,
-                    std::function<void()> savedMeanwhile);
+    TerminalSession(const editing::EditPlan& p, disk::OpenedFile& opened, editing::SectionedFile& file,
+                    journal::JournalWriter* journal, disk::SessionRescue& rescue, std::function<void()> savedMeanwhile);
 
     // Runs the editor until it ends, from section `at` (which follows the
     // user): the history's keys first, and the journal, when there is one,
@@ -97,7 +96,6 @@ private:
     bool mayEnter(std::size_t to, terminal::Terminal& terminal);
     terminal::Terminal::StartKeys firstKeys(std::size_t at) const;
 
-    const cli::EditOptions& o_;
     const editing::EditPlan& p_;
     disk::OpenedFile& opened_;
     editing::SectionedFile& file_;

@@ -24,14 +24,19 @@ struct EditPlan {
     bool windowGiven;  // else fitted to the terminal
     std::optional<staging::LineEnds> eol;
     staging::Encoding encoding;
-    terminal::TerminalSize terminal;  // as it was at the start: the window chosen for it stays
-    launch::StartModes start;         // the modes the editor is brought to before the user's first key
-    bool enterSplits;                 // Enter inside a line's text splits it there
-    int tabWidth;                     // the file's tabs given as blanks to every tabWidth columns; 0: as tabs
-    cli::Window window;               // 1-based, as the host protocol has it
-    editor::SessionArgs session;      // what the editor is given for the window and the option word
-    int lineWidth;                    // of the editor's lines in the window
-    std::vector<std::uint8_t> tail;   // the command tail: the file's name on drive C, the option word, the window
+    terminal::TerminalSize terminal;       // as it was at the start: the window chosen for it stays
+    launch::StartModes start;              // the modes the editor is brought to before the user's first key
+    std::vector<std::uint16_t> startKeys;  // typed after them
+    std::optional<int> line;               // +LINE: the file's line to start on
+    int escDelay;                          // ms a lone Esc waits for the rest of a key sequence
+    bool mono;                             // a monochrome adapter
+    std::vector<std::string> notices;      // shown when the editor starts
+    bool enterSplits;                      // Enter inside a line's text splits it there
+    int tabWidth;                          // the file's tabs given as blanks to every tabWidth columns; 0: as tabs
+    cli::Window window;                    // 1-based, as the host protocol has it
+    editor::SessionArgs session;           // what the editor is given for the window and the option word
+    int lineWidth;                         // of the editor's lines in the window
+    std::vector<std::uint8_t> tail;        // the command tail: the file's name on drive C, the option word, the window
 };
 
 // Throws std::invalid_argument, before anything else happens, when an
