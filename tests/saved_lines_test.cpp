@@ -154,6 +154,11 @@ TEST(SavedLines, TheReadyStartTypesWhereTheCursorIs) {
          true},
         {"End on a line shorter than the old margin", "};\n", {key::end, " // end"}, "}; // end\n", true},
         {"no undo goes back past the start", "abc\n", {"x", key::ctrlZ, key::ctrlZ, key::ctrlZ, "y"}, "yabc\n", true},
+        {"after pasted lines typing goes on at the start of the line below them",
+         "one\ntwo\n",
+         {key::paste("pasted line\n"), "Z"},
+         "pasted line\nZone\ntwo\n",
+         true},
     });
 }
 

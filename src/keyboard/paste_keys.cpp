@@ -87,9 +87,12 @@ PastePlan linesAbove(const EditorView& s, const std::vector<std::string>& lines)
         keys.push_back(downKey);
     }
     literal.press(keys);
+    // The cursor ends on the line it was on, now below the pasted ones, at its left margin.
     if (moveMargins) {  // back to the left margin first, where the ruler puts the cursor anyway, without a word
         keys.insert(keys.end(), {homeKey, tabKey});
         applyRuler(keys, ruler);
+    } else {
+        keys.push_back(homeKey);
     }
     overwrite.press(keys);
     return plan;
