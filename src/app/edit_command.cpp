@@ -56,7 +56,7 @@ void refuseATooSmallTerminal(const editing::EditPlan& p, const disk::OpenedFile&
 // sections of about half of what it holds.
 std::vector<editing::SectionBounds> sectionsFor(const staging::StagedText& staged, const editing::EditPlan& p) {
     if (editing::editorHolds(staged, p)) return {{0, staged.pieceCount()}};
-    const int width = p.lineWidth;
+    const int width = p.lineWidth();
     std::vector<editing::SectionBounds> sections =
         editing::cutIntoSections(staged, width, editing::sectionLimits(width));
     if (sections.size() > editing::maxSections)
@@ -185,7 +185,7 @@ int edit(const cli::EditOptions& given, int& stoppedBy) {
         return 0;
     }
     if (status.fileTooBigForTheBuffer() || status.tooBigForWindow())
-        throw disk::HostFileError{p.file.string() + ": " + editing::tooLongALine(file, at, p.lineWidth)};
+        throw disk::HostFileError{p.file.string() + ": " + editing::tooLongALine(file, at, p.lineWidth())};
     if (!text) throw disk::HostFileError{p.file.string() + ": " + statusMessage(status)};
     return editing::keepFiledText(opened, *text, stoppedBy, journal ? &*journal : nullptr, rescue, disk::systemIo());
 }

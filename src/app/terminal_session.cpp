@@ -149,7 +149,7 @@ std::unique_ptr<editing::EditSession> TerminalSession::sectionEdit(std::size_t a
 std::optional<std::string> TerminalSession::run(std::size_t& at) {
     // Before a key is typed: a section the editor cannot take is no place to begin.
     if (file_.count() > 1 && !holds(at))
-        throw disk::HostFileError{p_.file.string() + ": " + editing::tooLongALine(file_, at, p_.lineWidth)};
+        throw disk::HostFileError{p_.file.string() + ": " + editing::tooLongALine(file_, at, p_.lineWidth())};
     edit_ = sectionEdit(at);
     const launch::UndoHistory& history = file_.history(at);
     // Keys at the start are a recovered session's: they must fit its text.
@@ -294,7 +294,7 @@ bool TerminalSession::holds(std::size_t at) { return editing::editorHolds(file_.
 bool TerminalSession::mayEnter(std::size_t to, terminal::Terminal& terminal) {
     if (holds(to)) return true;
     terminal.beep();
-    terminal.say(editing::tooLongALineShort(file_, to, p_.lineWidth));
+    terminal.say(editing::tooLongALineShort(file_, to, p_.lineWidth()));
     return false;
 }
 

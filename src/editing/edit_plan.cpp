@@ -26,13 +26,11 @@ EditPlan plan(const cli::EditOptions& o, const disk::OpenedFile& opened) {
                .tabWidth = cli::stagedTabWidth(o),
                .window = {},
                .session = {},
-               .lineWidth = 0,
                .tail = {}};
     p.window = cli::parseWindow(
         o.window.value_or(windowForTerminal(p.terminal.rows, p.terminal.cols, !opened.readOnly.empty(), o.noBorder)));
     const cli::Window& w = p.window;
     p.session = host::sessionArgsFor(p.optionWord, {w.top - 1, w.left - 1, w.bottom - 1, w.right - 1});
-    p.lineWidth = p.session.windowRight - p.session.windowLeft + 1;
     p.tail = launch::buildTail(
         {editorName(p.file), p.optionWord, host::cornerWord(w.top, w.left), host::cornerWord(w.bottom, w.right)});
     return p;

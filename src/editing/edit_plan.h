@@ -35,8 +35,10 @@ struct EditPlan {
     int tabWidth;                          // the file's tabs given as blanks to every tabWidth columns; 0: as tabs
     cli::Window window;                    // 1-based, as the host protocol has it
     editor::SessionArgs session;           // what the editor is given for the window and the option word
-    int lineWidth;                         // of the editor's lines in the window
     std::vector<std::uint8_t> tail;        // the command tail: the file's name on drive C, the option word, the window
+
+    // How wide the editor's lines are in the window.
+    int lineWidth() const { return session.windowRight - session.windowLeft + 1; }
 };
 
 // Throws std::invalid_argument, before anything else happens, when an

@@ -13,7 +13,7 @@
 namespace editing {
 
 bool editorHolds(const staging::StagedText& staged, const EditPlan& p) {
-    const int width = p.lineWidth;
+    const int width = p.lineWidth();
     return surelyHeld(staged.bytes, width, host::OptionWord::of(p.optionWord).flow) ||
            (cutIntoSections(staged, width, editorLimits(width)).size() == 1 &&
             editing::UneditedFiling(p.session)(staged.bytes));

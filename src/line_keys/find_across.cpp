@@ -1,6 +1,7 @@
 #include "line_keys/find_across.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "console/key_words.h"
 #include "launch/key_script.h"
@@ -18,14 +19,14 @@ using pc::bytes::blank;
 // letter in either case.
 bool matches(std::uint8_t text, std::uint8_t pattern) { return text == pattern || (text ^ pattern) == 0x20; }
 
-bool occursAt(const std::string& text, std::size_t at, const std::string& pattern) {
+bool occursAt(std::string_view text, std::size_t at, const std::string& pattern) {
     if (at + pattern.size() > text.size()) return false;
     for (std::size_t i = 0; i < pattern.size(); ++i)
         if (!matches(static_cast<std::uint8_t>(text[at + i]), static_cast<std::uint8_t>(pattern[i]))) return false;
     return true;
 }
 
-bool lineHolds(const std::string& line, const std::string& pattern) {
+bool lineHolds(std::string_view line, const std::string& pattern) {
     for (std::size_t at = 0; at + pattern.size() <= line.size(); ++at)
         if (occursAt(line, at, pattern)) return true;
     return false;
@@ -78,7 +79,7 @@ std::optional<std::size_t> lineHolding(const std::string& text, const std::strin
     for (std::size_t begin = 0; begin < text.size(); ++line) {
         std::size_t end = text.find_first_of("\r\n", begin);
         if (end == std::string::npos) end = text.size();
-        if (lineHolds(text.substr(begin, end - begin), pattern)) {
+        if (lineHolds(std::string_view(text).substr(begin, end - begin), pattern)) {
             found = line;
             if (direction > 0) return found;
         }

@@ -23,7 +23,6 @@ public:
     void takeWhole() { wholeScreen_ = true; }
     // Shows the host's message over the editor's message row until cleared.
     void say(const std::string& message) { message_ = message; }
-    const std::string& message() const { return message_; }
 
     // The picture of the machine's screen now; atKeyLoop when the editor
     // waits at its key loop (not in a question, a prompt or help).
