@@ -130,10 +130,16 @@ TEST(WholeLineKeys, TypingOnAnyRowOfALongLineChangesOnlyWhatWasTyped) {
         for (int i = 0; text.size() < 320; ++i) text += (i ? " w" : "w") + std::to_string(100 + i);
         return text;
     }();
-    for (const int length : {74, 77, 78, 79, 120, 156, 157, 300, -80, -160}) {
-        std::string line = length > 0 ? words.substr(0, static_cast<std::size_t>(length))
-                                      : std::string(static_cast<std::size_t>(-length), 'd');  // no blank
-        if (line.back() == ' ') line.back() = 'e';
+    std::vector<std::string> lines;
+    for (const int length : {74, 77, 78, 79, 120, 156, 157, 300}) {
+        lines.push_back(words.substr(0, static_cast<std::size_t>(length)));
+        if (lines.back().back() == ' ') lines.back().back() = 'e';
+    }
+    lines.push_back(::words(40));           // its second row ends in a blank, which a character typed before pushes off
+    lines.push_back(std::string(80, 'd'));  // rows without a blank
+    lines.push_back(std::string(160, 'd'));
+    for (const std::string& line : lines) {
+        const int length = static_cast<int>(line.size());
         for (const bool insert : {true, false})
             for (const bool wrap : {true, false})
                 for (int row = 0; row * width < static_cast<int>(line.size()); ++row)
@@ -154,7 +160,8 @@ TEST(WholeLineKeys, TypingOnAnyRowOfALongLineChangesOnlyWhatWasTyped) {
                         const std::string saved =
                             test::HeadlessEdit("a\n" + line + "\nz\n", keys, test::optionWord({.flow = 2}), true, true)
                                 .saved();
-                        const bool fullWithoutBlank = length < 0 && insert && at < line.size() - line.size() % width;
+                        const bool fullWithoutBlank =
+                            line.find(' ') == std::string::npos && insert && at < line.size() - line.size() % width;
                         EXPECT_EQ(saved, "a\n" + (fullWithoutBlank ? line : typed) + "\nz\n");
                     }
     }

@@ -97,10 +97,8 @@ Cursor insertCharacter(Session& s, Cursor cursor, std::uint8_t ch) {
     }
     const std::uint16_t p = s.lineStart + pos;
     const int rmPos = rightMarginPos(s);
-    if (pos < rmPos) {
-        announcePushingOut(s, s.lineStart + rmPos);  // a blank, as hasRoom found
-        copyBytes(s, p + 1, p, static_cast<std::uint16_t>(rmPos - pos));
-    }
+    announcePushingOut(s, s.lineStart + rmPos);  // a blank, as hasRoom found: shifted off, or typed over on the margin
+    if (pos < rmPos) copyBytes(s, p + 1, p, static_cast<std::uint16_t>(rmPos - pos));
     writeTyped(s, p, ch);
     paintRows(s, cursor.row, 1);
     return cursorRight(s, cursor);

@@ -1,6 +1,7 @@
 #include "origins/rebuild.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "pc/text_bytes.h"
@@ -62,7 +63,10 @@ private:
     bool markGoesOnLine(const std::vector<std::vector<Item>>& records, const Image& image, std::size_t r,
                         std::int32_t a) const;
     void joinNext(pc::RecordEnd end, const std::vector<Item>& next);
-    std::int32_t blanksOutOfSightBefore(const std::vector<Item>& next) const;
+    struct Gap {
+        std::int32_t from, to;  // pieces [from, to)
+    };
+    std::optional<Gap> blanksOutOfSightBefore(const std::vector<Item>& next) const;
     void emitItem(const std::vector<Item>& items, std::size_t i);
     void emitIndent(int to);
     void learnTabStops(const ImageRecord& r);
@@ -351,12 +355,14 @@ bool Rebuilder::joined(const Image& image, std::size_t r) const {
 // texts were pushed off the record (or never shown), they are written instead.
 void Rebuilder::joinNext(pc::RecordEnd end, const std::vector<Item>& next) {
     lineStart_ = false;
-    if (end != pc::RecordEnd::joinedByBlank) return;
-    if (const std::int32_t text = blanksOutOfSightBefore(next); text != none) {
-        emitGap(prev_, text);
-        prev_ = text - 1;
+    // The file's blanks between the rows, out of sight (pushed off the row's
+    // end by a character typed before them), wherever the rows join.
+    if (const std::optional<Gap> gap = blanksOutOfSightBefore(next)) {
+        emitGap(gap->from - 1, gap->to);
+        prev_ = gap->to - 1;
         return;
     }
+    if (end != pc::RecordEnd::joinedByBlank) return;
     const char last = out_.empty() ? '\n' : out_.back();
     if (last != ' ' && last != '\t' && last != '\n' && last != '\r' && !pastedGapAhead(next)) {
         emitTyped(blank);
@@ -364,17 +370,26 @@ void Rebuilder::joinNext(pc::RecordEnd end, const std::vector<Item>& next) {
     }
 }
 
-// The next record's first file piece, where it goes on from the piece just
-// written with only the file's blanks between them, each pushed off a record
-// or never shown; none otherwise.
-std::int32_t Rebuilder::blanksOutOfSightBefore(const std::vector<Item>& next) const {
+// The file's pieces between the text just written and the next record's
+// first file piece, when each is a blank pushed off a record or never shown:
+// from the piece just written on, or after typed text from the pushed-off
+// blanks not written yet that stand just before the next text. Nothing otherwise.
+std::optional<Rebuilder::Gap> Rebuilder::blanksOutOfSightBefore(const std::vector<Item>& next) const {
     const auto text = std::find_if(next.begin(), next.end(), [](const Item& item) { return !item.layoutBlank(); });
-    if (prev_ < 0 || text == next.end() || text->piece <= prev_ + 1) return none;
-    for (std::int32_t p = prev_ + 1; p < text->piece; ++p) {
+    if (text == next.end() || text->piece < 0) return std::nullopt;
+    const auto pushedOffUnwritten = [this](std::int32_t p) {
+        return pushedOut_[static_cast<std::size_t>(p)] && !written_[static_cast<std::size_t>(p)];
+    };
+    std::int32_t from = prev_ + 1;
+    if (prev_ < 0)
+        for (from = text->piece; from > 0 && pushedOffUnwritten(from - 1);) --from;
+    if (from >= text->piece) return std::nullopt;
+    for (std::int32_t p = from; p < text->piece; ++p) {
         const bool outOfSight = pushedOut_[static_cast<std::size_t>(p)] || allHidden(p - 1, p + 1);
-        if (!outOfSight || staged_.piece(static_cast<std::size_t>(p)).shown != blank || isLineEnd(p)) return none;
+        if (!outOfSight || staged_.piece(static_cast<std::size_t>(p)).shown != blank || isLineEnd(p))
+            return std::nullopt;
     }
-    return text->piece;
+    return Gap{from, text->piece};
 }
 
 // The last line: a file that had no line end at its end still has none.
