@@ -35,8 +35,8 @@ void BM_CtrlSFiftyThousandBytes(benchmark::State& state) {
     const editing::EditSession edit(staged, "F.TXT", true, launch::buildTail({"F.TXT", 0x0700, 101, 2580}));
     const launch::UndoHistory history = bench::typedKeys();
     for (auto _ : state) {
-        const std::optional<std::string> bytes = edit.savedByF9Now(history, opened.bytes);
-        if (!bytes || !disk::saveText(opened, *bytes, disk::systemIo()).saved) {
+        const std::optional<origins::SavedText> text = edit.savedByF9Now(history, opened.bytes);
+        if (!text || !disk::saveText(opened, text->bytes, disk::systemIo()).saved) {
             state.SkipWithError("not saved");
             break;
         }

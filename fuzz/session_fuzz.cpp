@@ -136,18 +136,21 @@ void checkRebuild(const std::string& text, const staging::StagedText& staged, co
     const origins::OriginShadow& shadow = edit.shadow();
     if (!shadow.followed()) fuzz::fail("the shadow did not follow a text in the editor's form");
     const std::string filed = editing::EditSession::filedText(run);
-    const std::optional<std::string> rebuilt = origins::rebuildFile(
+    const std::optional<origins::SavedText> saved = origins::rebuildFile(
         text, staged, shadow.loadedImage(), shadow.lastImage(), filed, shadow.pastedPieces(), shadow.pushedOutPieces());
-    if (!rebuilt) fuzz::fail("the image does not file as the editor filed it");
+    if (!saved) fuzz::fail("the image does not file as the editor filed it");
+    const std::string& rebuilt = saved->bytes;
     const auto untouched = saved_checks::untouchedLines(text, staged, shadow.loadedImage(), shadow.lastImage());
-    if (saved_checks::missingUntouchedLine(edit.savedBytes(text, filed), untouched))
+    if (saved_checks::missingUntouchedLine(rebuilt, untouched))
         fuzz::fail("a line the keys never touched did not come back whole");
-    if (countLineEnds && saved_checks::lineEndsIn(*rebuilt) != saved_checks::lineEndsIn(text) + shadow.lineEndsMade())
+    if (const std::optional<std::string> amiss = saved_checks::keptLinesAmiss(text, *saved, untouched.size()))
+        fuzz::fail("the lines counted as the file's: " + *amiss);
+    if (countLineEnds && saved_checks::lineEndsIn(rebuilt) != saved_checks::lineEndsIn(text) + shadow.lineEndsMade())
         fuzz::fail("line ends saved other than the text's and those the keys made");
     const bool marks = std::any_of(shadow.lastImage().begin(), shadow.lastImage().end(),
                                    [](const origins::ImageRecord& r) { return r.kind != origins::RecordKind::line; });
     if ((flow == 0 || flow == 2) && !marks && text.find('\f') == std::string::npos && !holdsControls(filed))
-        checkReadsAsFiled(*rebuilt, shadow.lastImage(), tail, tabWidth);
+        checkReadsAsFiled(rebuilt, shadow.lastImage(), tail, tabWidth);
     ++rebuildsChecked;
 }
 

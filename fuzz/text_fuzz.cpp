@@ -89,9 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<std::string> filed = filedUnedited(staged, optionWord, window, shadow);
     if (!filed) return 0;
     if (!shadow.followed()) fuzz::fail("the shadow did not follow the loaded text");
-    const std::optional<std::string> rebuilt =
+    const std::optional<origins::SavedText> rebuilt =
         origins::rebuildFile(file, staged, shadow.loadedImage(), shadow.lastImage(), *filed);
     if (!rebuilt) fuzz::fail("the image does not file as the editor filed it");
-    if (*rebuilt != file) fuzz::fail("an unedited file did not come back whole");
+    if (rebuilt->bytes != file) fuzz::fail("an unedited file did not come back whole");
     return 0;
 }

@@ -85,7 +85,7 @@ bool killedSaving(const fs::path& file, int n, bool after) {
         journal.textChanged();
         KillingIo io(n, after);
         disk::SessionRescue rescue;
-        editing::keepFiledText(opened, newText, 0, &journal, rescue, io);
+        editing::keepFiledText(opened, {opened.bytes, {}}, {newText, {}}, 0, &journal, rescue, io);
         ::_exit(0);
     }
     int status = 0;

@@ -330,8 +330,9 @@ TEST(Recovery, AKilledSessionIsRecoveredKeyForKey) {
         typeAndDie(file, state.path());
         if (changedMeanwhile) std::ofstream(file, std::ios::app) << "theirs\n";
         const test::PtyOutcome outcome = recoverAndSave(file, state.path());
-        EXPECT_EQ(dir.read(changedMeanwhile ? "f.txt.save" : "f.txt"), expected) << outcome.errors;
-        if (changedMeanwhile) { EXPECT_EQ(dir.read("f.txt"), "old\nline\ntheirs\n"); }
+        // The keys replay onto the text they were typed on, which then merges onto the file.
+        EXPECT_EQ(dir.read("f.txt"), expected + (changedMeanwhile ? "theirs\n" : "")) << outcome.errors;
+        EXPECT_EQ(outcome.exitCode, 0);
         EXPECT_TRUE(fs::is_empty(state.path() / "ched")) << "the journal goes once the text is kept";
     }
 }

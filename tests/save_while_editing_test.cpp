@@ -83,9 +83,9 @@ TEST(SaveWhileEditing, SavesAsF9WouldAndEditingGoesOn) {
     }
 }
 
-// A file that is read-only or that another program changed goes to the
-// session's one rescue, brought up to date by each later save, and is left as
-// it was; F9 ends in the same rescue.
+// A file that is read-only or that another program changed where the user
+// did goes to the session's one rescue, brought up to date by each later
+// save, and is left as it was; F9 ends in the same rescue.
 TEST(SaveWhileEditing, SavesTheFileMayNotTakeGoToOneRescueKeptUpToDate) {
     for (const bool readOnly : {true, false}) {
         SCOPED_TRACE(readOnly ? "read-only" : "changed by another program");
@@ -94,7 +94,7 @@ TEST(SaveWhileEditing, SavesTheFileMayNotTakeGoToOneRescueKeptUpToDate) {
         if (readOnly) fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         PtyChed ched({file});
         ASSERT_TRUE(ched.waitFor());
-        if (!readOnly) std::ofstream(file, std::ios::app) << "theirs\n";
+        if (!readOnly) std::ofstream(file) << "theirs\nline\n";  // where the user types: no merge
         const std::string onDisk = test::TempDir::readPath(file);
         ched.type(keys::esc);
         ched.type(std::string("x") + ctrlS);

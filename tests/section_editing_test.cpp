@@ -20,29 +20,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+using test::numbered;
 using test::PtyChed;
+using test::withAppended;
 namespace keys = test::keys;
 
 constexpr char altPgDn[] = "\x1b[6;3~", altPgUp[] = "\x1b[5;3~", ctrlZ[] = "\x1a", ctrlY[] = "\x19", ctrlS[] = "\x13",
                end[] = "\x1b[F", ctrlPgDn[] = "\x1b[6;5~";
 constexpr int fileLines = 3000;
-
-std::string numbered(int lines) {
-    std::string text;
-    for (int line = 1; line <= lines; ++line) text += "line " + std::to_string(line) + "\n";
-    return text;
-}
-
-// The file's text with a letter put at the end of each line given, as End
-// and the letter do in the editor.
-std::string withAppended(std::string text, const std::vector<std::pair<int, char>>& edits) {
-    for (const auto& [line, typed] : edits) {
-        std::size_t at = 0;
-        for (int l = 1; l < line; ++l) at = text.find('\n', at) + 1;
-        text.insert(text.find('\n', at), 1, typed);
-    }
-    return text;
-}
 
 // The first line of each section of the text in an 80-column window, whose
 // border leaves lines of 78 columns.

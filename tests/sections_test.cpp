@@ -139,12 +139,13 @@ TEST(SectionedFile, PutsTheFileTogetherFromTheSections) {
     const staging::StagedText whole = staged(bytes);
     editing::SectionedFile file(bytes, whole, editing::cutIntoSections(whole, width, small));
     ASSERT_EQ(file.count(), 3u);
-    EXPECT_EQ(file.wholeWith(1, file.original(1)), bytes);
+    EXPECT_EQ(file.wholeWith(1, {file.original(1), {}}).bytes, bytes);
     EXPECT_EQ(file.where(1), "lines 5-8 of 12");
     EXPECT_FALSE(file.othersChanged(0));
 
-    file.keep(0, "new\nlines\nhere\nnow\nand\nmore\n");  // two lines more
-    EXPECT_EQ(file.wholeWith(2, "end\n"), "new\nlines\nhere\nnow\nand\nmore\n" + repeated("line\n", 4) + "end\n");
+    file.keep(0, {"new\nlines\nhere\nnow\nand\nmore\n", {}});  // two lines more
+    EXPECT_EQ(file.wholeWith(2, {"end\n", {}}).bytes,
+              "new\nlines\nhere\nnow\nand\nmore\n" + repeated("line\n", 4) + "end\n");
     EXPECT_EQ(file.where(1), "lines 7-10 of 14");
     EXPECT_EQ(file.sectionOfLine(6), 0u);
     EXPECT_EQ(file.sectionOfLine(7), 1u);
@@ -152,9 +153,9 @@ TEST(SectionedFile, PutsTheFileTogetherFromTheSections) {
     EXPECT_TRUE(file.othersChanged(1));
     EXPECT_FALSE(file.othersChanged(0));
 
-    file.markSaved(1, "x\n");
+    file.markSaved(1, {"x\n", {}});
     EXPECT_FALSE(file.othersChanged(2));
-    file.keep(0, file.original(0));  // back to the file's bytes: changed since the save
+    file.keep(0, {file.original(0), {}});  // back to the file's bytes: changed since the save
     EXPECT_TRUE(file.othersChanged(2));
 }
 

@@ -78,6 +78,21 @@ std::string roffText(const std::string& roff) {
     return text;
 }
 
+std::string numbered(int lines) {
+    std::string text;
+    for (int line = 1; line <= lines; ++line) text += "line " + std::to_string(line) + "\n";
+    return text;
+}
+
+std::string withAppended(std::string text, const std::vector<std::pair<int, char>>& edits) {
+    for (const auto& [line, typed] : edits) {
+        std::size_t at = 0;
+        for (int l = 1; l < line; ++l) at = text.find('\n', at) + 1;
+        text.insert(text.find('\n', at), 1, typed);
+    }
+    return text;
+}
+
 std::string numberedLines(int n, const std::string& tail) {
     std::string text;
     for (int i = 1; i <= n; ++i) text += "    line" + std::to_string(i) + tail + "\r\n";
@@ -227,7 +242,7 @@ HeadlessEdit::HeadlessEdit(const std::string& fileBytes, const std::string& keys
     run = session.run(history, script, hooks);
 }
 
-std::string HeadlessEdit::saved() const { return session.savedBytes(file, editing::EditSession::filedText(run)); }
+std::string HeadlessEdit::saved() const { return session.savedText(file, editing::EditSession::filedText(run)).bytes; }
 
 std::optional<std::string> HeadlessEdit::notAsFiled(const std::string& savedBytes) const {
     return lineNotAsFiled(savedBytes, session.shadow().lastImage(), optionWord);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -42,6 +43,12 @@ std::vector<std::string> sourceLines(const std::string& name);
 
 // A man page's text as it reads: \e a backslash, \- a hyphen.
 std::string roffText(const std::string& roff);
+
+// "line 1\n" up to "line N\n".
+std::string numbered(int lines);
+// The text with a letter put at the end of each line given (1-based), as End
+// and the letter do in the editor.
+std::string withAppended(std::string text, const std::vector<std::pair<int, char>>& edits);
 
 // Lines "    line1" + tail, "    line2" + tail, ..., each ended by CR LF.
 std::string numberedLines(int n, const std::string& tail);

@@ -3,6 +3,7 @@
 #include <langinfo.h>
 
 #include <algorithm>
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "editing/edit_session.h"
 #include "editing/filing.h"
 #include "editing/recovery.h"
+#include "editing/save_while_editing.h"
 #include "editing/section_fit.h"
 #include "editing/sectioned_file.h"
 #include "editing/sections.h"
@@ -78,18 +80,19 @@ journal::JournalHeader journalHeaderFor(const cli::EditOptions& o, const disk::O
             journal::journalName(opened.name).string()};
 }
 
-// The journal of this session, continuing the recovered one; none where no
-// state directory can be told.
-std::optional<journal::JournalWriter> journalFor(const editing::EditStart& start, const cli::EditOptions& o,
-                                                 const disk::OpenedFile& opened, bool utf8) {
-    if (start.journalPath.empty()) return std::nullopt;
+// Starts the journal of this session, continuing the recovered one; none
+// where no state directory can be told.
+void startJournal(std::optional<journal::JournalWriter>& journal, const editing::EditStart& start,
+                  const cli::EditOptions& o, const disk::OpenedFile& opened, bool utf8) {
+    journal.reset();
+    if (start.journalPath.empty()) return;
     // Made when the text first changes, if it does: the session's start is the time it tells.
     const auto header = [&o, &opened, utf8, started = std::time(nullptr)] {
         journal::JournalHeader h = journalHeaderFor(o, opened, utf8);
         h.started = static_cast<std::int64_t>(started);
         return h;
     };
-    return std::optional<journal::JournalWriter>(std::in_place, start.journalPath, header, start.recovering);
+    journal.emplace(start.journalPath, header, start.recovering);
 }
 
 // A recovered session takes up its journal's options and text; a journal whose
@@ -117,7 +120,8 @@ disk::HostFileError recoveryFailed(const editing::SectionedFile& file, std::size
                                    const disk::OpenedFile& opened, const journal::JournalWriter& journal) {
     disk::HostFileError failed = editing::journalMisfit(p.file, journal.path());
     if (at < file.count() && file.othersChanged(at)) {
-        const fs::path kept = disk::rescueText(opened.name, file.wholeWith(at, file.original(at)), disk::systemIo());
+        const fs::path kept =
+            disk::rescueText(opened.name, file.wholeWith(at, {file.original(at), {}}).bytes, disk::systemIo());
         failed.message += "; the sections it recovered are in " + kept.string();
     }
     return failed;
@@ -143,6 +147,15 @@ void takeUpSections(editing::RecoveredSections recovered, editing::SectionedFile
         throw recoveryFailed(file, at, p, opened, journal);
 }
 
+// The text and the line a session goes on with after a Ctrl-S merged it with
+// changes made outside: the file as saved, which the editor starts on anew.
+void goOnWithMerged(const TerminalSession::Merged& merged, disk::OpenedFile& opened, editing::EditPlan& p) {
+    opened.bytes = merged.text;
+    opened.identity = disk::identityOf(opened.target);
+    p.line = static_cast<int>(std::min<std::size_t>(merged.line, INT_MAX));
+    p.notices = {"Saved " + opened.name.filename().string() + ", merged with changes made outside"};
+}
+
 // Edits the file; a stop signal that arrived while editing has been dealt with
 // (the text kept in FILE.save) when stoppedBy names it.
 int edit(const cli::EditOptions& given, int& stoppedBy) {
@@ -155,39 +168,52 @@ int edit(const cli::EditOptions& given, int& stoppedBy) {
     cli::EditOptions o = given;
     bool utf8 = utf8Locale();
     if (start.recovering) takeUpRecovered(start, o, opened, utf8);
-    const editing::EditPlan p = editing::plan(o, opened);
+    editing::EditPlan p = editing::plan(o, opened);
     refuseATooSmallTerminal(p, opened);
-    const staging::StagedText staged =
-        staging::stageText(p.file.string(), opened.bytes, opened.identity.exists, p.encoding, p.eol, utf8, p.tabWidth);
-    editing::SectionedFile file(opened.bytes, staged, sectionsFor(staged, p));
-    if ((stoppedBy = disk::SignalGuard::stopSignal()) != 0) return 1;  // asked to stop before anything was edited
-    std::optional<journal::JournalWriter> journal = journalFor(start, o, opened, utf8);
-    std::size_t at = p.line ? file.sectionOfLine(static_cast<std::size_t>(*p.line)) : 0;
-    if (start.recovering && journal) {
-        at = start.recovered.section;
-        takeUpSections(std::move(start.recovered), file, p, opened, *journal);
-    }
-    // A save while editing leaves the file as saved: the journal starts again from there.
-    const auto savedMeanwhile = [&] {
-        if (journal) journal->startAgain(journalHeaderFor(o, opened, utf8));
-    };
+    std::optional<journal::JournalWriter> journal;
+    startJournal(journal, start, o, opened, utf8);
     disk::SessionRescue rescue;  // one for the session, however often it saves there
-    TerminalSession session(p, opened, file, journal ? &*journal : nullptr, rescue, savedMeanwhile);
-    const std::optional<std::string> text = session.run(at);
-    const launch::EditorRun& run = session.lastRun();
-    stoppedBy = disk::SignalGuard::stopSignal();
-    if (journal && !journal->trouble().empty()) cli::complain("no journal was kept: " + journal->trouble());
-    if (!run.result) throw disk::HostFileError{p.file.string() + ": the editor gave no result"};
-    const host::ResultStatus status(run.result->status);
-    if (status.quit()) {
-        if (journal) journal->discard();
-        if (stoppedBy == 0) leaveNow();
-        return 0;
+    for (int merges = 0;; ++merges) {
+        const staging::StagedText staged = staging::stageText(p.file.string(), opened.bytes, opened.identity.exists,
+                                                              p.encoding, p.eol, utf8, p.tabWidth);
+        editing::SectionedFile file(opened.bytes, staged, sectionsFor(staged, p));
+        if ((stoppedBy = disk::SignalGuard::stopSignal()) != 0) return 1;  // asked to stop before anything was edited
+        std::size_t at = p.line ? file.sectionOfLine(static_cast<std::size_t>(*p.line)) : 0;
+        if (std::exchange(start.recovering, false) && journal) {
+            at = start.recovered.section;
+            takeUpSections(std::move(start.recovered), file, p, opened, *journal);
+        }
+        // A save while editing leaves the file as saved: the journal starts again from there.
+        const auto savedMeanwhile = [&] {
+            if (journal) journal->startAgain(journalHeaderFor(o, opened, utf8));
+        };
+        TerminalSession session(p, opened, file, journal ? &*journal : nullptr, rescue, savedMeanwhile);
+        if (merges > 0) session.noteSaved(editing::SaveWhileEditing::mergedNote);
+        const std::optional<origins::SavedText> text = session.run(at);
+        if (const std::optional<TerminalSession::Merged>& merged = session.mergedMeanwhile()) {
+            goOnWithMerged(*merged, opened, p);
+            if (journal) {  // its keys are in the file: a new one starts from the merged text
+                journal->discard();
+                startJournal(journal, start, o, opened, utf8);
+            }
+            continue;
+        }
+        const launch::EditorRun& run = session.lastRun();
+        stoppedBy = disk::SignalGuard::stopSignal();
+        if (journal && !journal->trouble().empty()) cli::complain("no journal was kept: " + journal->trouble());
+        if (!run.result) throw disk::HostFileError{p.file.string() + ": the editor gave no result"};
+        const host::ResultStatus status(run.result->status);
+        if (status.quit()) {
+            if (journal) journal->discard();
+            if (stoppedBy == 0) leaveNow();
+            return 0;
+        }
+        if (status.fileTooBigForTheBuffer() || status.tooBigForWindow())
+            throw disk::HostFileError{p.file.string() + ": " + editing::tooLongALine(file, at, p.lineWidth())};
+        if (!text) throw disk::HostFileError{p.file.string() + ": " + statusMessage(status)};
+        return editing::keepFiledText(opened, file.asSaved(), *text, stoppedBy, journal ? &*journal : nullptr, rescue,
+                                      disk::systemIo());
     }
-    if (status.fileTooBigForTheBuffer() || status.tooBigForWindow())
-        throw disk::HostFileError{p.file.string() + ": " + editing::tooLongALine(file, at, p.lineWidth())};
-    if (!text) throw disk::HostFileError{p.file.string() + ": " + statusMessage(status)};
-    return editing::keepFiledText(opened, *text, stoppedBy, journal ? &*journal : nullptr, rescue, disk::systemIo());
 }
 
 }  // namespace

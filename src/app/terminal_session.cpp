@@ -146,7 +146,7 @@ std::unique_ptr<editing::EditSession> TerminalSession::sectionEdit(std::size_t a
     return edit;
 }
 
-std::optional<std::string> TerminalSession::run(std::size_t& at) {
+std::optional<origins::SavedText> TerminalSession::run(std::size_t& at) {
     // Before a key is typed: a section the editor cannot take is no place to begin.
     if (file_.count() > 1 && !holds(at))
         throw disk::HostFileError{p_.file.string() + ": " + editing::tooLongALine(file_, at, p_.lineWidth())};
@@ -164,8 +164,8 @@ std::optional<std::string> TerminalSession::run(std::size_t& at) {
     if (!p_.notices.empty()) terminal.say(p_.notices.front());
     while (!runSection(at, terminal)) {}
     edit_->prepare = edit_->show = nullptr;  // they reach this session's window, title and terminal
-    if (!lastRun_.result || !host::ResultStatus(lastRun_.result->status).filed()) return std::nullopt;
-    return file_.wholeWith(at, edit_->savedBytes(file_.original(at), editing::EditSession::filedText(lastRun_)));
+    if (merged_ || !lastRun_.result || !host::ResultStatus(lastRun_.result->status).filed()) return std::nullopt;
+    return file_.wholeWith(at, edit_->savedText(file_.original(at), editing::EditSession::filedText(lastRun_)));
 }
 
 // Runs the editor on section `at` until it ends (true) or the user goes to
@@ -178,7 +178,10 @@ bool TerminalSession::runSection(std::size_t& at, terminal::Terminal& terminal) 
     hooks.refused = [&terminal] { terminal.beep(); };
     hooks.atLoopAs = [&terminal] { return stepOfQueuedKey(terminal); };
     hooks.pasteBegun = [&terminal] { return std::pair(terminal.queued().pasted(), terminal.queued().pasteKeyCount()); };
-    editing::SaveWhileEditing saver({*edit_, history, opened_, file_, at, status_, terminal, rescue_, savedMeanwhile_});
+    editing::SaveWhileEditing saver({*edit_, history, opened_, file_, at, status_, terminal, rescue_, savedMeanwhile_,
+                                     [this](std::string text, std::size_t line) {
+                                         merged_ = Merged{std::move(text), line};
+                                     }});
     hooks.hostKey = [this, at, &terminal, &saver](std::uint16_t key, bool atLoop) {
         return hostKey(key, atLoop, at, terminal, saver);
     };
@@ -191,7 +194,7 @@ bool TerminalSession::runSection(std::size_t& at, terminal::Terminal& terminal) 
     // saver sees the shadow's image of this key wait.
     session::ObserverPair afterShadow(watch_, saver);
     launch::EditorRun run = edit_->run(history, terminal, hooks, nullptr, &afterShadow);
-    if (!run.endedByHost) {
+    if (!run.endedByHost || merged_) {
         lastRun_ = std::move(run);
         return true;
     }
@@ -226,8 +229,8 @@ launch::HostKey TerminalSession::hostKey(std::uint16_t key, bool atLoop, std::si
     }
     if (atLoop && watch_.session() && file_.count() > 1 && line_keys::runsCommand(key, *watch_.session()))
         if (std::optional<SectionSwitch> found = findInOtherSections(key, at, terminal)) return switchTo(*found);
-    if (key != altPgDn && key != altPgUp) return {saver.hostKey(key, atLoop)};
-    if (file_.count() == 1) return {saver.hostKey(key == altPgDn ? ctrlPgDn : ctrlPgUp, atLoop)};
+    if (key != altPgDn && key != altPgUp) return saverKey(key, atLoop, saver);
+    if (file_.count() == 1) return saverKey(key == altPgDn ? ctrlPgDn : ctrlPgUp, atLoop, saver);
     const bool next = key == altPgDn;
     if (!atLoop || (next ? at + 1 >= file_.count() : at == 0)) {
         terminal.beep();
@@ -236,6 +239,14 @@ launch::HostKey TerminalSession::hostKey(std::uint16_t key, bool atLoop, std::si
     const std::size_t to = next ? at + 1 : at - 1;
     if (!mayEnter(to, terminal)) return {};  // refused at the key: the session goes on where it was
     return switchTo({to, {}});
+}
+
+// The saver takes the key or passes it on; a save merged with changes made
+// outside ends the editor's run, to go on with the merged text.
+launch::HostKey TerminalSession::saverKey(std::uint16_t key, bool atLoop, editing::SaveWhileEditing& saver) {
+    const std::optional<std::uint16_t> passed = saver.hostKey(key, atLoop);
+    if (merged_) return {std::nullopt, true};
+    return {passed};
 }
 
 // Goes to the file line: in this section with the editor's keys for it (the

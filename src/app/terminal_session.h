@@ -79,9 +79,19 @@ public:
     // Runs the editor until it ends, from section `at` (which follows the
     // user): the history's keys first, and the journal, when there is one,
     // takes every key; Ctrl-S saves meanwhile, and savedMeanwhile is told.
-    // Returns the bytes to save when the editor filed the text.
-    std::optional<std::string> run(std::size_t& at);
+    // Returns the text to save when the editor filed it.
+    std::optional<origins::SavedText> run(std::size_t& at);
     const launch::EditorRun& lastRun() const { return lastRun_; }
+
+    // A Ctrl-S saved the text merged with changes made outside, and ended the
+    // editor's run: the session goes on with the merged text, at this line (1-based).
+    struct Merged {
+        std::string text;
+        std::size_t line;
+    };
+    const std::optional<Merged>& mergedMeanwhile() const { return merged_; }
+    // The title says what the latest save did.
+    void noteSaved(std::string note) { status_.saved = std::move(note); }
 
 private:
     std::unique_ptr<editing::EditSession> sectionEdit(std::size_t at);
@@ -92,6 +102,7 @@ private:
     launch::HostKey goToLine(std::size_t line, std::size_t at, terminal::Terminal& terminal);
     std::optional<SectionSwitch> findInOtherSections(std::uint16_t key, std::size_t at, terminal::Terminal& terminal);
     launch::HostKey switchTo(SectionSwitch to);
+    launch::HostKey saverKey(std::uint16_t key, bool atLoop, editing::SaveWhileEditing& saver);
     bool holds(std::size_t at);
     bool mayEnter(std::size_t to, terminal::Terminal& terminal);
     terminal::Terminal::StartKeys firstKeys(std::size_t at) const;
@@ -112,6 +123,7 @@ private:
     line_keys::LineQuestion lineQuestion_;   // Ctrl-G's, while it asks
     std::vector<std::uint16_t> goingTo_;     // the keys to the line Ctrl-G asked for, the first given
     std::optional<SectionSwitch> switchTo_;  // where the user goes once the editor's run has ended
+    std::optional<Merged> merged_;
 };
 
 }  // namespace app

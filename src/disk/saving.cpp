@@ -183,13 +183,13 @@ fs::path SessionRescue::keep(const fs::path& name, const std::string& text, Host
     return path_;
 }
 
-SaveOutcome saveText(const OpenedFile& file, const std::string& text, HostIo& io, SessionRescue& rescue) {
+SaveOutcome saveText(const OpenedFile& file, const std::string& text, HostIo& io, SessionRescue& rescue,
+                     const FileIdentity& expected) {
     std::string reason = file.readOnly;
     const FileIdentity now = identityOf(file.target);
-    if (reason.empty() && now.exists && !now.sameAccess(file.identity))
+    if (reason.empty() && now.exists && !now.sameAccess(expected))
         reason = "its owner or permissions changed since it was opened";
-    if (reason.empty() && now.exists && !(now == file.identity))
-        reason = "another program changed it since it was opened";
+    if (reason.empty() && now.exists && !(now == expected)) reason = "another program changed it since it was opened";
     if (reason.empty()) {
         try {
             writeOver(file.target, file.name, text, io);

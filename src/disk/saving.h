@@ -24,8 +24,14 @@ struct SaveOutcome {
 // itself instead, once a complete copy is on the disk and the file's room for
 // it is secured; a write failing half-way puts the old bytes back. Any failure
 // keeps the text as rescueText does.
+// `expected` is the file as the caller last knew it: as read, unless it has
+// learnt of a change since.
 class SessionRescue;
-SaveOutcome saveText(const OpenedFile& file, const std::string& text, HostIo& io, SessionRescue& rescue);
+SaveOutcome saveText(const OpenedFile& file, const std::string& text, HostIo& io, SessionRescue& rescue,
+                     const FileIdentity& expected);
+inline SaveOutcome saveText(const OpenedFile& file, const std::string& text, HostIo& io, SessionRescue& rescue) {
+    return saveText(file, text, io, rescue, file.identity);
+}
 
 // The user's state directory for ched: $XDG_STATE_HOME/ched or
 // ~/.local/state/ched; empty when neither can be told.

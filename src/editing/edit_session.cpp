@@ -78,15 +78,15 @@ bool EditSession::fits(launch::UndoHistory& history) {
     return launch::replayFits([this]() -> pc::Pc& { return freshMachine(); }, tail_, history);
 }
 
-std::optional<std::string> EditSession::savedByF9Now(const launch::UndoHistory& history,
-                                                     const std::string& fileBytes) const {
+std::optional<origins::SavedText> EditSession::savedByF9Now(const launch::UndoHistory& history,
+                                                            const std::string& fileBytes) const {
     EditSession twin(staged_, driveFile_, tail_, mono_);
     twin.prepare = prepare;
     launch::UndoHistory keys = history;
     launch::ScriptedKeys f9({console::keys::f9});
     const launch::EditorRun run = twin.run(keys, f9);
     if (!run.result || !host::ResultStatus(run.result->status).filed()) return std::nullopt;
-    return twin.savedBytes(fileBytes, filedText(run));
+    return twin.savedText(fileBytes, filedText(run));
 }
 
 origins::Image EditSession::loadedImage(const staging::StagedText& staged, std::vector<std::uint8_t> tail) {
@@ -104,8 +104,8 @@ std::string EditSession::filedText(const launch::EditorRun& run) {
     return text;
 }
 
-std::string EditSession::savedBytes(const std::string& fileBytes, const std::string& filed) const {
-    return origins::savedBytes(fileBytes, staged_, shadow_, filed);
+origins::SavedText EditSession::savedText(const std::string& fileBytes, const std::string& filed) const {
+    return origins::savedText(fileBytes, staged_, shadow_, filed);
 }
 
 }  // namespace editing

@@ -14,6 +14,7 @@
 #include "editing/shadow_at_key_waits.h"
 #include "journal/journal_writer.h"
 #include "launch/session_keys.h"
+#include "origins/kept_lines.h"
 #include "origins/origin_shadow.h"
 #include "pc/pc.h"
 #include "staging/text_form.h"
@@ -48,7 +49,8 @@ public:
     // of its own, given the history's keys and then F9, its filed text rebuilt
     // on the file's bytes; nothing when the editor did not file. This
     // session's machine is never touched.
-    std::optional<std::string> savedByF9Now(const launch::UndoHistory& history, const std::string& fileBytes) const;
+    std::optional<origins::SavedText> savedByF9Now(const launch::UndoHistory& history,
+                                                   const std::string& fileBytes) const;
 
     // The image a session of this text shows at its first key wait, in the
     // window the tail gives (the staged text must outlive it).
@@ -57,7 +59,7 @@ public:
     // The text F9 filed, without its ^Z padding.
     static std::string filedText(const launch::EditorRun& run);
     // What that text saves as: the file rebuilt around the edits, or the text in the file's form.
-    std::string savedBytes(const std::string& fileBytes, const std::string& filed) const;
+    origins::SavedText savedText(const std::string& fileBytes, const std::string& filed) const;
 
 private:
     EditSession(const staging::StagedText& staged, std::optional<std::string> driveFile, std::vector<std::uint8_t> tail,

@@ -4,13 +4,12 @@
 
 #include "console/key_words.h"
 #include "disk/saving.h"
+#include "editing/merging_save.h"
 #include "editor/messages.h"
 
 namespace editing {
 
 namespace {
-
-constexpr char savedNote[] = "saved";
 
 // The same text line for line, wherever its bytes came from.
 bool sameText(const origins::Image& a, const origins::Image& b) {
@@ -52,29 +51,36 @@ void SaveWhileEditing::beforeKey(const editor::Session& s, editor::Cursor) {
     sectionChanged_ =
         s.modifiedFlag != 0 && (!savedImage_ || !sameText(parts_.edit.shadow().lastImage(), *savedImage_));
     parts_.status.changed = sectionChanged_ || othersChanged_;
-    if (parts_.status.changed && parts_.status.saved == savedNote) parts_.status.saved.clear();
+    if (parts_.status.changed && (parts_.status.saved == savedNote || parts_.status.saved == mergedNote))
+        parts_.status.saved.clear();
 }
 
 void SaveWhileEditing::save() {
-    const std::optional<std::string> bytes =
+    const std::optional<origins::SavedText> own =
         parts_.edit.savedByF9Now(parts_.history, parts_.file.original(parts_.section));
     const std::string name = parts_.opened.name.filename().string();
-    if (!bytes) {
+    if (!own) {
         parts_.terminal.beep();
         parts_.terminal.say("Not saved: the editor did not file the text");
         return;
     }
-    const std::string text = parts_.file.wholeWith(parts_.section, *bytes);
-    if (parts_.edit.journal) parts_.edit.journal->markSaving(text);  // as F9 does, before anything is written
-    const disk::SaveOutcome outcome = disk::saveText(parts_.opened, text, disk::systemIo(), parts_.rescue);
-    if (!outcome.saved) {
+    const FileSave save =
+        saveOverFile(parts_.opened, parts_.file.asSaved(), parts_.file.wholeWith(parts_.section, *own),
+                     parts_.edit.journal, parts_.rescue, disk::systemIo());
+    if (!save.outcome.saved) {
         parts_.terminal.beep();
-        parts_.status.saved = "not saved: text in " + outcome.keptIn.filename().string();
-        parts_.terminal.say("Not saved (" + outcome.reason + "); the text is in " + outcome.keptIn.string());
+        parts_.status.saved = "not saved: text in " + save.outcome.keptIn.filename().string();
+        parts_.terminal.say("Not saved (" + save.outcome.reason + "); the text is in " + save.outcome.keptIn.string());
         return;
     }
     parts_.opened.identity = disk::identityOf(parts_.opened.target);
-    parts_.file.markSaved(parts_.section, *bytes);
+    if (save.merge) {
+        const std::size_t line = parts_.status.editor ? static_cast<std::size_t>(parts_.status.editor->fileLine) : 1;
+        if (parts_.merged)
+            parts_.merged(*save.merge->merged, save.merge->mergedLineOf(std::max<std::size_t>(line, 1) - 1) + 1);
+        return;
+    }
+    parts_.file.markSaved(parts_.section, *own);
     savedImage_ = parts_.edit.shadow().lastImage();
     sectionChanged_ = othersChanged_ = false;
     parts_.status.changed = false;

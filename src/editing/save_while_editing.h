@@ -1,6 +1,7 @@
 #pragma once
 // Ctrl-S: the text filed as F9 would file it and saved through the same safe
-// save, while the editor goes on where it was. The editor is deterministic, so
+// save (merged with changes made outside, as F9 merges), while the editor
+// goes on where it was. The editor is deterministic, so
 // a second run in a machine of its own, given the session's keys and then F9,
 // files exactly what F9 would file now; the live run is never touched, and its
 // cursor, modes, block and undo history stay as they are. In a file edited by
@@ -30,8 +31,14 @@ public:
         terminal::HostStatus& status;
         terminal::Terminal& terminal;
         disk::SessionRescue& rescue;  // where the text goes when the file may not take it
-        std::function<void()> saved;  // told after the text went cli::into the file
+        std::function<void()> saved;  // told after the text went into the file
+        // Told, instead, after the text went into the file merged with changes
+        // made outside: the merged text, and the line (1-based) of it the cursor's line is.
+        std::function<void(std::string, std::size_t)> merged;
     };
+    // The title's note after a save, and after one merged with changes made outside.
+    static constexpr char savedNote[] = "saved", mergedNote[] = "saved, merged with changes made outside";
+
     explicit SaveWhileEditing(Parts parts)
         : parts_(std::move(parts)), othersChanged_(parts_.file.othersChanged(parts_.section)) {}
 

@@ -8,7 +8,11 @@ SectionedFile::SectionedFile(const std::string& fileBytes, const staging::Staged
                              std::vector<SectionBounds> bounds)
     : fileBytes_(fileBytes), whole_(whole) {
     sections_.reserve(bounds.size());
-    for (const SectionBounds& b : bounds) sections_.push_back({b, linesOf(whole, b), {}, {}, {}, {}});
+    std::size_t fileLine = 0;
+    for (const SectionBounds& b : bounds) {
+        sections_.push_back({b, fileLine, linesOf(whole, b), {}, {}, {}, {}});
+        fileLine += sections_.back().lines;
+    }
 }
 
 const staging::StagedText& SectionedFile::staged(std::size_t section) {
@@ -23,40 +27,69 @@ std::string SectionedFile::original(std::size_t section) const {
 }
 
 std::string SectionedFile::bytesNow(std::size_t section) const {
-    return sections_[section].now ? *sections_[section].now : original(section);
+    return sections_[section].now ? sections_[section].now->bytes : original(section);
 }
 
-void SectionedFile::keep(std::size_t section, std::string bytes) {
+void SectionedFile::keep(std::size_t section, origins::SavedText text) {
     Section& s = sections_[section];
-    s.lines = lineCount(bytes);
-    if (bytes == original(section))
+    s.lines = lineCount(text.bytes);
+    if (text.bytes == original(section))
         s.now.reset();
     else
-        s.now = std::move(bytes);
+        s.now = std::move(text);
 }
 
 bool SectionedFile::keepAsFiled(std::size_t section, const EditSession& edit) {
     const launch::UndoHistory& history = sections_[section].history;
     if (history.keys().empty()) return true;  // nothing typed: the section holds what it held
-    const std::optional<std::string> bytes = edit.savedByF9Now(history, original(section));
-    if (bytes) keep(section, *bytes);
-    return bytes.has_value();
+    std::optional<origins::SavedText> text = edit.savedByF9Now(history, original(section));
+    if (text) keep(section, std::move(*text));
+    return text.has_value();
 }
 
-std::string SectionedFile::wholeWith(std::size_t section, const std::string& current) const {
-    std::string text;
-    for (std::size_t i = 0; i < sections_.size(); ++i) text += i == section ? current : bytesNow(i);
-    return text;
+// Each section's text, its kept lines counted in the whole file's lines:
+// text(i) gives the section's text, or nothing for its bytes as read.
+template <class SectionText>
+origins::SavedText SectionedFile::whole(SectionText text) const {
+    origins::SavedText all;
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < sections_.size(); ++i) {
+        const Section& s = sections_[i];
+        if (const origins::SavedText* own = text(i)) {
+            all.bytes += own->bytes;
+            all.kept.append(own->kept, lines, s.fileLine);
+            lines += lineCount(own->bytes);
+        } else {
+            const std::size_t read = linesOf(whole_, s.bounds);
+            all.bytes += original(i);
+            all.kept.append(origins::KeptLines::all(read), lines, s.fileLine);
+            lines += read;
+        }
+    }
+    return all;
 }
 
-void SectionedFile::markSaved(std::size_t section, const std::string& current) {
-    keep(section, current);
+origins::SavedText SectionedFile::wholeWith(std::size_t section, const origins::SavedText& current) const {
+    return whole([&](std::size_t i) -> const origins::SavedText* {
+        return i == section ? &current : sections_[i].now ? &*sections_[i].now : nullptr;
+    });
+}
+
+origins::SavedText SectionedFile::asSaved() const {
+    return whole([&](std::size_t i) { return sections_[i].atSave ? &*sections_[i].atSave : nullptr; });
+}
+
+void SectionedFile::markSaved(std::size_t section, origins::SavedText current) {
+    keep(section, std::move(current));
     for (Section& s : sections_) s.atSave = s.now;
 }
 
 bool SectionedFile::othersChanged(std::size_t section) const {
+    const auto bytesOf = [](const std::optional<origins::SavedText>& text) {
+        return text ? std::optional(std::string_view(text->bytes)) : std::nullopt;
+    };
     for (std::size_t i = 0; i < sections_.size(); ++i)
-        if (i != section && sections_[i].now != sections_[i].atSave) return true;
+        if (i != section && bytesOf(sections_[i].now) != bytesOf(sections_[i].atSave)) return true;
     return false;
 }
 

@@ -12,6 +12,7 @@
 #include "editing/edit_session.h"
 #include "editing/sections.h"
 #include "launch/undo_history.h"
+#include "origins/kept_lines.h"
 #include "staging/text_form.h"
 
 namespace editing {
@@ -31,15 +32,18 @@ public:
     // The bytes the section holds now.
     std::string bytesNow(std::size_t section) const;
 
-    // Keeps the bytes the section holds now.
-    void keep(std::size_t section, std::string bytes);
+    // Keeps the text the section holds now.
+    void keep(std::size_t section, origins::SavedText text);
     // Keeps what F9 would save of the section now, its history's keys given to
     // the edit that holds it; false when the editor did not file the text.
     bool keepAsFiled(std::size_t section, const EditSession& edit);
-    // The file's text: every section's bytes now, with `current` for the section given.
-    std::string wholeWith(std::size_t section, const std::string& current) const;
+    // The file's text: every section's now, with `current` for the section
+    // given, and which of its lines are the file's as read.
+    origins::SavedText wholeWith(std::size_t section, const origins::SavedText& current) const;
+    // The file's text as it was read or, once saved, as it was saved.
+    origins::SavedText asSaved() const;
     // The file's text was saved, the section given holding `current`.
-    void markSaved(std::size_t section, const std::string& current);
+    void markSaved(std::size_t section, origins::SavedText current);
     // True when a section other than the one given holds bytes other than at the latest save.
     bool othersChanged(std::size_t section) const;
 
@@ -59,11 +63,16 @@ public:
     std::string where(std::size_t section) const;
 
 private:
+    // The file's text, each section's given by `text`.
+    template <class SectionText>
+    origins::SavedText whole(SectionText text) const;
+
     struct Section {
         SectionBounds bounds;
-        std::size_t lines;                  // file lines it holds now
-        std::optional<std::string> now;     // its bytes, once they differ from the file's
-        std::optional<std::string> atSave;  // its bytes at the latest save, when they differ from the file's
+        std::size_t fileLine;                      // its first line's in the file as read, 0-based
+        std::size_t lines;                         // file lines it holds now
+        std::optional<origins::SavedText> now;     // its text, once it differs from the file's
+        std::optional<origins::SavedText> atSave;  // its text at the latest save, when it differs from the file's
         std::optional<staging::StagedText> staged;
         launch::UndoHistory history;
     };

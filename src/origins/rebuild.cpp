@@ -30,6 +30,9 @@ public:
     Rebuilder(const std::string& file, const staging::StagedText& staged, const Image& loaded,
               const std::vector<staging::PastedPiece>& pasted, const std::vector<std::uint32_t>& pushedOut);
     std::string run(const Image& image);
+    // The lines of the text run wrote that are the file's lines, whole: one
+    // run of the file's bytes wrote each.
+    KeptLines keptLines() const;
 
 private:
     std::int32_t pieceCount() const { return static_cast<std::int32_t>(staged_.pieceCount()); }
@@ -82,6 +85,10 @@ private:
     std::int32_t prevPasted_ = -1;                     // the pasted piece just written, or -1
     std::vector<int> visibleBefore_, lineEndsBefore_;  // counts over pieces [0, p)
     std::string out_;
+    struct FileBytes {
+        std::size_t out, file, length;  // out_[out, out + length) holds file_[file, file + length)
+    };
+    std::vector<FileBytes> fileBytes_;
     std::vector<bool> written_;    // per piece
     std::vector<bool> pushedOut_;  // per piece: a blank of the file a shift pushed off a record's end
     std::vector<int> tabStops_;    // the columns the file's leading tabs reached at the load, in order
@@ -161,6 +168,12 @@ void Rebuilder::write(std::string_view bytes) {
 void Rebuilder::emitPiece(std::int32_t p) {
     const staging::Piece& piece = staged_.piece(p);
     write(std::string_view(file_).substr(piece.begin, piece.length));
+    const std::size_t at = out_.size() - piece.length;
+    if (!fileBytes_.empty() && fileBytes_.back().out + fileBytes_.back().length == at &&
+        fileBytes_.back().file + fileBytes_.back().length == piece.begin)
+        fileBytes_.back().length += piece.length;
+    else
+        fileBytes_.push_back({at, piece.begin, piece.length});
     lastWritten_ = std::max(lastWritten_, p);
     written_[static_cast<std::size_t>(p)] = true;
 }
@@ -449,6 +462,23 @@ std::string Rebuilder::run(const Image& image) {
     return out_;
 }
 
+KeptLines Rebuilder::keptLines() const {
+    const std::vector<std::size_t> lines = lineStarts(out_), fileLines = lineStarts(file_);
+    KeptLines kept;
+    auto bytes = fileBytes_.begin();
+    for (std::size_t line = 0; line + 1 < lines.size(); ++line) {
+        const std::size_t begin = lines[line], end = lines[line + 1];
+        while (bytes != fileBytes_.end() && bytes->out + bytes->length <= begin) ++bytes;
+        if (bytes == fileBytes_.end()) break;
+        if (bytes->out > begin || bytes->out + bytes->length < end) continue;
+        const std::size_t from = bytes->file + (begin - bytes->out);
+        const auto fileLine = std::lower_bound(fileLines.begin(), fileLines.end(), from);
+        if (fileLine + 1 < fileLines.end() && *fileLine == from && fileLine[1] - from == end - begin)
+            kept.add(line, static_cast<std::size_t>(fileLine - fileLines.begin()));
+    }
+    return kept;
+}
+
 }  // namespace
 
 std::string filedForm(const Image& image) {
@@ -457,24 +487,26 @@ std::string filedForm(const Image& image) {
     return filed;
 }
 
-std::optional<std::string> rebuildFile(const std::string& fileBytes, const staging::StagedText& staged,
-                                       const Image& loaded, const Image& last, const std::string& filed,
-                                       const std::vector<staging::PastedPiece>& pasted,
-                                       const std::vector<std::uint32_t>& pushedOut) {
+std::optional<SavedText> rebuildFile(const std::string& fileBytes, const staging::StagedText& staged,
+                                     const Image& loaded, const Image& last, const std::string& filed,
+                                     const std::vector<staging::PastedPiece>& pasted,
+                                     const std::vector<std::uint32_t>& pushedOut) {
     if (filedForm(last) != filed) return std::nullopt;
     // Nothing edited: the file as it was, also where the editor's load changed
     // what it shows (a page mark cut by a narrow window).
-    if (last == loaded) return fileBytes;
-    return Rebuilder(fileBytes, staged, loaded, pasted, pushedOut).run(last);
+    if (last == loaded) return SavedText{fileBytes, KeptLines::all(lineStarts(fileBytes).size() - 1)};
+    Rebuilder rebuilder(fileBytes, staged, loaded, pasted, pushedOut);
+    std::string bytes = rebuilder.run(last);
+    return SavedText{std::move(bytes), rebuilder.keptLines()};
 }
 
-std::string savedBytes(const std::string& fileBytes, const staging::StagedText& staged, const OriginShadow& shadow,
-                       const std::string& filed) {
-    std::optional<std::string> rebuilt;
+SavedText savedText(const std::string& fileBytes, const staging::StagedText& staged, const OriginShadow& shadow,
+                    const std::string& filed) {
+    std::optional<SavedText> rebuilt;
     if (shadow.followed())
         rebuilt = rebuildFile(fileBytes, staged, shadow.loadedImage(), shadow.lastImage(), filed, shadow.pastedPieces(),
                               shadow.pushedOutPieces());
-    return rebuilt ? *rebuilt : staging::fileForm(filed, staged);
+    return rebuilt ? std::move(*rebuilt) : SavedText{staging::fileForm(filed, staged), {}};
 }
 
 }  // namespace origins

@@ -4,10 +4,12 @@
 // file gives back exactly those file bytes (tabs, blanks, characters, the
 // line's own line end, form feeds, ^Z); records that came from one long line
 // join again while they stay together; typed bytes are written in the file's
-// form, and an edited or new line ends with the file's line end.
+// form, and an edited or new line ends with the file's line end. It knows
+// which of its lines are the file's, whole.
 #include <optional>
 #include <string>
 
+#include "origins/kept_lines.h"
 #include "origins/origin_shadow.h"
 #include "staging/text_form.h"
 
@@ -17,15 +19,15 @@ namespace origins {
 // without padding). pasted: the pieces the image's pasted bytes stand for;
 // pushedOut: the file's blanks a shift pushed off a record's end, which stay
 // in their line.
-std::optional<std::string> rebuildFile(const std::string& fileBytes, const staging::StagedText& staged,
-                                       const Image& loaded, const Image& last, const std::string& filed,
-                                       const std::vector<staging::PastedPiece>& pasted = {},
-                                       const std::vector<std::uint32_t>& pushedOut = {});
+std::optional<SavedText> rebuildFile(const std::string& fileBytes, const staging::StagedText& staged,
+                                     const Image& loaded, const Image& last, const std::string& filed,
+                                     const std::vector<staging::PastedPiece>& pasted = {},
+                                     const std::vector<std::uint32_t>& pushedOut = {});
 
 // The file's new bytes: rebuilt where the shadow followed the text, else the
-// filed text in the file's form.
-std::string savedBytes(const std::string& fileBytes, const staging::StagedText& staged, const OriginShadow& shadow,
-                       const std::string& filed);
+// filed text in the file's form, none of its lines known for the file's.
+SavedText savedText(const std::string& fileBytes, const staging::StagedText& staged, const OriginShadow& shadow,
+                    const std::string& filed);
 
 // What the editor files for an image: each record as text::filedRecord files it.
 std::string filedForm(const Image& image);

@@ -84,4 +84,26 @@ std::optional<std::string> missingUntouchedLine(const std::string& rebuilt, cons
     return std::nullopt;
 }
 
+std::optional<std::string> keptLinesAmiss(const std::string& fileBytes, const origins::SavedText& saved,
+                                          std::size_t untouched) {
+    const std::vector<std::size_t> lines = origins::lineStarts(saved.bytes), fileLines = origins::lineStarts(fileBytes);
+    const auto lineOf = [](const std::string& text, const std::vector<std::size_t>& starts, std::size_t i) {
+        return text.substr(starts[i], starts[i + 1] - starts[i]);
+    };
+    std::size_t kept = 0;
+    for (const origins::KeptLines::Run& run : saved.kept.runs())
+        for (std::size_t i = 0; i < run.count; ++i, ++kept) {
+            const std::size_t line = run.line + i, fileLine = run.fileLine + i;
+            if (line + 1 >= lines.size() || fileLine + 1 >= fileLines.size())
+                return "line " + std::to_string(line) + " counted as file line " + std::to_string(fileLine) +
+                       ", past an end";
+            if (lineOf(saved.bytes, lines, line) != lineOf(fileBytes, fileLines, fileLine))
+                return "line " + std::to_string(line) + " is not file line " + std::to_string(fileLine);
+        }
+    if (kept < untouched)
+        return std::to_string(kept) + " lines counted as the file's, fewer than the " + std::to_string(untouched) +
+               " untouched";
+    return std::nullopt;
+}
+
 }  // namespace saved_checks

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "origins/kept_lines.h"
 #include "origins/origin_shadow.h"
 #include "staging/text_form.h"
 
@@ -22,5 +23,12 @@ int lineEndsIn(const std::string& text);
 
 // The first untouched line the rebuilt file does not hold in order, if any.
 std::optional<std::string> missingUntouchedLine(const std::string& rebuilt, const std::vector<std::string>& lines);
+
+// What is amiss with the lines a saved text counts as the file's, which a
+// merge takes for lines the user left alone: each must be its line of the
+// file byte for byte (a copied line may be counted twice), and there must be
+// at least as many as the untouched lines. Nothing when all is well.
+std::optional<std::string> keptLinesAmiss(const std::string& fileBytes, const origins::SavedText& saved,
+                                          std::size_t untouched);
 
 }  // namespace saved_checks

@@ -1,0 +1,69 @@
+#include "editing/merging_save.h"
+
+#include <algorithm>
+
+namespace editing {
+
+namespace {
+
+struct Outside {
+    disk::FileIdentity identity;
+    std::string bytes;
+};
+
+// The file as another program left it, when it changed since it was read or
+// saved and may be merged with: still writable by the user as it was, and
+// read whole while it stood still.
+std::optional<Outside> changedOutside(const disk::OpenedFile& opened, disk::HostIo& io) {
+    if (!opened.readOnly.empty() || !opened.identity.exists) return std::nullopt;
+    const disk::FileIdentity now = disk::identityOf(opened.target);
+    if (!now.exists || now == opened.identity || !now.sameAccess(opened.identity)) return std::nullopt;
+    try {
+        std::string bytes = disk::readFile(io, opened.target);
+        if (disk::identityOf(opened.target) == now) return Outside{now, std::move(bytes)};
+    } catch (const disk::HostFileError&) {}
+    return std::nullopt;  // the save refuses it as changed
+}
+
+std::string conflictReason(const merging::LineMerge& merge) {
+    constexpr std::size_t named = 5;
+    std::string reason = "another program changed it where you did too: " + std::to_string(merge.conflicts) +
+                         (merge.conflicts == 1 ? " conflicting change" : " conflicting changes");
+    const std::vector<std::size_t>& lines = merge.conflictLines;
+    if (lines.empty()) return reason;
+    reason += lines.size() == 1 ? ", at line " : ", at lines ";
+    for (std::size_t i = 0; i < std::min(lines.size(), named); ++i)
+        reason += (i ? ", " : "") + std::to_string(lines[i]);
+    if (lines.size() > named) reason += ", ...";
+    return reason + " of your text";
+}
+
+}  // namespace
+
+FileSave saveOverFile(const disk::OpenedFile& opened, const origins::SavedText& base, const origins::SavedText& ours,
+                      journal::JournalWriter* journal, disk::SessionRescue& rescue, disk::HostIo& io) {
+    const auto save = [&](const std::string& text, const disk::FileIdentity& expected) {
+        if (journal) journal->markSaving(text);
+        return disk::saveText(opened, text, io, rescue, expected);
+    };
+    const std::optional<Outside> outside = changedOutside(opened, io);
+    if (!outside) return {save(ours.bytes, opened.identity), {}};
+    if (outside->bytes == base.bytes) return {save(ours.bytes, outside->identity), {}};
+    merging::LineMerge merge;
+    try {
+        merge = merging::mergeLines(base, ours, outside->bytes);
+    } catch (const merging::MergeUnavailable& e) {
+        FileSave refused{save(ours.bytes, opened.identity), {}};
+        refused.outcome.reason += std::string(" (") + e.what() + ")";
+        return refused;
+    }
+    if (!merge.merged) {
+        if (journal) journal->markSaving(ours.bytes);
+        return {{false, rescue.keep(opened.name, ours.bytes, io), conflictReason(merge)}, {}};
+    }
+    FileSave merged{save(*merge.merged, outside->identity), {}};
+    if (merged.outcome.saved) merged.merge = std::move(merge);
+    return merged;
+}
+
+}  // namespace editing
