@@ -140,6 +140,7 @@ TEST(ChedFile, PlusLineIsTakenBeforeOrAfterTheFile) {
     }
 }
 
+// A change made outside next to the user's is never merged over.
 TEST(ChedFile, AnOutsideChangeIsNeverOverwritten) {
     test::TempDir dir;
     const fs::path file = dir.write("f.txt", "old\n");
@@ -151,7 +152,8 @@ TEST(ChedFile, AnOutsideChangeIsNeverOverwritten) {
     ched.type(keys::f9);
     const test::PtyOutcome outcome = ched.finish();
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_NE(outcome.errors.find("another program changed it"), std::string::npos) << outcome.errors;
+    EXPECT_NE(outcome.errors.find("changed outside on a line you changed: line 1"), std::string::npos)
+        << outcome.errors;
     EXPECT_EQ(dir.read("f.txt"), "old\ntheirs\n");
     EXPECT_EQ(dir.read("f.txt.save"), "old x\n");
 }

@@ -118,13 +118,13 @@ TEST(MergeOnSave, TheUsersEditsLandOnTheFileAsChangedOutside) {
          {{appendAt(10, 'X'), theirs(10)}},
          withLine(small, 10, "theirs 10"),
          withAppended(small, {{10, 'X'}}),
-         "1 conflicting change, at line 10"},
+         "changed outside on a line you changed: line 10"},
         {"neighbouring lines",
          20,
          {{appendAt(9, 'X') + appendAt(15, 'Y'), theirs(10)}},
          withLine(small, 10, "theirs 10"),
          withAppended(small, {{9, 'X'}, {15, 'Y'}}),
-         "1 conflicting change, at line 9"},
+         "on a line you changed: line 9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -236,7 +236,7 @@ TEST(Journal, ARecoveredSessionTakesTheJournalsOptionsAndText) {
     journal::JournalHeader saved = header;
     saved.settings = editing::sessionSettings(recorded, true);
     cli::EditOptions now;
-    disk::OpenedFile opened{"f.txt", "/tmp/f.txt", {}, "", "newer text\n"};
+    disk::OpenedFile opened{"f.txt", "/tmp/f.txt", {}, "", "newer text\n", "/tmp/f.txt"};
     bool utf8 = false;
     editing::takeUpJournal(saved, now, opened, utf8);
     EXPECT_EQ(editing::sessionSettings(now, utf8), saved.settings);
@@ -262,7 +262,7 @@ TEST(Journal, AnOptionTheJournalHoldsIsCheckedAsGivenOnTheCommandLine) {
         journal::JournalHeader saved = header;
         saved.settings = c.settings;
         cli::EditOptions options;
-        disk::OpenedFile opened{"f.txt", "/tmp/f.txt", {}, "", "newer text\n"};
+        disk::OpenedFile opened{"f.txt", "/tmp/f.txt", {}, "", "newer text\n", "/tmp/f.txt"};
         bool utf8 = false;
         try {
             editing::takeUpJournal(saved, options, opened, utf8);
@@ -370,8 +370,6 @@ TEST(Recovery, AKillJustAfterTheKeysLosesNone) {
     EXPECT_EQ(dir.read("f.txt"), expected);
 }
 
-// The journal is found by the name given, whatever the name points to now;
-// the recovered text then goes to the rescue, as for any outside change.
 // Keys typed after a Ctrl-S that could not save (the text went to the rescue,
 // which holds what the journal's mark names) are offered after a kill.
 TEST(Recovery, KeysTypedAfterACtrlSThatKeptTheTextElsewhereAreOffered) {
@@ -397,18 +395,20 @@ TEST(Recovery, KeysTypedAfterACtrlSThatKeptTheTextElsewhereAreOffered) {
     again.finish();
 }
 
+// The journal is found by the name given, whatever the name points to now;
+// the recovered text then goes to the rescue, never merged into another file.
 TEST(Recovery, AJournalIsFoundByTheNameGivenWhereverItPointsNow) {
     const std::string expected = test::savedAfterTyping("old\nline\n", typed);
     test::TempDir dir, state;
     const fs::path file = dir.write("f.txt", "old\nline\n");
-    const fs::path other = dir.write("other.txt", "other\n");
+    const fs::path other = dir.write("other.txt", "old\nline\nother\n");  // what a merge would take
     typeAndDie(file, state.path());
     fs::remove(file);
     fs::create_symlink(other, file);
     const test::PtyOutcome outcome = recoverAndSave(file, state.path());
     EXPECT_EQ(outcome.exitCode, 1) << outcome.errors;
     EXPECT_EQ(dir.read("f.txt.save"), expected);
-    EXPECT_EQ(dir.read("other.txt"), "other\n");
+    EXPECT_EQ(dir.read("other.txt"), "old\nline\nother\n");
     EXPECT_TRUE(fs::is_empty(state.path() / "ched"));
 }
 

@@ -54,7 +54,8 @@ std::string readOnlyReason(const fs::path& file) {
 }  // namespace
 
 OpenedFile openForEditing(const fs::path& name, HostIo& io) {
-    OpenedFile opened{name, realTarget(name), {}, {}, {}};
+    OpenedFile opened{name, realTarget(name), {}, {}, {}, {}};
+    opened.readFrom = opened.target;
     const fs::path dir = opened.target.parent_path();
     const std::string shown = name.string();
     std::error_code ec;

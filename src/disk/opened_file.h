@@ -34,6 +34,10 @@ struct OpenedFile {
     FileIdentity identity;         // the target when it was read
     std::string readOnly;          // why the text may not be saved over it; empty when it may
     std::string bytes;             // its contents
+    // The file the bytes were read from: the target, but for a recovered
+    // session's copy of a file the name pointed to then. Only that file's
+    // later changes are merged with the user's.
+    std::filesystem::path readFrom;
 };
 
 // Reads the file for editing, or refuses with a HostFileError: a name that is

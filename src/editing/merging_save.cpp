@@ -12,10 +12,10 @@ struct Outside {
 };
 
 // The file as another program left it, when it changed since it was read or
-// saved and may be merged with: still writable by the user as it was, and
-// read whole while it stood still.
+// saved and may be merged with: the file the text was read from, still
+// writable by the user as it was, and read whole while it stood still.
 std::optional<Outside> changedOutside(const disk::OpenedFile& opened, disk::HostIo& io) {
-    if (!opened.readOnly.empty() || !opened.identity.exists) return std::nullopt;
+    if (!opened.readOnly.empty() || !opened.identity.exists || opened.readFrom != opened.target) return std::nullopt;
     const disk::FileIdentity now = disk::identityOf(opened.target);
     if (!now.exists || now == opened.identity || !now.sameAccess(opened.identity)) return std::nullopt;
     try {
@@ -25,17 +25,17 @@ std::optional<Outside> changedOutside(const disk::OpenedFile& opened, disk::Host
     return std::nullopt;  // the save refuses it as changed
 }
 
+// Short enough for the message row, where Ctrl-S says it.
 std::string conflictReason(const merging::LineMerge& merge) {
-    constexpr std::size_t named = 5;
-    std::string reason = "another program changed it where you did too: " + std::to_string(merge.conflicts) +
-                         (merge.conflicts == 1 ? " conflicting change" : " conflicting changes");
+    constexpr std::size_t named = 3;
     const std::vector<std::size_t>& lines = merge.conflictLines;
-    if (lines.empty()) return reason;
-    reason += lines.size() == 1 ? ", at line " : ", at lines ";
+    if (merge.conflicts == 1 && lines.size() == 1)
+        return "changed outside on a line you changed: line " + std::to_string(lines.front());
+    std::string reason = "changed outside on lines you changed";
+    if (merge.conflicts > 1) reason += ": " + std::to_string(merge.conflicts) + " conflicts";
     for (std::size_t i = 0; i < std::min(lines.size(), named); ++i)
-        reason += (i ? ", " : "") + std::to_string(lines[i]);
-    if (lines.size() > named) reason += ", ...";
-    return reason + " of your text";
+        reason += (i ? ", " : merge.conflicts > 1 ? ", at lines " : ": lines ") + std::to_string(lines[i]);
+    return reason + (lines.size() > named ? ", ..." : "");
 }
 
 }  // namespace

@@ -152,6 +152,7 @@ void takeUpJournal(const journal::JournalHeader& header, cli::EditOptions& o, di
     o = recorded;
     opened.bytes = header.original;
     opened.identity = header.identity;
+    opened.readFrom = header.target;
 }
 
 fs::path keepAside(const fs::path& journal) {

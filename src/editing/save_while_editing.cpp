@@ -70,7 +70,8 @@ void SaveWhileEditing::save() {
     if (!save.outcome.saved) {
         parts_.terminal.beep();
         parts_.status.saved = "not saved: text in " + save.outcome.keptIn.filename().string();
-        parts_.terminal.say("Not saved (" + save.outcome.reason + "); the text is in " + save.outcome.keptIn.string());
+        parts_.terminal.say("Not saved: " + save.outcome.reason + "; text in " +
+                            save.outcome.keptIn.filename().string());
         return;
     }
     parts_.opened.identity = disk::identityOf(parts_.opened.target);
