@@ -143,7 +143,7 @@ void checkRebuild(const std::string& text, const staging::StagedText& staged, co
     const auto untouched = saved_checks::untouchedLines(text, staged, shadow.loadedImage(), shadow.lastImage());
     if (saved_checks::missingUntouchedLine(rebuilt, untouched))
         fuzz::fail("a line the keys never touched did not come back whole");
-    if (const std::optional<std::string> amiss = saved_checks::keptLinesAmiss(text, *saved, untouched.size()))
+    if (const std::optional<std::string> amiss = saved_checks::keptLinesAmiss(text, *saved, untouched))
         fuzz::fail("the lines counted as the file's: " + *amiss);
     if (countLineEnds && saved_checks::lineEndsIn(rebuilt) != saved_checks::lineEndsIn(text) + shadow.lineEndsMade())
         fuzz::fail("line ends saved other than the text's and those the keys made");

@@ -84,8 +84,26 @@ std::optional<std::string> missingUntouchedLine(const std::string& rebuilt, cons
     return std::nullopt;
 }
 
+namespace {
+
+// How many of the untouched lines, found in order, are lines of the text
+// whole: from a line's start to its end (a last line without an end, to the text's).
+std::size_t standingAlone(const std::string& text, const std::vector<std::string>& lines) {
+    const auto isEnd = [](char c) { return c == '\n' || c == '\r'; };
+    std::size_t alone = 0, from = 0;
+    for (const std::string& line : lines) {
+        const std::size_t at = text.find(line, from);
+        if (at == std::string::npos) break;
+        from = at + line.size();
+        alone += (at == 0 || isEnd(text[at - 1])) && ((!line.empty() && isEnd(line.back())) || from == text.size());
+    }
+    return alone;
+}
+
+}  // namespace
+
 std::optional<std::string> keptLinesAmiss(const std::string& fileBytes, const origins::SavedText& saved,
-                                          std::size_t untouched) {
+                                          const std::vector<std::string>& untouched) {
     const std::vector<std::size_t> lines = origins::lineStarts(saved.bytes), fileLines = origins::lineStarts(fileBytes);
     const auto lineOf = [](const std::string& text, const std::vector<std::size_t>& starts, std::size_t i) {
         return text.substr(starts[i], starts[i + 1] - starts[i]);
@@ -100,8 +118,8 @@ std::optional<std::string> keptLinesAmiss(const std::string& fileBytes, const or
             if (lineOf(saved.bytes, lines, line) != lineOf(fileBytes, fileLines, fileLine))
                 return "line " + std::to_string(line) + " is not file line " + std::to_string(fileLine);
         }
-    if (kept < untouched)
-        return std::to_string(kept) + " lines counted as the file's, fewer than the " + std::to_string(untouched) +
+    if (const std::size_t alone = standingAlone(saved.bytes, untouched); kept < alone)
+        return std::to_string(kept) + " lines counted as the file's, fewer than the " + std::to_string(alone) +
                " untouched";
     return std::nullopt;
 }

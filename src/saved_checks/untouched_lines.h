@@ -27,8 +27,10 @@ std::optional<std::string> missingUntouchedLine(const std::string& rebuilt, cons
 // What is amiss with the lines a saved text counts as the file's, which a
 // merge takes for lines the user left alone: each must be its line of the
 // file byte for byte (a copied line may be counted twice), and there must be
-// at least as many as the untouched lines. Nothing when all is well.
+// at least as many as the untouched lines that stand as lines of their own in
+// it (not after a page mark put before them, nor given a line end the file's
+// last line had not). Nothing when all is well.
 std::optional<std::string> keptLinesAmiss(const std::string& fileBytes, const origins::SavedText& saved,
-                                          std::size_t untouched);
+                                          const std::vector<std::string>& untouched);
 
 }  // namespace saved_checks
