@@ -43,6 +43,11 @@ TEST(LineMerge, ChangesApartMergeAndChangesThatMeetConflict) {
          {}},
         {"the same line", text("a\nb\nC\nd\ne\n", {0, 1, -1, 3, 4}), "a\nb\nc!\nd\ne\n", std::nullopt, {3}},
         {"neighbouring lines", text("a\nB\nc\nd\ne\n", {0, -1, 2, 3, 4}), "a\nb\nC\nd\ne\n", std::nullopt, {2}},
+        {"the same change on both sides",
+         text("a\nb\nC\nd\ne\n", {0, 1, -1, 3, 4}),
+         "a\nb\nC\nd\ne\n",
+         "a\nb\nC\nd\ne\n",
+         {}},
         {"two places", text("A\nb\nc\nd\nE\n", {-1, 1, 2, 3, -1}), "a!\nb\nc\nd\ne!\n", std::nullopt, {1, 5}},
     };
     for (const Case& c : cases) {

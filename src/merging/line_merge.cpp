@@ -20,8 +20,8 @@ bool endsLine(std::string_view line) { return !line.empty() && (line.back() == '
 
 // Each line of the three texts as one short token line that libgit2 compares:
 // f12 for the file's line 12 as read, c7 for the seventh distinct text of a
-// line no side knows for the file's, t3 for the third line of the file as it
-// is now that is new there. The tokens know their lines' bytes again.
+// line not known for the file's (so that the same change made on both sides
+// is one change). The tokens know their lines' bytes again.
 class Tokens {
 public:
     std::string fileLine(std::size_t line, std::string_view bytes) { return named("f" + std::to_string(line), bytes); }
@@ -29,7 +29,6 @@ public:
         const auto [at, added] = contents_.try_emplace(bytes, contents_.size());
         return named("c" + std::to_string(at->second), bytes);
     }
-    std::string theirs(std::size_t line, std::string_view bytes) { return named("t" + std::to_string(line), bytes); }
     std::string_view bytesOf(const std::string& token) const { return bytes_.at(token); }
 
 private:
@@ -61,7 +60,7 @@ std::vector<std::string> knownTokens(const std::vector<std::string_view>& lines,
 }
 
 // The file as it is now: a line the diff with the base leaves as it was is
-// the base's line; any other is new.
+// the base's line; any other is told by its bytes.
 std::vector<std::string> theirTokens(const std::vector<std::string_view>& baseLines,
                                      const std::vector<std::string>& baseTokens,
                                      const std::vector<std::string_view>& lines, Tokens& tokens) {
@@ -75,7 +74,7 @@ std::vector<std::string> theirTokens(const std::vector<std::string_view>& baseLi
     };
     for (const Hunk& h : lineDiff(joined(before), joined(after))) {
         same(h.newBegin);
-        for (std::size_t j = h.newBegin; j < h.newBegin + h.newCount; ++j) out.push_back(tokens.theirs(j, lines[j]));
+        for (std::size_t j = h.newBegin; j < h.newBegin + h.newCount; ++j) out.push_back(after[j]);
         base = h.oldBegin + h.oldCount;
     }
     same(lines.size());

@@ -4,9 +4,10 @@
 // user's side is known, not guessed: a line of the file the user left alone
 // is that line wherever it went, and any other line is new; a line typed
 // before the last save and left alone since is told by its bytes. The other
-// program's side is a line diff of the file. The merge itself is libgit2's
-// (see git_library.h): a change of one side that meets or touches a change of
-// the other is a conflict, and then nothing is merged.
+// program's side is a line diff of the file, its new lines told by their
+// bytes. The merge itself is libgit2's (see git_library.h): a change of one
+// side that meets or touches a different change of the other is a conflict,
+// and then nothing is merged; the same change made on both sides is one.
 #include <cstddef>
 #include <optional>
 #include <string>
