@@ -48,6 +48,9 @@ std::optional<TerminalAbilities> TerminalAbilities::ofTerminal() {
     a.lineDrawingOn = capability("smacs");
     a.lineDrawingOff = capability("rmacs");
     a.lineDrawingMap = capability("acsc");
+    // Everything is copied: the description goes, so that a session that
+    // takes a terminal again loads it afresh instead of leaking the last.
+    del_curterm(cur_term);
     return a;
 }
 
