@@ -87,15 +87,17 @@ std::optional<std::string> missingUntouchedLine(const std::string& rebuilt, cons
 namespace {
 
 // How many of the untouched lines, found in order, are lines of the text
-// whole: from a line's start to its end (a last line without an end, to the text's).
+// whole: from a line's start to its end (a last line without an end, to the
+// text's). An empty line is left out: any line end the keys made reads as one.
 std::size_t standingAlone(const std::string& text, const std::vector<std::string>& lines) {
     const auto isEnd = [](char c) { return c == '\n' || c == '\r'; };
     std::size_t alone = 0, from = 0;
     for (const std::string& line : lines) {
+        if (std::all_of(line.begin(), line.end(), isEnd)) continue;
         const std::size_t at = text.find(line, from);
         if (at == std::string::npos) break;
         from = at + line.size();
-        alone += (at == 0 || isEnd(text[at - 1])) && ((!line.empty() && isEnd(line.back())) || from == text.size());
+        alone += (at == 0 || isEnd(text[at - 1])) && (isEnd(line.back()) || from == text.size());
     }
     return alone;
 }

@@ -29,7 +29,7 @@ std::optional<std::string> missingUntouchedLine(const std::string& rebuilt, cons
 // file byte for byte (a copied line may be counted twice), and there must be
 // at least as many as the untouched lines that stand as lines of their own in
 // it (not after a page mark put before them, nor given a line end the file's
-// last line had not). Nothing when all is well.
+// last line had not; empty ones left out). Nothing when all is well.
 std::optional<std::string> keptLinesAmiss(const std::string& fileBytes, const origins::SavedText& saved,
                                           const std::vector<std::string>& untouched);
 
