@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Prints one table of ched's figures beside nano's, from what tools/bench.sh
 measured in this run: the terminal benchmark's medians (--terminal), the
-instruction counts (--instructions, when valgrind ran) and the editor's own
-benchmarks (--google, Google Benchmark's JSON). A figure nobody measured is
+instruction counts (--instructions, when valgrind ran), the editor's own
+benchmarks (--google, Google Benchmark's JSON) and the heavy work beside nano
+(--session, bench/session_bench.py). A figure nobody measured is
 left as "-".
 
-    python3 bench/summary.py --terminal T.json [--instructions I.json] [--google G.json]
+    python3 bench/summary.py --terminal T.json [--instructions I.json] [--google G.json] [--session S.json]
 """
 import argparse, json, os
 
@@ -55,6 +56,21 @@ def google_rows(g):
     return [(figure, lambda e, n=n: times.get(n) if e == "ched" else None) for figure, n in wanted]
 
 
+def session_rows(s):
+    """The heavy work of bench/session_bench.py, by its tables' titles."""
+    rows = []
+    for size in ("1 MB", "10 MB"):
+        for metric in ("peak memory shown, KiB", "peak memory after an edit, KiB", "peak memory after a save, KiB",
+                       "first edit, CPU ms", "save, CPU ms", "save and quit, CPU ms"):
+            rows.append(("%s, %s" % (metric, size), "big file, " + size, metric))
+    for metric in ("save after 1,000 keys, CPU ms", "save after 50,000 keys, CPU ms",
+                   "undo after 50,000 keys, CPU ms", "memory per typed key, bytes"):
+        rows.append((metric + ", 50 KB", "long session, 50 KB", metric))
+    rows.append(("CPU per key 200 ms apart, all threads, us", "paced keys, 50 KB",
+                 "CPU per key 200 ms apart, all threads, us"))
+    return [(figure, lambda e, tb=tb, m=m: s.get(tb, {}).get(e, {}).get(m)) for figure, tb, m in rows]
+
+
 def shown(value):
     if value is None:
         return "-"
@@ -66,14 +82,16 @@ def main():
     parser.add_argument("--terminal")
     parser.add_argument("--instructions")
     parser.add_argument("--google")
+    parser.add_argument("--session")
     args = parser.parse_args()
     rows = terminal_rows(load(args.terminal)) + instruction_rows(load(args.instructions)) + google_rows(load(args.google))
+    rows += session_rows(load(args.session))
     print("\n[ched beside nano]")
-    print("%-44s%14s%14s%10s" % ("figure", "ched", "nano", "ratio"))
+    print("%-52s%14s%14s%10s" % ("figure", "ched", "nano", "ratio"))
     for figure, value in rows:
         ched, nano = value("ched"), value("nano")
         ratio = "%.2f" % (ched / nano) if ched is not None and nano else "-"
-        print("%-44s%14s%14s%10s" % (figure, shown(ched), shown(nano), ratio))
+        print("%-52s%14s%14s%10s" % (figure, shown(ched), shown(nano), ratio))
 
 
 if __name__ == "__main__":

@@ -211,8 +211,9 @@ def changed(before, after):
 # --- the editors and the work ----------------------------------------------------------------------
 
 def ched_editor(ched):
-    return {"cmd": [ched, "--flow", "2", "{file}"], "quit": ["F4"], "quit_changed": ["F4", "y"], "to_text": ["Esc"],
-            "insert": ["Ins"]}
+    # ched starts on the text in insert mode, as the others do.
+    return {"cmd": [ched, "--flow", "2", "{file}"], "quit": ["F4"], "quit_changed": ["F4", "y"], "to_text": [],
+            "insert": []}
 
 
 def editors(ched):
@@ -408,10 +409,12 @@ def table_medians(table):
 
 
 def print_table(title, table, chosen):
+    metrics = list(table[chosen[0]][0])
+    width = max(24, max(len(m) for m in metrics) + 2)
     print("\n[%s]  median (lowest-highest)" % title)
-    print("%-24s" % "" + "".join("%26s" % e for e in chosen))
-    for metric in table[chosen[0]][0]:
-        print("%-24s" % metric + "".join("%26s" % cell([r[metric] for r in table[e]]) for e in chosen))
+    print("%-*s" % (width, "") + "".join("%28s" % e for e in chosen))
+    for metric in metrics:
+        print("%-*s" % (width, metric) + "".join("%28s" % cell([r[metric] for r in table[e]]) for e in chosen))
 
 
 def headless_runs(ched, text, work, runs):
