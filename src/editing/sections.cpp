@@ -17,7 +17,9 @@ struct LineSize {
 
 LineSize lineFrom(const staging::StagedText& whole, std::size_t piece, int lineWidth) {
     const std::size_t end = std::min(whole.lineEndFrom(piece) + 1, whole.pieceCount());
-    const std::size_t bytes = whole.firstByteOf(end) - whole.firstByteOf(piece);  // a line end's CR LF among them
+    // The line's start looked up first: lookups in the file's order find their run at once.
+    const std::size_t first = whole.firstByteOf(piece);
+    const std::size_t bytes = whole.firstByteOf(end) - first;  // a line end's CR LF among them
     const auto width = static_cast<std::size_t>(lineWidth);
     return {end, std::max<std::size_t>(1, (bytes + width - 1) / width), bytes};
 }

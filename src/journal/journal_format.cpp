@@ -17,9 +17,9 @@ constexpr char eventsChunk = 'k', savingChunk = 's';
 constexpr std::size_t magicLength = sizeof magic - 1;
 constexpr std::size_t eventBytes = 3;
 
-std::uint32_t crcOf(const std::string& bytes) {
+std::uint32_t crcOf(std::string_view bytes) {
     return static_cast<std::uint32_t>(
-        ::crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+        ::crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<z_size_t>(bytes.size())));
 }
 
 void putNumber(std::string& out, std::uint64_t value, int bytes) {
@@ -60,11 +60,9 @@ private:
     std::size_t at_;
 };
 
-// Sized at once, with room for a magic before it: a header holds a copy of
-// the file, which growing by doubling would copy several times over.
 std::string checkedBlock(const std::string& block) {
     std::string out;
-    out.reserve(block.size() + 64);
+    out.reserve(block.size() + 8);
     putString(out, block);
     putNumber(out, crcOf(block), 4);
     return out;
@@ -132,9 +130,13 @@ bool decodeChunk(const std::string& block, JournalContents& contents) {
 
 SavingMark savingMarkOf(const std::string& text) { return {text.size(), crcOf(text)}; }
 
+// Written in place after the magic and the block's length, which is put in
+// once known: a header holds a copy of the file, copied here only once.
 std::string encodeHeader(const JournalHeader& h) {
-    std::string block;
+    std::string block = magic;
     block.reserve(h.target.size() + h.settings.size() + h.original.size() + h.name.size() + 128);
+    putNumber(block, 0, 4);
+    const std::size_t start = block.size();
     putNumber(block, static_cast<std::uint64_t>(h.started), 8);
     putString(block, h.target);
     putNumber(block, h.identity.exists, 1);
@@ -151,7 +153,11 @@ std::string encodeHeader(const JournalHeader& h) {
     putString(block, h.settings);
     putString(block, h.original);
     putString(block, h.name);
-    return magic + checkedBlock(block);
+    const std::string_view written = std::string_view(block).substr(start);
+    const std::uint32_t crc = crcOf(written);
+    for (int i = 0; i < 4; ++i) block[start - 4 + i] = static_cast<char>(written.size() >> (8 * i) & 0xFF);
+    putNumber(block, crc, 4);
+    return block;
 }
 
 std::string encodeEvents(const std::vector<JournalEvent>& events) {

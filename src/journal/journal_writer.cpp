@@ -121,7 +121,8 @@ void JournalWriter::record(launch::KeyEvent event, std::uint16_t key) {
             return;
         }
         firstUnsynced = !unsynced_;
-        append(takeHeader() + encodeEvents({{event, key}}));
+        append(takeHeader());
+        append(encodeEvents({{event, key}}));
     }
     if (firstUnsynced) wake_.notify_one();
 }
@@ -131,7 +132,8 @@ void JournalWriter::textChanged() {
         const std::lock_guard lock(mutex_);
         if (!std::exchange(holding_, false)) return;
         if (!held_.empty()) {
-            append(takeHeader() + held_);
+            append(takeHeader());  // written on its own: a header holds a copy of the file
+            append(held_);
             held_.clear();
         }
     }
@@ -221,7 +223,7 @@ void JournalWriter::syncLater() {
 
 // Writes bytes into the file, the mutex held; a failure is kept as the trouble.
 void JournalWriter::append(const std::string& bytes) {
-    if (!ours_ || discarded_ || !trouble_.empty()) return;
+    if (bytes.empty() || !ours_ || discarded_ || !trouble_.empty()) return;
     try {
         if (fd_ < 0) openFile(O_TRUNC);
         disk::writeAll(disk::systemIo(), fd_, bytes, path_);
