@@ -84,6 +84,21 @@ TEST(Journal, ASaveMarkCountsOnlyWithNoKeyAfterIt) {
     EXPECT_EQ(typedOn.contents->events.size(), 6u);
 }
 
+// After a save the journal goes on from the file as saved: read back, its
+// header names the identity the latest save left, its keys all kept.
+TEST(Journal, ASaveLeavesTheSavedFilesIdentity) {
+    disk::FileIdentity saved = header.identity;
+    saved.inode += 7;
+    saved.size = 12;
+    const journal::JournalReading reading =
+        journal::decodeJournal(journal::encodeHeader(header) + journal::encodeEvents(events) +
+                               journal::encodeSaved(saved) + journal::encodeEvents(events));
+    ASSERT_TRUE(reading.contents) << reading.damage;
+    EXPECT_TRUE(reading.contents->header.identity == saved);
+    EXPECT_EQ(reading.contents->header.original, header.original);
+    EXPECT_EQ(reading.contents->events.size(), 6u);
+}
+
 // The signals blocked in each thread of this process but the main one, from
 // /proc: bit n - 1 stands for signal n.
 std::vector<unsigned long long> otherThreadsBlocked() {

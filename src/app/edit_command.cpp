@@ -183,9 +183,9 @@ int edit(const cli::EditOptions& given, int& stoppedBy) {
             at = start.recovered.section;
             takeUpSections(std::move(start.recovered), file, p, opened, *journal);
         }
-        // A save while editing leaves the file as saved: the journal starts again from there.
+        // A save while editing leaves the file as saved: the journal goes on from there.
         const auto savedMeanwhile = [&] {
-            if (journal) journal->startAgain(journalHeaderFor(o, opened, utf8));
+            if (journal) journal->saved(opened.identity);
         };
         TerminalSession session(p, opened, file, journal ? &*journal : nullptr, rescue, savedMeanwhile);
         if (merges > 0) session.noteSaved(editing::SaveWhileEditing::mergedNote);

@@ -11,9 +11,9 @@ namespace journal {
 
 namespace {
 
-constexpr char magic[] = "ched journal 2\n";
+constexpr char magic[] = "ched journal 3\n";
 // Each chunk after the header begins with its kind.
-constexpr char eventsChunk = 'k', savingChunk = 's';
+constexpr char eventsChunk = 'k', savingChunk = 's', savedChunk = 'i';
 constexpr std::size_t magicLength = sizeof magic - 1;
 constexpr std::size_t eventBytes = 3;
 
@@ -68,26 +68,52 @@ std::string checkedBlock(const std::string& block) {
     return out;
 }
 
+void putIdentity(std::string& out, const disk::FileIdentity& identity) {
+    putNumber(out, identity.exists, 1);
+    putNumber(out, identity.device, 8);
+    putNumber(out, identity.inode, 8);
+    putNumber(out, static_cast<std::uint64_t>(identity.size), 8);
+    putNumber(out, static_cast<std::uint64_t>(identity.modified.tv_sec), 8);
+    putNumber(out, static_cast<std::uint64_t>(identity.modified.tv_nsec), 8);
+    putNumber(out, static_cast<std::uint64_t>(identity.changed.tv_sec), 8);
+    putNumber(out, static_cast<std::uint64_t>(identity.changed.tv_nsec), 8);
+    putNumber(out, identity.mode, 4);
+    putNumber(out, identity.owner, 4);
+    putNumber(out, identity.group, 4);
+}
+
+bool readIdentity(Reader& in, disk::FileIdentity& identity) {
+    std::uint64_t exists = 0, device = 0, inode = 0, size = 0, seconds = 0, nanoseconds = 0;
+    std::uint64_t changedSeconds = 0, changedNanoseconds = 0, mode = 0, owner = 0, group = 0;
+    const bool whole = in.number(exists, 1) && in.number(device, 8) && in.number(inode, 8) && in.number(size, 8) &&
+                       in.number(seconds, 8) && in.number(nanoseconds, 8) && in.number(changedSeconds, 8) &&
+                       in.number(changedNanoseconds, 8) && in.number(mode, 4) && in.number(owner, 4) &&
+                       in.number(group, 4);
+    identity = {exists != 0,
+                static_cast<dev_t>(device),
+                static_cast<ino_t>(inode),
+                static_cast<off_t>(size),
+                {static_cast<time_t>(seconds), static_cast<long>(nanoseconds)},
+                {static_cast<time_t>(changedSeconds), static_cast<long>(changedNanoseconds)},
+                static_cast<mode_t>(mode),
+                static_cast<uid_t>(owner),
+                static_cast<gid_t>(group)};
+    return whole;
+}
+
 bool decodeHeader(const std::string& block, JournalHeader& h) {
     Reader in(block);
-    std::uint64_t started = 0, exists = 0, device = 0, inode = 0, size = 0, seconds = 0, nanoseconds = 0;
-    std::uint64_t changedSeconds = 0, changedNanoseconds = 0, mode = 0, owner = 0, group = 0;
-    const bool whole = in.number(started, 8) && in.string(h.target) && in.number(exists, 1) && in.number(device, 8) &&
-                       in.number(inode, 8) && in.number(size, 8) && in.number(seconds, 8) &&
-                       in.number(nanoseconds, 8) && in.number(changedSeconds, 8) && in.number(changedNanoseconds, 8) &&
-                       in.number(mode, 4) && in.number(owner, 4) && in.number(group, 4) && in.string(h.settings) &&
-                       in.string(h.original) && in.string(h.name) && in.atEnd();
+    std::uint64_t started = 0;
+    const bool whole = in.number(started, 8) && in.string(h.target) && readIdentity(in, h.identity) &&
+                       in.string(h.settings) && in.string(h.original) && in.string(h.name) && in.atEnd();
     h.started = static_cast<std::int64_t>(started);
-    h.identity = {exists != 0,
-                  static_cast<dev_t>(device),
-                  static_cast<ino_t>(inode),
-                  static_cast<off_t>(size),
-                  {static_cast<time_t>(seconds), static_cast<long>(nanoseconds)},
-                  {static_cast<time_t>(changedSeconds), static_cast<long>(changedNanoseconds)},
-                  static_cast<mode_t>(mode),
-                  static_cast<uid_t>(owner),
-                  static_cast<gid_t>(group)};
     return whole;
+}
+
+// A save's chunk: the file as saved is what the keys are saved over from now on.
+bool decodeSaved(const std::string& block, disk::FileIdentity& identity) {
+    Reader in(block, 1);
+    return readIdentity(in, identity) && in.atEnd();
 }
 
 bool decodeEvents(const std::string& block, std::vector<JournalEvent>& events) {
@@ -123,6 +149,7 @@ bool decodeChunk(const std::string& block, JournalContents& contents) {
         if (contents.events.size() > before) contents.saving.reset();
         return true;
     }
+    if (block[0] == savedChunk) return decodeSaved(block, contents.header.identity);
     return block[0] == savingChunk && decodeSaving(block, contents.saving);
 }
 
@@ -139,17 +166,7 @@ std::string encodeHeader(const JournalHeader& h) {
     const std::size_t start = block.size();
     putNumber(block, static_cast<std::uint64_t>(h.started), 8);
     putString(block, h.target);
-    putNumber(block, h.identity.exists, 1);
-    putNumber(block, h.identity.device, 8);
-    putNumber(block, h.identity.inode, 8);
-    putNumber(block, static_cast<std::uint64_t>(h.identity.size), 8);
-    putNumber(block, static_cast<std::uint64_t>(h.identity.modified.tv_sec), 8);
-    putNumber(block, static_cast<std::uint64_t>(h.identity.modified.tv_nsec), 8);
-    putNumber(block, static_cast<std::uint64_t>(h.identity.changed.tv_sec), 8);
-    putNumber(block, static_cast<std::uint64_t>(h.identity.changed.tv_nsec), 8);
-    putNumber(block, h.identity.mode, 4);
-    putNumber(block, h.identity.owner, 4);
-    putNumber(block, h.identity.group, 4);
+    putIdentity(block, h.identity);
     putString(block, h.settings);
     putString(block, h.original);
     putString(block, h.name);
@@ -166,6 +183,12 @@ std::string encodeEvents(const std::vector<JournalEvent>& events) {
         block.push_back(static_cast<char>(event));
         putNumber(block, key, 2);
     }
+    return checkedBlock(block);
+}
+
+std::string encodeSaved(const disk::FileIdentity& identity) {
+    std::string block(1, savedChunk);
+    putIdentity(block, identity);
     return checkedBlock(block);
 }
 

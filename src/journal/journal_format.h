@@ -48,6 +48,9 @@ std::string encodeHeader(const JournalHeader& header);
 std::string encodeEvents(const std::vector<JournalEvent>& events);
 // The chunk that marks the text about to be saved.
 std::string encodeSaving(const SavingMark& mark);
+// The chunk that says the text was saved, and the file as it is since: a
+// journal read back takes that identity for its header's.
+std::string encodeSaved(const disk::FileIdentity& identity);
 
 struct JournalReading {
     std::optional<JournalContents> contents;

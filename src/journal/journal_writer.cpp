@@ -168,41 +168,19 @@ void JournalWriter::discard() {
     if (ours_) fs::remove(path_, ec);
 }
 
-void JournalWriter::startAgain(const JournalHeader& header) {
+void JournalWriter::saved(const disk::FileIdentity& identity) {
     const std::lock_guard lock(mutex_);
     if (!ours_ || discarded_ || !trouble_.empty()) return;
-    if (holding_) {  // nothing written yet: the held events follow the new header when they are
-        header_ = [header] { return header; };
+    if (holding_) {  // nothing written yet: the header, when it is, names the file as saved
+        header_ = [made = std::move(header_), identity] {
+            JournalHeader header = made();
+            header.identity = identity;
+            return header;
+        };
         return;
     }
-    std::vector<JournalEvent> events;
-    if (!header_) {  // the events written so far come first
-        const JournalReading written = decodeJournal(disk::readFile(disk::systemIo(), path_));
-        if (written.contents) events = written.contents->events;
-    }
-    header_ = nullptr;
-    try {
-        replaceFile(encodeHeader(header) + encodeEvents(events));
-    } catch (const disk::HostFileError& e) { trouble_ = e.message; }
-}
-
-// Writes a whole new journal beside this one, locked and synced, and renames it over this one.
-void JournalWriter::replaceFile(const std::string& bytes) {
-    const fs::path next = path_.string() + ".new";
-    const int fd = ::open(next.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) throw disk::HostFileError{"cannot write " + next.string() + " (" + disk::systemReason() + ")"};
-    try {
-        disk::writeAll(disk::systemIo(), fd, bytes, next);
-        if (::fdatasync(fd) != 0 || ::rename(next.c_str(), path_.c_str()) != 0)
-            throw disk::HostFileError{"cannot replace " + path_.string() + " (" + disk::systemReason() + ")"};
-    } catch (const disk::HostFileError&) {
-        ::close(fd);
-        std::error_code ec;
-        fs::remove(next, ec);
-        throw;
-    }
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
+    append(encodeSaved(identity));
+    syncNow();
 }
 
 std::string JournalWriter::trouble() const {

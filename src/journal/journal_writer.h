@@ -38,10 +38,10 @@ public:
     void flush();
     // Marks the text about to be saved or kept, synced before it returns.
     void markSaving(const std::string& text);
-    // The text was saved: the journal starts again under a new header (the
-    // saved file's identity), with every event so far, so that a recovery
-    // replays them all and saves over the file as saved.
-    void startAgain(const JournalHeader& header);
+    // The text was saved: the journal goes on from the saved file's identity,
+    // every event so far kept, so that a recovery replays them all and saves
+    // over the file as saved. Synced before it returns.
+    void saved(const disk::FileIdentity& identity);
     // The session ended as the user asked, or its text is kept: the journal goes.
     void discard();
     // Why the journal could not be written, or empty.
@@ -54,7 +54,6 @@ private:
     void append(const std::string& bytes);
     void sync(std::unique_lock<std::mutex>& lock);
     void syncNow();
-    void replaceFile(const std::string& bytes);
     void openFile(int mode);
 
     std::filesystem::path path_;
