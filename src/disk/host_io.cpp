@@ -37,6 +37,8 @@ std::string readFile(HostIo& io, const fs::path& file) {
     const int fd = io.open(file.c_str(), O_RDONLY | O_CLOEXEC, 0);
     if (fd < 0) throw HostFileError{file.string() + ": cannot be read (" + systemReason() + ")"};
     std::string bytes;
+    // Room for the whole file at once: grown by doubling, a big file's bytes would take up to twice their size.
+    if (struct stat st{}; ::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t n = io.read(fd, buffer, sizeof buffer);
@@ -53,7 +55,7 @@ std::string readFile(HostIo& io, const fs::path& file) {
     return bytes;
 }
 
-void writeAll(HostIo& io, int fd, const std::string& bytes, const fs::path& file) {
+void writeAll(HostIo& io, int fd, std::string_view bytes, const fs::path& file) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = io.write(fd, bytes.data() + done, bytes.size() - done);

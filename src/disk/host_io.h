@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace disk {
 
@@ -74,7 +75,7 @@ private:
 };
 
 // Writes all of bytes through fd, going on after interruptions and short writes.
-void writeAll(HostIo& io, int fd, const std::string& bytes, const std::filesystem::path& file);
+void writeAll(HostIo& io, int fd, std::string_view bytes, const std::filesystem::path& file);
 
 // Flushes a directory's entries (a rename in it) to the disk, where the system can.
 void syncDirectory(const std::filesystem::path& dir);

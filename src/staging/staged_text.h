@@ -69,6 +69,8 @@ public:
     void addOwnBytes(std::uint32_t begin, std::uint32_t count);
     // and one other piece, of editorBytes bytes (none for a piece the editor is not given).
     void addPiece(const Piece& piece, std::uint8_t editorBytes);
+    // Room for this many of the entries the pieces are kept in, before they are added.
+    void reserveRuns(std::size_t runs) { runs_.reserve(runs); }
 
 private:
     struct Run {

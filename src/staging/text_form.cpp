@@ -96,9 +96,13 @@ class PieceWriter {
 public:
     PieceWriter(const std::string& file, StagedText& staged, int tabWidth)
         : file_(file), staged_(staged), tabWidth_(tabWidth) {
-        std::size_t most = file.size() + occurrences(file, '\r') + occurrences(file, '\n');
-        if (tabWidth > 0) most += occurrences(file, '\t') * static_cast<std::size_t>(tabWidth - 1);
-        staged.bytes.resize(most);
+        const std::size_t cr = occurrences(file, '\r'), lf = occurrences(file, '\n');
+        const std::size_t tabs = tabWidth > 0 ? occurrences(file, '\t') : 0;
+        staged.bytes.resize(file.size() + cr + lf + tabs * static_cast<std::size_t>(tabWidth - 1));
+        // A run of the line's own bytes and one of its end for each line, and
+        // two for each tab given as blanks: room for them at once, where
+        // growing by doubling would take nearly three times as much.
+        staged.reserveRuns(2 * (std::max(cr, lf) + tabs) + 2);
         byte_ = lineBegin_ = staged.bytes.data();
     }
     ~PieceWriter() { staged_.bytes.resize(static_cast<std::size_t>(byte_ - staged_.bytes.data())); }
