@@ -85,7 +85,12 @@ bool killedSaving(const fs::path& file, int n, bool after) {
         journal.textChanged();
         KillingIo io(n, after);
         disk::SessionRescue rescue;
-        editing::keepFiledText(opened, {opened.bytes, {}}, {newText, {}}, 0, &journal, rescue, io);
+        editing::keepFiledText(
+            opened,
+            [&opened] {
+                return origins::SavedText{opened.bytes, {}};
+            },
+            {newText, {}}, 0, &journal, rescue, io);
         ::_exit(0);
     }
     int status = 0;

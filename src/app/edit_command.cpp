@@ -211,8 +211,9 @@ int edit(const cli::EditOptions& given, int& stoppedBy) {
         if (status.fileTooBigForTheBuffer() || status.tooBigForWindow())
             throw disk::HostFileError{p.file.string() + ": " + editing::tooLongALine(file, at, p.lineWidth())};
         if (!text) throw disk::HostFileError{p.file.string() + ": " + statusMessage(status)};
-        return editing::keepFiledText(opened, file.asSaved(), *text, stoppedBy, journal ? &*journal : nullptr, rescue,
-                                      disk::systemIo());
+        return editing::keepFiledText(
+            opened, [&file] { return file.asSaved(); }, *text, stoppedBy, journal ? &*journal : nullptr, rescue,
+            disk::systemIo());
     }
 }
 

@@ -7,8 +7,8 @@ namespace editing {
 
 namespace {
 
-int saveAndReport(const disk::OpenedFile& opened, const origins::SavedText& base, const origins::SavedText& text,
-                  int stoppedBy, journal::JournalWriter* journal, disk::SessionRescue& rescue, disk::HostIo& io) {
+int saveAndReport(const disk::OpenedFile& opened, const SaveBase& base, const origins::SavedText& text, int stoppedBy,
+                  journal::JournalWriter* journal, disk::SessionRescue& rescue, disk::HostIo& io) {
     const std::string shown = opened.name.string();
     if (stoppedBy != 0) {
         if (journal) journal->markSaving(text.bytes);
@@ -26,8 +26,8 @@ int saveAndReport(const disk::OpenedFile& opened, const origins::SavedText& base
 
 }  // namespace
 
-int keepFiledText(const disk::OpenedFile& opened, const origins::SavedText& base, const origins::SavedText& text,
-                  int stoppedBy, journal::JournalWriter* journal, disk::SessionRescue& rescue, disk::HostIo& io) {
+int keepFiledText(const disk::OpenedFile& opened, const SaveBase& base, const origins::SavedText& text, int stoppedBy,
+                  journal::JournalWriter* journal, disk::SessionRescue& rescue, disk::HostIo& io) {
     const int code = saveAndReport(opened, base, text, stoppedBy, journal, rescue, io);
     if (journal) journal->discard();  // the text is in the file or in the place named
     return code;

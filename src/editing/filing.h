@@ -5,6 +5,7 @@
 #include "disk/host_io.h"
 #include "disk/opened_file.h"
 #include "disk/saving.h"
+#include "editing/merging_save.h"
 #include "journal/journal_writer.h"
 #include "origins/kept_lines.h"
 
@@ -17,7 +18,7 @@ namespace editing {
 // The journal, when there is one, is marked with the text before a byte of it
 // is written and goes once the text is kept: a session killed between any two
 // steps leaves either a journal whose keys are offered again, or the text in place.
-int keepFiledText(const disk::OpenedFile& opened, const origins::SavedText& base, const origins::SavedText& text,
-                  int stoppedBy, journal::JournalWriter* journal, disk::SessionRescue& rescue, disk::HostIo& io);
+int keepFiledText(const disk::OpenedFile& opened, const SaveBase& base, const origins::SavedText& text, int stoppedBy,
+                  journal::JournalWriter* journal, disk::SessionRescue& rescue, disk::HostIo& io);
 
 }  // namespace editing

@@ -40,7 +40,7 @@ std::string conflictReason(const merging::LineMerge& merge) {
 
 }  // namespace
 
-FileSave saveOverFile(const disk::OpenedFile& opened, const origins::SavedText& base, const origins::SavedText& ours,
+FileSave saveOverFile(const disk::OpenedFile& opened, const SaveBase& madeFrom, const origins::SavedText& ours,
                       journal::JournalWriter* journal, disk::SessionRescue& rescue, disk::HostIo& io) {
     const auto save = [&](const std::string& text, const disk::FileIdentity& expected) {
         if (journal) journal->markSaving(text);
@@ -48,6 +48,7 @@ FileSave saveOverFile(const disk::OpenedFile& opened, const origins::SavedText& 
     };
     const std::optional<Outside> outside = changedOutside(opened, io);
     if (!outside) return {save(ours.bytes, opened.identity), {}};
+    const origins::SavedText base = madeFrom();
     if (outside->bytes == base.bytes) return {save(ours.bytes, outside->identity), {}};
     merging::LineMerge merge;
     try {

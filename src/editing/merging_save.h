@@ -4,6 +4,7 @@
 // by line, the file as read or as last saved being what both were made from,
 // and the merge is saved; where the changes of the two sides meet, the file
 // stays as the other program left it and the user's text goes to the rescue.
+#include <functional>
 #include <optional>
 
 #include "disk/host_io.h"
@@ -20,11 +21,14 @@ struct FileSave {
     std::optional<merging::LineMerge> merge;  // when the text saved is the user's merged with changes made outside
 };
 
+// The text as read or as last saved, made only when the file changed outside.
+using SaveBase = std::function<origins::SavedText()>;
+
 // Saves ours over the file (the safe save of disk::saveText), merged first
 // where the file's bytes changed since base; an outside rewrite that left the
 // bytes as they were is no change. The journal, when there is one, is marked
 // with the text about to be written (or kept) before a byte of it is.
-FileSave saveOverFile(const disk::OpenedFile& opened, const origins::SavedText& base, const origins::SavedText& ours,
+FileSave saveOverFile(const disk::OpenedFile& opened, const SaveBase& base, const origins::SavedText& ours,
                       journal::JournalWriter* journal, disk::SessionRescue& rescue, disk::HostIo& io);
 
 }  // namespace editing

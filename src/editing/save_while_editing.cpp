@@ -64,9 +64,9 @@ void SaveWhileEditing::save() {
         parts_.terminal.say("Not saved: the editor did not file the text");
         return;
     }
-    const FileSave save =
-        saveOverFile(parts_.opened, parts_.file.asSaved(), parts_.file.wholeWith(parts_.section, *own),
-                     parts_.edit.journal, parts_.rescue, disk::systemIo());
+    const FileSave save = saveOverFile(
+        parts_.opened, [this] { return parts_.file.asSaved(); }, parts_.file.wholeWith(parts_.section, *own),
+        parts_.edit.journal, parts_.rescue, disk::systemIo());
     if (!save.outcome.saved) {
         parts_.terminal.beep();
         parts_.status.saved = "not saved: text in " + save.outcome.keptIn.filename().string();

@@ -17,10 +17,13 @@ constexpr char eventsChunk = 'k', savingChunk = 's', savedChunk = 'i';
 constexpr std::size_t magicLength = sizeof magic - 1;
 constexpr std::size_t eventBytes = 3;
 
-std::uint32_t crcOf(std::string_view bytes) {
+// The CRC of bytes that follow those whose CRC is crc.
+std::uint32_t crcAfter(std::uint32_t crc, std::string_view bytes) {
     return static_cast<std::uint32_t>(
-        ::crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<z_size_t>(bytes.size())));
+        ::crc32_z(crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<z_size_t>(bytes.size())));
 }
+
+std::uint32_t crcOf(std::string_view bytes) { return crcAfter(0, bytes); }
 
 void putNumber(std::string& out, std::uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
@@ -157,24 +160,33 @@ bool decodeChunk(const std::string& block, JournalContents& contents) {
 
 SavingMark savingMarkOf(const std::string& text) { return {text.size(), crcOf(text)}; }
 
-// Written in place after the magic and the block's length, which is put in
-// once known: a header holds a copy of the file, copied here only once.
+void encodeHeaderTo(const JournalHeader& h, const std::function<void(std::string_view)>& write) {
+    std::string before = magic;
+    putNumber(before, 0, 4);  // the block's length, put in below
+    const std::size_t start = before.size();
+    putNumber(before, static_cast<std::uint64_t>(h.started), 8);
+    putString(before, h.target);
+    putIdentity(before, h.identity);
+    putString(before, h.settings);
+    putNumber(before, h.original.size(), 4);
+    std::string after;
+    putString(after, h.name);
+    const std::size_t length = before.size() - start + h.original.size() + after.size();
+    for (int i = 0; i < 4; ++i) before[start - 4 + i] = static_cast<char>(length >> (8 * i) & 0xFF);
+    std::uint32_t crc = crcOf(std::string_view(before).substr(start));
+    crc = crcAfter(crc, h.original);
+    crc = crcAfter(crc, after);
+    putNumber(after, crc, 4);
+    write(before);
+    write(h.original);
+    write(after);
+}
+
 std::string encodeHeader(const JournalHeader& h) {
-    std::string block = magic;
-    block.reserve(h.target.size() + h.settings.size() + h.original.size() + h.name.size() + 128);
-    putNumber(block, 0, 4);
-    const std::size_t start = block.size();
-    putNumber(block, static_cast<std::uint64_t>(h.started), 8);
-    putString(block, h.target);
-    putIdentity(block, h.identity);
-    putString(block, h.settings);
-    putString(block, h.original);
-    putString(block, h.name);
-    const std::string_view written = std::string_view(block).substr(start);
-    const std::uint32_t crc = crcOf(written);
-    for (int i = 0; i < 4; ++i) block[start - 4 + i] = static_cast<char>(written.size() >> (8 * i) & 0xFF);
-    putNumber(block, crc, 4);
-    return block;
+    std::string bytes;
+    bytes.reserve(h.original.size() + h.target.size() + h.settings.size() + h.name.size() + 128);
+    encodeHeaderTo(h, [&bytes](std::string_view part) { bytes += part; });
+    return bytes;
 }
 
 std::string encodeEvents(const std::vector<JournalEvent>& events) {

@@ -4,8 +4,10 @@
 // so that a damaged or cut journal is told from a whole one.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -44,6 +46,9 @@ struct JournalContents {
 
 // The bytes that begin a journal.
 std::string encodeHeader(const JournalHeader& header);
+// The same bytes given to write in parts, the file's copy among them as the
+// header holds it: a big file is not copied again.
+void encodeHeaderTo(const JournalHeader& header, const std::function<void(std::string_view)>& write);
 // One chunk of events, as the writer appends it.
 std::string encodeEvents(const std::vector<JournalEvent>& events);
 // The chunk that marks the text about to be saved.

@@ -121,7 +121,7 @@ void JournalWriter::record(launch::KeyEvent event, std::uint16_t key) {
             return;
         }
         firstUnsynced = !unsynced_;
-        append(takeHeader());
+        writeHeader();
         append(encodeEvents({{event, key}}));
     }
     if (firstUnsynced) wake_.notify_one();
@@ -132,7 +132,7 @@ void JournalWriter::textChanged() {
         const std::lock_guard lock(mutex_);
         if (!std::exchange(holding_, false)) return;
         if (!held_.empty()) {
-            append(takeHeader());  // written on its own: a header holds a copy of the file
+            writeHeader();
             append(held_);
             held_.clear();
         }
@@ -141,12 +141,12 @@ void JournalWriter::textChanged() {
     wake_.notify_one();
 }
 
-// The header's bytes, the first time they are asked for; then nothing.
-std::string JournalWriter::takeHeader() {
-    if (!header_) return {};
-    const std::string bytes = encodeHeader(header_());
+// Writes the header the first time; then nothing.
+void JournalWriter::writeHeader() {
+    if (!header_) return;
+    const JournalHeader header = header_();
     header_ = nullptr;
-    return bytes;
+    encodeHeaderTo(header, [this](std::string_view part) { append(part); });
 }
 
 void JournalWriter::flush() {
@@ -200,7 +200,7 @@ void JournalWriter::syncLater() {
 }
 
 // Writes bytes into the file, the mutex held; a failure is kept as the trouble.
-void JournalWriter::append(const std::string& bytes) {
+void JournalWriter::append(std::string_view bytes) {
     if (bytes.empty() || !ours_ || discarded_ || !trouble_.empty()) return;
     try {
         if (fd_ < 0) openFile(O_TRUNC);

@@ -51,13 +51,13 @@ public:
 private:
     void syncLater();
     void startSyncing();
-    void append(const std::string& bytes);
+    void append(std::string_view bytes);
     void sync(std::unique_lock<std::mutex>& lock);
     void syncNow();
     void openFile(int mode);
 
     std::filesystem::path path_;
-    std::string takeHeader();
+    void writeHeader();
 
     std::function<JournalHeader()> header_;  // still to write, for a new journal
     std::string held_;                       // events not yet written, the text unchanged so far
