@@ -16,7 +16,7 @@ of bench/terminal_bench.py, the editors taking turns round by round.
 
 Figures are medians over the rounds, with the spread beside them.
 
-    python3 bench/session_bench.py --ched build/release/ched [--runs 3] [--json OUT]
+    python3 bench/session_bench.py --ched build/release/ched [--runs 3] [--baseline OTHER] [--json OUT]
 """
 import argparse, os, re, shutil, statistics, sys, tempfile, time
 
@@ -124,10 +124,14 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--ched", required=True)
     ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--baseline", help="another build of ched to measure beside it, as ched-base")
     ap.add_argument("--json", help="also write every table's medians to this file, for bench/summary.py")
     args = ap.parse_args()
     ched = os.path.abspath(args.ched)
     chosen = [e for e in EDITORS if e == "ched" or shutil.which(EDITORS[e]["cmd"][0])]
+    if args.baseline:
+        EDITORS["ched-base"] = dict(EDITORS["ched"], cmd=[os.path.abspath(args.baseline)] + EDITORS["ched"]["cmd"][1:])
+        chosen.insert(1, "ched-base")
     work = tempfile.mkdtemp(prefix="ched-session-bench-")
     path = os.path.join(work, "f.txt")
     texts = {"1 MB": prose(1000000), "10 MB": prose(10000000), "50 KB": prose(50000)}

@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <random>
 #include <thread>
 
+#include "console/key_words.h"
+#include "editing/edit_session.h"
 #include "journal/journal_format.h"
+#include "launch/host_program.h"
 #include "launch/key_script.h"
 #include "pty.h"
 #include "support.h"
@@ -80,6 +84,54 @@ TEST(SaveWhileEditing, SavesAsF9WouldAndEditingGoesOn) {
         const test::PtyOutcome outcome = ched.finish(5000);
         EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
         EXPECT_EQ(dir.read("f.txt"), last);
+    }
+}
+
+// Ctrl-S goes on from the key wait the session stands at, as an undo goes on
+// from a checkpoint, instead of typing every key again: at any wait, after
+// undo and redo, pastes and blocks too, it saves what a run of every key saves.
+TEST(SaveWhileEditing, ASaveFromWhereTheSessionStandsIsTheSaveOfEveryKey) {
+    namespace k = console::keys;
+    const std::vector<std::uint16_t> pool{
+        k::up,        k::down,      k::left,      k::right, k::home,     k::end,      k::enter,    k::del,
+        k::backspace, k::f5,        k::f2,        k::f7,    k::alt('l'), k::alt('c'), k::alt('m'), k::alt('d'),
+        k::ctrl('z'), k::ctrl('z'), k::ctrl('y'), k::pgDn,  k::ctrlHome, k::ins,      k::alt('w'), k::tab};
+    std::mt19937 rng(11);
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        std::string text;
+        for (int line = 0; line < 40; ++line)
+            text += "line " + std::to_string(line) + (line % 3 ? " of words\n" : "\tx\n");
+        const staging::StagedText staged =
+            staging::stageText("f.txt", text, true, staging::Encoding::automatic, {}, false);
+        editing::EditSession edit(staged, "F.TXT", true, launch::buildTail({"F.TXT", 0x0700, 101, 2580}));
+        std::vector<std::uint16_t> keys;
+        for (int i = 0; i < 400; ++i)
+            keys.push_back(rng() % 2 ? static_cast<std::uint16_t>('a' + rng() % 26) : pool[rng() % pool.size()]);
+        launch::UndoHistory history;
+        launch::ScriptedKeys script(keys);
+        // As Ctrl-S does: the wait kept by an observer after the shadow, the
+        // save made when a key is read at it.
+        struct Waiting : session::SessionObserver {
+            std::optional<editing::EditSession::KeyWait> at;
+            void beforeKey(const editor::Session& s, editor::Cursor cursor) override { at.emplace(s, cursor); }
+        } waiting;
+        int reads = 0, compared = 0;
+        launch::SessionKeyHooks hooks;
+        hooks.hostKey = [&](std::uint16_t key, bool atLoop) -> launch::HostKey {
+            if (!atLoop || ++reads % 17 != 0) return {key};
+            const auto fromHere = edit.savedByF9Now(history, text, waiting.at);
+            const auto replayed = edit.savedByF9Now(history, text);
+            EXPECT_EQ(fromHere.has_value(), replayed.has_value()) << "at key " << reads;
+            if (fromHere && replayed) {
+                EXPECT_EQ(fromHere->bytes, replayed->bytes) << "at key " << reads;
+                EXPECT_TRUE(fromHere->kept == replayed->kept) << "at key " << reads;
+                ++compared;
+            }
+            return {key};
+        };
+        edit.run(history, script, hooks, nullptr, &waiting);
+        EXPECT_GT(compared, 5);
     }
 }
 

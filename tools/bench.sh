@@ -25,7 +25,8 @@ cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel
 cmake --build "$root/build/release" --target ched >&2
 python3 "$root/bench/terminal_bench.py" --ched "$root/build/release/ched" --json "$results/terminal.json" \
   ${CHED_BASELINE:+--baseline "$CHED_BASELINE"}
-python3 "$root/bench/session_bench.py" --ched "$root/build/release/ched" --json "$results/session.json"
+python3 "$root/bench/session_bench.py" --ched "$root/build/release/ched" --json "$results/session.json" \
+  ${CHED_BASELINE:+--baseline "$CHED_BASELINE"}
 if command -v valgrind >/dev/null; then
   python3 "$root/bench/open_instructions.py" --ched "$root/build/release/ched" --json "$results/instructions.json" \
     ${CHED_BASELINE:+--baseline "$CHED_BASELINE"}

@@ -56,7 +56,8 @@ private:
 }  // namespace
 
 launch::EditorRun EditSession::run(launch::UndoHistory& history, pc::KeySource& live, launch::SessionKeyHooks hooks,
-                                   session::SessionObserver* before, session::SessionObserver* after) {
+                                   session::SessionObserver* before, session::SessionObserver* after,
+                                   launch::Checkpoints* from) {
     std::optional<JournalStart> journalStart;
     if (journal) {
         hooks.recorded = [this](launch::KeyEvent event, std::uint16_t key) { journal->record(event, key); };
@@ -71,7 +72,8 @@ launch::EditorRun EditSession::run(launch::UndoHistory& history, pc::KeySource& 
     if (before) observer = &first.emplace(*before, *observer);
     if (after) observer = &second.emplace(*observer, *after);
     if (journalStart) observer = &third.emplace(*observer, *journalStart);
-    return launch::runUndoable([this]() -> pc::Pc& { return freshMachine(); }, tail_, history, live, hooks, observer);
+    return launch::runUndoable([this]() -> pc::Pc& { return freshMachine(); }, tail_, history, live, hooks, observer,
+                               from);
 }
 
 bool EditSession::fits(launch::UndoHistory& history) {
@@ -79,12 +81,21 @@ bool EditSession::fits(launch::UndoHistory& history) {
 }
 
 std::optional<origins::SavedText> EditSession::savedByF9Now(const launch::UndoHistory& history,
-                                                            const std::string& fileBytes) const {
+                                                            const std::string& fileBytes,
+                                                            std::optional<KeyWait> at) const {
     EditSession twin(staged_, driveFile_, tail_, mono_);
     twin.prepare = prepare;
     launch::UndoHistory keys = history;
+    launch::Checkpoints here;
+    if (at) {  // the twin's machine and origins as this session's stand at the wait
+        twin.shadow_.followOn(shadow_);
+        const auto kept = std::make_shared<const origins::OriginShadow::Kept>(shadow_.keep(at->session.ds.bytes));
+        origins::OriginShadow& into = twin.shadow_;
+        here.keepNow(keys.keys(), at->session, at->cursor, *machine_,
+                     [&into, kept](const editor::Session& back) { into.putBack(*kept, back.ds.bytes); });
+    }
     launch::ScriptedKeys f9({console::keys::f9});
-    const launch::EditorRun run = twin.run(keys, f9);
+    const launch::EditorRun run = twin.run(keys, f9, {}, nullptr, nullptr, &here);
     if (!run.result || !host::ResultStatus(run.result->status).filed()) return std::nullopt;
     return twin.savedText(fileBytes, filedText(run));
 }

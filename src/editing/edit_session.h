@@ -13,6 +13,7 @@
 
 #include "editing/shadow_at_key_waits.h"
 #include "journal/journal_writer.h"
+#include "launch/checkpoints.h"
 #include "launch/session_keys.h"
 #include "origins/kept_lines.h"
 #include "origins/origin_shadow.h"
@@ -39,18 +40,28 @@ public:
     const origins::OriginShadow& shadow() const { return shadow_; }
 
     // Runs the editor until it ends: the history's keys first, then live's.
-    // At every live key wait `before` sees the session, then the shadow, then `after`.
+    // At every live key wait `before` sees the session, then the shadow, then
+    // `after`. A run goes on from the latest of the checkpoints its keys lead
+    // to: the session's own, or those given.
     launch::EditorRun run(launch::UndoHistory& history, pc::KeySource& live, launch::SessionKeyHooks hooks = {},
-                          session::SessionObserver* before = nullptr, session::SessionObserver* after = nullptr);
+                          session::SessionObserver* before = nullptr, session::SessionObserver* after = nullptr,
+                          launch::Checkpoints* from = nullptr);
     // True when the editor takes the history's keys as the session they came from did.
     bool fits(launch::UndoHistory& history);
 
+    // Where a session stands: the session and cursor at one of its key waits.
+    struct KeyWait {
+        const editor::Session& session;
+        editor::Cursor cursor;
+    };
     // The bytes F9 would save now: a run of the editor of its own, in machines
     // of its own, given the history's keys and then F9, its filed text rebuilt
-    // on the file's bytes; nothing when the editor did not file. This
-    // session's machine is never touched.
-    std::optional<origins::SavedText> savedByF9Now(const launch::UndoHistory& history,
-                                                   const std::string& fileBytes) const;
+    // on the file's bytes; nothing when the editor did not file. Given the key
+    // wait this session's run stands at, the other run goes on from there, as
+    // an undo goes on from a checkpoint, instead of typing every key again.
+    // This session's machine is never touched.
+    std::optional<origins::SavedText> savedByF9Now(const launch::UndoHistory& history, const std::string& fileBytes,
+                                                   std::optional<KeyWait> at = std::nullopt) const;
 
     // The image a session of this text shows at its first key wait, in the
     // window the tail gives (the staged text must outlive it).

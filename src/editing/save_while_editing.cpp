@@ -47,7 +47,8 @@ std::optional<std::uint16_t> SaveWhileEditing::quitKey(std::uint16_t key) {
     return std::nullopt;
 }
 
-void SaveWhileEditing::beforeKey(const editor::Session& s, editor::Cursor) {
+void SaveWhileEditing::beforeKey(const editor::Session& s, editor::Cursor cursor) {
+    waiting_.emplace(EditSession::KeyWait{s, cursor});
     sectionChanged_ =
         s.modifiedFlag != 0 && (!savedImage_ || !sameText(parts_.edit.shadow().lastImage(), *savedImage_));
     parts_.status.changed = sectionChanged_ || othersChanged_;
@@ -57,7 +58,7 @@ void SaveWhileEditing::beforeKey(const editor::Session& s, editor::Cursor) {
 
 void SaveWhileEditing::save() {
     const std::optional<origins::SavedText> own =
-        parts_.edit.savedByF9Now(parts_.history, parts_.file.original(parts_.section));
+        parts_.edit.savedByF9Now(parts_.history, parts_.file.original(parts_.section), waiting_);
     const std::string name = parts_.opened.name.filename().string();
     if (!own) {
         parts_.terminal.beep();

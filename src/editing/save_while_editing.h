@@ -47,7 +47,8 @@ public:
     // saved; while only other sections changed, F4 asks as the editor would:
     // nothing when the host took the key, else the key for the editor.
     std::optional<std::uint16_t> hostKey(std::uint16_t key, bool atLoop);
-    // Once saved, the text counts as changed only where it differs from what was saved.
+    // Once saved, the text counts as changed only where it differs from what
+    // was saved. The wait is kept: a save goes on from it.
     void beforeKey(const editor::Session& s, editor::Cursor cursor) override;
 
 private:
@@ -55,10 +56,11 @@ private:
     std::optional<std::uint16_t> quitKey(std::uint16_t key);
 
     Parts parts_;
-    std::optional<origins::Image> savedImage_;  // the live image at the latest save
-    bool othersChanged_;                        // other sections hold text not saved
-    bool sectionChanged_ = false;               // this section's text differs from the latest save
-    bool asking_ = false;                       // F4's question waits for its answer
+    std::optional<origins::Image> savedImage_;     // the live image at the latest save
+    bool othersChanged_;                           // other sections hold text not saved
+    bool sectionChanged_ = false;                  // this section's text differs from the latest save
+    bool asking_ = false;                          // F4's question waits for its answer
+    std::optional<EditSession::KeyWait> waiting_;  // the editor's latest key wait
 };
 
 }  // namespace editing

@@ -35,6 +35,11 @@ void Checkpoints::atKeyWait(const std::vector<std::uint16_t>& keys, const editor
     while (!kept_.empty() && kept_.back().keys > keys.size()) kept_.pop_back();
     const std::size_t latest = kept_.empty() ? 0 : kept_.back().keys;
     if (keys.size() < latest + keysApart) return;
+    keepNow(keys, s, cursor, machine, keepHost ? keepHost(s) : HostPutBack{});
+}
+
+void Checkpoints::keepNow(const std::vector<std::uint16_t>& keys, const editor::Session& s, editor::Cursor cursor,
+                          const pc::Pc& machine, HostPutBack putBack) {
     const pc::Memory& memory = machine.memory;
     kept_.push_back({keys.size(),
                      hashOf(keys, keys.size()),
@@ -44,7 +49,7 @@ void Checkpoints::atKeyWait(const std::vector<std::uint16_t>& keys, const editor
                      {s.ds.bytes, s.ds.bytes + segmentBytes},
                      copyOf(memory, machine.video.videoSegment(), screenBytes),
                      copyOf(memory, pc::biosDataSegment, biosDataBytes),
-                     keepHost ? keepHost(s) : HostPutBack{}});
+                     std::move(putBack)});
 }
 
 std::size_t Checkpoints::resume(const std::vector<std::uint16_t>& keys, std::size_t upTo, editor::Session& s,

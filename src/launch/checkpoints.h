@@ -27,6 +27,11 @@ public:
     // the latest checkpoint is keysApart keys behind, and drops those past it.
     void atKeyWait(const std::vector<std::uint16_t>& keys, const editor::Session& s, editor::Cursor cursor,
                    pc::Pc& machine, const HostKeep& keepHost);
+    // Keeps the session as it stands at this key wait, after the keys so far,
+    // whatever the checkpoints before it: a run of the same keys in another
+    // machine goes on from here.
+    void keepNow(const std::vector<std::uint16_t>& keys, const editor::Session& s, editor::Cursor cursor,
+                 const pc::Pc& machine, HostPutBack putBack);
     // At the first key wait of a run that is to replay the first upTo of keys:
     // puts back the latest checkpoint the keys lead to, and returns how many
     // keys it stands for (0: none, the run goes on from its start). Checkpoints

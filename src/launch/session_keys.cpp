@@ -136,8 +136,9 @@ void SessionKeys::recordPaste() {
 
 EditorRun runUndoable(const std::function<pc::Pc&()>& freshMachine, const std::vector<std::uint8_t>& tail,
                       UndoHistory& history, pc::KeySource& live, const SessionKeyHooks& hooks,
-                      session::SessionObserver* inner) {
-    Checkpoints checkpoints;
+                      session::SessionObserver* inner, Checkpoints* from) {
+    Checkpoints own;
+    Checkpoints& checkpoints = from ? *from : own;
     for (;;) {
         pc::Pc& machine = freshMachine();
         SessionKeys keys(history, live, hooks, inner, &checkpoints, &machine);

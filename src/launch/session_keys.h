@@ -99,11 +99,12 @@ private:
 
 // Runs the editor on the tail until it ends, in a fresh machine from
 // freshMachine (which also shows it) at the start and after every undo and
-// redo, each run going on from the latest checkpoint its keys lead to. A run
-// the host ended says so (endedByHost).
+// redo, each run going on from the latest checkpoint its keys lead to: of
+// `from`, when given, which then keeps those of this run too. A run the host
+// ended says so (endedByHost).
 EditorRun runUndoable(const std::function<pc::Pc&()>& freshMachine, const std::vector<std::uint8_t>& tail,
                       UndoHistory& history, pc::KeySource& live, const SessionKeyHooks& hooks,
-                      session::SessionObserver* inner = nullptr);
+                      session::SessionObserver* inner = nullptr, Checkpoints* from = nullptr);
 
 // True when the editor takes every key of the history and then waits for more,
 // as the session it was recorded from did.

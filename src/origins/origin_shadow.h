@@ -64,6 +64,13 @@ public:
     Kept keep(const std::uint8_t* segment) const;
     // The image is taken whole at the next key wait.
     void putBack(const Kept& kept, const std::uint8_t* segment);
+    // Takes the image as loaded and the pastes of another shadow of the same
+    // text, for a run that goes on where that one's session stands (its
+    // origins put back from what it kept there).
+    void followOn(const OriginShadow& other) {
+        first_ = other.first_;
+        pasted_ = other.pasted_;
+    }
 
     // Whether the line of the record at this offset goes on in the next record.
     bool lineGoesOn(std::uint16_t record) const { return lineWidth_ > 0 && end_[record] != pc::RecordEnd::lineEnd; }
