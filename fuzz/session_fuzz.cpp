@@ -11,7 +11,9 @@
 // whole-line keys, no reformat and no page marks, the file's characters in
 // each line keep their order (the tabs of half of them given as blanks). Where the keys only type, move and
 // make lines, the rebuilt file has the text's line ends and one for each line
-// a key made.
+// a key made. For a third of the inputs, at the first F9 the key loop reads,
+// a save that goes on from that key wait (as Ctrl-S saves) must save what a
+// run of every key saves.
 //
 // The input, as FuzzedDataProvider reads it: from the end, the window's top,
 // left, bottom and right (one byte each) and the option word; from the front,
@@ -183,17 +185,35 @@ bool lineEndsCountable(const std::string& text, std::uint16_t optionWord) {
 class ImageCheck : public session::SessionObserver {
 public:
     explicit ImageCheck(const origins::OriginShadow& shadow) : shadow_(shadow) {}
-    void beforeKey(const editor::Session& s, editor::Cursor) override {
+    void beforeKey(const editor::Session& s, editor::Cursor cursor) override {
         ++keyWait_;
         if (!fault_ && !shadow_.imageStands(s)) fault_ = keyWait_;
+        waiting_.emplace(editing::EditSession::KeyWait{s, cursor});
     }
     std::optional<int> fault() const { return fault_; }
+    // The key wait the session stands at, as Ctrl-S keeps it.
+    const std::optional<editing::EditSession::KeyWait>& waiting() const { return waiting_; }
 
 private:
     const origins::OriginShadow& shadow_;
     int keyWait_ = 0;
     std::optional<int> fault_;
+    std::optional<editing::EditSession::KeyWait> waiting_;
 };
+
+// At the first F9 the key loop reads: a save from that key wait saves what a
+// run of every key saves.
+launch::HostKey checkSaveFromWait(std::uint16_t key, bool atLoop, bool& checked, const editing::EditSession& edit,
+                                  const launch::UndoHistory& history, const std::string& text, const ImageCheck& at) {
+    if (checked || !atLoop || key != console::keys::f9) return {key};
+    checked = true;
+    const std::optional<origins::SavedText> fromWait = edit.savedByF9Now(history, text, at.waiting());
+    const std::optional<origins::SavedText> replayed = edit.savedByF9Now(history, text);
+    if (fromWait.has_value() != replayed.has_value() ||
+        (fromWait && (fromWait->bytes != replayed->bytes || !(fromWait->kept == replayed->kept))))
+        fuzz::fail("a save from the key wait is not the save of every key");
+    return {key};
+}
 
 void reportKeysChecked() {
     std::fprintf(stderr,
@@ -236,6 +256,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             hooks.expand = [&edit](std::uint16_t key, const editor::Session& s) {
                 return line_keys::wholeLineKeys(key, s, edit->shadow(), true);
             };
+        bool saveChecked = keys.size() % 3 != 0;
+        hooks.hostKey = [&](std::uint16_t key, bool atLoop) {
+            return checkSaveFromWait(key, atLoop, saveChecked, *edit, history, text, imageCheck);
+        };
         run = edit->run(history, script, hooks, &watch, &imageCheck);
         if (const auto fault = imageCheck.fault())
             fuzz::fail("before key " + std::to_string(*fault) + ": the shadow's image is not the session's");

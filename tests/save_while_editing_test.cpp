@@ -114,7 +114,9 @@ TEST(SaveWhileEditing, ASaveFromWhereTheSessionStandsIsTheSaveOfEveryKey) {
         // save made when a key is read at it.
         struct Waiting : session::SessionObserver {
             std::optional<editing::EditSession::KeyWait> at;
-            void beforeKey(const editor::Session& s, editor::Cursor cursor) override { at.emplace(s, cursor); }
+            void beforeKey(const editor::Session& s, editor::Cursor cursor) override {
+                at.emplace(editing::EditSession::KeyWait{s, cursor});
+            }
         } waiting;
         int reads = 0, compared = 0;
         launch::SessionKeyHooks hooks;
