@@ -1,10 +1,11 @@
 #pragma once
 // Ctrl-S: the text filed as F9 would file it and saved through the same safe
 // save (merged with changes made outside, as F9 merges), while the editor
-// goes on where it was. The editor is deterministic, so
-// a second run in a machine of its own, given the session's keys and then F9,
-// files exactly what F9 would file now; the live run is never touched, and its
-// cursor, modes, block and undo history stay as they are. In a file edited by
+// goes on where it was. The editor is deterministic, so a second run in a
+// machine of its own, going on from the key wait the session stands at (as an
+// undo goes on from a checkpoint) and given F9, files exactly what F9 would
+// file now; the live run is never touched, and its cursor, modes, block and
+// undo history stay as they are. In a file edited by
 // sections, the text saved is every section's, this one's as F9 would file it.
 #include <functional>
 #include <optional>
