@@ -54,6 +54,9 @@ TEST(Journal, ReadsBackWhatWasWrittenAndTellsDamage) {
     flipped[flipped.size() - 6] ^= 0x40;
     std::string otherVersion = whole;
     otherVersion[13] = '9';
+    std::string earlierVersion = whole;  // version 2, as the ched before saves were chunks wrote it
+    earlierVersion[13] = '2';
+    EXPECT_TRUE(journal::decodeJournal(earlierVersion).contents);
     const Damage damages[] = {
         {"cut mid-record", whole.substr(0, whole.size() - 5)},
         {"cut in the header", whole.substr(0, 30)},

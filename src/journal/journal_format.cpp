@@ -12,6 +12,10 @@ namespace journal {
 namespace {
 
 constexpr char magic[] = "ched journal 3\n";
+// Version 2 is version 3 without the chunk a save appends: a journal an
+// earlier ched left is still read, so an upgrade loses no keys.
+constexpr char magicBefore[] = "ched journal 2\n";
+static_assert(sizeof magic == sizeof magicBefore);
 // Each chunk after the header begins with its kind.
 constexpr char eventsChunk = 'k', savingChunk = 's', savedChunk = 'i';
 constexpr std::size_t magicLength = sizeof magic - 1;
@@ -212,7 +216,8 @@ std::string encodeSaving(const SavingMark& mark) {
 }
 
 JournalReading decodeJournal(const std::string& bytes) {
-    if (bytes.compare(0, magicLength, magic) != 0) return {std::nullopt, "it is not a journal of this version of ched"};
+    if (bytes.compare(0, magicLength, magic) != 0 && bytes.compare(0, magicLength, magicBefore) != 0)
+        return {std::nullopt, "it is not a journal of this version of ched"};
     Reader in(bytes, magicLength);
     JournalContents contents;
     std::string block;
