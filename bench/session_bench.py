@@ -18,7 +18,7 @@ Figures are medians over the rounds, with the spread beside them.
 
     python3 bench/session_bench.py --ched build/release/ched [--runs 3] [--baseline OTHER] [--json OUT]
 """
-import argparse, os, re, shutil, statistics, sys, tempfile, time
+import argparse, os, shutil, sys, tempfile, time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from terminal_bench import KEYS, Run, cpu_ns, prose, print_table, table_medians, write_json  # noqa: E402
@@ -31,11 +31,6 @@ EDITORS = {
     "nano": {"cmd": ["nano", "--ignorercfiles", "{file}"], "save": ["C-s"], "undo": ["M-u"],
              "save_quit": ["C-x", "y", "Enter"], "quit": ["C-x"], "quit_changed": ["C-x", "n"]},
 }
-
-
-def hwm(pid):
-    with open("/proc/%d/status" % pid) as status:
-        return int(re.search(r"VmHWM:\s+(\d+)", status.read()).group(1))
 
 
 def start(editor, ched, path, text, home):
@@ -72,11 +67,11 @@ def end(run, keys):
 
 def big_file(editor, ched, path, text, home):
     run = start(editor, ched, path, text, home)
-    figures = {"peak memory shown, KiB": hwm(run.pid)}
+    figures = {"peak memory shown, KiB": run.peak_rss()}
     figures["first edit, CPU ms"] = keys_cpu_ms(run, ["x"])
-    figures["peak memory after an edit, KiB"] = hwm(run.pid)
+    figures["peak memory after an edit, KiB"] = run.peak_rss()
     figures["save, CPU ms"] = keys_cpu_ms(run, editor["save"])
-    figures["peak memory after a save, KiB"] = hwm(run.pid)
+    figures["peak memory after a save, KiB"] = run.peak_rss()
     end(run, editor["quit"])
     run = start(editor, ched, path, "x" + text, home)
     run.send("x")
@@ -97,9 +92,9 @@ def long_session(editor, ched, path, text, home):
     run = start(editor, ched, path, text, home)
     type_pairs(run, 500)
     figures = {"save after 1,000 keys, CPU ms": keys_cpu_ms(run, editor["save"])}
-    memory = hwm(run.pid)
+    memory = run.peak_rss()
     type_pairs(run, 24500)
-    figures["memory per typed key, bytes"] = (hwm(run.pid) - memory) * 1024 / 49000
+    figures["memory per typed key, bytes"] = (run.peak_rss() - memory) * 1024 / 49000
     figures["save after 50,000 keys, CPU ms"] = keys_cpu_ms(run, editor["save"])
     figures["undo after 50,000 keys, CPU ms"] = keys_cpu_ms(run, editor["undo"])
     end(run, editor["quit_changed"])

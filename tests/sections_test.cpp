@@ -10,6 +10,7 @@
 #include "editing/sections.h"
 #include "editing/unedited_filing.h"
 #include "host/invocation.h"
+#include "origins/kept_lines.h"
 #include "staging/text_form.h"
 #include "support.h"
 
@@ -78,7 +79,7 @@ TEST(Sections, CutAtLineEndsKeepingEveryByte) {
                           std::tuple(wanted.begin, wanted.length, wanted.shown, wanted.lineEnd))
                     << c.what << " section " << i << " piece " << p;
             }
-            EXPECT_EQ(editing::linesOf(whole, b), editing::lineCount(bytes)) << c.what << " section " << i;
+            EXPECT_EQ(editing::linesOf(whole, b), origins::lineCount(bytes)) << c.what << " section " << i;
         }
         EXPECT_EQ(joined, c.bytes) << c.what;
     }
@@ -164,7 +165,7 @@ TEST(SectionedFile, CountsLinesAsTheFileEndsThem) {
         std::string bytes;
         std::size_t lines;
     } cases[] = {{"", 0}, {"a", 1}, {"a\n", 1}, {"a\r\nb", 2}, {"a\rb\r", 2}, {"\n\n\r\n\r", 4}};
-    for (const Case& c : cases) EXPECT_EQ(editing::lineCount(c.bytes), c.lines) << c.bytes;
+    for (const Case& c : cases) EXPECT_EQ(origins::lineCount(c.bytes), c.lines) << c.bytes;
     EXPECT_EQ(editing::withCommas(2000), "2,000");
     EXPECT_EQ(editing::withCommas(1234567), "1,234,567");
     EXPECT_EQ(editing::withCommas(999), "999");

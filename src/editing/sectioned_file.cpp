@@ -8,10 +8,9 @@ SectionedFile::SectionedFile(const std::string& fileBytes, const staging::Staged
                              std::vector<SectionBounds> bounds)
     : fileBytes_(fileBytes), whole_(whole) {
     sections_.reserve(bounds.size());
-    std::size_t fileLine = 0;
     for (const SectionBounds& b : bounds) {
-        sections_.push_back({b, fileLine, linesOf(whole, b), {}, {}, {}, {}});
-        fileLine += sections_.back().lines;
+        const std::size_t read = linesOf(whole, b);
+        sections_.push_back({b, read, read, {}, {}, {}, {}});
     }
 }
 
@@ -32,7 +31,7 @@ std::string SectionedFile::bytesNow(std::size_t section) const {
 
 void SectionedFile::keep(std::size_t section, origins::SavedText text) {
     Section& s = sections_[section];
-    s.lines = lineCount(text.bytes);
+    s.lines = origins::lineCount(text.bytes);
     if (text.bytes == original(section))
         s.now.reset();
     else
@@ -52,19 +51,19 @@ bool SectionedFile::keepAsFiled(std::size_t section, const EditSession& edit) {
 template <class SectionText>
 origins::SavedText SectionedFile::whole(SectionText text) const {
     origins::SavedText all;
-    std::size_t lines = 0;
+    std::size_t lines = 0, fileLines = 0;  // before section i, in the text and in the file as read
     for (std::size_t i = 0; i < sections_.size(); ++i) {
         const Section& s = sections_[i];
         if (const origins::SavedText* own = text(i)) {
             all.bytes += own->bytes;
-            all.kept.append(own->kept, lines, s.fileLine);
-            lines += lineCount(own->bytes);
+            all.kept.append(own->kept, lines, fileLines);
+            lines += origins::lineCount(own->bytes);
         } else {
-            const std::size_t read = linesOf(whole_, s.bounds);
             all.bytes += original(i);
-            all.kept.append(origins::KeptLines::all(read), lines, s.fileLine);
-            lines += read;
+            all.kept.append(origins::KeptLines::all(s.readLines), lines, fileLines);
+            lines += s.readLines;
         }
+        fileLines += s.readLines;
     }
     return all;
 }
@@ -127,14 +126,6 @@ std::string SectionedFile::where(std::size_t section) const {
     const std::size_t last = first + std::max<std::size_t>(sections_[section].lines, 1) - 1;
     return "lines " + withCommas(static_cast<long long>(first)) + "-" + withCommas(static_cast<long long>(last)) +
            " of " + withCommas(static_cast<long long>(total));
-}
-
-std::size_t lineCount(const std::string& bytes) {
-    std::size_t lines = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))) ++lines;
-    }
-    return lines + (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r');
 }
 
 std::string withCommas(long long n) {

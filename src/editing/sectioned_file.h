@@ -69,7 +69,7 @@ private:
 
     struct Section {
         SectionBounds bounds;
-        std::size_t fileLine;                      // its first line's in the file as read, 0-based
+        std::size_t readLines;                     // file lines it held as read
         std::size_t lines;                         // file lines it holds now
         std::optional<origins::SavedText> now;     // its text, once it differs from the file's
         std::optional<origins::SavedText> atSave;  // its text at the latest save, when it differs from the file's
@@ -81,9 +81,6 @@ private:
     const staging::StagedText& whole_;
     std::vector<Section> sections_;
 };
-
-// The file lines in a text: its line ends (CR LF, LF or CR), and a last line without one.
-std::size_t lineCount(const std::string& bytes);
 
 // The number with a comma between each three digits: 2,000.
 std::string withCommas(long long n);

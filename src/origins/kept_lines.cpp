@@ -46,4 +46,11 @@ std::vector<std::size_t> lineStarts(std::string_view text) {
     return starts;
 }
 
+std::size_t lineCount(std::string_view text) {
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++lines;
+    return lines + (!text.empty() && text.back() != '\n' && text.back() != '\r');
+}
+
 }  // namespace origins

@@ -45,5 +45,7 @@ struct SavedText {
 // Where each line of a text begins, and the text's length last: a line ends
 // with CR LF, LF or a lone CR, and the last may have no end.
 std::vector<std::size_t> lineStarts(std::string_view text);
+// How many lines that is, counted without keeping where they begin.
+std::size_t lineCount(std::string_view text);
 
 }  // namespace origins

@@ -494,7 +494,7 @@ std::optional<SavedText> rebuildFile(const std::string& fileBytes, const staging
     if (filedForm(last) != filed) return std::nullopt;
     // Nothing edited: the file as it was, also where the editor's load changed
     // what it shows (a page mark cut by a narrow window).
-    if (last == loaded) return SavedText{fileBytes, KeptLines::all(lineStarts(fileBytes).size() - 1)};
+    if (last == loaded) return SavedText{fileBytes, KeptLines::all(lineCount(fileBytes))};
     Rebuilder rebuilder(fileBytes, staged, loaded, pasted, pushedOut);
     std::string bytes = rebuilder.run(last);
     return SavedText{std::move(bytes), rebuilder.keptLines()};
