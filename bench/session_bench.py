@@ -16,7 +16,8 @@ of bench/terminal_bench.py, the editors taking turns round by round.
 
 Figures are medians over the rounds, with the spread beside them.
 
-    python3 bench/session_bench.py --ched build/release/ched [--runs 3] [--baseline OTHER] [--json OUT]
+    python3 bench/session_bench.py --ched build/release/ched [--runs 3] [--baseline OTHER] [--only TITLE]
+                                   [--json OUT]
 """
 import argparse, os, shutil, sys, tempfile, time
 
@@ -120,6 +121,7 @@ def main():
     ap.add_argument("--ched", required=True)
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--baseline", help="another build of ched to measure beside it, as ched-base")
+    ap.add_argument("--only", default="", help="measure only the tables whose title holds this, as 'big file'")
     ap.add_argument("--json", help="also write every table's medians to this file, for bench/summary.py")
     args = ap.parse_args()
     ched = os.path.abspath(args.ched)
@@ -133,6 +135,9 @@ def main():
     work_of = [("1 MB", big_file), ("10 MB", big_file), ("50 KB", long_session), ("50 KB", paced_keys)]
     medians = {}
     for size, measure in work_of:
+        title = "%s, %s" % (measure.__name__.replace("_", " "), size)
+        if args.only not in title:
+            continue
         table = {e: [] for e in chosen}
         for _ in range(args.runs):
             for e in chosen:
@@ -140,7 +145,6 @@ def main():
                     f.write(texts[size])
                 shutil.rmtree(os.path.join(work, ".local"), ignore_errors=True)
                 table[e].append(measure(EDITORS[e], ched, path, texts[size], work))
-        title = "%s, %s" % (measure.__name__.replace("_", " "), size)
         print_table(title, table, chosen)
         medians[title] = table_medians(table)
     shutil.rmtree(work, ignore_errors=True)

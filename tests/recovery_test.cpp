@@ -202,6 +202,59 @@ TEST(Journal, EveryKeyIsWrittenBeforeTheNextIsReadOnceTheTextChanged) {
     }
 }
 
+// The inode of a file with no name in dir that this process holds, or 0.
+ino_t unnamedFileIn(const fs::path& dir) {
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        struct stat st {};
+        if (fs::read_symlink(fd.path(), ec).string().starts_with((dir / "#").string()) &&
+            ::stat(fd.path().c_str(), &st) == 0)
+            return st.st_ino;
+    }
+    return 0;
+}
+
+// The header written while the session waits, into a file with no name, is
+// the journal from the first change on: whole, with the file's bytes as the
+// writer was given them, over a journal left at its name, and naming the file
+// as a save before the change left it.
+TEST(Journal, TheHeaderWrittenWhileTheSessionWaitsIsTheJournalOnceTheTextChanges) {
+    const std::string original = "the file's bytes\n";
+    disk::FileIdentity saved = header.identity;
+    saved.inode += 7;
+    for (const bool savedFirst : {false, true}) {
+        SCOPED_TRACE(savedFirst ? "saved before the change" : "a journal left at its name");
+        test::TempDir state;
+        const fs::path path = state.path() / "ched" / "j.journal";
+        journal::JournalHeader h = header;
+        h.original.clear();
+        journal::JournalWriter writer(path, h, original);
+        if (!savedFirst) state.write("ched/j.journal", "left by a ched long gone");
+        writer.record(events[0].first, events[0].second);
+        writer.prepare();
+        writer.prepare();
+        writer.record(events[1].first, events[1].second);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (unnamedFileIn(path.parent_path()) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const ino_t prepared = unnamedFileIn(path.parent_path());
+        EXPECT_NE(prepared, 0u);
+        if (savedFirst) writer.saved(saved);
+        EXPECT_EQ(fs::exists(path), !savedFirst) << "named only at the first change";
+        writer.textChanged();
+        struct stat named {};
+        ASSERT_EQ(::stat(path.c_str(), &named), 0);
+        if (!savedFirst) EXPECT_EQ(named.st_ino, prepared) << "the prepared file takes the name";
+        writer.record(events[2].first, events[2].second);
+        const journal::JournalReading reading = journal::decodeJournal(state.read("ched/j.journal"));
+        ASSERT_TRUE(reading.contents) << reading.damage;
+        EXPECT_EQ(reading.contents->header.original, original);
+        EXPECT_TRUE(reading.contents->header.identity == (savedFirst ? saved : header.identity));
+        EXPECT_EQ(reading.contents->events, events);
+        EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    }
+}
+
 TEST(Journal, ASecondSessionOnTheSameFileKeepsNone) {
     test::TempDir state;
     const fs::path path = state.path() / "ched" / "j.journal";

@@ -70,29 +70,20 @@ std::vector<editing::SectionBounds> sectionsFor(const staging::StagedText& stage
     return sections;
 }
 
-// What a journal of this session begins with: the file as it stands and the text its keys start from.
-journal::JournalHeader journalHeaderFor(const cli::EditOptions& o, const disk::OpenedFile& opened, bool utf8) {
-    return {static_cast<std::int64_t>(std::time(nullptr)),
-            opened.target.string(),
-            opened.identity,
-            editing::sessionSettings(o, utf8),
-            opened.bytes,
-            journal::journalName(opened.name).string()};
-}
-
 // Starts the journal of this session, continuing the recovered one; none
-// where no state directory can be told.
+// where no state directory can be told. Its header's copy of the file is
+// opened.bytes, unchanged while the journal lives.
 void startJournal(std::optional<journal::JournalWriter>& journal, const editing::EditStart& start,
                   const cli::EditOptions& o, const disk::OpenedFile& opened, bool utf8) {
     journal.reset();
     if (start.journalPath.empty()) return;
-    // Made when the text first changes, if it does: the session's start is the time it tells.
-    const auto header = [&o, &opened, utf8, started = std::time(nullptr)] {
-        journal::JournalHeader h = journalHeaderFor(o, opened, utf8);
-        h.started = static_cast<std::int64_t>(started);
-        return h;
-    };
-    journal.emplace(start.journalPath, header, start.recovering);
+    journal::JournalHeader header{static_cast<std::int64_t>(std::time(nullptr)),
+                                  opened.target.string(),
+                                  opened.identity,
+                                  editing::sessionSettings(o, utf8),
+                                  {},
+                                  journal::journalName(opened.name).string()};
+    journal.emplace(start.journalPath, std::move(header), opened.bytes, start.recovering);
 }
 
 // A recovered session takes up its journal's options and text; a journal whose
@@ -191,11 +182,10 @@ int edit(const cli::EditOptions& given, int& stoppedBy) {
         if (merges > 0) session.noteSaved(editing::SaveWhileEditing::mergedNote);
         const std::optional<origins::SavedText> text = session.run(at);
         if (const std::optional<TerminalSession::Merged>& merged = session.mergedMeanwhile()) {
+            if (journal) journal->discard();  // its keys are in the file: a new one starts from the merged text
+            journal.reset();                  // before the text its header refers to changes
             goOnWithMerged(*merged, opened, p);
-            if (journal) {  // its keys are in the file: a new one starts from the merged text
-                journal->discard();
-                startJournal(journal, start, o, opened, utf8);
-            }
+            startJournal(journal, start, o, opened, utf8);
             continue;
         }
         const launch::EditorRun& run = session.lastRun();

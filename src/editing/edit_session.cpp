@@ -41,12 +41,15 @@ pc::Pc& EditSession::freshMachine() {
 namespace {
 
 // Tells the journal when the text first differs from the file, at the key
-// wait after the key that changed it.
+// wait after the key that changed it; until then, that the session waits.
 class JournalStart : public session::SessionObserver {
 public:
     explicit JournalStart(journal::JournalWriter& journal) : journal_(journal) {}
     void beforeKey(const editor::Session& s, editor::Cursor) override {
-        if (s.modifiedFlag != 0) journal_.textChanged();
+        if (s.modifiedFlag != 0)
+            journal_.textChanged();
+        else
+            journal_.prepare();
     }
 
 private:

@@ -164,7 +164,8 @@ bool decodeChunk(const std::string& block, JournalContents& contents) {
 
 SavingMark savingMarkOf(const std::string& text) { return {text.size(), crcOf(text)}; }
 
-void encodeHeaderTo(const JournalHeader& h, const std::function<void(std::string_view)>& write) {
+void encodeHeaderTo(const JournalHeader& h, std::string_view original,
+                    const std::function<void(std::string_view)>& write) {
     std::string before = magic;
     putNumber(before, 0, 4);  // the block's length, put in below
     const std::size_t start = before.size();
@@ -172,24 +173,24 @@ void encodeHeaderTo(const JournalHeader& h, const std::function<void(std::string
     putString(before, h.target);
     putIdentity(before, h.identity);
     putString(before, h.settings);
-    putNumber(before, h.original.size(), 4);
+    putNumber(before, original.size(), 4);
     std::string after;
     putString(after, h.name);
-    const std::size_t length = before.size() - start + h.original.size() + after.size();
+    const std::size_t length = before.size() - start + original.size() + after.size();
     for (int i = 0; i < 4; ++i) before[start - 4 + i] = static_cast<char>(length >> (8 * i) & 0xFF);
     std::uint32_t crc = crcOf(std::string_view(before).substr(start));
-    crc = crcAfter(crc, h.original);
+    crc = crcAfter(crc, original);
     crc = crcAfter(crc, after);
     putNumber(after, crc, 4);
     write(before);
-    write(h.original);
+    write(original);
     write(after);
 }
 
 std::string encodeHeader(const JournalHeader& h) {
     std::string bytes;
     bytes.reserve(h.original.size() + h.target.size() + h.settings.size() + h.name.size() + 128);
-    encodeHeaderTo(h, [&bytes](std::string_view part) { bytes += part; });
+    encodeHeaderTo(h, h.original, [&bytes](std::string_view part) { bytes += part; });
     return bytes;
 }
 

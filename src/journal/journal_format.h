@@ -46,9 +46,10 @@ struct JournalContents {
 
 // The bytes that begin a journal.
 std::string encodeHeader(const JournalHeader& header);
-// The same bytes given to write in parts, the file's copy among them as the
-// header holds it: a big file is not copied again.
-void encodeHeaderTo(const JournalHeader& header, const std::function<void(std::string_view)>& write);
+// The same bytes given to write in parts, the file's copy among them as it
+// stands, original in place of the header's own: a big file is not copied again.
+void encodeHeaderTo(const JournalHeader& header, std::string_view original,
+                    const std::function<void(std::string_view)>& write);
 // One chunk of events, as the writer appends it.
 std::string encodeEvents(const std::vector<JournalEvent>& events);
 // The chunk that marks the text about to be saved.

@@ -62,29 +62,34 @@ void makePrivateDirectory(const fs::path& dir) {
 
 }  // namespace
 
-JournalWriter::JournalWriter(fs::path path, const JournalHeader& header, bool continuing)
-    : JournalWriter(
-          std::move(path), [header] { return header; }, continuing) {}
+JournalWriter::JournalWriter(fs::path path, JournalHeader header, bool continuing)
+    : JournalWriter(std::move(path), std::move(header), {}, continuing) {
+    original_ = header_.original;
+}
 
-JournalWriter::JournalWriter(fs::path path, std::function<JournalHeader()> header, bool continuing)
+JournalWriter::JournalWriter(fs::path path, JournalHeader header, std::string_view original, bool continuing)
     : path_(std::move(path)),
-      header_(continuing ? std::function<JournalHeader()>() : std::move(header)),
+      header_(std::move(header)),
+      original_(original),
+      headerToWrite_(!continuing),
       holding_(!continuing) {
     try {
         makePrivateDirectory(path_.parent_path());
         lock_ = lockJournal(path_);
         if (lock_ == lockInUse) throw disk::HostFileError{path_.string() + " is in use by another ched"};
         ours_ = true;
-        if (continuing) openFile(O_APPEND);
+        if (continuing) openFile(true);
     } catch (const disk::HostFileError& e) {
         trouble_ = e.message;  // not ours: never written, never removed
     }
     if (!holding_) startSyncing();
 }
 
-// The journal's file, opened for writing: made anew, or taken up where it ends.
-void JournalWriter::openFile(int mode) {
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | mode, 0600);
+// The journal's file, opened for writing: taken up where it ends, or made
+// anew, private, in place of any file left at its name.
+void JournalWriter::openFile(bool continuing) {
+    if (!continuing) ::unlink(path_.c_str());
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (continuing ? O_APPEND : O_EXCL), 0600);
     if (fd_ < 0) throw disk::HostFileError{"cannot write " + path_.string() + " (" + disk::systemReason() + ")"};
 }
 
@@ -106,6 +111,7 @@ JournalWriter::~JournalWriter() {
     wake_.notify_one();
     if (syncer_.joinable()) syncer_.join();
     if (fd_ >= 0) ::close(fd_);
+    if (prepared_ >= 0) ::close(prepared_);
     if (lock_ >= 0) ::close(lock_);
 }
 
@@ -127,6 +133,10 @@ void JournalWriter::record(launch::KeyEvent event, std::uint16_t key) {
     if (firstUnsynced) wake_.notify_one();
 }
 
+void JournalWriter::prepare() {
+    if (holding_ && !syncer_.joinable()) startSyncing();
+}
+
 void JournalWriter::textChanged() {
     {
         const std::lock_guard lock(mutex_);
@@ -137,16 +147,46 @@ void JournalWriter::textChanged() {
             held_.clear();
         }
     }
-    startSyncing();
+    if (!syncer_.joinable()) startSyncing();
     wake_.notify_one();
+}
+
+// Writes the header into a file with no name yet, in the journal's directory,
+// the mutex held (a key that comes meanwhile waits, as it would for the
+// header at the first change). Where the system makes no such file, or the
+// write fails, the first change writes the header itself.
+void JournalWriter::prepareHeader() {
+    if (!headerToWrite_ || prepared_ >= 0 || !writable()) return;
+    const int fd = ::open(path_.parent_path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    try {
+        encodeHeaderTo(header_, original_,
+                       [this, fd](std::string_view part) { disk::writeAll(disk::systemIo(), fd, part, path_); });
+        prepared_ = fd;
+    } catch (const disk::HostFileError&) { ::close(fd); }
+}
+
+// Gives the prepared file the journal's name, in place of any journal left
+// there (which a new one replaces, as it would by writing over it).
+bool JournalWriter::linkPrepared() {
+    const std::string open = "/proc/self/fd/" + std::to_string(prepared_);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (::linkat(AT_FDCWD, open.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            fd_ = std::exchange(prepared_, -1);
+            unsynced_ = true;
+            return true;
+        }
+        if (errno != EEXIST || ::unlink(path_.c_str()) != 0) break;
+    }
+    return false;
 }
 
 // Writes the header the first time; then nothing.
 void JournalWriter::writeHeader() {
-    if (!header_) return;
-    const JournalHeader header = header_();
-    header_ = nullptr;
-    encodeHeaderTo(header, [this](std::string_view part) { append(part); });
+    if (!std::exchange(headerToWrite_, false) || !writable()) return;
+    if (prepared_ >= 0 && linkPrepared()) return;
+    if (prepared_ >= 0) ::close(std::exchange(prepared_, -1));
+    encodeHeaderTo(header_, original_, [this](std::string_view part) { append(part); });
 }
 
 void JournalWriter::flush() {
@@ -156,7 +196,7 @@ void JournalWriter::flush() {
 
 void JournalWriter::markSaving(const std::string& text) {
     const std::lock_guard lock(mutex_);
-    if (header_) return;  // nothing written, no journal to mark
+    if (headerToWrite_) return;  // nothing written, no journal to mark
     append(encodeSaving(savingMarkOf(text)));
     syncNow();
 }
@@ -172,11 +212,8 @@ void JournalWriter::saved(const disk::FileIdentity& identity) {
     const std::lock_guard lock(mutex_);
     if (!ours_ || discarded_ || !trouble_.empty()) return;
     if (holding_) {  // nothing written yet: the header, when it is, names the file as saved
-        header_ = [made = std::move(header_), identity] {
-            JournalHeader header = made();
-            header.identity = identity;
-            return header;
-        };
+        header_.identity = identity;
+        if (prepared_ >= 0) ::close(std::exchange(prepared_, -1));
         return;
     }
     append(encodeSaved(identity));
@@ -188,9 +225,10 @@ std::string JournalWriter::trouble() const {
     return trouble_;
 }
 
-// The sync thread: waits for written keys, gathers those that follow, syncs them.
+// The sync thread: prepares a new journal's header, then waits for written keys, gathers those that follow, syncs them.
 void JournalWriter::syncLater() {
     std::unique_lock lock(mutex_);
+    prepareHeader();
     while (!stopping_) {
         wake_.wait(lock, [this] { return stopping_ || unsynced_; });
         wake_.wait_for(lock, gatherTime, [this] { return stopping_; });
@@ -203,7 +241,7 @@ void JournalWriter::syncLater() {
 void JournalWriter::append(std::string_view bytes) {
     if (bytes.empty() || !ours_ || discarded_ || !trouble_.empty()) return;
     try {
-        if (fd_ < 0) openFile(O_TRUNC);
+        if (fd_ < 0) openFile(false);
         disk::writeAll(disk::systemIo(), fd_, bytes, path_);
         unsynced_ = true;
     } catch (const disk::HostFileError& e) { trouble_ = e.message; }

@@ -5,9 +5,9 @@
 // to the disk a moment after the keys stop, and at the end.
 #include <condition_variable>
 #include <filesystem>
-#include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "journal/journal_format.h"
@@ -16,17 +16,24 @@ namespace journal {
 
 class JournalWriter {
 public:
-    // A new journal at path (directory 0700, file 0600), its header made by
-    // header only when it is first written, as it holds a copy of the file;
-    // or, with continuing, the journal there taken up where it ends. The
-    // journal is locked while the writer lives; a new one's file is made only
-    // when the first bytes are written, so a session killed before leaves none.
-    JournalWriter(std::filesystem::path path, std::function<JournalHeader()> header, bool continuing = false);
-    JournalWriter(std::filesystem::path path, const JournalHeader& header, bool continuing = false);
+    // A new journal at path (directory 0700, file 0600) beginning with header
+    // and original, the file's bytes as read, which must outlive the writer
+    // unchanged (a big file is never copied for it); or, with continuing, the
+    // journal there taken up where it ends. The journal is locked while the
+    // writer lives; a new one gets its name only when the first bytes are
+    // written, so a session killed before leaves none.
+    JournalWriter(std::filesystem::path path, JournalHeader header, std::string_view original, bool continuing = false);
+    // The same, the header holding the file's bytes itself.
+    JournalWriter(std::filesystem::path path, JournalHeader header, bool continuing = false);
     ~JournalWriter();  // syncs what is left
     JournalWriter(const JournalWriter&) = delete;
     JournalWriter& operator=(const JournalWriter&) = delete;
 
+    // The session waits for a key, its text as read: a new journal's header,
+    // a copy of the file, is written now, while the user reads, into a file
+    // with no name, which takes the journal's name when the text first
+    // changes. That first change then costs what any key does.
+    void prepare();
     // Events are held in memory until the text first differs from the file: a
     // session that changes nothing leaves nothing to recover, and quits
     // without a write. From then on each goes into the file as it comes.
@@ -51,16 +58,21 @@ public:
 private:
     void syncLater();
     void startSyncing();
+    void prepareHeader();
+    bool linkPrepared();
+    void writeHeader();
     void append(std::string_view bytes);
     void sync(std::unique_lock<std::mutex>& lock);
     void syncNow();
-    void openFile(int mode);
+    void openFile(bool continuing);
+    bool writable() const { return ours_ && !discarded_ && trouble_.empty(); }
 
     std::filesystem::path path_;
-    void writeHeader();
-
-    std::function<JournalHeader()> header_;  // still to write, for a new journal
-    std::string held_;                       // events not yet written, the text unchanged so far
+    JournalHeader header_;
+    std::string_view original_;  // the file's bytes, for the header
+    bool headerToWrite_;         // a new journal, its header not in its file yet
+    int prepared_ = -1;          // the header written beforehand into a file with no name
+    std::string held_;           // events not yet written, the text unchanged so far
     bool holding_;
     int lock_ = -1;      // held while the writer lives, where the system gives one
     bool ours_ = false;  // the journal is this writer's to write and remove (not another ched's)
