@@ -244,7 +244,7 @@ TEST(Journal, TheHeaderWrittenWhileTheSessionWaitsIsTheJournalOnceTheTextChanges
         writer.textChanged();
         struct stat named {};
         ASSERT_EQ(::stat(path.c_str(), &named), 0);
-        if (!savedFirst) EXPECT_EQ(named.st_ino, prepared) << "the prepared file takes the name";
+        if (!savedFirst) { EXPECT_EQ(named.st_ino, prepared) << "the prepared file takes the name"; }
         writer.record(events[2].first, events[2].second);
         const journal::JournalReading reading = journal::decodeJournal(state.read("ched/j.journal"));
         ASSERT_TRUE(reading.contents) << reading.damage;

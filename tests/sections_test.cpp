@@ -1,6 +1,7 @@
 // A file too big for the editor, cut into sections at line ends: every byte
-// kept, each section's staged text as if its bytes were a file of their own,
-// and the file's text put together again from the sections.
+// kept, each section's staged text as if its bytes were a file of their own
+// (also where the whole file's editor bytes are never made), and the file's
+// text put together again from the sections.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,8 +28,9 @@ std::string repeated(const std::string& line, int times) {
     return text;
 }
 
-staging::StagedText staged(const std::string& bytes, Encoding encoding = Encoding::automatic) {
-    return staging::stageText("f", bytes, true, encoding, std::nullopt, false);
+staging::StagedText staged(const std::string& bytes, Encoding encoding = Encoding::automatic,
+                           std::size_t heldUpTo = SIZE_MAX) {
+    return staging::stageText("f", bytes, true, encoding, std::nullopt, false, 0, heldUpTo);
 }
 
 TEST(Sections, CutAtLineEndsKeepingEveryByte) {
@@ -50,39 +52,45 @@ TEST(Sections, CutAtLineEndsKeepingEveryByte) {
         {"one short line", "only\n"},
         {"nothing", ""},
     };
-    for (const Case& c : cases) {
-        const staging::StagedText whole = staged(c.bytes, c.encoding);
-        const std::vector<editing::SectionBounds> sections = editing::cutIntoSections(whole, width, small);
-        ASSERT_FALSE(sections.empty()) << c.what;
-        std::string joined;
-        for (std::size_t i = 0; i < sections.size(); ++i) {
-            const editing::SectionBounds b = sections[i];
-            EXPECT_EQ(b.firstPiece, i == 0 ? 0 : sections[i - 1].endPiece) << c.what;
-            if (i + 1 < sections.size()) {
-                EXPECT_TRUE(whole.piece(b.endPiece - 1).lineEnd) << c.what << " section " << i;
+    for (const std::size_t heldUpTo : {SIZE_MAX, std::size_t{0}})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(heldUpTo == 0 ? "its bytes not held" : "its bytes held");
+            const staging::StagedText whole = staged(c.bytes, c.encoding, heldUpTo);
+            EXPECT_EQ(whole.holdsBytes(), heldUpTo != 0 || c.bytes.empty()) << c.what;
+            const std::vector<editing::SectionBounds> sections = editing::cutIntoSections(whole, width, small);
+            ASSERT_FALSE(sections.empty()) << c.what;
+            std::string joined, joinedEditorBytes;
+            for (std::size_t i = 0; i < sections.size(); ++i) {
+                const editing::SectionBounds b = sections[i];
+                EXPECT_EQ(b.firstPiece, i == 0 ? 0 : sections[i - 1].endPiece) << c.what;
+                if (i + 1 < sections.size()) {
+                    EXPECT_TRUE(whole.piece(b.endPiece - 1).lineEnd) << c.what << " section " << i;
+                }
+                const std::string bytes(editing::sectionBytes(c.bytes, whole, b));
+                joined += bytes;
+                // The section's staged text is what staging its bytes alone gives.
+                const staging::StagedText alone = staging::stageText(
+                    "f", bytes, true, whole.charset == staging::Charset::utf8 ? Encoding::utf8 : Encoding::cp437,
+                    whole.lineEnds, false);
+                const staging::StagedText cut = whole.part(b.firstPiece, b.endPiece, c.bytes);
+                EXPECT_EQ(cut.bytes, alone.bytes) << c.what << " section " << i;
+                joinedEditorBytes += cut.bytes;
+                for (std::size_t at = 0; at < cut.bytes.size(); ++at)
+                    EXPECT_EQ(cut.pieceOf(at), alone.pieceOf(at)) << c.what << " section " << i << " byte " << at;
+                EXPECT_EQ(cut.byteOrderMark, alone.byteOrderMark) << c.what << " section " << i;
+                ASSERT_EQ(cut.pieceCount(), alone.pieceCount()) << c.what << " section " << i;
+                for (std::size_t p = 0; p < cut.pieceCount(); ++p) {
+                    const staging::Piece got = cut.piece(p), wanted = alone.piece(p);
+                    EXPECT_EQ(std::tuple(got.begin, got.length, got.shown, got.lineEnd),
+                              std::tuple(wanted.begin, wanted.length, wanted.shown, wanted.lineEnd))
+                        << c.what << " section " << i << " piece " << p;
+                }
+                EXPECT_EQ(editing::linesOf(whole, b), origins::lineCount(bytes)) << c.what << " section " << i;
             }
-            const std::string bytes = editing::sectionBytes(c.bytes, whole, b);
-            joined += bytes;
-            // The section's staged text is what staging its bytes alone gives.
-            const staging::StagedText alone = staging::stageText(
-                "f", bytes, true, whole.charset == staging::Charset::utf8 ? Encoding::utf8 : Encoding::cp437,
-                whole.lineEnds, false);
-            const staging::StagedText cut = whole.part(b.firstPiece, b.endPiece);
-            EXPECT_EQ(cut.bytes, alone.bytes) << c.what << " section " << i;
-            for (std::size_t at = 0; at < cut.bytes.size(); ++at)
-                EXPECT_EQ(cut.pieceOf(at), alone.pieceOf(at)) << c.what << " section " << i << " byte " << at;
-            EXPECT_EQ(cut.byteOrderMark, alone.byteOrderMark) << c.what << " section " << i;
-            ASSERT_EQ(cut.pieceCount(), alone.pieceCount()) << c.what << " section " << i;
-            for (std::size_t p = 0; p < cut.pieceCount(); ++p) {
-                const staging::Piece got = cut.piece(p), wanted = alone.piece(p);
-                EXPECT_EQ(std::tuple(got.begin, got.length, got.shown, got.lineEnd),
-                          std::tuple(wanted.begin, wanted.length, wanted.shown, wanted.lineEnd))
-                    << c.what << " section " << i << " piece " << p;
-            }
-            EXPECT_EQ(editing::linesOf(whole, b), origins::lineCount(bytes)) << c.what << " section " << i;
+            EXPECT_EQ(joined, c.bytes) << c.what;
+            if (whole.holdsBytes()) { EXPECT_EQ(joinedEditorBytes, whole.bytes) << c.what; }
+            EXPECT_EQ(joinedEditorBytes.size(), whole.size()) << c.what;
         }
-        EXPECT_EQ(joined, c.bytes) << c.what;
-    }
 }
 
 // Every section keeps within the limits, unless it is one line too long for them.
@@ -91,7 +99,7 @@ TEST(Sections, KeepWithinTheirLimits) {
         repeated("short\n", 7) + std::string(90, 'l') + "\n" + repeated("0123456789012345678\n", 9);
     const staging::StagedText whole = staged(bytes);
     for (const editing::SectionBounds b : editing::cutIntoSections(whole, width, small)) {
-        const staging::StagedText cut = whole.part(b.firstPiece, b.endPiece);
+        const staging::StagedText cut = whole.part(b.firstPiece, b.endPiece, bytes);
         const std::size_t lines = editing::linesOf(whole, b);
         EXPECT_TRUE(lines == 1 || (lines <= small.lines && cut.bytes.size() <= small.bytes)) << cut.bytes;
         EXPECT_GT(lines, 0u);
@@ -130,9 +138,9 @@ TEST(Sections, OnlyTheFirstHoldsTheByteOrderMark) {
     const staging::StagedText whole = staged(bytes);
     const std::vector<editing::SectionBounds> sections = editing::cutIntoSections(whole, width, small);
     ASSERT_GT(sections.size(), 1u);
-    EXPECT_TRUE(staging::fileForm("a\r\n", whole.part(sections[0].firstPiece, sections[0].endPiece))
+    EXPECT_TRUE(staging::fileForm("a\r\n", whole.part(sections[0].firstPiece, sections[0].endPiece, bytes))
                     .starts_with("\xEF\xBB\xBF"));
-    EXPECT_EQ(staging::fileForm("a\r\n", whole.part(sections[1].firstPiece, sections[1].endPiece)), "a\n");
+    EXPECT_EQ(staging::fileForm("a\r\n", whole.part(sections[1].firstPiece, sections[1].endPiece, bytes)), "a\n");
 }
 
 TEST(SectionedFile, PutsTheFileTogetherFromTheSections) {
@@ -140,7 +148,7 @@ TEST(SectionedFile, PutsTheFileTogetherFromTheSections) {
     const staging::StagedText whole = staged(bytes);
     editing::SectionedFile file(bytes, whole, editing::cutIntoSections(whole, width, small));
     ASSERT_EQ(file.count(), 3u);
-    EXPECT_EQ(file.wholeWith(1, {file.original(1), {}}).bytes, bytes);
+    EXPECT_EQ(file.wholeWith(1, {std::string(file.original(1)), {}}).bytes, bytes);
     EXPECT_EQ(file.where(1), "lines 5-8 of 12");
     EXPECT_FALSE(file.othersChanged(0));
 
@@ -156,7 +164,7 @@ TEST(SectionedFile, PutsTheFileTogetherFromTheSections) {
 
     file.markSaved(1, {"x\n", {}});
     EXPECT_FALSE(file.othersChanged(2));
-    file.keep(0, {file.original(0), {}});  // back to the file's bytes: changed since the save
+    file.keep(0, {std::string(file.original(0)), {}});  // back to the file's bytes: changed since the save
     EXPECT_TRUE(file.othersChanged(2));
 }
 

@@ -111,8 +111,8 @@ disk::HostFileError recoveryFailed(const editing::SectionedFile& file, std::size
                                    const disk::OpenedFile& opened, const journal::JournalWriter& journal) {
     disk::HostFileError failed = editing::journalMisfit(p.file, journal.path());
     if (at < file.count() && file.othersChanged(at)) {
-        const fs::path kept =
-            disk::rescueText(opened.name, file.wholeWith(at, {file.original(at), {}}).bytes, disk::systemIo());
+        const fs::path kept = disk::rescueText(
+            opened.name, file.wholeWith(at, {std::string(file.original(at)), {}}).bytes, disk::systemIo());
         failed.message += "; the sections it recovered are in " + kept.string();
     }
     return failed;
@@ -166,7 +166,7 @@ int edit(const cli::EditOptions& given, int& stoppedBy) {
     disk::SessionRescue rescue;  // one for the session, however often it saves there
     for (int merges = 0;; ++merges) {
         const staging::StagedText staged = staging::stageText(p.file.string(), opened.bytes, opened.identity.exists,
-                                                              p.encoding, p.eol, utf8, p.tabWidth);
+                                                              p.encoding, p.eol, utf8, p.tabWidth, host::textCapacity);
         editing::SectionedFile file(opened.bytes, staged, sectionsFor(staged, p));
         if ((stoppedBy = disk::SignalGuard::stopSignal()) != 0) return 1;  // asked to stop before anything was edited
         std::size_t at = p.line ? file.sectionOfLine(static_cast<std::size_t>(*p.line)) : 0;

@@ -13,6 +13,7 @@
 namespace editing {
 
 bool editorHolds(const staging::StagedText& staged, const EditPlan& p) {
+    if (!staged.holdsBytes()) return false;  // staged too big for the editor's buffer
     const int width = p.lineWidth();
     return surelyHeld(staged.bytes, width, host::OptionWord::of(p.optionWord).flow) ||
            (cutIntoSections(staged, width, editorLimits(width)).size() == 1 &&
@@ -28,7 +29,7 @@ struct LongestLine {
 };
 
 LongestLine longestLine(const SectionedFile& file, std::size_t at, int width) {
-    const std::string bytes = file.original(at);
+    const std::string_view bytes = file.original(at);
     std::size_t longest = 0, longestAt = 0, line = 0;
     for (std::size_t begin = 0; begin < bytes.size(); ++line) {
         const std::size_t end = std::min(bytes.find_first_of("\r\n", begin), bytes.size());

@@ -16,17 +16,17 @@ SectionedFile::SectionedFile(const std::string& fileBytes, const staging::Staged
 
 const staging::StagedText& SectionedFile::staged(std::size_t section) {
     Section& s = sections_[section];
-    if (sections_.size() == 1) return whole_;  // the whole file's own: no copy of it
-    if (!s.staged) s.staged = whole_.part(s.bounds.firstPiece, s.bounds.endPiece);
+    if (sections_.size() == 1 && whole_.holdsBytes()) return whole_;  // the whole file's own: no copy of it
+    if (!s.staged) s.staged = whole_.part(s.bounds.firstPiece, s.bounds.endPiece, fileBytes_);
     return *s.staged;
 }
 
-std::string SectionedFile::original(std::size_t section) const {
+std::string_view SectionedFile::original(std::size_t section) const {
     return sectionBytes(fileBytes_, whole_, sections_[section].bounds);
 }
 
 std::string SectionedFile::bytesNow(std::size_t section) const {
-    return sections_[section].now ? sections_[section].now->bytes : original(section);
+    return sections_[section].now ? sections_[section].now->bytes : std::string(original(section));
 }
 
 void SectionedFile::keep(std::size_t section, origins::SavedText text) {
@@ -41,25 +41,32 @@ void SectionedFile::keep(std::size_t section, origins::SavedText text) {
 bool SectionedFile::keepAsFiled(std::size_t section, const EditSession& edit) {
     const launch::UndoHistory& history = sections_[section].history;
     if (history.keys().empty()) return true;  // nothing typed: the section holds what it held
-    std::optional<origins::SavedText> text = edit.savedByF9Now(history, original(section));
+    std::optional<origins::SavedText> text = edit.savedByF9Now(history, std::string(original(section)));
     if (text) keep(section, std::move(*text));
     return text.has_value();
 }
 
 // Each section's text, its kept lines counted in the whole file's lines:
-// text(i) gives the section's text, or nothing for its bytes as read.
+// text(i) gives the section's text, or nothing for its bytes as read. The
+// bytes are put together in room made for them all at once.
 template <class SectionText>
 origins::SavedText SectionedFile::whole(SectionText text) const {
+    const auto bytesOf = [&](std::size_t i) {
+        const origins::SavedText* own = text(i);
+        return own ? std::string_view(own->bytes) : original(i);
+    };
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < sections_.size(); ++i) size += bytesOf(i).size();
     origins::SavedText all;
+    all.bytes.reserve(size);
     std::size_t lines = 0, fileLines = 0;  // before section i, in the text and in the file as read
     for (std::size_t i = 0; i < sections_.size(); ++i) {
         const Section& s = sections_[i];
+        all.bytes += bytesOf(i);
         if (const origins::SavedText* own = text(i)) {
-            all.bytes += own->bytes;
             all.kept.append(own->kept, lines, fileLines);
             lines += origins::lineCount(own->bytes);
         } else {
-            all.bytes += original(i);
             all.kept.append(origins::KeptLines::all(s.readLines), lines, fileLines);
             lines += s.readLines;
         }

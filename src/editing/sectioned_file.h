@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editing/edit_session.h"
@@ -28,7 +29,7 @@ public:
     // one section uses the whole file's own).
     const staging::StagedText& staged(std::size_t section);
     // The section's bytes as the file had them when it was read.
-    std::string original(std::size_t section) const;
+    std::string_view original(std::size_t section) const;
     // The bytes the section holds now.
     std::string bytesNow(std::size_t section) const;
 

@@ -70,7 +70,7 @@ std::vector<SectionBounds> cutIntoSections(const staging::StagedText& whole, int
     return sections;
 }
 
-std::string sectionBytes(const std::string& fileBytes, const staging::StagedText& whole, SectionBounds bounds) {
+std::string_view sectionBytes(std::string_view fileBytes, const staging::StagedText& whole, SectionBounds bounds) {
     if (bounds.firstPiece == bounds.endPiece) return {};
     const std::uint32_t begin = whole.piece(bounds.firstPiece).begin;
     return fileBytes.substr(begin, whole.piece(bounds.endPiece - 1).end() - begin);

@@ -6,6 +6,7 @@
 // together are the file byte for byte.
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "staging/text_form.h"
@@ -45,7 +46,7 @@ struct SectionBounds {
 std::vector<SectionBounds> cutIntoSections(const staging::StagedText& whole, int lineWidth, SectionLimits limits);
 
 // The file bytes of one section.
-std::string sectionBytes(const std::string& fileBytes, const staging::StagedText& whole, SectionBounds bounds);
+std::string_view sectionBytes(std::string_view fileBytes, const staging::StagedText& whole, SectionBounds bounds);
 
 // The file lines a staged text holds (a last line with no line end counts).
 std::size_t linesOf(const staging::StagedText& staged, SectionBounds bounds);

@@ -65,7 +65,7 @@ Piece StagedText::piece(std::size_t k) const {
     const Run& run = runs_[runOfPiece(k)];
     if (!run.ownBytes) return run.piece;
     const auto i = static_cast<std::uint32_t>(k - run.firstPiece);
-    const auto c = static_cast<std::uint8_t>(bytes[run.firstByte + i]);
+    const auto c = static_cast<std::uint8_t>(holdsBytes() ? bytes[run.firstByte + i] : file_[run.piece.begin + i]);
     return {run.piece.begin + i, 1, c == tab ? blank : c, false};
 }
 
@@ -100,7 +100,25 @@ std::size_t StagedText::ctrlZTail(const std::string& fileBytes) const {
     return tail;
 }
 
-StagedText StagedText::part(std::size_t first, std::size_t end) const {
+std::string StagedText::editorBytes(std::string_view file, std::size_t first, std::size_t end) const {
+    std::string out;
+    if (first >= end) return out;
+    out.reserve(firstByteOf(end) - firstByteOf(first));
+    for (std::size_t r = runOfPiece(first); r < runs_.size() && runs_[r].firstPiece < end; ++r) {
+        const Run& run = runs_[r];
+        const std::size_t from = std::max<std::size_t>(first, run.firstPiece);
+        const std::size_t to = std::min<std::size_t>(end, run.firstPiece + run.count);
+        if (run.ownBytes)
+            out += file.substr(run.piece.begin + (from - run.firstPiece), to - from);
+        else if (run.piece.lineEnd)
+            out += "\r\n";
+        else
+            out.append(run.editorBytes, static_cast<char>(run.piece.shown));
+    }
+    return out;
+}
+
+StagedText StagedText::part(std::size_t first, std::size_t end, std::string_view file) const {
     StagedText part;
     part.lineEnds = lineEnds;
     part.charset = charset;
@@ -108,8 +126,7 @@ StagedText StagedText::part(std::size_t first, std::size_t end) const {
     part.beyondAscii = beyondAscii;
     part.byteOrderMark = byteOrderMark && first == 0;
     if (first >= end) return part;
-    const std::size_t byteBase = firstByteOf(first);
-    part.bytes = bytes.substr(byteBase, firstByteOf(end) - byteBase);
+    part.bytes = editorBytes(file, first, end);
     const std::uint32_t fileBase = piece(first).begin;
     for (std::size_t r = runOfPiece(first); r < runs_.size() && runs_[r].firstPiece < end; ++r) {
         Run run = runs_[r];
@@ -124,6 +141,11 @@ StagedText StagedText::part(std::size_t first, std::size_t end) const {
         }
     }
     return part;
+}
+
+void StagedText::holdNoBytes(std::string_view file) {
+    file_ = file;
+    bytes = std::string();
 }
 
 }  // namespace staging

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace staging {
@@ -31,7 +32,9 @@ struct Piece {
 // beside its bytes rather than twelve per byte.
 class StagedText {
 public:
-    std::string bytes;                 // code page 437, CR LF line ends
+    // Code page 437, CR LF line ends; none for a text staged too big to be
+    // given to the editor whole, which is given in parts.
+    std::string bytes;
     LineEnds lineEnds = LineEnds::lf;  // for edited and new lines
     Charset charset = Charset::cp437;
     bool tabIndented = false;    // typed leading blanks saved as tabs where they fill tab widths
@@ -39,6 +42,9 @@ public:
     bool byteOrderMark = false;  // a UTF-8 file's first piece is its byte-order mark, which the editor never sees
 
     std::size_t pieceCount() const { return pieces_; }
+    // How many bytes the editor's form has, whether or not they are held.
+    std::size_t size() const { return stagedBytes_; }
+    bool holdsBytes() const { return bytes.size() == stagedBytes_; }
     Piece piece(std::size_t k) const;
     // The piece byte `at` of `bytes` stands for. Inline for the run found last,
     // as the bytes of a record are looked up one after another.
@@ -58,10 +64,16 @@ public:
     std::size_t ctrlZTail(const std::string& fileBytes) const;
     // How many of the pieces [first, end) are line ends.
     std::size_t lineEndsWithin(std::size_t first, std::size_t end) const;
-    // The pieces [first, end) with their bytes, as if their file bytes were
-    // staged alone: counted from the first, the byte-order mark only in a part
-    // that begins the file.
-    StagedText part(std::size_t first, std::size_t end) const;
+    // The editor's bytes of the pieces [first, end), made from the bytes of
+    // the file the text was staged from.
+    std::string editorBytes(std::string_view file, std::size_t first, std::size_t end) const;
+    // The pieces [first, end) with their bytes, as if their file bytes (of
+    // file, the text was staged from) were staged alone: counted from the
+    // first, the byte-order mark only in a part that begins the file.
+    StagedText part(std::size_t first, std::size_t end, std::string_view file) const;
+    // Lets go of the editor's bytes, which only its parts are given: pieces
+    // are read from file, the text was staged from, which must outlive it.
+    void holdNoBytes(std::string_view file);
 
     // Built in the file's order, each piece's bytes appended to `bytes` before it:
     // count pieces of one file byte each, from file byte `begin` on, that stand
@@ -87,6 +99,7 @@ private:
 
     std::vector<Run> runs_;
     std::uint32_t pieces_ = 0, stagedBytes_ = 0;
+    std::string_view file_;  // read for a piece's byte when the bytes are not held
     // The run found last: pieces and bytes are mostly looked up in order. Only
     // a cache of where to start looking; the text never changes once staged.
     mutable std::size_t hint_ = 0;

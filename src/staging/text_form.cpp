@@ -89,40 +89,33 @@ Charset decideCharset(const std::string& name, const std::string& fileBytes, boo
     return encoding == Encoding::automatic && (ascii || !exists) && utf8Locale ? Charset::utf8 : Charset::cp437;
 }
 
-// Writes the editor's bytes into a buffer sized for the file (a line end may
-// grow to two bytes) and cut to what was written at the end, and the pieces
-// beside them.
+// Cuts the file into the pieces the editor's bytes stand for, counting those
+// bytes: the bytes themselves are made from the pieces where they are needed.
 class PieceWriter {
 public:
     PieceWriter(const std::string& file, StagedText& staged, int tabWidth)
         : file_(file), staged_(staged), tabWidth_(tabWidth) {
-        const std::size_t cr = occurrences(file, '\r'), lf = occurrences(file, '\n');
-        const std::size_t tabs = tabWidth > 0 ? occurrences(file, '\t') : 0;
-        staged.bytes.resize(file.size() + cr + lf + tabs * static_cast<std::size_t>(tabWidth - 1));
         // A run of the line's own bytes and one of its end for each line, and
         // two for each tab given as blanks: room for them at once, where
         // growing by doubling would take nearly three times as much.
-        staged.reserveRuns(2 * (std::max(cr, lf) + tabs) + 2);
-        byte_ = lineBegin_ = staged.bytes.data();
+        const std::size_t lineEnds = std::max(occurrences(file, '\r'), occurrences(file, '\n'));
+        staged.reserveRuns(2 * (lineEnds + (tabWidth > 0 ? occurrences(file, '\t') : 0)) + 2);
     }
-    ~PieceWriter() { staged_.bytes.resize(static_cast<std::size_t>(byte_ - staged_.bytes.data())); }
-    PieceWriter(const PieceWriter&) = delete;
-    PieceWriter& operator=(const PieceWriter&) = delete;
 
     void add(std::size_t begin, std::size_t end, std::uint8_t shown, bool lineEnd) {
-        *byte_++ = static_cast<char>(lineEnd ? '\r' : shown);
-        if (lineEnd) *byte_++ = '\n';
-        if (lineEnd) lineBegin_ = byte_;
+        const std::uint8_t editorBytes = lineEnd ? 2 : 1;
+        at_ += editorBytes;
+        if (lineEnd) lineBegin_ = at_;
         staged_.addPiece({static_cast<std::uint32_t>(begin), static_cast<std::uint8_t>(end - begin),
                           lineEnd || shown == tab ? blank : shown, lineEnd},
-                         lineEnd ? 2 : 1);
+                         editorBytes);
     }
 
     // A tab as the blanks up to the next stop, counted in the line's editor
     // bytes from its start, as a terminal shows it.
     void addTab(std::size_t at) {
-        const auto blanks = static_cast<std::uint8_t>(tabWidth_ - (byte_ - lineBegin_) % tabWidth_);
-        byte_ = std::fill_n(byte_, blanks, static_cast<char>(blank));
+        const auto blanks = static_cast<std::uint8_t>(tabWidth_ - (at_ - lineBegin_) % tabWidth_);
+        at_ += blanks;
         staged_.addPiece({static_cast<std::uint32_t>(at), 1, blank, false}, blanks);
     }
 
@@ -135,7 +128,7 @@ public:
     // each, up to a line end (or in UTF-8 a character beyond ASCII); returns where it stopped.
     std::size_t addAsTheyStand(std::size_t begin) {
         const std::size_t at = plainRunEnd(file_, begin, staged_.charset != Charset::cp437, tabWidth_ > 0);
-        byte_ = std::copy(file_.data() + begin, file_.data() + at, byte_);
+        at_ += at - begin;
         staged_.addOwnBytes(static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(at - begin));
         return at;
     }
@@ -144,12 +137,10 @@ private:
     const std::string& file_;
     StagedText& staged_;
     int tabWidth_;
-    char* byte_;
-    char* lineBegin_;
+    std::size_t at_ = 0, lineBegin_ = 0;  // editor bytes so far, and before the line
 };
 
-// Cuts the file into pieces and builds the editor's bytes from them in one
-// pass; returns how many line ends of each kind it met.
+// Cuts the file into pieces; returns how many line ends of each kind it met.
 std::array<int, 3> cutPieces(const std::string& file, StagedText& staged, int tabWidth) {
     PieceWriter out(file, staged, tabWidth);
     const bool utf8 = staged.charset == Charset::utf8;
@@ -217,13 +208,17 @@ std::size_t utf8Length(unsigned char lead) { return lead < 0xC0 ? 1 : lead < 0xE
 bool isUtf8(const std::string& text) { return Converter("UTF-8", "UTF-8")(text).has_value(); }
 
 StagedText stageText(const std::string& name, const std::string& fileBytes, bool exists, Encoding encoding,
-                     std::optional<LineEnds> eol, bool utf8Locale, int tabWidth) {
+                     std::optional<LineEnds> eol, bool utf8Locale, int tabWidth, std::size_t heldUpTo) {
     if (const std::size_t nul = fileBytes.find('\0'); nul != std::string::npos)
         throw disk::HostFileError{name + ": binary file: NUL at byte " + std::to_string(nul)};
     StagedText staged;
     staged.charset = decideCharset(name, fileBytes, exists, encoding, utf8Locale);
     staged.beyondAscii = !isAscii(fileBytes);
     const std::array<int, 3> lineEnds = cutPieces(fileBytes, staged, tabWidth);
+    if (staged.size() <= heldUpTo)
+        staged.bytes = staged.editorBytes(fileBytes, 0, staged.pieceCount());
+    else
+        staged.holdNoBytes(fileBytes);
     staged.lineEnds = eol ? *eol : commonLineEnd(lineEnds);
     staged.tabIndented = indentedWithTabs(fileBytes);
     return staged;
