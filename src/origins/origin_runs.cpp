@@ -20,17 +20,11 @@ OriginRuns::OriginRuns(const OriginTable& table, std::size_t from, std::size_t t
 }
 
 // The run holding `at`, which lies in the stretch.
-std::size_t OriginRuns::runOf(std::size_t at) const {
+std::size_t OriginRuns::searchRun(std::size_t at) const {
     const auto after = std::upper_bound(runs_.begin(), runs_.end(), at,
                                         [](std::size_t value, const Run& run) { return value < run.from; });
     return static_cast<std::size_t>(after - runs_.begin()) - 1;
 }
-
-std::int32_t OriginRuns::Run::at(std::size_t offset) const {
-    return rising ? first + static_cast<std::int32_t>(offset - from) : first;
-}
-
-std::int32_t OriginRuns::operator[](std::size_t at) const { return runs_[runOf(at)].at(at); }
 
 std::size_t OriginRuns::risingFor(std::size_t at, std::int32_t first, std::size_t most) const {
     std::size_t n = 0;

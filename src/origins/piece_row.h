@@ -28,6 +28,7 @@ public:
     std::size_t size() const { return size_; }
     bool operator==(const PieceRow&) const = default;
 
+    // Steps from run to run: reading a row in order costs no search.
     class const_iterator {
     public:
         using iterator_category = std::input_iterator_tag;
@@ -36,13 +37,21 @@ public:
         using pointer = const std::int32_t*;
         using reference = std::int32_t;
         const_iterator(const PieceRow& row, std::size_t at) : row_(&row), at_(at) {}
-        std::int32_t operator*() const { return (*row_)[at_]; }
-        const_iterator& operator++() { return ++at_, *this; }
+        std::int32_t operator*() const {
+            const Run& run = row_->runs_[run_];
+            return run.first + run.step * static_cast<std::int32_t>(at_ - run.from);
+        }
+        const_iterator& operator++() {
+            ++at_;
+            if (run_ + 1 < row_->runs_.size() && at_ == row_->runs_[run_ + 1].from) ++run_;
+            return *this;
+        }
         bool operator==(const const_iterator& other) const { return at_ == other.at_; }
 
     private:
         const PieceRow* row_;
         std::size_t at_;
+        std::size_t run_ = 0;  // the run holding at_
     };
     const_iterator begin() const { return {*this, 0}; }
     const_iterator end() const { return {*this, size_}; }

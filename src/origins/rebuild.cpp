@@ -123,10 +123,11 @@ Rebuilder::Rebuilder(const std::string& file, const staging::StagedText& staged,
 
 // Where each tab of the file that begins a record (alone or after other tabs) ends.
 void Rebuilder::learnTabStops(const ImageRecord& r) {
-    for (std::size_t i = 0; i < r.pieces.size();) {
-        const std::int32_t p = r.pieces[i];
+    std::size_t i = 0;
+    for (auto piece = r.pieces.begin(); piece != r.pieces.end();) {
+        const std::int32_t p = *piece;
         if (p < 0 || file_[staged_.piece(p).begin] != '\t') return;
-        while (i < r.pieces.size() && r.pieces[i] == p) ++i;
+        for (; piece != r.pieces.end() && *piece == p; ++piece) ++i;
         tabStops_.push_back(static_cast<int>(i));
     }
 }
@@ -136,22 +137,21 @@ std::vector<Item> Rebuilder::itemsOf(const ImageRecord& r) const {
     const auto markBell = [&](std::int32_t p) {
         return p > 0 && staged_.piece(p).shown == bell && file_[staged_.piece(p - 1).begin] == formFeed;
     };
-    auto pieceFor = [&](std::size_t i, std::uint8_t shown) {
-        const std::int32_t p = r.pieces[i];
-        return p >= 0 && (markBell(p) ||
-                          (staged_.piece(p).shown == shown && static_cast<std::uint8_t>(r.bytes[i]) == shown))
-                   ? p
-                   : typedOrigin;
+    // The piece a byte shows is the file's while the byte is the one it was given.
+    auto pieceFor = [&](std::int32_t p, std::uint8_t byte) {
+        return p >= 0 && (markBell(p) || staged_.piece(p).shown == byte) ? p : typedOrigin;
     };
     std::vector<Item> items;
-    for (std::size_t i = 0; i < r.bytes.size(); ++i) {
+    items.reserve(r.bytes.size());
+    auto shows = r.pieces.begin();
+    for (std::size_t i = 0; i < r.bytes.size(); ++i, ++shows) {
         const auto byte = static_cast<std::uint8_t>(r.bytes[i]);
-        std::int32_t p = pieceFor(i, byte);
+        std::int32_t p = pieceFor(*shows, byte);
         // A page mark's BEL, written as the mark was filed, is the file's when its form feed was.
         const std::int32_t ff =
             i > 0 && byte == bell && items.back().byte == formFeed ? items.back().piece : typedOrigin;
         if (ff >= 0 && ff + 1 < pieceCount() && staged_.piece(ff + 1).shown == bell) p = ff + 1;
-        items.push_back({p, byte, r.pasted.empty() ? -1 : r.pasted[i], r.pieces[i] == keyedOrigin});
+        items.push_back({p, byte, r.pasted.empty() ? -1 : r.pasted[i], *shows == keyedOrigin});
     }
     while (!items.empty() && items.back().layoutBlank()) items.pop_back();
     return items;

@@ -1,15 +1,8 @@
 #include "staging/staged_text.h"
-#include "pc/text_bytes.h"
 
 #include <algorithm>
 
 namespace staging {
-
-namespace {
-
-using pc::bytes::blank, pc::bytes::tab;
-
-}  // namespace
 
 void StagedText::addOwnBytes(std::uint32_t begin, std::uint32_t count) {
     if (count == 0) return;
@@ -59,14 +52,6 @@ std::size_t StagedText::runOfByte(std::size_t at) const {
     return findRun(
         at, [at](const Run& run) { return at - run.firstByte < std::size_t{run.count} * run.editorBytes; },
         [](const Run& run) { return run.firstByte; });
-}
-
-Piece StagedText::piece(std::size_t k) const {
-    const Run& run = runs_[runOfPiece(k)];
-    if (!run.ownBytes) return run.piece;
-    const auto i = static_cast<std::uint32_t>(k - run.firstPiece);
-    const auto c = static_cast<std::uint8_t>(holdsBytes() ? bytes[run.firstByte + i] : file_[run.piece.begin + i]);
-    return {run.piece.begin + i, 1, c == tab ? blank : c, false};
 }
 
 std::size_t StagedText::piecesRiseFor(std::size_t at) const {

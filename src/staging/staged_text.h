@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/text_bytes.h"
+
 namespace staging {
 
 enum class LineEnds { lf, crlf, cr };
@@ -45,7 +47,13 @@ public:
     // How many bytes the editor's form has, whether or not they are held.
     std::size_t size() const { return stagedBytes_; }
     bool holdsBytes() const { return bytes.size() == stagedBytes_; }
-    Piece piece(std::size_t k) const;
+    // Inline for the run found last, as pieces are mostly looked up in order.
+    [[gnu::always_inline]] Piece piece(std::size_t k) const {
+        const Run* run = &runs_[hint_];
+        if (k - run->firstPiece >= run->count) run = &runs_[runOfPiece(k)];
+        if (!run->ownBytes) return run->piece;
+        return ownPiece(*run, static_cast<std::uint32_t>(k - run->firstPiece));
+    }
     // The piece byte `at` of `bytes` stands for. Inline for the run found last,
     // as the bytes of a record are looked up one after another.
     [[gnu::always_inline]] std::uint32_t pieceOf(std::size_t at) const {
@@ -95,6 +103,11 @@ private:
     template <class Holds, class Start>
     std::size_t findRun(std::size_t at, Holds holds, Start start) const;
     std::size_t runOfPiece(std::size_t k) const;
+    // Piece i of an own-bytes run: its byte is the file's, a tab shown as a blank.
+    [[gnu::always_inline]] Piece ownPiece(const Run& run, std::uint32_t i) const {
+        const auto c = static_cast<std::uint8_t>(holdsBytes() ? bytes[run.firstByte + i] : file_[run.piece.begin + i]);
+        return {run.piece.begin + i, 1, c == pc::bytes::tab ? pc::bytes::blank : c, false};
+    }
     std::size_t runOfByte(std::size_t at) const;
 
     std::vector<Run> runs_;
