@@ -4,26 +4,29 @@
 
 namespace staging {
 
+void StagedText::addRun(const Run& run, std::uint32_t pieces, std::uint32_t editorBytes) {
+    Run& start = runs_.back();
+    const Run end{start.firstPiece + pieces, start.firstByte + editorBytes, 0, 0, 0, false, false};
+    start = {start.firstPiece, start.firstByte, run.begin, run.length, run.shown, run.lineEnd, run.ownBytes};
+    runs_.push_back(end);
+}
+
 void StagedText::addOwnBytes(std::uint32_t begin, std::uint32_t count) {
     if (count == 0) return;
-    if (!runs_.empty()) {
-        Run& last = runs_.back();
-        if (last.ownBytes && last.piece.begin + last.count == begin) {
-            last.count += count;
-            pieces_ += count;
-            stagedBytes_ += count;
+    Run& end = runs_.back();
+    if (runs_.size() > 1) {
+        const Run& last = runs_[runs_.size() - 2];
+        if (last.ownBytes && last.begin + (end.firstPiece - last.firstPiece) == begin) {
+            end.firstPiece += count;
+            end.firstByte += count;
             return;
         }
     }
-    runs_.push_back({pieces_, stagedBytes_, count, {begin, 1, 0, false}, 1, true});
-    pieces_ += count;
-    stagedBytes_ += count;
+    addRun({0, 0, begin, 1, 0, false, true}, count, count);
 }
 
 void StagedText::addPiece(const Piece& piece, std::uint8_t editorBytes) {
-    runs_.push_back({pieces_, stagedBytes_, 1, piece, editorBytes, false});
-    ++pieces_;
-    stagedBytes_ += editorBytes;
+    addRun({0, 0, piece.begin, piece.length, piece.shown, piece.lineEnd, false}, 1, editorBytes);
 }
 
 // The run holding `at` (a piece or a byte, as holds and start say): one near
@@ -32,10 +35,11 @@ void StagedText::addPiece(const Piece& piece, std::uint8_t editorBytes) {
 template <class Holds, class Start>
 std::size_t StagedText::findRun(std::size_t at, Holds holds, Start start) const {
     constexpr std::size_t looksAhead = 4;
-    for (std::size_t r = hint_ > 0 ? hint_ - 1 : 0; r < std::min(runs_.size(), hint_ + looksAhead); ++r) {
-        if (holds(runs_[r])) return hint_ = r;
+    const std::size_t runs = runs_.size() - 1;  // the end mark is no run
+    for (std::size_t r = hint_ > 0 ? hint_ - 1 : 0; r < std::min(runs, hint_ + looksAhead); ++r) {
+        if (holds(runs_[r], runs_[r + 1])) return hint_ = r;
     }
-    const auto after = std::upper_bound(runs_.begin(), runs_.end(), at,
+    const auto after = std::upper_bound(runs_.begin(), runs_.begin() + static_cast<std::ptrdiff_t>(runs), at,
                                         [&](std::size_t value, const Run& run) { return value < start(run); });
     hint_ = static_cast<std::size_t>(after - runs_.begin()) - 1;
     return hint_;
@@ -43,39 +47,40 @@ std::size_t StagedText::findRun(std::size_t at, Holds holds, Start start) const 
 
 std::size_t StagedText::runOfPiece(std::size_t k) const {
     return findRun(
-        k, [k](const Run& run) { return k - run.firstPiece < run.count; },
+        k, [k](const Run& run, const Run& next) { return k - run.firstPiece < next.firstPiece - run.firstPiece; },
         [](const Run& run) { return run.firstPiece; });
 }
 
 // Never the run of a piece the editor is not given: it holds no byte.
 std::size_t StagedText::runOfByte(std::size_t at) const {
     return findRun(
-        at, [at](const Run& run) { return at - run.firstByte < std::size_t{run.count} * run.editorBytes; },
+        at, [at](const Run& run, const Run& next) { return at - run.firstByte < next.firstByte - run.firstByte; },
         [](const Run& run) { return run.firstByte; });
 }
 
 std::size_t StagedText::piecesRiseFor(std::size_t at) const {
-    const Run& run = runs_[runOfByte(at)];
-    return run.editorBytes == 1 ? run.firstByte + run.count - at : 1;
+    const std::size_t r = runOfByte(at);
+    return runs_[r].ownBytes ? runs_[r + 1].firstByte - at : 1;
 }
 
+// A run other than own bytes holds one piece: its first byte is the run's.
 std::size_t StagedText::firstByteOf(std::size_t k) const {
-    if (k >= pieces_) return stagedBytes_;
+    if (k >= pieceCount()) return size();
     const Run& run = runs_[runOfPiece(k)];
-    return run.firstByte + (k - run.firstPiece) * run.editorBytes;
+    return run.firstByte + (k - run.firstPiece);
 }
 
 std::size_t StagedText::lineEndFrom(std::size_t k) const {
-    for (std::size_t r = k < pieces_ ? runOfPiece(k) : runs_.size(); r < runs_.size(); ++r)
-        if (!runs_[r].ownBytes && runs_[r].piece.lineEnd) return runs_[r].firstPiece;
-    return pieces_;
+    for (std::size_t r = k < pieceCount() ? runOfPiece(k) : runs_.size(); r + 1 < runs_.size(); ++r)
+        if (!runs_[r].ownBytes && runs_[r].lineEnd) return runs_[r].firstPiece;
+    return pieceCount();
 }
 
 std::size_t StagedText::lineEndsWithin(std::size_t first, std::size_t end) const {
     std::size_t n = 0;
-    for (std::size_t r = first < end ? runOfPiece(first) : runs_.size(); r < runs_.size() && runs_[r].firstPiece < end;
-         ++r)
-        n += !runs_[r].ownBytes && runs_[r].piece.lineEnd;
+    for (std::size_t r = first < end ? runOfPiece(first) : runs_.size();
+         r + 1 < runs_.size() && runs_[r].firstPiece < end; ++r)
+        n += !runs_[r].ownBytes && runs_[r].lineEnd;
     return n;
 }
 
@@ -85,21 +90,30 @@ std::size_t StagedText::ctrlZTail(const std::string& fileBytes) const {
     return tail;
 }
 
+template <class Each>
+void StagedText::forRunsWithin(std::size_t first, std::size_t end, Each each) const {
+    if (first >= end) return;
+    for (std::size_t r = runOfPiece(first); r + 1 < runs_.size() && runs_[r].firstPiece < end; ++r) {
+        const Run &run = runs_[r], &next = runs_[r + 1];
+        const std::size_t from = std::max<std::size_t>(first, run.firstPiece);
+        const std::size_t to = std::min<std::size_t>(end, next.firstPiece);
+        each(run, static_cast<std::uint32_t>(from - run.firstPiece), static_cast<std::uint32_t>(to - from),
+             static_cast<std::uint8_t>(next.firstByte - run.firstByte));
+    }
+}
+
 std::string StagedText::editorBytes(std::string_view file, std::size_t first, std::size_t end) const {
     std::string out;
     if (first >= end) return out;
     out.reserve(firstByteOf(end) - firstByteOf(first));
-    for (std::size_t r = runOfPiece(first); r < runs_.size() && runs_[r].firstPiece < end; ++r) {
-        const Run& run = runs_[r];
-        const std::size_t from = std::max<std::size_t>(first, run.firstPiece);
-        const std::size_t to = std::min<std::size_t>(end, run.firstPiece + run.count);
+    forRunsWithin(first, end, [&](const Run& run, std::uint32_t skipped, std::uint32_t count, std::uint8_t bytes) {
         if (run.ownBytes)
-            out += file.substr(run.piece.begin + (from - run.firstPiece), to - from);
-        else if (run.piece.lineEnd)
+            out += file.substr(run.begin + skipped, count);
+        else if (run.lineEnd)
             out += "\r\n";
         else
-            out.append(run.editorBytes, static_cast<char>(run.piece.shown));
-    }
+            out.append(bytes, static_cast<char>(run.shown));
+    });
     return out;
 }
 
@@ -113,18 +127,12 @@ StagedText StagedText::part(std::size_t first, std::size_t end, std::string_view
     if (first >= end) return part;
     part.bytes = editorBytes(file, first, end);
     const std::uint32_t fileBase = piece(first).begin;
-    for (std::size_t r = runOfPiece(first); r < runs_.size() && runs_[r].firstPiece < end; ++r) {
-        Run run = runs_[r];
-        const std::size_t from = std::max<std::size_t>(first, run.firstPiece);
-        const std::size_t to = std::min<std::size_t>(end, run.firstPiece + run.count);
-        if (run.ownBytes) {
-            part.addOwnBytes(run.piece.begin + static_cast<std::uint32_t>(from - run.firstPiece) - fileBase,
-                             static_cast<std::uint32_t>(to - from));
-        } else {
-            run.piece.begin -= fileBase;
-            part.addPiece(run.piece, run.editorBytes);
-        }
-    }
+    forRunsWithin(first, end, [&](const Run& run, std::uint32_t skipped, std::uint32_t count, std::uint8_t bytes) {
+        if (run.ownBytes)
+            part.addOwnBytes(run.begin + skipped - fileBase, count);
+        else
+            part.addPiece({run.begin - fileBase, run.length, run.shown, run.lineEnd}, bytes);
+    });
     return part;
 }
 

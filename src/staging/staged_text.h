@@ -43,23 +43,23 @@ public:
     bool beyondAscii = false;    // the file has a byte beyond ASCII
     bool byteOrderMark = false;  // a UTF-8 file's first piece is its byte-order mark, which the editor never sees
 
-    std::size_t pieceCount() const { return pieces_; }
+    std::size_t pieceCount() const { return runs_.back().firstPiece; }
     // How many bytes the editor's form has, whether or not they are held.
-    std::size_t size() const { return stagedBytes_; }
-    bool holdsBytes() const { return bytes.size() == stagedBytes_; }
+    std::size_t size() const { return runs_.back().firstByte; }
+    bool holdsBytes() const { return bytes.size() == size(); }
     // Inline for the run found last, as pieces are mostly looked up in order.
     [[gnu::always_inline]] Piece piece(std::size_t k) const {
         const Run* run = &runs_[hint_];
-        if (k - run->firstPiece >= run->count) run = &runs_[runOfPiece(k)];
-        if (!run->ownBytes) return run->piece;
+        if (k - run->firstPiece >= run[1].firstPiece - run->firstPiece) run = &runs_[runOfPiece(k)];
+        if (!run->ownBytes) return {run->begin, run->length, run->shown, run->lineEnd};
         return ownPiece(*run, static_cast<std::uint32_t>(k - run->firstPiece));
     }
     // The piece byte `at` of `bytes` stands for. Inline for the run found last,
     // as the bytes of a record are looked up one after another.
     [[gnu::always_inline]] std::uint32_t pieceOf(std::size_t at) const {
         const Run* run = &runs_[hint_];
-        if (at - run->firstByte >= std::size_t{run->count} * run->editorBytes) run = &runs_[runOfByte(at)];
-        return run->firstPiece + static_cast<std::uint32_t>((at - run->firstByte) >> (run->editorBytes - 1));
+        if (at - run->firstByte >= run[1].firstByte - run->firstByte) run = &runs_[runOfByte(at)];
+        return run->firstPiece + (run->ownBytes ? static_cast<std::uint32_t>(at - run->firstByte) : 0);
     }
     // How many bytes from `at` on stand for pieces rising by one, a piece each.
     std::size_t piecesRiseFor(std::size_t at) const;
@@ -90,28 +90,35 @@ public:
     // and one other piece, of editorBytes bytes (none for a piece the editor is not given).
     void addPiece(const Piece& piece, std::uint8_t editorBytes);
     // Room for this many of the entries the pieces are kept in, before they are added.
-    void reserveRuns(std::size_t runs) { runs_.reserve(runs); }
+    void reserveRuns(std::size_t runs) { runs_.reserve(runs + 1); }
 
 private:
+    // A run's pieces and bytes go on to the next run's; the last entry only
+    // marks where the pieces and bytes end.
     struct Run {
-        std::uint32_t firstPiece, firstByte, count;
-        Piece piece;  // the one piece of another run; of an own-bytes run, where its first begins
-        std::uint8_t
-            editorBytes;  // per piece: 0 to 16 (a tab given as blanks); a piece of more than one is a run of its own
-        bool ownBytes;
+        std::uint32_t firstPiece, firstByte;
+        std::uint32_t begin;  // the file byte its first piece begins at
+        // Of the one piece of a run other than own bytes (which take one byte each).
+        std::uint8_t length, shown;
+        bool lineEnd, ownBytes;
     };
     template <class Holds, class Start>
     std::size_t findRun(std::size_t at, Holds holds, Start start) const;
     std::size_t runOfPiece(std::size_t k) const;
+    std::size_t runOfByte(std::size_t at) const;
     // Piece i of an own-bytes run: its byte is the file's, a tab shown as a blank.
     [[gnu::always_inline]] Piece ownPiece(const Run& run, std::uint32_t i) const {
-        const auto c = static_cast<std::uint8_t>(holdsBytes() ? bytes[run.firstByte + i] : file_[run.piece.begin + i]);
-        return {run.piece.begin + i, 1, c == pc::bytes::tab ? pc::bytes::blank : c, false};
+        const auto c = static_cast<std::uint8_t>(holdsBytes() ? bytes[run.firstByte + i] : file_[run.begin + i]);
+        return {run.begin + i, 1, c == pc::bytes::tab ? pc::bytes::blank : c, false};
     }
-    std::size_t runOfByte(std::size_t at) const;
+    // The end mark becomes the run, with its pieces and bytes; a new end mark follows.
+    void addRun(const Run& run, std::uint32_t pieces, std::uint32_t editorBytes);
+    // Calls each(run, pieces of it skipped, pieces within, bytes of each
+    // piece other than own bytes) for the runs of the pieces [first, end).
+    template <class Each>
+    void forRunsWithin(std::size_t first, std::size_t end, Each each) const;
 
-    std::vector<Run> runs_;
-    std::uint32_t pieces_ = 0, stagedBytes_ = 0;
+    std::vector<Run> runs_{Run{}};
     std::string_view file_;  // read for a piece's byte when the bytes are not held
     // The run found last: pieces and bytes are mostly looked up in order. Only
     // a cache of where to start looking; the text never changes once staged.
