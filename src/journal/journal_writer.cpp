@@ -110,6 +110,7 @@ JournalWriter::~JournalWriter() {
     }
     wake_.notify_one();
     if (syncer_.joinable()) syncer_.join();
+    if (preparer_.joinable()) preparer_.join();
     if (fd_ >= 0) ::close(fd_);
     if (prepared_ >= 0) ::close(prepared_);
     if (lock_ >= 0) ::close(lock_);
@@ -133,8 +134,14 @@ void JournalWriter::record(launch::KeyEvent event, std::uint16_t key) {
     if (firstUnsynced) wake_.notify_one();
 }
 
+// On a thread of its own that ends once the header is written: a session
+// that quits unchanged leaves no thread to stop.
 void JournalWriter::prepare() {
-    if (holding_ && !syncer_.joinable()) startSyncing();
+    if (!holding_ || preparer_.joinable()) return;
+    preparer_ = disk::startSignalFreeThread([this] {
+        const std::lock_guard lock(mutex_);
+        prepareHeader();
+    });
 }
 
 void JournalWriter::textChanged() {
@@ -147,7 +154,7 @@ void JournalWriter::textChanged() {
             held_.clear();
         }
     }
-    if (!syncer_.joinable()) startSyncing();
+    startSyncing();
     wake_.notify_one();
 }
 
@@ -225,10 +232,9 @@ std::string JournalWriter::trouble() const {
     return trouble_;
 }
 
-// The sync thread: prepares a new journal's header, then waits for written keys, gathers those that follow, syncs them.
+// The sync thread: waits for written keys, gathers those that follow, syncs them.
 void JournalWriter::syncLater() {
     std::unique_lock lock(mutex_);
-    prepareHeader();
     while (!stopping_) {
         wake_.wait(lock, [this] { return stopping_ || unsynced_; });
         wake_.wait_for(lock, gatherTime, [this] { return stopping_; });

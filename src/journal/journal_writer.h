@@ -84,6 +84,7 @@ private:
     bool stopping_ = false;
     bool discarded_ = false;
     std::thread syncer_;
+    std::thread preparer_;  // writes a new journal's header while the session waits
 };
 
 // True while another ched writes the journal at path.
