@@ -353,6 +353,28 @@ TEST(Saving, KeepsLinksOwnersAndModes) {
     EXPECT_EQ(dir.read("gone.txt"), "again\n");
 }
 
+// A text given in parts (a big file's sections, none copied whole) is saved
+// as the parts joined: by a rename, in place beside a hard link, and in the
+// rescue of a file that may not take it.
+TEST(Saving, ATextInPartsIsSavedJoined) {
+    const disk::TextParts parts{{"first line\n", "", "second ", "line\n"}};
+    const std::string joined = "first line\nsecond line\n";
+    enum class Way { rename, inPlace, rescue };
+    for (const Way way : {Way::rename, Way::inPlace, Way::rescue}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        test::TempDir dir;
+        const fs::path file = dir.write("f.txt", "old\n");
+        if (way == Way::inPlace) fs::create_hard_link(file, dir.path() / "link.txt");
+        if (way == Way::rescue) ::chmod(file.c_str(), 0444);
+        disk::SessionRescue rescue;
+        const disk::OpenedFile opened = disk::openForEditing(file, disk::systemIo());
+        const disk::SaveOutcome outcome = disk::saveText(opened, parts, disk::systemIo(), rescue, opened.identity);
+        EXPECT_EQ(outcome.saved, way != Way::rescue);
+        EXPECT_EQ(dir.read(way == Way::rescue ? "f.txt.save" : "f.txt"), joined);
+        if (way == Way::inPlace) { EXPECT_EQ(dir.read("link.txt"), joined); }
+    }
+}
+
 // A file saved in place that fails half-way gets its old bytes back, in every link.
 // A new file gets the mode the user's file-creation mask leaves of 0666, and
 // learning the mask leaves it as it was.

@@ -75,7 +75,8 @@ TEST(Journal, ReadsBackWhatWasWrittenAndTellsDamage) {
 // A save's mark says the journal's keys are saved only while no key follows
 // it: after a Ctrl-S whose save failed, the keys typed on are in no save.
 TEST(Journal, ASaveMarkCountsOnlyWithNoKeyAfterIt) {
-    const journal::SavingMark mark = journal::savingMarkOf("saved text\n");
+    const journal::SavingMark mark = journal::savingMarkOf({{"saved text\n"}});
+    EXPECT_EQ(journal::savingMarkOf({{"saved ", "", "text\n"}}), mark) << "a text in parts is marked as one";
     const std::string marked =
         journal::encodeHeader(header) + journal::encodeEvents(events) + journal::encodeSaving(mark);
     const journal::JournalReading saved = journal::decodeJournal(marked);

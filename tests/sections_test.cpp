@@ -148,12 +148,12 @@ TEST(SectionedFile, PutsTheFileTogetherFromTheSections) {
     const staging::StagedText whole = staged(bytes);
     editing::SectionedFile file(bytes, whole, editing::cutIntoSections(whole, width, small));
     ASSERT_EQ(file.count(), 3u);
-    EXPECT_EQ(file.wholeWith(1, {std::string(file.original(1)), {}}).bytes, bytes);
+    EXPECT_EQ(file.wholeWith(1, {std::string(file.original(1)), {}}).bytes.joined(), bytes);
     EXPECT_EQ(file.where(1), "lines 5-8 of 12");
     EXPECT_FALSE(file.othersChanged(0));
 
     file.keep(0, {"new\nlines\nhere\nnow\nand\nmore\n", {}});  // two lines more
-    EXPECT_EQ(file.wholeWith(2, {"end\n", {}}).bytes,
+    EXPECT_EQ(file.wholeWith(2, {"end\n", {}}).bytes.joined(),
               "new\nlines\nhere\nnow\nand\nmore\n" + repeated("line\n", 4) + "end\n");
     EXPECT_EQ(file.where(1), "lines 7-10 of 14");
     EXPECT_EQ(file.sectionOfLine(6), 0u);

@@ -112,7 +112,7 @@ disk::HostFileError recoveryFailed(const editing::SectionedFile& file, std::size
     disk::HostFileError failed = editing::journalMisfit(p.file, journal.path());
     if (at < file.count() && file.othersChanged(at)) {
         const fs::path kept = disk::rescueText(
-            opened.name, file.wholeWith(at, {std::string(file.original(at)), {}}).bytes, disk::systemIo());
+            opened.name, file.wholeWith(at, {std::string(file.original(at)), {}}).bytes.joined(), disk::systemIo());
         failed.message += "; the sections it recovered are in " + kept.string();
     }
     return failed;

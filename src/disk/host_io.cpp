@@ -93,7 +93,7 @@ TempFile::~TempFile() {
     crashCleanup::remove(cleanupSlot_);
 }
 
-void TempFile::write(const std::string& bytes) { writeAll(io_, fd_, bytes, path_); }
+void TempFile::write(std::string_view bytes) { writeAll(io_, fd_, bytes, path_); }
 
 bool TempFile::chown(uid_t owner, gid_t group) { return io_.fchown(fd_, owner, group) == 0; }
 

@@ -50,7 +50,7 @@ public:
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
 
-    void write(const std::string& bytes);
+    void write(std::string_view bytes);
     // Gives the file an owner and group; false when the system refuses.
     bool chown(uid_t owner, gid_t group);
     // Sets the mode, flushes the file to the disk and closes it.

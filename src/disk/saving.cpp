@@ -52,14 +52,14 @@ void reserveRoom(const fs::path& target, std::size_t size, HostIo& io) {
     if (refused) throw HostFileError{target.string() + ": no room for the new text (" + reason + ")"};
 }
 
-// Writes bytes over the file's contents, keeping its inode: its links, owner
-// and attributes stay.
-void replaceContents(const fs::path& target, const std::string& bytes, HostIo& io) {
+// Writes the text over the file's contents, keeping its inode: its links,
+// owner and attributes stay.
+void replaceContents(const fs::path& target, const TextParts& text, HostIo& io) {
     const int fd = io.open(target.c_str(), O_WRONLY | O_CLOEXEC, 0);
     if (fd < 0) throw HostFileError{target.string() + ": cannot be written (" + systemReason() + ")"};
     try {
-        writeAll(io, fd, bytes, target);
-        if (io.ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || io.fsync(fd) != 0)
+        for (const std::string_view part : text.parts) writeAll(io, fd, part, target);
+        if (io.ftruncate(fd, static_cast<off_t>(text.size())) != 0 || io.fsync(fd) != 0)
             throw HostFileError{target.string() + ": cannot be written (" + systemReason() + ")"};
     } catch (const HostFileError&) {
         io.close(fd);
@@ -71,14 +71,14 @@ void replaceContents(const fs::path& target, const std::string& bytes, HostIo& i
 // Writes the text into the file itself once its room is secured; a write that
 // fails half-way puts the old bytes back. The caller holds a complete copy of
 // the text meanwhile.
-void writeInPlace(const fs::path& target, const std::string& text, HostIo& io) {
+void writeInPlace(const fs::path& target, const TextParts& text, HostIo& io) {
     const std::string old = readFile(io, target);
     reserveRoom(target, text.size(), io);
     try {
         replaceContents(target, text, io);
     } catch (const HostFileError& e) {
         try {
-            replaceContents(target, old, io);
+            replaceContents(target, {{old}}, io);
         } catch (const HostFileError&) { throw HostFileError{e.message + "; its old bytes could not be put back"}; }
         throw;
     }
@@ -89,11 +89,11 @@ void writeInPlace(const fs::path& target, const std::string& text, HostIo& io) {
 fs::path crashRescueName(const fs::path& name, const fs::path& copy) { return freeRescueName(name).value_or(copy); }
 
 // Replaces (or creates) target with the text, as saveText describes.
-void writeOver(const fs::path& target, const fs::path& name, const std::string& text, HostIo& io) {
+void writeOver(const fs::path& target, const fs::path& name, const TextParts& text, HostIo& io) {
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
     TempFile copy(io, tempPatternBeside(target));
-    copy.write(text);
+    for (const std::string_view part : text.parts) copy.write(part);
     const bool keepsOwner = !exists || copy.chown(old.st_uid, old.st_gid);
     copy.finish(exists ? old.st_mode & 07777 : newFileMode());
     if (!exists || (keepsOwner && old.st_nlink == 1 && !hasExtendedAttributes(target))) {
@@ -183,7 +183,7 @@ fs::path SessionRescue::keep(const fs::path& name, const std::string& text, Host
     return path_;
 }
 
-SaveOutcome saveText(const OpenedFile& file, const std::string& text, HostIo& io, SessionRescue& rescue,
+SaveOutcome saveText(const OpenedFile& file, const TextParts& text, HostIo& io, SessionRescue& rescue,
                      const FileIdentity& expected) {
     std::string reason = file.readOnly;
     const FileIdentity now = identityOf(file.target);
@@ -196,7 +196,7 @@ SaveOutcome saveText(const OpenedFile& file, const std::string& text, HostIo& io
             return {true, file.target, {}};
         } catch (const HostFileError& e) { reason = e.message; }
     }
-    return {false, rescue.keep(file.name, text, io), reason};
+    return {false, rescue.keep(file.name, text.joined(), io), reason};
 }
 
 }  // namespace disk

@@ -7,6 +7,7 @@
 
 #include "disk/host_io.h"
 #include "disk/opened_file.h"
+#include "disk/text_parts.h"
 
 namespace disk {
 
@@ -27,10 +28,10 @@ struct SaveOutcome {
 // `expected` is the file as the caller last knew it: as read, unless it has
 // learnt of a change since.
 class SessionRescue;
-SaveOutcome saveText(const OpenedFile& file, const std::string& text, HostIo& io, SessionRescue& rescue,
+SaveOutcome saveText(const OpenedFile& file, const TextParts& text, HostIo& io, SessionRescue& rescue,
                      const FileIdentity& expected);
 inline SaveOutcome saveText(const OpenedFile& file, const std::string& text, HostIo& io, SessionRescue& rescue) {
-    return saveText(file, text, io, rescue, file.identity);
+    return saveText(file, {{text}}, io, rescue, file.identity);
 }
 
 // The user's state directory for ched: $XDG_STATE_HOME/ched or

@@ -11,13 +11,13 @@ int saveAndReport(const disk::OpenedFile& opened, const SaveBase& base, const or
                   journal::JournalWriter* journal, disk::SessionRescue& rescue, disk::HostIo& io) {
     const std::string shown = opened.name.string();
     if (stoppedBy != 0) {
-        if (journal) journal->markSaving(text.bytes);
+        if (journal) journal->markSaving({{text.bytes}});
         const std::filesystem::path kept = rescue.keep(opened.name, text.bytes, io);
         cli::complain(shown + ": stopped by signal " + std::to_string(stoppedBy) + "; the text as it stood is in " +
                       kept.string());
         return 1;
     }
-    const FileSave save = saveOverFile(opened, base, text, journal, rescue, io);
+    const FileSave save = saveOverFile(opened, base, WholeText::of(text), journal, rescue, io);
     if (save.merge) cli::complain(shown + ": saved, merged with changes made outside");
     if (save.outcome.saved) return 0;
     cli::complain(shown + ": not saved: " + save.outcome.reason + "; your text is in " + save.outcome.keptIn.string());

@@ -40,9 +40,9 @@ std::string conflictReason(const merging::LineMerge& merge) {
 
 }  // namespace
 
-FileSave saveOverFile(const disk::OpenedFile& opened, const SaveBase& madeFrom, const origins::SavedText& ours,
+FileSave saveOverFile(const disk::OpenedFile& opened, const SaveBase& madeFrom, const WholeText& ours,
                       journal::JournalWriter* journal, disk::SessionRescue& rescue, disk::HostIo& io) {
-    const auto save = [&](const std::string& text, const disk::FileIdentity& expected) {
+    const auto save = [&](const disk::TextParts& text, const disk::FileIdentity& expected) {
         if (journal) journal->markSaving(text);
         return disk::saveText(opened, text, io, rescue, expected);
     };
@@ -50,9 +50,10 @@ FileSave saveOverFile(const disk::OpenedFile& opened, const SaveBase& madeFrom, 
     if (!outside) return {save(ours.bytes, opened.identity), {}};
     const origins::SavedText base = madeFrom();
     if (outside->bytes == base.bytes) return {save(ours.bytes, outside->identity), {}};
+    const origins::SavedText whole = ours.joined();
     merging::LineMerge merge;
     try {
-        merge = merging::mergeLines(base, ours, outside->bytes);
+        merge = merging::mergeLines(base, whole, outside->bytes);
     } catch (const merging::MergeUnavailable& e) {
         FileSave refused{save(ours.bytes, opened.identity), {}};
         refused.outcome.reason += std::string(" (") + e.what() + ")";
@@ -60,9 +61,9 @@ FileSave saveOverFile(const disk::OpenedFile& opened, const SaveBase& madeFrom, 
     }
     if (!merge.merged) {
         if (journal) journal->markSaving(ours.bytes);
-        return {{false, rescue.keep(opened.name, ours.bytes, io), conflictReason(merge)}, {}};
+        return {{false, rescue.keep(opened.name, whole.bytes, io), conflictReason(merge)}, {}};
     }
-    FileSave merged{save(*merge.merged, outside->identity), {}};
+    FileSave merged{save({{*merge.merged}}, outside->identity), {}};
     if (merged.outcome.saved) merged.merge = std::move(merge);
     return merged;
 }

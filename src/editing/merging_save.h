@@ -10,6 +10,7 @@
 #include "disk/host_io.h"
 #include "disk/opened_file.h"
 #include "disk/saving.h"
+#include "editing/whole_text.h"
 #include "journal/journal_writer.h"
 #include "merging/line_merge.h"
 #include "origins/kept_lines.h"
@@ -28,7 +29,7 @@ using SaveBase = std::function<origins::SavedText()>;
 // where the file's bytes changed since base; an outside rewrite that left the
 // bytes as they were is no change. The journal, when there is one, is marked
 // with the text about to be written (or kept) before a byte of it is.
-FileSave saveOverFile(const disk::OpenedFile& opened, const SaveBase& base, const origins::SavedText& ours,
+FileSave saveOverFile(const disk::OpenedFile& opened, const SaveBase& base, const WholeText& ours,
                       journal::JournalWriter* journal, disk::SessionRescue& rescue, disk::HostIo& io);
 
 }  // namespace editing

@@ -172,12 +172,14 @@ namespace {
 // Whether the text a session marked before saving is in the file or in one of
 // its rescues: then its keys are saved.
 bool textIsKept(const journal::SavingMark& mark, const disk::OpenedFile& opened) {
-    if (opened.identity.exists && journal::savingMarkOf(opened.bytes) == mark) return true;
+    if (opened.identity.exists && journal::savingMarkOf({{opened.bytes}}) == mark) return true;
     for (const fs::path& rescue : disk::rescuesOf(opened.name)) {
         std::error_code ec;
         if (fs::file_size(rescue, ec) != mark.size || ec) continue;
         try {
-            if (journal::savingMarkOf(disk::readFile(disk::systemIo(), rescue)) == mark) return true;
+            if (const std::string kept = disk::readFile(disk::systemIo(), rescue);
+                journal::savingMarkOf({{kept}}) == mark)
+                return true;
         } catch (const disk::HostFileError&) {}
     }
     return false;

@@ -47,26 +47,21 @@ bool SectionedFile::keepAsFiled(std::size_t section, const EditSession& edit) {
 }
 
 // Each section's text, its kept lines counted in the whole file's lines:
-// text(i) gives the section's text, or nothing for its bytes as read. The
-// bytes are put together in room made for them all at once.
+// text(i) gives the section's text, or nothing for its bytes as read, which
+// are the file's own.
 template <class SectionText>
-origins::SavedText SectionedFile::whole(SectionText text) const {
-    const auto bytesOf = [&](std::size_t i) {
-        const origins::SavedText* own = text(i);
-        return own ? std::string_view(own->bytes) : original(i);
-    };
-    std::size_t size = 0;
-    for (std::size_t i = 0; i < sections_.size(); ++i) size += bytesOf(i).size();
-    origins::SavedText all;
-    all.bytes.reserve(size);
+WholeText SectionedFile::whole(SectionText text) const {
+    WholeText all;
+    all.bytes.parts.reserve(sections_.size());
     std::size_t lines = 0, fileLines = 0;  // before section i, in the text and in the file as read
     for (std::size_t i = 0; i < sections_.size(); ++i) {
         const Section& s = sections_[i];
-        all.bytes += bytesOf(i);
         if (const origins::SavedText* own = text(i)) {
+            all.bytes.parts.emplace_back(own->bytes);
             all.kept.append(own->kept, lines, fileLines);
             lines += origins::lineCount(own->bytes);
         } else {
+            all.bytes.parts.push_back(original(i));
             all.kept.append(origins::KeptLines::all(s.readLines), lines, fileLines);
             lines += s.readLines;
         }
@@ -75,14 +70,14 @@ origins::SavedText SectionedFile::whole(SectionText text) const {
     return all;
 }
 
-origins::SavedText SectionedFile::wholeWith(std::size_t section, const origins::SavedText& current) const {
+WholeText SectionedFile::wholeWith(std::size_t section, const origins::SavedText& current) const {
     return whole([&](std::size_t i) -> const origins::SavedText* {
         return i == section ? &current : sections_[i].now ? &*sections_[i].now : nullptr;
     });
 }
 
 origins::SavedText SectionedFile::asSaved() const {
-    return whole([&](std::size_t i) { return sections_[i].atSave ? &*sections_[i].atSave : nullptr; });
+    return whole([&](std::size_t i) { return sections_[i].atSave ? &*sections_[i].atSave : nullptr; }).joined();
 }
 
 void SectionedFile::markSaved(std::size_t section, origins::SavedText current) {

@@ -12,6 +12,7 @@
 
 #include "editing/edit_session.h"
 #include "editing/sections.h"
+#include "editing/whole_text.h"
 #include "launch/undo_history.h"
 #include "origins/kept_lines.h"
 #include "staging/text_form.h"
@@ -39,8 +40,9 @@ public:
     // the edit that holds it; false when the editor did not file the text.
     bool keepAsFiled(std::size_t section, const EditSession& edit);
     // The file's text: every section's now, with `current` for the section
-    // given, and which of its lines are the file's as read.
-    origins::SavedText wholeWith(std::size_t section, const origins::SavedText& current) const;
+    // given, and which of its lines are the file's as read. Its parts are the
+    // sections' own bytes: it holds while this and `current` stand unchanged.
+    WholeText wholeWith(std::size_t section, const origins::SavedText& current) const;
     // The file's text as it was read or, once saved, as it was saved.
     origins::SavedText asSaved() const;
     // The file's text was saved, the section given holding `current`.
@@ -66,7 +68,7 @@ public:
 private:
     // The file's text, each section's given by `text`.
     template <class SectionText>
-    origins::SavedText whole(SectionText text) const;
+    WholeText whole(SectionText text) const;
 
     struct Section {
         SectionBounds bounds;

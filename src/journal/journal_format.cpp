@@ -162,7 +162,11 @@ bool decodeChunk(const std::string& block, JournalContents& contents) {
 
 }  // namespace
 
-SavingMark savingMarkOf(const std::string& text) { return {text.size(), crcOf(text)}; }
+SavingMark savingMarkOf(const disk::TextParts& text) {
+    std::uint32_t crc = 0;
+    for (const std::string_view part : text.parts) crc = crcAfter(crc, part);
+    return {text.size(), crc};
+}
 
 void encodeHeaderTo(const JournalHeader& h, std::string_view original,
                     const std::function<void(std::string_view)>& write) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "disk/opened_file.h"
+#include "disk/text_parts.h"
 #include "launch/undo_history.h"
 
 namespace journal {
@@ -34,7 +35,7 @@ struct SavingMark {
     bool operator==(const SavingMark&) const = default;
 };
 
-SavingMark savingMarkOf(const std::string& text);
+SavingMark savingMarkOf(const disk::TextParts& text);
 
 using JournalEvent = launch::KeyRecord;
 

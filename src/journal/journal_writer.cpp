@@ -201,7 +201,7 @@ void JournalWriter::flush() {
     syncNow();
 }
 
-void JournalWriter::markSaving(const std::string& text) {
+void JournalWriter::markSaving(const disk::TextParts& text) {
     const std::lock_guard lock(mutex_);
     if (headerToWrite_) return;  // nothing written, no journal to mark
     append(encodeSaving(savingMarkOf(text)));

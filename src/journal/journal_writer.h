@@ -44,7 +44,7 @@ public:
     // Syncs what has been recorded to the disk, now.
     void flush();
     // Marks the text about to be saved or kept, synced before it returns.
-    void markSaving(const std::string& text);
+    void markSaving(const disk::TextParts& text);
     // The text was saved: the journal goes on from the saved file's identity,
     // every event so far kept, so that a recovery replays them all and saves
     // over the file as saved. Synced before it returns.
