@@ -90,7 +90,7 @@ bool killedSaving(const fs::path& file, int n, bool after) {
             [&opened] {
                 return origins::SavedText{opened.bytes, {}};
             },
-            {newText, {}}, 0, &journal, rescue, io);
+            {{{newText}}, {}}, 0, &journal, rescue, io);
         ::_exit(0);
     }
     int status = 0;

@@ -202,8 +202,8 @@ int edit(const cli::EditOptions& given, int& stoppedBy) {
             throw disk::HostFileError{p.file.string() + ": " + editing::tooLongALine(file, at, p.lineWidth())};
         if (!text) throw disk::HostFileError{p.file.string() + ": " + statusMessage(status)};
         return editing::keepFiledText(
-            opened, [&file] { return file.asSaved(); }, *text, stoppedBy, journal ? &*journal : nullptr, rescue,
-            disk::systemIo());
+            opened, [&file] { return file.asSaved(); }, file.wholeWith(at, *text), stoppedBy,
+            journal ? &*journal : nullptr, rescue, disk::systemIo());
     }
 }
 

@@ -165,9 +165,7 @@ std::optional<origins::SavedText> TerminalSession::run(std::size_t& at) {
     while (!runSection(at, terminal)) {}
     edit_->prepare = edit_->show = nullptr;  // they reach this session's window, title and terminal
     if (merged_ || !lastRun_.result || !host::ResultStatus(lastRun_.result->status).filed()) return std::nullopt;
-    const origins::SavedText own =
-        edit_->savedText(std::string(file_.original(at)), editing::EditSession::filedText(lastRun_));
-    return file_.wholeWith(at, own).joined();
+    return edit_->savedText(std::string(file_.original(at)), editing::EditSession::filedText(lastRun_));
 }
 
 // Runs the editor on section `at` until it ends (true) or the user goes to

@@ -79,7 +79,7 @@ public:
     // Runs the editor until it ends, from section `at` (which follows the
     // user): the history's keys first, and the journal, when there is one,
     // takes every key; Ctrl-S saves meanwhile, and savedMeanwhile is told.
-    // Returns the text to save when the editor filed it.
+    // Returns the text of section `at` to save when the editor filed it.
     std::optional<origins::SavedText> run(std::size_t& at);
     const launch::EditorRun& lastRun() const { return lastRun_; }
 

@@ -18,7 +18,7 @@ namespace editing {
 // The journal, when there is one, is marked with the text before a byte of it
 // is written and goes once the text is kept: a session killed between any two
 // steps leaves either a journal whose keys are offered again, or the text in place.
-int keepFiledText(const disk::OpenedFile& opened, const SaveBase& base, const origins::SavedText& text, int stoppedBy,
+int keepFiledText(const disk::OpenedFile& opened, const SaveBase& base, const WholeText& text, int stoppedBy,
                   journal::JournalWriter* journal, disk::SessionRescue& rescue, disk::HostIo& io);
 
 }  // namespace editing

@@ -13,8 +13,6 @@ struct WholeText {
 
     // The text in one piece, for a merge.
     origins::SavedText joined() const { return {bytes.joined(), kept}; }
-    // A text already in one piece, whose bytes must outlive this.
-    static WholeText of(const origins::SavedText& text) { return {{{text.bytes}}, text.kept}; }
 };
 
 }  // namespace editing
