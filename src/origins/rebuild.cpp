@@ -51,7 +51,9 @@ private:
     std::vector<Item> itemsOf(const ImageRecord& r) const;
     std::int32_t firstPiece(const std::vector<Item>& items) const { return items.empty() ? none : items.front().piece; }
 
-    void emitPiece(std::int32_t p);
+    void emitPiece(std::int32_t p) { emitPieces(p, 1); }
+    void emitPieces(std::int32_t first, std::int32_t count);
+    std::size_t goingOn(const std::vector<Item>& items, std::size_t i) const;
     void emitGap(std::int32_t a, std::int32_t b) {
         for (std::int32_t p = a + 1; p < b; ++p) emitPiece(p);
     }
@@ -165,17 +167,31 @@ void Rebuilder::write(std::string_view bytes) {
     out_ += bytes;
 }
 
-void Rebuilder::emitPiece(std::int32_t p) {
-    const staging::Piece& piece = staged_.piece(p);
-    write(std::string_view(file_).substr(piece.begin, piece.length));
-    const std::size_t at = out_.size() - piece.length;
+// Pieces that follow one another in the file are its bytes from the first's
+// start to the last's end.
+void Rebuilder::emitPieces(std::int32_t first, std::int32_t count) {
+    const std::uint32_t begin = staged_.piece(first).begin, end = staged_.piece(first + count - 1).end();
+    const std::size_t length = end - begin;
+    write(std::string_view(file_).substr(begin, length));
+    const std::size_t at = out_.size() - length;
     if (!fileBytes_.empty() && fileBytes_.back().out + fileBytes_.back().length == at &&
-        fileBytes_.back().file + fileBytes_.back().length == piece.begin)
-        fileBytes_.back().length += piece.length;
+        fileBytes_.back().file + fileBytes_.back().length == begin)
+        fileBytes_.back().length += length;
     else
-        fileBytes_.push_back({at, piece.begin, piece.length});
-    lastWritten_ = std::max(lastWritten_, p);
-    written_[static_cast<std::size_t>(p)] = true;
+        fileBytes_.push_back({at, begin, length});
+    lastWritten_ = std::max(lastWritten_, first + count - 1);
+    for (std::int32_t p = first; p < first + count; ++p) written_[static_cast<std::size_t>(p)] = true;
+}
+
+// How many items from i on go on from the piece written last, a piece each,
+// none typed, pasted or a line end: emitItem would write each as it stands.
+std::size_t Rebuilder::goingOn(const std::vector<Item>& items, std::size_t i) const {
+    std::size_t n = 0;
+    for (std::int32_t p = prev_; i + n < items.size(); ++n, ++p) {
+        const Item& item = items[i + n];
+        if (p < -1 || item.piece != p + 1 || item.pasted >= 0 || isLineEnd(item.piece)) break;
+    }
+    return n;
 }
 
 // The pieces that begin p's line before p, when nobody saw them and they are
@@ -278,7 +294,15 @@ void Rebuilder::emitItems(const std::vector<Item>& items, bool lineStart) {
         }
     }
     if (lineStart && i < items.size() && items[i].piece >= 0) emitHiddenLineStart(items[i].piece);
-    for (; i < items.size(); ++i) emitItem(items, i);
+    while (i < items.size()) {
+        if (const std::size_t n = goingOn(items, i); n > 0) {
+            emitPieces(items[i].piece, static_cast<std::int32_t>(n));
+            i += n;
+            prev_ = items[i - 1].piece;
+        } else {
+            emitItem(items, i++);
+        }
+    }
 }
 
 // A page mark the file had on a line of its own keeps that line's end, also
