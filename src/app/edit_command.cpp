@@ -228,9 +228,11 @@ int editFile(const cli::EditOptions& o) {
     } catch (const disk::HostFileError& e) { cli::complain(e.message); } catch (const std::runtime_error& e) {
         cli::complain(e.what());
     } catch (const std::bad_alloc&) {
-        cli::complain(o.file +
-                      ": not enough memory (ched needs about 8 bytes for each byte of the file); "
-                      "the file on disk is whole, and any keys typed are offered again next time");
+        cli::complain(
+            o.file +
+            ": not enough memory (ched needs about twice the file's size, and up to fifteen times to merge it "
+            "with changes made outside); "
+            "the file on disk is whole, and any keys typed are offered again next time");
     }
     if (stoppedBy == 0 && disk::SignalGuard::stopSignal() != 0) disk::SignalGuard::obeyStop();  // held while saving
     return code;
