@@ -165,7 +165,7 @@ std::optional<origins::SavedText> TerminalSession::run(std::size_t& at) {
     while (!runSection(at, terminal)) {}
     edit_->prepare = edit_->show = nullptr;  // they reach this session's window, title and terminal
     if (merged_ || !lastRun_.result || !host::ResultStatus(lastRun_.result->status).filed()) return std::nullopt;
-    return edit_->savedText(std::string(file_.original(at)), editing::EditSession::filedText(lastRun_));
+    return edit_->savedText(file_.original(at), editing::EditSession::filedText(lastRun_));
 }
 
 // Runs the editor on section `at` until it ends (true) or the user goes to

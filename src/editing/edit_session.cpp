@@ -84,7 +84,7 @@ bool EditSession::fits(launch::UndoHistory& history) {
 }
 
 std::optional<origins::SavedText> EditSession::savedByF9Now(const launch::UndoHistory& history,
-                                                            const std::string& fileBytes,
+                                                            std::string_view fileBytes,
                                                             std::optional<KeyWait> at) const {
     EditSession twin(staged_, driveFile_, tail_, mono_);
     twin.prepare = prepare;
@@ -118,7 +118,7 @@ std::string EditSession::filedText(const launch::EditorRun& run) {
     return text;
 }
 
-origins::SavedText EditSession::savedText(const std::string& fileBytes, const std::string& filed) const {
+origins::SavedText EditSession::savedText(std::string_view fileBytes, const std::string& filed) const {
     return origins::savedText(fileBytes, staged_, shadow_, filed);
 }
 

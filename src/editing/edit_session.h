@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editing/shadow_at_key_waits.h"
@@ -60,7 +61,7 @@ public:
     // wait this session's run stands at, the other run goes on from there, as
     // an undo goes on from a checkpoint, instead of typing every key again.
     // This session's machine is never touched.
-    std::optional<origins::SavedText> savedByF9Now(const launch::UndoHistory& history, const std::string& fileBytes,
+    std::optional<origins::SavedText> savedByF9Now(const launch::UndoHistory& history, std::string_view fileBytes,
                                                    std::optional<KeyWait> at = std::nullopt) const;
 
     // The image a session of this text shows at its first key wait, in the
@@ -70,7 +71,7 @@ public:
     // The text F9 filed, without its ^Z padding.
     static std::string filedText(const launch::EditorRun& run);
     // What that text saves as: the file rebuilt around the edits, or the text in the file's form.
-    origins::SavedText savedText(const std::string& fileBytes, const std::string& filed) const;
+    origins::SavedText savedText(std::string_view fileBytes, const std::string& filed) const;
 
 private:
     EditSession(const staging::StagedText& staged, std::optional<std::string> driveFile, std::vector<std::uint8_t> tail,

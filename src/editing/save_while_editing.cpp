@@ -58,7 +58,7 @@ void SaveWhileEditing::beforeKey(const editor::Session& s, editor::Cursor cursor
 
 void SaveWhileEditing::save() {
     const std::optional<origins::SavedText> own =
-        parts_.edit.savedByF9Now(parts_.history, std::string(parts_.file.original(parts_.section)), waiting_);
+        parts_.edit.savedByF9Now(parts_.history, parts_.file.original(parts_.section), waiting_);
     const std::string name = parts_.opened.name.filename().string();
     if (!own) {
         parts_.terminal.beep();

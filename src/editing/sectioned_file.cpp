@@ -41,7 +41,7 @@ void SectionedFile::keep(std::size_t section, origins::SavedText text) {
 bool SectionedFile::keepAsFiled(std::size_t section, const EditSession& edit) {
     const launch::UndoHistory& history = sections_[section].history;
     if (history.keys().empty()) return true;  // nothing typed: the section holds what it held
-    std::optional<origins::SavedText> text = edit.savedByF9Now(history, std::string(original(section)));
+    std::optional<origins::SavedText> text = edit.savedByF9Now(history, original(section));
     if (text) keep(section, std::move(*text));
     return text.has_value();
 }

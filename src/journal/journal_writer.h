@@ -36,7 +36,7 @@ public:
     void prepare();
     // Events are held in memory until the text first differs from the file: a
     // session that changes nothing leaves nothing to recover, and quits
-    // without a write. From then on each goes into the file as it comes.
+    // leaving no journal. From then on each goes into the file as it comes.
     void record(launch::KeyEvent event, std::uint16_t key);
     // The text differs from the file: the events held so far are written now,
     // before the next key is read.

@@ -27,7 +27,7 @@ struct Item {
 
 class Rebuilder {
 public:
-    Rebuilder(const std::string& file, const staging::StagedText& staged, const Image& loaded,
+    Rebuilder(std::string_view file, const staging::StagedText& staged, const Image& loaded,
               const std::vector<staging::PastedPiece>& pasted, const std::vector<std::uint32_t>& pushedOut);
     std::string run(const Image& image);
     // The lines of the text run wrote that are the file's lines, whole: one
@@ -81,7 +81,7 @@ private:
     bool endedWithoutLineEnd() const;
     std::int32_t hiddenLastLine() const;
 
-    const std::string& file_;
+    std::string_view file_;
     const staging::StagedText& staged_;
     const std::vector<staging::PastedPiece>& pasted_;
     std::int32_t prevPasted_ = -1;                     // the pasted piece just written, or -1
@@ -99,7 +99,7 @@ private:
     bool lineStart_ = true;  // the next record begins a line
 };
 
-Rebuilder::Rebuilder(const std::string& file, const staging::StagedText& staged, const Image& loaded,
+Rebuilder::Rebuilder(std::string_view file, const staging::StagedText& staged, const Image& loaded,
                      const std::vector<staging::PastedPiece>& pasted, const std::vector<std::uint32_t>& pushedOut)
     : file_(file),
       staged_(staged),
@@ -172,7 +172,7 @@ void Rebuilder::write(std::string_view bytes) {
 void Rebuilder::emitPieces(std::int32_t first, std::int32_t count) {
     const std::uint32_t begin = staged_.piece(first).begin, end = staged_.piece(first + count - 1).end();
     const std::size_t length = end - begin;
-    write(std::string_view(file_).substr(begin, length));
+    write(file_.substr(begin, length));
     const std::size_t at = out_.size() - length;
     if (!fileBytes_.empty() && fileBytes_.back().out + fileBytes_.back().length == at &&
         fileBytes_.back().file + fileBytes_.back().length == begin)
@@ -511,20 +511,20 @@ std::string filedForm(const Image& image) {
     return filed;
 }
 
-std::optional<SavedText> rebuildFile(const std::string& fileBytes, const staging::StagedText& staged,
-                                     const Image& loaded, const Image& last, const std::string& filed,
+std::optional<SavedText> rebuildFile(std::string_view fileBytes, const staging::StagedText& staged, const Image& loaded,
+                                     const Image& last, const std::string& filed,
                                      const std::vector<staging::PastedPiece>& pasted,
                                      const std::vector<std::uint32_t>& pushedOut) {
     if (filedForm(last) != filed) return std::nullopt;
     // Nothing edited: the file as it was, also where the editor's load changed
     // what it shows (a page mark cut by a narrow window).
-    if (last == loaded) return SavedText{fileBytes, KeptLines::all(lineCount(fileBytes))};
+    if (last == loaded) return SavedText{std::string(fileBytes), KeptLines::all(lineCount(fileBytes))};
     Rebuilder rebuilder(fileBytes, staged, loaded, pasted, pushedOut);
     std::string bytes = rebuilder.run(last);
     return SavedText{std::move(bytes), rebuilder.keptLines()};
 }
 
-SavedText savedText(const std::string& fileBytes, const staging::StagedText& staged, const OriginShadow& shadow,
+SavedText savedText(std::string_view fileBytes, const staging::StagedText& staged, const OriginShadow& shadow,
                     const std::string& filed) {
     std::optional<SavedText> rebuilt;
     if (shadow.followed())

@@ -8,6 +8,7 @@
 // which of its lines are the file's, whole.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "origins/kept_lines.h"
 #include "origins/origin_shadow.h"
@@ -19,14 +20,14 @@ namespace origins {
 // without padding). pasted: the pieces the image's pasted bytes stand for;
 // pushedOut: the file's blanks a shift pushed off a record's end, which stay
 // in their line.
-std::optional<SavedText> rebuildFile(const std::string& fileBytes, const staging::StagedText& staged,
-                                     const Image& loaded, const Image& last, const std::string& filed,
+std::optional<SavedText> rebuildFile(std::string_view fileBytes, const staging::StagedText& staged, const Image& loaded,
+                                     const Image& last, const std::string& filed,
                                      const std::vector<staging::PastedPiece>& pasted = {},
                                      const std::vector<std::uint32_t>& pushedOut = {});
 
 // The file's new bytes: rebuilt where the shadow followed the text, else the
 // filed text in the file's form, none of its lines known for the file's.
-SavedText savedText(const std::string& fileBytes, const staging::StagedText& staged, const OriginShadow& shadow,
+SavedText savedText(std::string_view fileBytes, const staging::StagedText& staged, const OriginShadow& shadow,
                     const std::string& filed);
 
 // What the editor files for an image: each record as text::filedRecord files it.

@@ -84,7 +84,7 @@ std::size_t StagedText::lineEndsWithin(std::size_t first, std::size_t end) const
     return n;
 }
 
-std::size_t StagedText::ctrlZTail(const std::string& fileBytes) const {
+std::size_t StagedText::ctrlZTail(std::string_view fileBytes) const {
     std::size_t tail = pieceCount();
     while (tail > 0 && fileBytes[piece(tail - 1).begin] == pc::bytes::ctrlZ) --tail;
     return tail;

@@ -69,7 +69,7 @@ public:
     std::size_t lineEndFrom(std::size_t k) const;
     // The first of the ^Z pieces that end the file (fileBytes, which it was
     // staged from), or pieceCount() when it ends otherwise.
-    std::size_t ctrlZTail(const std::string& fileBytes) const;
+    std::size_t ctrlZTail(std::string_view fileBytes) const;
     // How many of the pieces [first, end) are line ends.
     std::size_t lineEndsWithin(std::size_t first, std::size_t end) const;
     // The editor's bytes of the pieces [first, end), made from the bytes of
