@@ -79,6 +79,10 @@ SESSION = {
     "no-border-flow": session(LINES, "Alt-L Alt-R \"flowed_text\" F9", (2, 3, 24, 78), 0x0709),
     "empty-text": session(b"", "\"new\" Enter \"lines\" F5 F5 Alt-D Ins"),
     "buffer-too-small": session(b"\n" * 3100, "F9", (1, 1, 25, 20)),
+    "typed-near-tabs": session(b"\tab\r\nabcdef\tx\r\nabcdefg\ty\r\nabcdefgh\tz\r\nab\tcd\tef\r\n",
+                               'Esc Ins Right*3 "Z" Down Home Right*6 Del Down Right "y" Ins Down Home Right*8 '
+                               'Backspace Enter Down Right*3 "Z" Right*2 Del'),
+    "typed-near-tabs-narrow": session(b"\t\tq\r\nab\tcd\r\n", 'Esc Right "x" Del Down Right*2 Backspace "q"'),
     "typed-before-its-twin": session(b"    Helo world\r\n    a b\r\n    aaa\r\n",
                                      'Esc Ins Home Right*2 "l" Down Home Right "_" Down Home "a"'),
     # Inputs long runs found, as they found them.

@@ -9,7 +9,7 @@
 // and, loaded again, read as every line the editor filed (without page marks,
 // flowed paragraphs or control characters, which load otherwise). With the
 // whole-line keys, no reformat and no page marks, the file's characters in
-// each line keep their order (the tabs of half of them given as blanks). Where the keys only type, move and
+// each line keep their order (the tabs of most of them given as blanks). Where the keys only type, move and
 // make lines, the rebuilt file has the text's line ends and one for each line
 // a key made. For a third of the inputs, at the first F9 the key loop reads,
 // a save that goes on from that key wait (as Ctrl-S saves) must save what a
@@ -114,7 +114,7 @@ void checkReadsAsFiled(const std::string& rebuilt, const origins::Image& filed, 
                        int tabWidth) {
     const staging::StagedText again =
         staging::stageText("f", rebuilt, true, staging::Encoding::cp437, std::nullopt, false, tabWidth);
-    if (const auto line = saved_checks::lineNotAsFiled(filed, editing::EditSession::loadedImage(again, tail), rebuilt))
+    if (const auto line = saved_checks::lineNotAsFiled(filed, editing::EditSession::loadedImage(again, tail)))
         fuzz::fail("the saved file does not read as the editor filed it: " + *line);
     ++readBackChecked;
 }
@@ -239,9 +239,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint16_t> keys = keyWords(input.ConsumeRemainingBytes<std::uint8_t>());
 
     session::InvariantWatch watch;
-    // Half the inputs whose load keeps blanks get their tabs as blanks to every eighth column.
+    // Of the inputs whose load keeps blanks, three in four get their tabs as
+    // blanks to stops two, four or eight columns apart.
     const int flow = flowOf(request.optionWord);
-    const int tabWidth = (flow == 0 || flow == 2) && keys.size() / 2 % 2 == 1 ? 8 : 0;
+    static constexpr int tabWidths[] = {0, 8, 4, 2};
+    const int tabWidth = flow == 0 || flow == 2 ? tabWidths[keys.size() / 2 % 4] : 0;
     const std::optional<staging::StagedText> staged = stagedAsItIs(text, tabWidth);
     std::optional<editing::EditSession> edit;  // ched FILE's own session, where the text is in the editor's form
     launch::EditorRun run;

@@ -34,7 +34,7 @@ Pasted paste(const std::string& file, const std::string& script, const std::stri
     test::runEditor({file, script, test::optionWord(), test::corner(1, 1), bottomRight,
                      [&](const editor::Session& s, editor::Cursor c) {
                          plan = keyboard::pasteKeys(app::editorViewOf(s, c),
-                                                    *staging::stagePaste(pasted, staging::Charset::utf8));
+                                                    *staging::stagePaste(pasted, staging::Charset::utf8, 8));
                          before = modesOf(s);
                      }});
     if (!plan.refusal.empty()) return {"", plan.refusal};
@@ -121,7 +121,7 @@ TEST(Paste, IsStagedLikeAFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.pasted));
-        const std::optional<staging::StagedPaste> staged = staging::stagePaste(c.pasted, c.charset);
+        const std::optional<staging::StagedPaste> staged = staging::stagePaste(c.pasted, c.charset, 8);
         ASSERT_EQ(staged.has_value(), c.lines.has_value());
         if (!staged) continue;
         EXPECT_EQ(staged->lines, *c.lines);

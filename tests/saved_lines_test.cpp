@@ -37,6 +37,7 @@ struct Case {
     std::string saved;
     bool ready = false;  // the ready start, ched's own, rather than the classic one
     int rows = 24, cols = 80;
+    std::vector<std::string> options = {};
 };
 
 // Runs `ched FILE`, presses the strokes and F9, and returns what FILE holds then.
@@ -45,7 +46,9 @@ std::string savedAfter(const Case& c) {
     const auto file = dir.write("f.txt", c.file);
     std::vector<std::string> env;
     if (c.ready) env.push_back("XDG_CONFIG_HOME=/nonexistent");  // no settings file asks for the classic start
-    test::PtyChed ched({file}, c.rows, c.cols, env);
+    std::vector<std::string> args = c.options;
+    args.push_back(file);
+    test::PtyChed ched(args, c.rows, c.cols, env);
     EXPECT_TRUE(ched.waitFor());
     for (const std::string& stroke : c.strokes) {
         if (stroke == keys::esc)
@@ -217,6 +220,14 @@ TEST(SavedLines, PastesGoInWholeAndOnlyIntoTheText) {
          {keys::esc, key::down, key::paste("alpha\tbeta\n")},
          "x\nalpha\tbeta\ny\n"},
         {"7: the same, pasted into a line", "x\n", {keys::esc, key::paste("alpha\tbeta")}, "x   alpha\tbeta\n"},
+        {"a pasted tab reaches the stops of --tab-width",
+         "x\n",
+         {key::paste("a\tb")},
+         "a\tbx\n",
+         true,
+         24,
+         80,
+         {"--tab-width", "4"}},
         {"7: the same, undone and redone",
          "x\ny\n",
          {keys::esc, key::down, key::paste("alpha\tbeta\n"), "Z", key::ctrlZ, key::ctrlZ, key::ctrlY},

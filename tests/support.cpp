@@ -12,6 +12,7 @@
 #include "host/invocation.h"
 #include "host/protocol_words.h"
 #include "launch/key_script.h"
+#include "launch/start_modes.h"
 #include "line_keys/whole_line_keys.h"
 #include "ruler/ruler.h"
 #include "saved_checks/filed_lines.h"
@@ -215,22 +216,26 @@ std::string SessionBench::exported() {
 int SessionBench::lineCount() const { return (s.textEnd - s.textBase + 1) / s.lineWidth - 2; }
 
 std::optional<std::string> lineNotAsFiled(const std::string& saved, const origins::Image& filed,
-                                          std::uint16_t optionWord) {
+                                          std::uint16_t optionWord, int tabWidth) {
     const bool marks = std::any_of(filed.begin(), filed.end(),
                                    [](const origins::ImageRecord& r) { return r.kind != origins::RecordKind::line; });
     const int flow = host::OptionWord::of(optionWord).flow;
     if (marks || (flow != 0 && flow != 2)) return std::nullopt;
     const staging::StagedText staged =
-        staging::stageText("f", saved, true, staging::Encoding::automatic, std::nullopt, true);
+        staging::stageText("f", saved, true, staging::Encoding::automatic, std::nullopt, true, tabWidth);
     const std::vector<std::uint8_t> tail = launch::buildTail({"FILE.TXT", optionWord});
-    return saved_checks::lineNotAsFiled(filed, editing::EditSession::loadedImage(staged, tail), saved);
+    return saved_checks::lineNotAsFiled(filed, editing::EditSession::loadedImage(staged, tail));
+}
+
+std::string readyStartKeys(int tabWidth, bool insert) {
+    return "F8 \"" + launch::evenRuler(78, 1, tabWidth) + "\" Enter Home" + (insert ? " Ins" : "") + " Alt-X";
 }
 
 HeadlessEdit::HeadlessEdit(const std::string& fileBytes, const std::string& keys, std::uint16_t option, bool wholeLines,
-                           bool enterSplits)
+                           bool enterSplits, int tabWidth)
     : file(fileBytes),
       optionWord(option),
-      staged(staging::stageText("f", file, true, staging::Encoding::automatic, std::nullopt, true)),
+      staged(staging::stageText("f", file, true, staging::Encoding::automatic, std::nullopt, true, tabWidth)),
       session(staged, "FILE.TXT", true, launch::buildTail({"FILE.TXT", optionWord})) {
     launch::UndoHistory history;
     launch::ScriptedKeys script(launch::parseKeyScript(keys + " F9"));
@@ -245,7 +250,7 @@ HeadlessEdit::HeadlessEdit(const std::string& fileBytes, const std::string& keys
 std::string HeadlessEdit::saved() const { return session.savedText(file, editing::EditSession::filedText(run)).bytes; }
 
 std::optional<std::string> HeadlessEdit::notAsFiled(const std::string& savedBytes) const {
-    return lineNotAsFiled(savedBytes, session.shadow().lastImage(), optionWord);
+    return lineNotAsFiled(savedBytes, session.shadow().lastImage(), optionWord, staged.tabWidth);
 }
 
 }  // namespace test

@@ -53,20 +53,27 @@ std::string withAppended(std::string text, const std::vector<std::pair<int, char
 // Lines "    line1" + tail, "    line2" + tail, ..., each ended by CR LF.
 std::string numberedLines(int n, const std::string& tail);
 
-// The saved file loaded again in the window of the option word: where it does
-// not read as the lines the editor filed in `filed`. Nothing where every line
-// does, and for page marks, whose text the host keeps on their lines, and
+// The saved file loaded again in the window of the option word (its tabs as
+// blanks to stops tabWidth apart, or as tabs for the editor's ruler): where it
+// does not read as the lines the editor filed in `filed`. Nothing where every
+// line does, and for page marks, whose text the host keeps on their lines, and
 // flowed paragraphs, which load flowed again.
 std::optional<std::string> lineNotAsFiled(const std::string& saved, const origins::Image& filed,
-                                          std::uint16_t optionWord);
+                                          std::uint16_t optionWord, int tabWidth = 0);
+
+// The keys that bring the editor to ched FILE's ready start in an 80-column
+// window: tab stops every tabWidth columns, the margins at the window's edges,
+// on the text, in insert mode (or typing over) and Enter adding lines.
+std::string readyStartKeys(int tabWidth, bool insert);
 
 // `ched FILE`'s edit session run headless on a file (read as ched reads it in
-// a UTF-8 locale) with a key script and F9; with wholeLines, the keys that take
-// lines are given as ched FILE gives them (Enter splitting lines when
-// enterSplits), else as the editor's own.
+// a UTF-8 locale, its tabs given as blanks to stops tabWidth apart where one is
+// given) with a key script and F9; with wholeLines, the keys that take lines
+// are given as ched FILE gives them (Enter splitting lines when enterSplits),
+// else as the editor's own.
 struct HeadlessEdit {
     HeadlessEdit(const std::string& file, const std::string& keys, std::uint16_t optionWord, bool wholeLines,
-                 bool enterSplits = false);
+                 bool enterSplits = false, int tabWidth = 0);
     // The bytes the edit saves, and where they do not read as the lines the editor filed.
     std::string saved() const;
     std::optional<std::string> notAsFiled(const std::string& savedBytes) const;

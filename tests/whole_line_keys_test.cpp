@@ -106,11 +106,6 @@ TEST(WholeLineKeys, EnterSplitsALineWhereItHasTextFromTheCursorOn) {
 // begins on the command row, typing over): the margins on the window's edges
 // and tab stops every 8 columns through the ruler, then insert mode if asked
 // and Enter adding lines.
-std::string readyStart(bool insert) {
-    std::string keys = "F8 \"" + launch::evenRuler(78, 1, 8) + "\" Enter Home";
-    return keys + (insert ? " Ins" : "") + " Alt-X";
-}
-
 std::string times(const std::string& key, int n) {
     std::string keys;
     for (int i = 0; i < n; ++i) keys += " " + key;
@@ -148,7 +143,7 @@ TEST(WholeLineKeys, TypingOnAnyRowOfALongLineChangesOnlyWhatWasTyped) {
                         SCOPED_TRACE(std::to_string(length) + (insert ? " insert" : " overwrite") +
                                      (wrap ? " wrap" : "") + " row " + std::to_string(row) + " col " +
                                      std::to_string(col));
-                        const std::string keys = readyStart(insert) + (wrap ? "" : " Alt-W") + " Down" +
+                        const std::string keys = test::readyStartKeys(8, insert) + (wrap ? "" : " Alt-W") + " Down" +
                                                  times("Down", row) + " Home" + times("Right", col) + " \"X\"";
                         std::string typed = line;
                         if (at >= typed.size())
@@ -178,7 +173,7 @@ TEST(WholeLineKeys, EndThenTypingAppendsAtAnyLength) {
         for (const bool insert : {true, false}) {
             SCOPED_TRACE(std::to_string(length) + (insert ? " insert" : " overwrite"));
             const std::string saved =
-                test::HeadlessEdit("a\n" + line + "\nz\n", readyStart(insert) + " Down End \"!!\"",
+                test::HeadlessEdit("a\n" + line + "\nz\n", test::readyStartKeys(8, insert) + " Down End \"!!\"",
                                    test::optionWord({.flow = 2}), true, true)
                     .saved();
             EXPECT_EQ(saved, "a\n" + line + "!!\nz\n");

@@ -137,6 +137,7 @@ TerminalSession::TerminalSession(const editing::EditPlan& p, disk::OpenedFile& o
 // A fresh edit of one section.
 std::unique_ptr<editing::EditSession> TerminalSession::sectionEdit(std::size_t at) {
     status_.charset = file_.staged(at).charset;
+    status_.pasteTabWidth = file_.staged(at).tabStopsApart();
     status_.readAs = staging::howRead(file_.staged(at));
     auto edit = std::make_unique<editing::EditSession>(file_.staged(at), editing::editorName(p_.file),
                                                        opened_.identity.exists, tail_, p_.mono);
@@ -177,7 +178,10 @@ bool TerminalSession::runSection(std::size_t& at, terminal::Terminal& terminal) 
     launch::SessionKeyHooks hooks;
     hooks.refused = [&terminal] { terminal.beep(); };
     hooks.atLoopAs = [&terminal] { return stepOfQueuedKey(terminal); };
-    hooks.pasteBegun = [&terminal] { return std::pair(terminal.queued().pasted(), terminal.queued().pasteKeyCount()); };
+    hooks.pasteBegun = [&terminal] {
+        const keyboard::QueuedKeys& queued = terminal.queued();
+        return launch::Paste{.end = queued.pasteKeyCount(), .bytes = queued.pasted(), .column = queued.pasteColumn()};
+    };
     editing::SaveWhileEditing saver({*edit_, history, opened_, file_, at, status_, terminal, rescue_, savedMeanwhile_,
                                      [this](std::string text, std::size_t line) {
                                          merged_ = Merged{std::move(text), line};

@@ -67,8 +67,8 @@ launch::EditorRun EditSession::run(launch::UndoHistory& history, pc::KeySource& 
         journalStart.emplace(*journal);
     }
     hooks.keepHost = keptWithCheckpoints(shadow_);
-    hooks.pasteTyped = [this](const std::string& pasted, const editor::Session& s, editor::Cursor cursor) {
-        shadow_.pasteTyped(pasted, s, cursor);
+    hooks.pasteTyped = [this](const launch::Paste& pasted, const editor::Session& s, editor::Cursor cursor) {
+        shadow_.pasteTyped(pasted.bytes, pasted.column, s, cursor);
     };
     std::optional<session::ObserverPair> first, second, third;
     session::SessionObserver* observer = &shadowAtKeyWaits_;

@@ -18,8 +18,9 @@ public:
     bool empty() const { return keys_.empty(); }
     // Before every key queued: the start keys.
     void typeFirst(const std::vector<std::uint16_t>& keys);
-    // After every key queued: the keys that type a paste of these bytes.
-    void typePaste(const std::vector<std::uint16_t>& keys, std::string bytes);
+    // After every key queued: the keys that type a paste of these bytes, at
+    // this column of the cursor's line (where text without a line end goes in).
+    void typePaste(const std::vector<std::uint16_t>& keys, std::string bytes, int column);
     // A key the terminal gave, then the rest of what stands for it.
     void typeAfter(std::uint16_t key) { keys_.push_back(key); }
 
@@ -33,6 +34,7 @@ public:
     // The bytes of the paste whose keys are being read, as the terminal sent them, and how many keys type it.
     const std::string& pasted() const { return pasted_; }
     std::size_t pasteKeyCount() const { return pasteKeyCount_; }
+    int pasteColumn() const { return pasteColumn_; }
 
 private:
     std::deque<std::uint16_t> keys_;
@@ -41,6 +43,7 @@ private:
     bool pasteBegun_ = false;        // its first was taken
     std::string pasted_;
     std::size_t pasteKeyCount_ = 0;
+    int pasteColumn_ = 0;
     PastePart pastePart_ = PastePart::none;
     bool startKeyRead_ = false;
 };

@@ -29,7 +29,7 @@ void SessionKeys::beforeKey(const editor::Session& s, editor::Cursor cursor) {
     atLoop_ = true;
     waiting_ = &s;
     const Paste* pasted = history_.pasteEndingAt(replaying() ? replayed_ : history_.keys().size());
-    if (pasted && hooks_.pasteTyped) hooks_.pasteTyped(pasted->bytes, s, cursor);
+    if (pasted && hooks_.pasteTyped) hooks_.pasteTyped(*pasted, s, cursor);
     if (inner_ && (!replaying() || replayed_ == 0)) inner_->beforeKey(s, cursor);
     if (checkpoints_ && !replaying()) checkpoints_->atKeyWait(history_.keys(), s, cursor, *machine_, hooks_.keepHost);
 }
@@ -124,14 +124,15 @@ void SessionKeys::record(KeyEvent event, std::uint16_t key) {
 // replay of the history types it as it was typed live.
 void SessionKeys::recordPaste() {
     if (!hooks_.pasteBegun) return;
-    const auto [bytes, keys] = hooks_.pasteBegun();
+    const Paste paste = hooks_.pasteBegun();
     const auto apply = [this](KeyEvent event, std::uint16_t value) {
         history_.apply(event, value);
         record(event, value);
     };
-    for (const char c : bytes) apply(KeyEvent::pastedByte, static_cast<std::uint8_t>(c));
-    for (std::size_t left = keys; left > 0; left -= std::min<std::size_t>(left, 0xFFFF))
+    for (const char c : paste.bytes) apply(KeyEvent::pastedByte, static_cast<std::uint8_t>(c));
+    for (std::size_t left = paste.end; left > 0; left -= std::min<std::size_t>(left, 0xFFFF))
         apply(KeyEvent::pasteKeys, static_cast<std::uint16_t>(std::min<std::size_t>(left, 0xFFFF)));
+    if (paste.column != 0) apply(KeyEvent::pasteColumn, static_cast<std::uint16_t>(paste.column));
 }
 
 EditorRun runUndoable(const std::function<pc::Pc&()>& freshMachine, const std::vector<std::uint8_t>& tail,

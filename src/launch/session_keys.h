@@ -34,10 +34,11 @@ struct SessionKeyHooks {
     // Asked after each live key: how it counts at the key loop (a paste's keys
     // are one step: its first a stepKey, the rest joinedKey); loopKey when not given.
     std::function<KeyEvent()> atLoopAs;
-    // Asked when a live key begins a paste: the pasted bytes and how many keys type them.
-    std::function<std::pair<std::string, std::size_t>()> pasteBegun;
-    // At the key loop's wait after a paste's last key, live or replayed: the pasted bytes.
-    std::function<void(const std::string& pasted, const editor::Session&, editor::Cursor)> pasteTyped;
+    // Asked when a live key begins a paste: the pasted bytes, how many keys
+    // type them (as end, begin 0) and the column it goes in at.
+    std::function<Paste()> pasteBegun;
+    // At the key loop's wait after a paste's last key, live or replayed.
+    std::function<void(const Paste& pasted, const editor::Session&, editor::Cursor)> pasteTyped;
     // Sees every live key first, and whether the editor waits at its key loop.
     std::function<HostKey(std::uint16_t key, bool atLoop)> hostKey;
     // Asked for each key the host gives the editor at its key loop: the keys

@@ -19,18 +19,23 @@ enum class KeyEvent : std::uint8_t {
     undo = 'u',
     redo = 'r',
     // Before a paste's first key: its bytes one by one as the terminal sent
-    // them, then how many keys type it (in parts of at most 0xFFFF).
+    // them, then how many keys type it (in parts of at most 0xFFFF), and the
+    // column of the cursor's line where text without a line end goes in
+    // (when not the first).
     pastedByte = 'p',
     pasteKeys = 'n',
+    pasteColumn = 'c',
     section = 'g',  // the host went to another section of the file: the key word is its number
 };
 
 using KeyRecord = std::pair<KeyEvent, std::uint16_t>;
 
-// A paste: its bytes, and the keys [begin, end) of the session that type it.
+// A paste: its bytes, the keys [begin, end) of the session that type it, and
+// the column of the line text without a line end went in at.
 struct Paste {
     std::size_t begin = 0, end = 0;
     std::string bytes;
+    int column = 0;
 };
 
 // The keys that ask for undo and redo: Ctrl-Z and Alt-Z, Ctrl-Y and Alt-Y.

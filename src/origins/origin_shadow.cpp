@@ -224,9 +224,10 @@ void OriginShadow::atKeyWait(const editor::Session& s) {
     roomLast_ = s.scratchBase;
 }
 
-void OriginShadow::pasteTyped(const std::string& pasted, const editor::Session& s, editor::Cursor cursor) {
+void OriginShadow::pasteTyped(const std::string& pasted, int column, const editor::Session& s, editor::Cursor cursor) {
     if (!followed_ || lineWidth_ == 0) return;
-    std::optional<staging::StagedPaste> paste = staging::stagePaste(pasted, staged_.charset);
+    std::optional<staging::StagedPaste> paste =
+        staging::stagePaste(pasted, staged_.charset, staged_.tabStopsApart(), column);
     if (!paste) return;
     const auto goesOn = [this](std::uint16_t record) { return lineGoesOn(record); };
     const std::vector<PastedCell> cells = pastedCells(s, cursor, *paste, goesOn);

@@ -11,8 +11,7 @@ namespace origins {
 
 namespace {
 
-using pc::bytes::bell, pc::bytes::blank, pc::bytes::formFeed;
-constexpr int tabWidth = 8;
+using pc::bytes::bell, pc::bytes::blank, pc::bytes::formFeed, pc::bytes::tab;
 constexpr std::int32_t none = -2;  // no file byte before: the run of file bytes was broken
 
 struct Item {
@@ -37,6 +36,8 @@ public:
 private:
     std::int32_t pieceCount() const { return static_cast<std::int32_t>(staged_.pieceCount()); }
     bool isLineEnd(std::int32_t p) const { return p >= 0 && p < pieceCount() && staged_.piece(p).lineEnd; }
+    bool isTab(std::int32_t p) const { return p >= 0 && p < pieceCount() && file_[staged_.piece(p).begin] == tab; }
+    bool isPastedTab(std::int32_t k) const { return k >= 0 && pasted_[static_cast<std::size_t>(k)].bytes == "\t"; }
     // Every piece strictly between a and b was out of sight when the text was loaded (a may be -1, b pieceCount()).
     bool allHidden(std::int32_t a, std::int32_t b) const { return b > a && visibleBefore_[b] == visibleBefore_[a + 1]; }
     int lineEndsBetween(std::int32_t a, std::int32_t b) const { return lineEndsBefore_[b] - lineEndsBefore_[a + 1]; }
@@ -73,8 +74,12 @@ private:
     };
     std::optional<Gap> blanksOutOfSightBefore(const std::vector<Item>& next) const;
     void emitItem(const std::vector<Item>& items, std::size_t i);
+    bool emitTabColumn(const Item& item, int recordColumn);
+    void flushTab(bool endsLine = false);
+    int column();
     void emitIndent(int to);
     void learnTabStops(const ImageRecord& r);
+    void learnLoadedTabs(const ImageRecord& r);
     void keepMarkLineEnd(const std::vector<Item>& mark);
     int lineBreak(const std::vector<std::vector<Item>>& records, const Image& image, std::size_t r);
     void finish(std::int32_t a);
@@ -94,7 +99,26 @@ private:
     std::vector<bool> written_;    // per piece
     std::vector<bool> pushedOut_;  // per piece: a blank of the file a shift pushed off a record's end
     std::vector<int> tabStops_;    // the columns the file's leading tabs reached at the load, in order
-    std::int32_t prev_ = -1;       // the file piece just written, -1 at the file's start, or none
+    // A tab shown as blanks, held back while its run of blanks goes on: it is
+    // written as a tab only where a tab shows as that run, else as the blanks.
+    struct TabRun {
+        std::int32_t piece = none;  // the file's tab, or
+        std::int32_t pasted = -1;   // a pasted one
+        int column = 0;             // where the run begins in the saved line, its tabs at their width
+        int recordColumn = 0;       // and in its record
+        int count = 0;
+        std::size_t outAt = 0;  // out_'s size when it began: the run goes on while nothing is written
+    };
+    bool showsAsTab(const TabRun& run) const;
+    std::optional<TabRun> tab_;
+    struct LoadedTab {
+        std::int32_t piece;
+        int column, count;  // where its blanks began in the record it was loaded in, and how many the editor showed
+    };
+    std::vector<LoadedTab> loadedTabs_;  // in the order of their pieces
+    std::size_t columnScanned_ = 0;      // out_ up to here is counted in column_
+    int column_ = 0;
+    std::int32_t prev_ = -1;  // the file piece just written, -1 at the file's start, or none
     std::int32_t lastWritten_ = -1;
     bool lineStart_ = true;  // the next record begins a line
 };
@@ -118,12 +142,19 @@ Rebuilder::Rebuilder(std::string_view file, const staging::StagedText& staged, c
         visibleBefore_[p + 1] = visibleBefore_[p] + visible[p];
         lineEndsBefore_[p + 1] = lineEndsBefore_[p] + staged.piece(p).lineEnd;
     }
-    for (const ImageRecord& r : loaded) learnTabStops(r);
+    // Where the editor's ruler placed the file's tabs, the stops are learnt
+    // from those that begin a line.
+    bool lineStart = true;
+    for (const ImageRecord& r : loaded) {
+        if (lineStart && staged.tabWidth == 0) learnTabStops(r);
+        learnLoadedTabs(r);
+        lineStart = r.end == pc::RecordEnd::lineEnd;
+    }
     std::sort(tabStops_.begin(), tabStops_.end());
     tabStops_.erase(std::unique(tabStops_.begin(), tabStops_.end()), tabStops_.end());
 }
 
-// Where each tab of the file that begins a record (alone or after other tabs) ends.
+// Where each tab of the file that begins a line (alone or after other tabs) ends.
 void Rebuilder::learnTabStops(const ImageRecord& r) {
     std::size_t i = 0;
     for (auto piece = r.pieces.begin(); piece != r.pieces.end();) {
@@ -131,6 +162,23 @@ void Rebuilder::learnTabStops(const ImageRecord& r) {
         if (p < 0 || file_[staged_.piece(p).begin] != '\t') return;
         for (; piece != r.pieces.end() && *piece == p; ++piece) ++i;
         tabStops_.push_back(static_cast<int>(i));
+    }
+}
+
+// Each tab of the file as the editor showed it at the load: a run of blanks,
+// which goes on in the next record where the load cut the line within it.
+void Rebuilder::learnLoadedTabs(const ImageRecord& r) {
+    for (std::size_t i = 0; i < r.pieces.size();) {
+        const std::int32_t p = r.pieces[i];
+        std::size_t n = 1;
+        while (i + n < r.pieces.size() && r.pieces[i + n] == p) ++n;
+        if (r.bytes[i] == ' ' && isTab(p)) {
+            if (!loadedTabs_.empty() && loadedTabs_.back().piece == p && i == 0)
+                loadedTabs_.back().count += static_cast<int>(n);
+            else
+                loadedTabs_.push_back({p, static_cast<int>(i), static_cast<int>(n)});
+        }
+        i += n;
     }
 }
 
@@ -162,6 +210,7 @@ std::vector<Item> Rebuilder::itemsOf(const ImageRecord& r) const {
 // A lone CR ending one line and an LF beginning the next line's end would
 // read back as one CR LF: the LF's line gets a CR before it.
 void Rebuilder::write(std::string_view bytes) {
+    flushTab();
     prevPasted_ = -1;
     if (!bytes.empty() && bytes.front() == '\n' && !out_.empty() && out_.back() == '\r') out_ += '\r';
     out_ += bytes;
@@ -189,7 +238,7 @@ std::size_t Rebuilder::goingOn(const std::vector<Item>& items, std::size_t i) co
     std::size_t n = 0;
     for (std::int32_t p = prev_; i + n < items.size(); ++n, ++p) {
         const Item& item = items[i + n];
-        if (p < -1 || item.piece != p + 1 || item.pasted >= 0 || isLineEnd(item.piece)) break;
+        if (p < -1 || item.piece != p + 1 || item.pasted >= 0 || isLineEnd(item.piece) || isTab(item.piece)) break;
     }
     return n;
 }
@@ -209,6 +258,7 @@ void Rebuilder::emitHiddenLineStart(std::int32_t p) {
 // between; a line end inside a record counts only where the run goes on.
 void Rebuilder::emitItem(const std::vector<Item>& items, std::size_t i) {
     const std::int32_t p = items[i].piece;
+    if (emitTabColumn(items[i], static_cast<int>(i))) return;
     if (items[i].pasted >= 0) {
         emitPasted(items[i].pasted);
         prev_ = none;
@@ -219,8 +269,7 @@ void Rebuilder::emitItem(const std::vector<Item>& items, std::size_t i) {
         prev_ = none;
         return;
     }
-    // One piece shown in several bytes (a tab's blanks) is written once; an
-    // empty line standing for its line end, copied, is a line again.
+    // An empty line standing for its line end, copied, is a line again.
     if (p == prev_ && (i > 0 || !isLineEnd(p))) return;
     if (isLineEnd(p) && i + 1 < items.size() && !(items[i + 1].piece > p && allHidden(p, items[i + 1].piece))) {
         emitTyped(blank);
@@ -230,6 +279,77 @@ void Rebuilder::emitItem(const std::vector<Item>& items, std::size_t i) {
     if (prev_ != none && allHidden(prev_, p)) emitGap(prev_, p);
     emitPiece(p);
     prev_ = p;
+}
+
+// A blank that shows a tab goes on with the run of the tab's blanks just
+// before it, or begins a run of its own (after the file bytes nobody saw
+// before it, or the pasted pieces). False for any other item.
+bool Rebuilder::emitTabColumn(const Item& item, int recordColumn) {
+    const bool pasted = item.pasted >= 0;
+    if (pasted ? !isPastedTab(item.pasted) : (item.piece == typedOrigin || !isTab(item.piece))) return false;
+    if (tab_ && tab_->outAt == out_.size() && (pasted ? tab_->pasted == item.pasted : tab_->piece == item.piece)) {
+        ++tab_->count;
+        return true;
+    }
+    if (pasted && pastedGapBefore(item.pasted))
+        for (std::int32_t q = prevPasted_ + 1; q < item.pasted; ++q) write(pasted_[static_cast<std::size_t>(q)].bytes);
+    if (!pasted && prev_ != none && allHidden(prev_, item.piece)) emitGap(prev_, item.piece);
+    flushTab();
+    tab_ = TabRun{pasted ? none : item.piece, item.pasted, column(), recordColumn, 1, out_.size()};
+    if (pasted) {
+        prev_ = none;
+    } else {
+        prev_ = item.piece;
+        written_[static_cast<std::size_t>(item.piece)] = true;
+    }
+    return true;
+}
+
+// The run of a tab's blanks ends: the tab, or the blanks the editor showed for
+// it; what is left of a tab at a line's end shows nothing and is no text.
+void Rebuilder::flushTab(bool endsLine) {
+    if (!tab_) return;
+    const TabRun run = *tab_;
+    tab_.reset();
+    if (!showsAsTab(run)) {
+        if (!endsLine) write(std::string(static_cast<std::size_t>(run.count), ' '));
+    } else if (run.pasted >= 0) {
+        write("\t");
+    } else {
+        emitPiece(run.piece);
+    }
+    if (run.pasted >= 0) prevPasted_ = run.pasted;
+}
+
+// A tab shows as the run where it reaches the next stop from where the run
+// begins, or where the editor's ruler placed it (no stops given to the
+// editor): where the load showed it, as many blanks wide.
+bool Rebuilder::showsAsTab(const TabRun& run) const {
+    const int width = staged_.tabStopsApart();
+    const bool stopsGiven = run.pasted >= 0 || staged_.tabWidth > 0;
+    if (stopsGiven && run.column + run.count == (run.column / width + 1) * width) return true;
+    if (run.pasted >= 0) return false;
+    const auto loaded = std::lower_bound(loadedTabs_.begin(), loadedTabs_.end(), run.piece,
+                                         [](const LoadedTab& t, std::int32_t p) { return t.piece < p; });
+    return loaded != loadedTabs_.end() && loaded->piece == run.piece && loaded->column == run.recordColumn &&
+           loaded->count == run.count;
+}
+
+// The column of the saved line the next byte goes in: a tab reaches the next
+// stop, and a character of several bytes takes one column.
+int Rebuilder::column() {
+    const int width = staged_.tabStopsApart();
+    const bool utf8 = staged_.charset == staging::Charset::utf8;
+    for (; columnScanned_ < out_.size(); ++columnScanned_) {
+        const auto c = static_cast<unsigned char>(out_[columnScanned_]);
+        if (c == '\n' || c == '\r')
+            column_ = 0;
+        else if (c == tab)
+            column_ = (column_ / width + 1) * width;
+        else if (!utf8 || (c & 0xC0) != 0x80)
+            ++column_;
+    }
+    return column_;
 }
 
 // A pasted piece, written as pasted once however many bytes show it, after
@@ -260,16 +380,19 @@ bool Rebuilder::pastedGapAhead(const std::vector<Item>& next) const {
     return false;
 }
 
-// Typed blanks 0..to at the start of a line: a tab for each stop the file's
-// tabs reached when the text was loaded (every eight columns where it had
-// none at a line's start) up to the last within them, then blanks.
+// Typed blanks 0..to at the start of a line: a tab for each stop up to the
+// last within them, then blanks. The stops are those the file's tabs were
+// given at, or, where the editor's ruler placed them, those the tabs
+// beginning the file's lines reached at the load (every eight columns where
+// no line began with one).
 void Rebuilder::emitIndent(int to) {
     int col = 0;
     for (;;) {
         const auto next = std::upper_bound(tabStops_.begin(), tabStops_.end(), col);
-        const int stop = tabStops_.empty() ? (col / tabWidth + 1) * tabWidth : next == tabStops_.end() ? to + 1 : *next;
+        const int width = staged_.tabStopsApart();
+        const int stop = tabStops_.empty() ? (col / width + 1) * width : next == tabStops_.end() ? to + 1 : *next;
         if (stop > to) break;
-        out_ += '\t';
+        write("\t");
         col = stop;
     }
     for (; col < to; ++col) emitTyped(blank);
@@ -334,6 +457,7 @@ int Rebuilder::lineBreak(const std::vector<std::vector<Item>>& records, const Im
         lineStart_ = false;
         return 0;
     }
+    flushTab(true);
     std::size_t next = r + 1;
     while (next < records.size() && records[next].empty() && image[next].kind == RecordKind::line &&
            image[next].end == pc::RecordEnd::lineEnd)
@@ -400,7 +524,7 @@ void Rebuilder::joinNext(pc::RecordEnd end, const std::vector<Item>& next) {
         return;
     }
     if (end != pc::RecordEnd::joinedByBlank) return;
-    const char last = out_.empty() ? '\n' : out_.back();
+    const char last = tab_ ? '\t' : out_.empty() ? '\n' : out_.back();
     if (last != ' ' && last != '\t' && last != '\n' && last != '\r' && !pastedGapAhead(next)) {
         emitTyped(blank);
         prev_ = none;
@@ -465,16 +589,19 @@ std::string Rebuilder::run(const Image& image) {
     if (staged_.byteOrderMark) {
         emitPiece(0);
         prev_ = 0;
+        columnScanned_ = out_.size();
     }
     for (std::size_t r = 0; r < records.size(); ++r) {
         emitItems(records[r], lineStart_);
         if (image[r].kind != RecordKind::line) {
+            flushTab();
             keepMarkLineEnd(records[r]);
             lineStart_ = true;
             continue;
         }
         r += static_cast<std::size_t>(lineBreak(records, image, r));
     }
+    flushTab();
     // A hidden last line stays the last, after the line end the text ends with.
     const std::int32_t tail = ctrlZTail();
     if (const std::int32_t start = hiddenLastLine(); start != none && !written_[static_cast<std::size_t>(start)] &&

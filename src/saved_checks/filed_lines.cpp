@@ -28,25 +28,9 @@ std::string withoutBlanks(std::string text) {
     return text;
 }
 
-std::string blankRunsAsOne(std::string text) {
-    text.erase(std::unique(text.begin(), text.end(), [](char a, char b) { return a == ' ' && b == ' '; }), text.end());
-    return text;
-}
-
-bool readsAs(const FiledLine& filed, const FiledLine& reloaded, bool tabbed) {
+bool readsAs(const FiledLine& filed, const FiledLine& reloaded) {
     if (filed.records > 1 || reloaded.records > 1) return withoutBlanks(filed.text) == withoutBlanks(reloaded.text);
-    return tabbed ? blankRunsAsOne(filed.text) == blankRunsAsOne(reloaded.text) : filed.text == reloaded.text;
-}
-
-// Whether each line of the text holds a tab: CR LF, LF and a lone CR end a line.
-std::vector<bool> linesWithTabs(const std::string& text) {
-    std::vector<bool> tabbed(1, false);
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] == '\t') tabbed.back() = true;
-        const bool lineEnd = text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'));
-        if (lineEnd) tabbed.push_back(false);
-    }
-    return tabbed;
+    return filed.text == reloaded.text;
 }
 
 // A line as a message shows it: bytes that are no printable ASCII as \\xNN.
@@ -65,13 +49,11 @@ std::string shown(const std::string& text) {
 
 }  // namespace
 
-std::optional<std::string> lineNotAsFiled(const origins::Image& filed, const origins::Image& reloaded,
-                                          const std::string& savedText) {
+std::optional<std::string> lineNotAsFiled(const origins::Image& filed, const origins::Image& reloaded) {
     const std::vector<FiledLine> expected = filedLines(filed), saved = filedLines(reloaded);
-    const std::vector<bool> tabbed = linesWithTabs(savedText);
     const std::size_t common = std::min(expected.size(), saved.size());
     for (std::size_t i = 0; i < common; ++i)
-        if (!readsAs(expected[i], saved[i], i < tabbed.size() && tabbed[i]))
+        if (!readsAs(expected[i], saved[i]))
             return "line " + std::to_string(i + 1) + ": filed " + shown(expected[i].text) + " in " +
                    std::to_string(expected[i].records) + " records, saved " + shown(saved[i].text) + " in " +
                    std::to_string(saved[i].records);

@@ -3,9 +3,10 @@
 // again by the editor, in the same window; each line of that image (its records
 // joined where the line goes on) must read as the same line of the image the
 // editor filed: a line of one record on both sides byte for byte, blanks
-// included, but for the width of its tabs, which load to the next stop; a
-// longer one character for character, as the blanks where its rows meet are
-// layout. The check the tests and the session fuzz target make on every line,
+// included (a tab loads as the blanks to its stop, so the blanks the editor
+// showed come back as they were only where a tab was saved for exactly
+// them); a longer one character for character, as the blanks where its rows
+// meet are layout. The check the tests and the session fuzz target make on every line,
 // the ones the keys reached too, of a text without page marks.
 #include <optional>
 #include <string>
@@ -28,7 +29,6 @@ std::vector<FiledLine> filedLines(const origins::Image& image);
 // read as the filed one, with what each side holds; nothing when every line
 // does. Empty lines at the end are no text: a saved file ends its last line
 // only where the file did.
-std::optional<std::string> lineNotAsFiled(const origins::Image& filed, const origins::Image& reloaded,
-                                          const std::string& saved);
+std::optional<std::string> lineNotAsFiled(const origins::Image& filed, const origins::Image& reloaded);
 
 }  // namespace saved_checks

@@ -6,13 +6,15 @@ namespace staging {
 
 namespace {
 
-constexpr int tabWidth = 8;
-
 class PasteStager {
 public:
-    explicit PasteStager(Charset charset) : charset_(charset) { newLine(); }
+    PasteStager(Charset charset, int tabWidth, std::size_t column)
+        : charset_(charset), tabWidth_(tabWidth), column_(column) {
+        newLine();
+    }
 
     void newLine() {
+        if (!paste_.lines.empty()) column_ = 0;
         paste_.lines.emplace_back();
         paste_.pieceOf.emplace_back();
     }
@@ -37,7 +39,7 @@ public:
         add(*bytes, shown, 1);
         return true;
     }
-    void addTab() { add("\t", ' ', tabWidth - paste_.lines.back().size() % tabWidth); }
+    void addTab() { add("\t", ' ', tabWidth_ - (column_ + paste_.lines.back().size()) % tabWidth_); }
 
     StagedPaste done() {
         if (paste_.lines.size() > 1 && paste_.lines.back().empty()) {
@@ -49,14 +51,17 @@ public:
 
 private:
     Charset charset_;
+    std::size_t tabWidth_;
+    std::size_t column_;  // where the line being staged begins in the line it goes into
     StagedPaste paste_;
 };
 
 }  // namespace
 
-std::optional<StagedPaste> stagePaste(const std::string& pasted, Charset charset) {
+std::optional<StagedPaste> stagePaste(const std::string& pasted, Charset charset, int tabWidth, int column) {
     if (!isUtf8(pasted)) return std::nullopt;
-    PasteStager out(charset);
+    const bool hasLineEnd = pasted.find_first_of("\r\n") != std::string::npos;
+    PasteStager out(charset, tabWidth, hasLineEnd ? 0 : column);
     for (std::size_t i = 0; i < pasted.size();) {
         const char c = pasted[i];
         if (c == '\r' || c == '\n') {
@@ -75,7 +80,7 @@ std::optional<StagedPaste> stagePaste(const std::string& pasted, Charset charset
         }
     }
     StagedPaste paste = out.done();
-    paste.hasLineEnd = pasted.find_first_of("\r\n") != std::string::npos;
+    paste.hasLineEnd = hasLineEnd;
     return paste;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A paste in the form the editor is given it, staged like a file: its lines
 // as they are typed (code page 437, a tab as the blanks that reach the next
-// multiple of eight columns), and for each typed byte the pasted character it
+// multiple of the tab width), and for each typed byte the pasted character it
 // stands for, kept in the file's form so that F9 writes it back as pasted.
 #include <cstdint>
 #include <optional>
@@ -27,8 +27,10 @@ struct StagedPaste {
 // Stages pasted UTF-8 text for a file in that character set. Nothing when the
 // paste is not UTF-8, or holds a character the file's character set cannot
 // keep. A character code page 437 lacks is typed as the placeholder and
-// written back in the file's form.
-std::optional<StagedPaste> stagePaste(const std::string& pasted, Charset charset);
+// written back in the file's form. A tab reaches the next stop of the line
+// the text goes into: text without a line end goes in at `column` of its
+// line, each pasted line from the line's start.
+std::optional<StagedPaste> stagePaste(const std::string& pasted, Charset charset, int tabWidth, int column = 0);
 
 // Why a paste stagePaste refuses is refused, for the message row.
 std::string pasteRefusal(Charset charset);

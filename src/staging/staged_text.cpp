@@ -124,6 +124,7 @@ StagedText StagedText::part(std::size_t first, std::size_t end, std::string_view
     part.tabIndented = tabIndented;
     part.beyondAscii = beyondAscii;
     part.byteOrderMark = byteOrderMark && first == 0;
+    part.tabWidth = tabWidth;
     if (first >= end) return part;
     part.bytes = editorBytes(file, first, end);
     const std::uint32_t fileBase = piece(first).begin;

@@ -42,6 +42,12 @@ public:
     bool tabIndented = false;    // typed leading blanks saved as tabs where they fill tab widths
     bool beyondAscii = false;    // the file has a byte beyond ASCII
     bool byteOrderMark = false;  // a UTF-8 file's first piece is its byte-order mark, which the editor never sees
+    int tabWidth = 0;  // the file's tabs given as blanks to stops this far apart; 0: the editor's ruler places them
+
+    // How far apart the stops are that tabs are reckoned by outside the
+    // editor's ruler (a paste's, the saved text's): those the file's tabs were
+    // given at, or every eight columns where the editor's ruler placed them.
+    int tabStopsApart() const { return tabWidth > 0 ? tabWidth : 8; }
 
     std::size_t pieceCount() const { return runs_.back().firstPiece; }
     // How many bytes the editor's form has, whether or not they are held.

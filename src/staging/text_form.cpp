@@ -221,6 +221,7 @@ StagedText stageText(const std::string& name, const std::string& fileBytes, bool
         staged.holdNoBytes(fileBytes);
     staged.lineEnds = eol ? *eol : commonLineEnd(lineEnds);
     staged.tabIndented = indentedWithTabs(fileBytes);
+    staged.tabWidth = tabWidth;
     return staged;
 }
 

@@ -158,7 +158,9 @@ bool Terminal::waitForBytes(int timeoutMs) {
 
 // Queues the keys that type the paste, or shows why it is refused.
 void Terminal::typePaste(const std::string& bytes) {
-    const std::optional<staging::StagedPaste> staged = staging::stagePaste(bytes, status_.charset);
+    const int column = status_.editor ? status_.editor->cursorCol - status_.editor->windowLeft : 0;
+    const std::optional<staging::StagedPaste> staged =
+        staging::stagePaste(bytes, status_.charset, status_.pasteTabWidth, column);
     keyboard::PastePlan plan;
     if (!status_.editor)
         plan.refusal = "The paste came before the editor was ready";
@@ -170,7 +172,7 @@ void Terminal::typePaste(const std::string& bytes) {
         plan = keyboard::pasteKeys(*status_.editor, *staged);
     picture_.say(plan.refusal);
     if (!plan.refusal.empty()) writeAll("\a", 1);
-    queued_.typePaste(plan.keys, bytes);
+    queued_.typePaste(plan.keys, bytes, column);
 }
 
 void Terminal::beep() const { writeAll("\a", 1); }

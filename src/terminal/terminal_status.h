@@ -28,6 +28,7 @@ struct HostStatus {
     // one answers a question, a prompt or help.
     unsigned loopWaits = 0;
     staging::Charset charset = staging::Charset::cp437;  // the file's: a paste is saved in it
+    int pasteTabWidth = 8;                               // how far apart the stops are that a pasted tab reaches
     // Whether the line shown in a row of the emulated screen goes on in the next row, when known.
     std::function<bool(int row)> rowGoesOn{};
     // The part of the emulated screen shown, from its top left corner.
