@@ -78,7 +78,7 @@ bool SessionKeys::takeLiveKey() {
 void SessionKeys::expand(std::uint16_t key) {
     if (!atLoop_ || !hooks_.expand || !waiting_ || pendingAtLoop_ != KeyEvent::loopKey) return;
     const std::vector<std::uint16_t> keys = hooks_.expand(key, *waiting_);
-    if (keys.size() < 2) return;
+    if (keys.empty() || (keys.size() == 1 && keys.front() == key)) return;
     const bool step = session::stepKindOf(key) != session::StepKind::move;
     pending_ = keys.front();
     pendingAtLoop_ = step ? KeyEvent::stepKey : KeyEvent::loopKey;

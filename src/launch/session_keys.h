@@ -42,7 +42,7 @@ struct SessionKeyHooks {
     // Sees every live key first, and whether the editor waits at its key loop.
     std::function<HostKey(std::uint16_t key, bool atLoop)> hostKey;
     // Asked for each key the host gives the editor at its key loop: the keys
-    // the editor is to be given for it instead, when they are more than the
+    // the editor is to be given for it instead, when they are other than the
     // key itself (the session as it waits for the key); one undo step for an
     // editing key.
     std::function<std::vector<std::uint16_t>(std::uint16_t key, const editor::Session& s)> expand;
