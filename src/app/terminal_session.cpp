@@ -9,7 +9,7 @@
 #include "launch/session_keys.h"
 #include "launch/start_modes.h"
 #include "line_keys/find_across.h"
-#include "line_keys/tab_moves.h"
+#include "line_keys/ready_keys.h"
 #include "line_keys/whole_line_keys.h"
 
 namespace app {
@@ -194,8 +194,8 @@ bool TerminalSession::runSection(std::size_t& at, terminal::Terminal& terminal) 
     hooks.expand = [this](std::uint16_t key, const editor::Session& s) {
         if (!goingTo_.empty() && key == goingTo_.front()) return std::exchange(goingTo_, {});
         if (p_.start.tabWidth)
-            if (std::optional<std::vector<std::uint16_t>> moves = line_keys::tabMoves(key, s, *p_.start.tabWidth))
-                return *moves;
+            if (std::optional<std::vector<std::uint16_t>> keys = line_keys::readyStartKeys(key, s, *p_.start.tabWidth))
+                return *keys;
         return line_keys::wholeLineKeys(key, s, edit_->shadow(), p_.enterSplits);
     };
     // After the shadow: the watch tells the terminal where lines begin, the

@@ -583,8 +583,10 @@ std::string Rebuilder::run(const Image& image) {
                    (items.back().layoutBlank() || (items.back().byte == blank && isLineEnd(items.back().piece))))
                 items.pop_back();
     }
-    // The editor shows an empty text as one empty line.
-    const bool emptyText = records.size() == 1 && records[0].empty() && image[0].kind == RecordKind::line;
+    // The editor shows an empty text as one empty line: it is one where the
+    // file's last line had a line end, and no text where it had none.
+    const bool emptyText = records.size() == 1 && records[0].empty() && image[0].kind == RecordKind::line &&
+                           (endedWithoutLineEnd() || lineEndsBefore_.back() == 0);
     if (emptyText) records.clear();
     if (staged_.byteOrderMark) {
         emitPiece(0);

@@ -1,0 +1,21 @@
+#pragma once
+// Keys of the ready start that the host gives the editor as other keys of its
+// own, where the editor's would surprise a user of other editors: Tab and
+// Shift-Tab at stops every few columns (the editor's ruler holds at most
+// thirteen tab stops, so with a narrow tab width its Tab would jump from the
+// last of them to the right margin), and End on an empty line, which the
+// editor takes one column past the left margin.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "editor/session_state.h"
+
+namespace line_keys {
+
+// The keys that stand for the key in the text, tab stops every tabWidth
+// columns from the left margin; nothing where the editor's own key does what
+// is meant (a key not named above, a move that would go past a margin).
+std::optional<std::vector<std::uint16_t>> readyStartKeys(std::uint16_t key, const editor::Session& s, int tabWidth);
+
+}  // namespace line_keys
