@@ -409,21 +409,37 @@ TEST(Recovery, AKilledSessionIsRecoveredKeyForKey) {
     }
 }
 
-// A paste comes back from the journal as it was pasted: its tab a tab.
+// A paste comes back from the journal as it was pasted: its tab a tab, where
+// it went in (at the column of a line it went into, into the line its last
+// line joined).
 TEST(Recovery, APasteIsRecoveredAsPasted) {
-    test::TempDir dir, state;
-    const fs::path file = dir.write("f.txt", "x\ny\n");
-    {
-        PtyChed ched({file}, 25, 80, {"XDG_STATE_HOME=" + state.path().string()});
-        ASSERT_TRUE(ched.waitFor());
-        ched.type(keys::esc);
-        ched.send("\x1b[200~alpha\tbeta\n\x1b[201~Z");
-        ASSERT_TRUE(ched.waitFor("x   Z"));
-        ::kill(ched.pid(), SIGKILL);
-        EXPECT_EQ(ched.finish().signal, SIGKILL);
+    struct Case {
+        std::string what, typed, shown, saved;
+        bool ready = false;
+    };
+    const Case cases[] = {
+        {"lines", "\x1b[200~alpha\tbeta\n\x1b[201~Z", "x   Z", "alpha\tbeta\nx   Z\ny\n"},
+        {"into a line", "\x1b[200~a\tb\x1b[201~Z", "bZ", "x   a\tbZ\ny\n"},
+        {"the last line into the next", "\x1b[200~one\n\ttwo\x1b[201~Z", "twoZ", "one\n\ttwoZx\ny\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir, state;
+        const fs::path file = dir.write("f.txt", "x\ny\n");
+        {
+            std::vector<std::string> env{"XDG_STATE_HOME=" + state.path().string()};
+            if (c.ready) env.push_back("XDG_CONFIG_HOME=/nonexistent");
+            PtyChed ched({file}, 25, 80, env);
+            ASSERT_TRUE(ched.waitFor());
+            if (!c.ready) ched.type(keys::esc);
+            ched.send(c.typed);
+            ASSERT_TRUE(ched.waitFor(c.shown));
+            ::kill(ched.pid(), SIGKILL);
+            EXPECT_EQ(ched.finish().signal, SIGKILL);
+        }
+        const test::PtyOutcome outcome = recoverAndSave(file, state.path());
+        EXPECT_EQ(dir.read("f.txt"), c.saved) << outcome.errors;
     }
-    const test::PtyOutcome outcome = recoverAndSave(file, state.path());
-    EXPECT_EQ(dir.read("f.txt"), "alpha\tbeta\nx   Z\ny\n") << outcome.errors;
 }
 
 // Keys killed a moment after they are shown are all in the journal.

@@ -181,7 +181,10 @@ bool TerminalSession::runSection(std::size_t& at, terminal::Terminal& terminal) 
     hooks.atLoopAs = [&terminal] { return stepOfQueuedKey(terminal); };
     hooks.pasteBegun = [&terminal] {
         const keyboard::QueuedKeys& queued = terminal.queued();
-        return launch::Paste{.end = queued.pasteKeyCount(), .bytes = queued.pasted(), .column = queued.pasteColumn()};
+        return launch::Paste{.end = queued.pasteKeyCount(),
+                             .bytes = queued.pasted(),
+                             .column = queued.pasteColumn(),
+                             .joinsLine = queued.pasteJoinsLine()};
     };
     editing::SaveWhileEditing saver({*edit_, history, opened_, file_, at, status_, terminal, rescue_, savedMeanwhile_,
                                      [this](std::string text, std::size_t line) {

@@ -68,7 +68,7 @@ launch::EditorRun EditSession::run(launch::UndoHistory& history, pc::KeySource& 
     }
     hooks.keepHost = keptWithCheckpoints(shadow_);
     hooks.pasteTyped = [this](const launch::Paste& pasted, const editor::Session& s, editor::Cursor cursor) {
-        shadow_.pasteTyped(pasted.bytes, pasted.column, s, cursor);
+        shadow_.pasteTyped(pasted.bytes, {pasted.column, pasted.joinsLine}, s, cursor);
     };
     std::optional<session::ObserverPair> first, second, third;
     session::SessionObserver* observer = &shadowAtKeyWaits_;

@@ -131,7 +131,8 @@ bool decodeEvents(const std::string& block, std::vector<JournalEvent>& events) {
             event != launch::KeyEvent::stepKey && event != launch::KeyEvent::joinedKey &&
             event != launch::KeyEvent::undo && event != launch::KeyEvent::redo &&
             event != launch::KeyEvent::pastedByte && event != launch::KeyEvent::pasteKeys &&
-            event != launch::KeyEvent::pasteColumn && event != launch::KeyEvent::section)
+            event != launch::KeyEvent::pasteColumn && event != launch::KeyEvent::pasteJoinsLine &&
+            event != launch::KeyEvent::section)
             return false;
         events.emplace_back(event, static_cast<std::uint16_t>(static_cast<std::uint8_t>(block[i + 1]) |
                                                               static_cast<std::uint8_t>(block[i + 2]) << 8));

@@ -119,11 +119,25 @@ PastePlan insertedAtCursor(const EditorView& s, const std::string& text) {
     return plan;
 }
 
+// The lines but the last go in above the cursor's line, and the last, which
+// has no line end, at the cursor, which stands at that line's start.
+PastePlan joiningLine(const EditorView& s, const std::vector<std::string>& lines) {
+    PastePlan plan = linesAbove(s, {lines.begin(), lines.end() - 1});
+    if (!plan.refusal.empty()) return plan;
+    const PastePlan last = insertedAtCursor(s, lines.back());
+    if (!last.refusal.empty()) return last;
+    plan.keys.insert(plan.keys.end(), last.keys.begin(), last.keys.end());
+    plan.joinsLine = true;
+    return plan;
+}
+
 }  // namespace
 
 PastePlan pasteKeys(const EditorView& s, const staging::StagedPaste& pasted) {
     if (!pasted.hasLineEnd) return insertedAtCursor(s, pasted.lines.front());
     if (s.commandMode || s.tabsMode) return {{}, "A paste of several lines goes into the text: press Esc first"};
+    const bool atLineStart = s.rowsAboveInLine == 0 && s.cursorCol == s.windowLeft && s.leftMargin == s.windowLeft;
+    if (!pasted.endsWithLineEnd && atLineStart) return joiningLine(s, pasted.lines);
     return linesAbove(s, pasted.lines);
 }
 

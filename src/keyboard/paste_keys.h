@@ -1,8 +1,11 @@
 #pragma once
 // The keys that type a pasted text into the editor as new text, whatever its
 // modes: in text mode the pasted lines go in as new lines before the cursor's
-// line, before its first row when it is long (nothing is overwritten or cut), text without a line end is inserted at
-// the cursor; the modes, margins and ruler are as they were afterwards.
+// line, before its first row when it is long (nothing is overwritten or cut),
+// text without a line end is inserted at the cursor, and at the start of a
+// line (its first row's first column, where the left margin is) the last
+// pasted line, when it has no line end, goes into that line before its text;
+// the modes, margins and ruler are as they were afterwards.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,7 +17,8 @@ namespace keyboard {
 
 struct PastePlan {
     std::vector<std::uint16_t> keys;
-    std::string refusal;  // why nothing is typed, when the paste does not fit
+    std::string refusal;     // why nothing is typed, when the paste does not fit
+    bool joinsLine = false;  // the last pasted line goes into the cursor's line, at its start
 };
 
 PastePlan pasteKeys(const EditorView& s, const staging::StagedPaste& pasted);

@@ -7,12 +7,13 @@ void QueuedKeys::typeFirst(const std::vector<std::uint16_t>& keys) {
     startKeysLeft_ = keys.size();
 }
 
-void QueuedKeys::typePaste(const std::vector<std::uint16_t>& keys, std::string bytes, int column) {
+void QueuedKeys::typePaste(const std::vector<std::uint16_t>& keys, std::string bytes, int column, bool joinsLine) {
     keys_.insert(keys_.end(), keys.begin(), keys.end());
     pasteKeysLeft_ = pasteKeyCount_ = keys.size();
     pasteBegun_ = false;
     pasted_ = std::move(bytes);
     pasteColumn_ = column;
+    pasteJoinsLine_ = joinsLine;
 }
 
 std::uint16_t QueuedKeys::take() {

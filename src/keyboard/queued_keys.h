@@ -19,8 +19,9 @@ public:
     // Before every key queued: the start keys.
     void typeFirst(const std::vector<std::uint16_t>& keys);
     // After every key queued: the keys that type a paste of these bytes, at
-    // this column of the cursor's line (where text without a line end goes in).
-    void typePaste(const std::vector<std::uint16_t>& keys, std::string bytes, int column);
+    // this column of the cursor's line (where text without a line end goes
+    // in), its last line joining that line or not (PastePlan::joinsLine).
+    void typePaste(const std::vector<std::uint16_t>& keys, std::string bytes, int column, bool joinsLine);
     // A key the terminal gave, then the rest of what stands for it.
     void typeAfter(std::uint16_t key) { keys_.push_back(key); }
 
@@ -35,6 +36,7 @@ public:
     const std::string& pasted() const { return pasted_; }
     std::size_t pasteKeyCount() const { return pasteKeyCount_; }
     int pasteColumn() const { return pasteColumn_; }
+    bool pasteJoinsLine() const { return pasteJoinsLine_; }
 
 private:
     std::deque<std::uint16_t> keys_;
@@ -44,6 +46,7 @@ private:
     std::string pasted_;
     std::size_t pasteKeyCount_ = 0;
     int pasteColumn_ = 0;
+    bool pasteJoinsLine_ = false;
     PastePart pastePart_ = PastePart::none;
     bool startKeyRead_ = false;
 };

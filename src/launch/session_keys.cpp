@@ -133,6 +133,7 @@ void SessionKeys::recordPaste() {
     for (std::size_t left = paste.end; left > 0; left -= std::min<std::size_t>(left, 0xFFFF))
         apply(KeyEvent::pasteKeys, static_cast<std::uint16_t>(std::min<std::size_t>(left, 0xFFFF)));
     if (paste.column != 0) apply(KeyEvent::pasteColumn, static_cast<std::uint16_t>(paste.column));
+    if (paste.joinsLine) apply(KeyEvent::pasteJoinsLine, 1);
 }
 
 EditorRun runUndoable(const std::function<pc::Pc&()>& freshMachine, const std::vector<std::uint8_t>& tail,

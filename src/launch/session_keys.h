@@ -35,7 +35,8 @@ struct SessionKeyHooks {
     // are one step: its first a stepKey, the rest joinedKey); loopKey when not given.
     std::function<KeyEvent()> atLoopAs;
     // Asked when a live key begins a paste: the pasted bytes, how many keys
-    // type them (as end, begin 0) and the column it goes in at.
+    // type them (as end, begin 0), the column it goes in at and whether its
+    // last line joins the cursor's line.
     std::function<Paste()> pasteBegun;
     // At the key loop's wait after a paste's last key, live or replayed.
     std::function<void(const Paste& pasted, const editor::Session&, editor::Cursor)> pasteTyped;

@@ -27,6 +27,7 @@ bool UndoHistory::apply(KeyEvent event, std::uint16_t key) {
     case KeyEvent::pastedByte: coming_.bytes += static_cast<char>(key); return true;
     case KeyEvent::pasteKeys: coming_.end += key; return true;
     case KeyEvent::pasteColumn: coming_.column = key; return true;
+    case KeyEvent::pasteJoinsLine: coming_.joinsLine = true; return true;
     case KeyEvent::section: break;  // the host's: it parts the events by section before a history takes them
     }
     return false;

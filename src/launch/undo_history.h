@@ -21,21 +21,24 @@ enum class KeyEvent : std::uint8_t {
     // Before a paste's first key: its bytes one by one as the terminal sent
     // them, then how many keys type it (in parts of at most 0xFFFF), and the
     // column of the cursor's line where text without a line end goes in
-    // (when not the first).
+    // (when not the first), and whether its last line joined that line.
     pastedByte = 'p',
     pasteKeys = 'n',
     pasteColumn = 'c',
+    pasteJoinsLine = 'l',
     section = 'g',  // the host went to another section of the file: the key word is its number
 };
 
 using KeyRecord = std::pair<KeyEvent, std::uint16_t>;
 
-// A paste: its bytes, the keys [begin, end) of the session that type it, and
-// the column of the line text without a line end went in at.
+// A paste: its bytes, the keys [begin, end) of the session that type it, the
+// column of the line text without a line end went in at, and whether its last
+// line, without a line end, went into the cursor's line (its others before it).
 struct Paste {
     std::size_t begin = 0, end = 0;
     std::string bytes;
     int column = 0;
+    bool joinsLine = false;
 };
 
 // The keys that ask for undo and redo: Ctrl-Z and Alt-Z, Ctrl-Y and Alt-Y.

@@ -224,13 +224,14 @@ void OriginShadow::atKeyWait(const editor::Session& s) {
     roomLast_ = s.scratchBase;
 }
 
-void OriginShadow::pasteTyped(const std::string& pasted, int column, const editor::Session& s, editor::Cursor cursor) {
+void OriginShadow::pasteTyped(const std::string& pasted, PastedInto into, const editor::Session& s,
+                              editor::Cursor cursor) {
     if (!followed_ || lineWidth_ == 0) return;
     std::optional<staging::StagedPaste> paste =
-        staging::stagePaste(pasted, staged_.charset, staged_.tabStopsApart(), column);
+        staging::stagePaste(pasted, staged_.charset, staged_.tabStopsApart(), into.column);
     if (!paste) return;
     const auto goesOn = [this](std::uint16_t record) { return lineGoesOn(record); };
-    const std::vector<PastedCell> cells = pastedCells(s, cursor, *paste, goesOn);
+    const std::vector<PastedCell> cells = pastedCells(s, cursor, *paste, into.joinsLine, goesOn);
     if (cells.empty()) return;
     const auto first = static_cast<std::int32_t>(pasted_.size());
     for (staging::PastedPiece& piece : paste->pieces) piece.hidden = true;

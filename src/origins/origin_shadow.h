@@ -14,6 +14,7 @@
 
 #include "origins/image_records.h"
 #include "origins/origin_table.h"
+#include "origins/pasted_cells.h"
 #include "origins/zeroed_array.h"
 #include "pc/data_watch.h"
 #include "staging/staged_paste.h"
@@ -40,9 +41,8 @@ public:
     // At each of the editor's key waits: the image is brought up to date.
     void atKeyWait(const editor::Session& s);
     // A paste's keys were all typed: the bytes that show it stand for what was
-    // pasted from now on (text without a line end went in at `column` of its
-    // line). At the key loop's wait after the paste, the cursor where its keys left it.
-    void pasteTyped(const std::string& pasted, int column, const editor::Session& s, editor::Cursor cursor);
+    // pasted from now on. At the key loop's wait after the paste, the cursor where its keys left it.
+    void pasteTyped(const std::string& pasted, PastedInto into, const editor::Session& s, editor::Cursor cursor);
     // Every piece pasted in this session, in the order pasted.
     const std::vector<staging::PastedPiece>& pastedPieces() const { return pasted_; }
     // The file's blanks a shift pushed off a record's end: no key took them

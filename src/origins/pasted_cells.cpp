@@ -31,37 +31,46 @@ bool matchLine(const editor::Session& s, const std::string& line, const std::vec
     return line.find_first_not_of(' ', p) == std::string::npos;
 }
 
-// Pasted lines went in before the cursor's line: the records above it, the
-// last pasted line's last, each line's ending with a line end.
-bool matchLines(const editor::Session& s, const staging::StagedPaste& paste,
+// The first `lines` pasted lines went in before the cursor's line: the
+// records above it, the last of them last, each line's ending with a line end.
+bool matchLines(const editor::Session& s, const staging::StagedPaste& paste, std::size_t lines,
                 const std::function<bool(std::uint16_t)>& lineGoesOn, Cells& cells) {
     const int width = s.lineWidth, firstRecord = s.textBase + width;
     int next = s.lineStart;
-    std::vector<std::vector<Span>> spans(paste.lines.size());
-    for (std::size_t line = paste.lines.size(); line-- > 0;) {
+    std::vector<std::vector<Span>> spans(lines);
+    for (std::size_t line = lines; line-- > 0;) {
         int first = next - width;
         if (first < firstRecord || lineGoesOn(static_cast<std::uint16_t>(first))) return false;
         while (first - width >= firstRecord && lineGoesOn(static_cast<std::uint16_t>(first - width))) first -= width;
         for (int record = first; record < next; record += width) spans[line].emplace_back(record, record + width);
         next = first;
     }
-    for (std::size_t line = 0; line < paste.lines.size(); ++line)
+    for (std::size_t line = 0; line < lines; ++line)
         if (!matchLine(s, paste.lines[line], paste.pieceOf[line], spans[line], cells)) return false;
     return true;
+}
+
+// Pasted line `line` went into the cursor's line just before the cursor.
+bool matchBeforeCursor(const editor::Session& s, editor::Cursor cursor, const staging::StagedPaste& paste,
+                       std::size_t line, Cells& cells) {
+    const int end = s.lineStart + cursor.col - s.windowLeft, first = end - static_cast<int>(paste.lines[line].size());
+    return first >= s.lineStart && matchLine(s, paste.lines[line], paste.pieceOf[line], {{first, end}}, cells);
 }
 
 }  // namespace
 
 std::vector<PastedCell> pastedCells(const editor::Session& s, editor::Cursor cursor, const staging::StagedPaste& paste,
-                                    const std::function<bool(std::uint16_t record)>& lineGoesOn) {
+                                    bool joinsLine, const std::function<bool(std::uint16_t record)>& lineGoesOn) {
     Cells cells;
     bool matched = false;
-    if (paste.hasLineEnd) {
-        matched = matchLines(s, paste, lineGoesOn, cells);
-    } else if (!s.commandMode) {  // typed into the cursor's line, the cursor just after it (not the command row's)
-        const int end = s.lineStart + cursor.col - s.windowLeft, first = end - static_cast<int>(paste.lines[0].size());
-        matched = first >= s.lineStart && matchLine(s, paste.lines[0], paste.pieceOf[0], {{first, end}}, cells);
-    }
+    const std::size_t lines = paste.lines.size();
+    if (paste.hasLineEnd && joinsLine)
+        matched =
+            matchLines(s, paste, lines - 1, lineGoesOn, cells) && matchBeforeCursor(s, cursor, paste, lines - 1, cells);
+    else if (paste.hasLineEnd)
+        matched = matchLines(s, paste, lines, lineGoesOn, cells);
+    else if (!s.commandMode)  // typed into the cursor's line, the cursor just after it (not the command row's)
+        matched = matchBeforeCursor(s, cursor, paste, 0, cells);
     if (!matched) cells.clear();
     return cells;
 }

@@ -12,6 +12,14 @@
 
 namespace origins {
 
+// Where a paste went in: text without a line end at this column of the
+// cursor's line, and, for lines, whether the last (without a line end) went
+// into the cursor's line at its start, the others before that line.
+struct PastedInto {
+    int column = 0;
+    bool joinsLine = false;
+};
+
 struct PastedCell {
     std::uint16_t at;     // an offset of the editor's data segment
     std::uint32_t piece;  // the pasted piece it shows
@@ -19,6 +27,6 @@ struct PastedCell {
 
 // None when the text does not show the paste as its keys type it.
 std::vector<PastedCell> pastedCells(const editor::Session& s, editor::Cursor cursor, const staging::StagedPaste& paste,
-                                    const std::function<bool(std::uint16_t record)>& lineGoesOn);
+                                    bool joinsLine, const std::function<bool(std::uint16_t record)>& lineGoesOn);
 
 }  // namespace origins

@@ -81,6 +81,7 @@ std::optional<StagedPaste> stagePaste(const std::string& pasted, Charset charset
     }
     StagedPaste paste = out.done();
     paste.hasLineEnd = hasLineEnd;
+    paste.endsWithLineEnd = !pasted.empty() && (pasted.back() == '\r' || pasted.back() == '\n');
     return paste;
 }
 

@@ -21,7 +21,8 @@ struct StagedPaste {
     std::vector<std::string> lines;                   // as typed; a line end at the very end adds no empty line
     std::vector<std::vector<std::uint32_t>> pieceOf;  // per line, for each byte its piece
     std::vector<PastedPiece> pieces;
-    bool hasLineEnd = false;  // the pasted lines go in as lines of their own, else the text goes in at the cursor
+    bool hasLineEnd = false;       // the pasted lines go in as lines of their own, else the text goes in at the cursor
+    bool endsWithLineEnd = false;  // the last pasted line has one too
 };
 
 // Stages pasted UTF-8 text for a file in that character set. Nothing when the

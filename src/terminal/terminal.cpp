@@ -172,7 +172,7 @@ void Terminal::typePaste(const std::string& bytes) {
         plan = keyboard::pasteKeys(*status_.editor, *staged);
     picture_.say(plan.refusal);
     if (!plan.refusal.empty()) writeAll("\a", 1);
-    queued_.typePaste(plan.keys, bytes, column);
+    queued_.typePaste(plan.keys, bytes, column, plan.joinsLine);
 }
 
 void Terminal::beep() const { writeAll("\a", 1); }
