@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "disk/host_io.h"
+#include "pc/cp437.h"
 #include "pc/text_bytes.h"
 
 namespace staging {
@@ -234,11 +235,24 @@ std::string lineEndOf(const StagedText& staged) {
     return "\n";
 }
 
-std::string typedForm(std::uint8_t c, const StagedText& staged) {
+namespace {
+
+std::optional<std::string> typedIn(std::uint8_t c, Charset charset) {
     const std::string byte(1, static_cast<char>(c));
-    if (staged.charset == Charset::cp437 || c < 0x80) return byte;
+    if (charset == Charset::cp437 || c < 0x80) return byte;
     static const Converter toUtf8("UTF-8", "CP437"), toLatin1("ISO-8859-1", "CP437");
-    return (staged.charset == Charset::utf8 ? toUtf8 : toLatin1)(byte).value_or(byte);
+    return (charset == Charset::utf8 ? toUtf8 : toLatin1)(byte);
+}
+
+}  // namespace
+
+std::string typedForm(std::uint8_t c, const StagedText& staged) {
+    return typedIn(c, staged.charset).value_or(std::string(1, static_cast<char>(c)));
+}
+
+std::optional<std::string> typedRefusal(std::uint8_t c, Charset charset) {
+    if (typedIn(c, charset)) return std::nullopt;
+    return pc::utf8(pc::cp437Glyph(c)) + ": not in " + (charset == Charset::latin1 ? "Latin-1" : "UTF-8");
 }
 
 std::optional<std::string> cp437FromUtf8(const std::string& text) {

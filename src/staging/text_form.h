@@ -37,6 +37,10 @@ std::string lineEndOf(const StagedText& staged);
 
 // A typed editor byte in the file's form.
 std::string typedForm(std::uint8_t c, const StagedText& staged);
+// Why a character the editor would type (its code page 437 byte) is refused
+// in a file of this character set, which has no form for it ("α: not in
+// Latin-1"); nothing where it has one.
+std::optional<std::string> typedRefusal(std::uint8_t c, Charset charset);
 
 // The length of the UTF-8 character starting with this byte.
 std::size_t utf8Length(unsigned char lead);

@@ -16,6 +16,7 @@
 #include "console/key_words.h"
 #include "keyboard/paste_keys.h"
 #include "staging/staged_paste.h"
+#include "staging/text_form.h"
 
 namespace terminal {
 
@@ -177,6 +178,17 @@ void Terminal::typePaste(const std::string& bytes) {
 
 void Terminal::beep() const { writeAll("\a", 1); }
 
+// A character typed in the terminal that the file's character set has no form
+// for is refused, so that a file never holds two encodings: said and beeped.
+bool Terminal::refuseCharacter(std::uint16_t key) {
+    if (key >> 8 != 0 || (key & 0xFF) < 0x80) return false;
+    const std::optional<std::string> refusal = staging::typedRefusal(key & 0xFF, status_.charset);
+    if (!refusal) return false;
+    picture_.say(*refusal);
+    beep();
+    return true;
+}
+
 bool Terminal::keyWaiting() {
     if (startKeys_ && status_.editor) {
         queued_.typeFirst(startKeys_());
@@ -188,6 +200,10 @@ bool Terminal::keyWaiting() {
         if (input_.hasKey() && input_.peekKey() == keyboard::pasteKeyWord) {
             input_.takeKey();
             typePaste(input_.takePaste());
+            continue;
+        }
+        if (input_.hasKey() && refuseCharacter(input_.peekKey())) {
+            input_.takeKey();
             continue;
         }
         if (input_.hasKey()) return true;

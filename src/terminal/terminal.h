@@ -86,6 +86,7 @@ private:
     bool waitForBytes(int timeoutMs);
     std::uint16_t stopAnswer();
     void typePaste(const std::string& bytes);
+    bool refuseCharacter(std::uint16_t key);
 
     pc::Pc* machine_;
     int escDelayMs_;

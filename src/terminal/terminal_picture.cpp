@@ -1,7 +1,9 @@
 #include "terminal/terminal_picture.h"
-#include "pc/text_bytes.h"
 
 #include <algorithm>
+
+#include "pc/text_bytes.h"
+#include "staging/text_form.h"
 
 namespace terminal {
 
@@ -10,14 +12,27 @@ namespace {
 constexpr char keyReminder[] = "F1 help  F9 save, end  Ctrl-S save  F4 quit  Esc command row  Ctrl-G go to line";
 constexpr std::uint8_t normal = 0x07, reversed = 0x70, bright = 0x0F;
 
-// Writes text into the picture from (row, col), cut at its edges, and marks
-// the row changed where a cell changes; bytes beyond ASCII (a file name in UTF-8) show as '?'.
-void putText(Picture& picture, int row, int col, const std::string& text, std::uint8_t attribute) {
+// The cells a host text (UTF-8: a file name, a message) takes: a character
+// each, in code page 437, or '?' where it has none.
+std::string cellsOf(const std::string& text) {
+    std::string cells;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0x80 ? 1 : staging::utf8Length(lead);
+        const std::optional<std::string> cp437 = staging::cp437FromUtf8(text.substr(at, length));
+        cells += lead < 0x80 ? text[at] : cp437 && cp437->size() == 1 ? (*cp437)[0] : '?';
+        at += length;
+    }
+    return cells;
+}
+
+// Writes cells (code page 437) into the picture from (row, col), cut at its
+// edges, and marks the row changed where a cell changes.
+void putCells(Picture& picture, int row, int col, const std::string& cells, std::uint8_t attribute) {
     if (row < 0 || row >= picture.rows) return;
-    for (std::size_t i = 0; i < text.size() && col + static_cast<int>(i) < picture.cols; ++i) {
+    for (std::size_t i = 0; i < cells.size() && col + static_cast<int>(i) < picture.cols; ++i) {
         if (col + static_cast<int>(i) < 0) continue;
-        const auto c = static_cast<std::uint8_t>(text[i]);
-        const Cell wanted{c < 0x80 ? c : std::uint8_t{'?'}, attribute};
+        const Cell wanted{static_cast<std::uint8_t>(cells[i]), attribute};
         Cell& cell = picture.cells[static_cast<std::size_t>(row * picture.cols + col) + i];
         if (cell == wanted) continue;
         cell = wanted;
@@ -131,17 +146,18 @@ void TerminalPicture::composeScreen(pc::Pc& machine, bool atKeyLoop) {
     if (!status_.saved.empty()) title += "  [" + status_.saved + "]";
     if (status_.readOnly) title += "  [read-only: F9 keeps the text in " + status_.readOnlyRescue + "]";
     if (!status_.earlierRescue.empty()) title += "  [earlier text in " + status_.earlierRescue + "]";
-    title.resize(static_cast<std::size_t>(colsShown_.length), ' ');
-    putText(picture, top - 1, left, title, reversed);
-    if (!messagePinned_) putText(picture, top + rowsShown_.length, left, keyReminder, normal);
+    std::string titleCells = cellsOf(title);
+    titleCells.resize(static_cast<std::size_t>(colsShown_.length), ' ');
+    putCells(picture, top - 1, left, titleCells, reversed);
+    if (!messagePinned_) putCells(picture, top + rowsShown_.length, left, keyReminder, normal);
     if (!message_.empty() && status_.editor) {
         // Over the whole of the editor's message row, so that none of its own text shows after the host's.
-        std::string shown = message_;
-        shown.resize(std::max(shown.size(),
+        std::string cells = cellsOf(message_);
+        cells.resize(std::max(cells.size(),
                               static_cast<std::size_t>(status_.editor->windowRight - status_.editor->windowLeft + 1)),
                      ' ');
-        putText(picture, terminalRowOf(status_.messageRow), left + status_.editor->windowLeft - colsShown_.from, shown,
-                bright);
+        putCells(picture, terminalRowOf(status_.messageRow), left + status_.editor->windowLeft - colsShown_.from, cells,
+                 bright);
     }
     picture.cursorRow = terminalRowOf(machine.video.cursorRow());
     picture.cursorCol = left + std::clamp(machine.video.cursorCol() - colsShown_.from, 0, colsShown_.length - 1);
