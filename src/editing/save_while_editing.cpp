@@ -30,8 +30,11 @@ std::optional<std::uint16_t> SaveWhileEditing::hostKey(std::uint16_t key, bool a
             parts_.terminal.beep();
         return std::nullopt;
     }
-    if (key != console::keys::f4 || !atLoop || sectionChanged_) return key;
-    if (othersChanged_) {
+    if (key != console::keys::f4 || !atLoop || (sectionChanged_ && editorAsks_)) return key;
+    // The editor asks only where its text changed since the load; where it
+    // changed since a save, or back to what it was before that save, or in
+    // another section, the host asks as the editor would.
+    if (sectionChanged_ || othersChanged_) {
         asking_ = true;
         parts_.terminal.say(editor::msg::areYouSure);
         return std::nullopt;
@@ -49,8 +52,8 @@ std::optional<std::uint16_t> SaveWhileEditing::quitKey(std::uint16_t key) {
 
 void SaveWhileEditing::beforeKey(const editor::Session& s, editor::Cursor cursor) {
     waiting_.emplace(EditSession::KeyWait{s, cursor});
-    sectionChanged_ =
-        s.modifiedFlag != 0 && (!savedImage_ || !sameText(parts_.edit.shadow().lastImage(), *savedImage_));
+    editorAsks_ = s.modifiedFlag != 0;
+    sectionChanged_ = savedImage_ ? !sameText(parts_.edit.shadow().lastImage(), *savedImage_) : editorAsks_;
     parts_.status.changed = sectionChanged_ || othersChanged_;
     if (parts_.status.changed && (parts_.status.saved == savedNote || parts_.status.saved == mergedNote))
         parts_.status.saved.clear();

@@ -60,6 +60,7 @@ private:
     std::optional<origins::Image> savedImage_;     // the live image at the latest save
     bool othersChanged_;                           // other sections hold text not saved
     bool sectionChanged_ = false;                  // this section's text differs from the latest save
+    bool editorAsks_ = false;                      // the editor's own F4 asks: its text changed since the load
     bool asking_ = false;                          // F4's question waits for its answer
     std::optional<EditSession::KeyWait> waiting_;  // the editor's latest key wait
 };
