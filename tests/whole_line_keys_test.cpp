@@ -162,6 +162,19 @@ TEST(WholeLineKeys, TypingOnAnyRowOfALongLineChangesOnlyWhatWasTyped) {
     }
 }
 
+// A run typed into a full row without word wrap (each character given with
+// word wrap on for it) is one undo step, as any run of typing is.
+TEST(WholeLineKeys, ARunTypedIntoAFullRowIsOneStep) {
+    const std::string file = "a\n" + words(30) + "\nz\n";
+    const std::string keys = test::readyStartKeys(8, true) + " Alt-W Down Home \"xyz\"";
+    const auto saved = [&](const std::string& more) {
+        return test::HeadlessEdit(file, keys + more, test::optionWord({.flow = 2}), true, true).saved();
+    };
+    EXPECT_EQ(saved(""), "a\nxyz" + words(30) + "\nz\n");
+    EXPECT_EQ(saved(" Ctrl-Z"), file);
+    EXPECT_EQ(saved(" Ctrl-Z Ctrl-Y"), saved(""));
+}
+
 // End goes after the last character of the line, at any length: typing
 // there appends, also where the line fills its last row (word wrap on, as in
 // the ready start; a row without a blank takes no more).

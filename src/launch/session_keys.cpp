@@ -79,10 +79,12 @@ void SessionKeys::expand(std::uint16_t key) {
     if (!atLoop_ || !hooks_.expand || !waiting_ || pendingAtLoop_ != KeyEvent::loopKey) return;
     const std::vector<std::uint16_t> keys = hooks_.expand(key, *waiting_);
     if (keys.empty() || (keys.size() == 1 && keys.front() == key)) return;
-    const bool step = session::stepKindOf(key) != session::StepKind::move;
+    const session::StepKind kind = session::stepKindOf(key);
     pending_ = keys.front();
-    pendingAtLoop_ = step ? KeyEvent::stepKey : KeyEvent::loopKey;
-    expandedAs_ = step ? KeyEvent::joinedKey : KeyEvent::loopKey;
+    pendingAtLoop_ = kind == session::StepKind::typing ? KeyEvent::typedKey
+                     : kind == session::StepKind::edit ? KeyEvent::stepKey
+                                                       : KeyEvent::loopKey;
+    expandedAs_ = kind == session::StepKind::move ? KeyEvent::loopKey : KeyEvent::joinedKey;
     expanded_.assign(keys.begin() + 1, keys.end());
 }
 

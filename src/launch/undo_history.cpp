@@ -21,7 +21,8 @@ bool UndoHistory::apply(KeyEvent event, std::uint16_t key) {
     case KeyEvent::loopKey:
     case KeyEvent::modalKey:
     case KeyEvent::stepKey:
-    case KeyEvent::joinedKey: record(key, event); return true;
+    case KeyEvent::joinedKey:
+    case KeyEvent::typedKey: record(key, event); return true;
     case KeyEvent::undo: return undo();
     case KeyEvent::redo: return redo();
     case KeyEvent::pastedByte: coming_.bytes += static_cast<char>(key); return true;
@@ -38,14 +39,15 @@ bool UndoHistory::apply(KeyEvent event, std::uint16_t key) {
 void UndoHistory::record(std::uint16_t key, KeyEvent event) {
     const bool atLoop = event != KeyEvent::modalKey;
     const session::StepKind kind = atLoop ? session::stepKindOf(key) : session::StepKind::move;
-    const bool startsStep = event == KeyEvent::stepKey ||
-                            (event != KeyEvent::joinedKey &&
-                             (kind == session::StepKind::edit || (kind == session::StepKind::typing && !typingRun_)));
+    const bool typed = event == KeyEvent::typedKey || (event == KeyEvent::loopKey && kind == session::StepKind::typing);
+    const bool startsStep = event == KeyEvent::stepKey || (typed && !typingRun_) ||
+                            (event == KeyEvent::loopKey && kind == session::StepKind::edit);
     if (startsStep) {
         stepStarts_.push_back(keys_.size());
         undone_.clear();
     }
-    if (atLoop) typingRun_ = event == KeyEvent::loopKey && kind == session::StepKind::typing;
+    // The keys a key stands for leave the run of typing as that key does.
+    if (atLoop && event != KeyEvent::joinedKey) typingRun_ = typed;
     if (coming_.end > 0) {
         coming_.begin = keys_.size();
         coming_.end += keys_.size();

@@ -16,6 +16,9 @@ enum class KeyEvent : std::uint8_t {
     modalKey = 'm',   // read inside a key's own wait: a question, a prompt, help
     stepKey = 's',    // read at the key loop, a step of its own whatever the key (a paste's first)
     joinedKey = 'j',  // read at the key loop, part of the step before it (the rest of a paste)
+    // Read at the key loop, the first of the keys a typed character stands
+    // for: part of the run of typing before it, or the first of one.
+    typedKey = 't',
     undo = 'u',
     redo = 'r',
     // Before a paste's first key: its bytes one by one as the terminal sent
