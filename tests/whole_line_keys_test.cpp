@@ -175,6 +175,21 @@ TEST(WholeLineKeys, ARunTypedIntoAFullRowIsOneStep) {
     EXPECT_EQ(saved(" Ctrl-Z Ctrl-Y"), saved(""));
 }
 
+// A reformat of a long line the user typed into (word wrap opening rows)
+// changes that line alone: the lines after it keep their line ends.
+TEST(WholeLineKeys, AReformatChangesOnlyTheLinesOfItsBlock) {
+    std::string line = "word";
+    for (int i = 1; i < 30; ++i) line += " word";
+    const std::string saved =
+        test::HeadlessEdit(line + "\n\nA\nB\nC\n",
+                           test::readyStartKeys(8, true) + " Ctrl-Right*10 \"Here is a sentence. \" Alt-L Alt-R",
+                           test::optionWord({.flow = 2}), true, true)
+            .saved();
+    EXPECT_TRUE(saved.ends_with("word\n\nA\nB\nC\n")) << saved;
+    EXPECT_TRUE(saved.starts_with("word word word word word word word word word word Here is a sentence. word"))
+        << saved;
+}
+
 // End goes after the last character of the line, at any length: typing
 // there appends, also where the line fills its last row (word wrap on, as in
 // the ready start; a row without a blank takes no more).

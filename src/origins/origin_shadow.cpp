@@ -67,12 +67,16 @@ void OriginShadow::loaded(const std::uint8_t* segment, std::uint16_t first, std:
 void OriginShadow::copying(const std::uint8_t* segment, std::uint16_t to, std::uint16_t from, std::uint16_t count) {
     const bool forward = static_cast<std::uint16_t>(to - from) >= count;
     const bool wraps = from + count > segmentSize || to + count > segmentSize;
-    if (movesRecords(to, from, count) && !wraps) {
+    const bool carriesEnds = carriesRecordEnds(to, from, count) && !wraps;
+    if (carriesEnds) {
         const int n = count / lineWidth_;
         for (int k = 0; k < n; ++k) {
             const int i = (forward ? k : n - 1 - k) * lineWidth_;
             end_[static_cast<std::uint16_t>(to + i)] = end_[static_cast<std::uint16_t>(from + i)];
         }
+    }
+    if (carriesEnds && movesRecords(to, from)) {
+        const int n = count / lineWidth_;
         // A record holding no byte the keys changed since the last wait keeps its image.
         records_.moving(to, from, n, forward, [&](int record) {
             return std::memcmp(segment + record, value_.data() + record, static_cast<std::size_t>(lineWidth_)) == 0;
@@ -150,13 +154,19 @@ void OriginShadow::standFor(const std::uint8_t* segment, std::uint16_t at, std::
     setOrigin(segment, at, count, originAt(segment, source));
 }
 
-// Whole records copied to whole records carry what follows them, except the
-// part of a split line that goes into the record just opened for it (it ends
-// as the opening said, whatever the split line ends with).
-bool OriginShadow::movesRecords(std::uint16_t to, std::uint16_t from, std::uint16_t count) const {
+// Whole records copied carry what follows each of them, except the part of a
+// split line that goes into the record just opened for it (it ends as the
+// opening said, whatever the split line ends with). Records moved off their
+// places and back (the reformat moves the text after its block up out of its
+// way, then down behind the lines it made) carry it there and back.
+bool OriginShadow::carriesRecordEnds(std::uint16_t to, std::uint16_t from, std::uint16_t count) const {
     if (lineWidth_ == 0 || count % lineWidth_ != 0 || to < textBase_ || from < textBase_) return false;
-    if ((to - textBase_) % lineWidth_ != 0 || (from - textBase_) % lineWidth_ != 0) return false;
+    if ((to - textBase_) % lineWidth_ != 0 && (from - textBase_) % lineWidth_ != 0) return false;
     return !(count == lineWidth_ && to == lastOpened_);
+}
+
+bool OriginShadow::movesRecords(std::uint16_t to, std::uint16_t from) const {
+    return (to - textBase_) % lineWidth_ == 0 && (from - textBase_) % lineWidth_ == 0;
 }
 
 void OriginShadow::changedRecords(std::uint16_t first, std::uint16_t last) {

@@ -93,7 +93,8 @@ private:
     void changedAt(int first, int last);
     void refreshImage(const editor::Session& s);
     void loadEnds(const editor::Session& s);
-    bool movesRecords(std::uint16_t to, std::uint16_t from, std::uint16_t count) const;
+    bool carriesRecordEnds(std::uint16_t to, std::uint16_t from, std::uint16_t count) const;
+    bool movesRecords(std::uint16_t to, std::uint16_t from) const;
     void changedRecords(std::uint16_t first, std::uint16_t last);
     ImageRecord recordAt(const editor::Session& s, std::uint16_t record) const;
     std::shared_ptr<const LoadedRecords> keptAsLoaded(const editor::Session& s, int base, std::size_t count) const;
