@@ -289,6 +289,31 @@ TEST(ChedFile, CtrlGsQuestionGivesWayToOtherKeysAndStops) {
     }
 }
 
+// Ctrl-G goes to the line asked for from wherever the window stands: after
+// +LINE scrolled it, and after PgDn.
+TEST(ChedFile, CtrlGGoesToTheLineAskedFromAnywhere) {
+    std::string numbers;
+    for (int n = 1; n <= 100; ++n) numbers += std::to_string(n) + "\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string before, line;
+    } cases[] = {{{"+90"}, "", "10"}, {{}, "\x1b[6~\x1b[6~", "5"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        test::TempDir dir;
+        std::vector<std::string> args = c.args;
+        args.push_back(dir.write("f.txt", numbers));
+        PtyChed ched(args, 25, 80, {"XDG_CONFIG_HOME=/nonexistent"});
+        ASSERT_TRUE(ched.waitFor("FNs"));
+        ched.type(c.before);
+        ched.type("\x07" + c.line + "\rX");
+        ched.type(keys::f9);
+        EXPECT_EQ(ched.finish().exitCode, 0);
+        const std::string saved = dir.read("f.txt");
+        EXPECT_NE(saved.find("\nX" + c.line + "\n"), std::string::npos) << saved;
+    }
+}
+
 // A file that is neither ASCII nor UTF-8 is edited as its bytes, or with
 // --encoding latin1 as Latin-1 characters, a typed one saved in Latin-1; the
 // message row (and a title row) says how; a UTF-8 file needs no word.

@@ -210,7 +210,7 @@ TEST(WholeLineKeys, EndThenTypingAppendsAtAnyLength) {
 }
 
 // A file line's place among the editor's rows, as +LINE and Ctrl-G go there:
-// Ctrl-Home, then Down past the rows before it, a long line taking several.
+// Ctrl-Home and Ctrl-PgUp, then Down past the rows before it, a long line taking several.
 TEST(WholeLineKeys, MovesToAFileLineCountItsRows) {
     const std::string longLine(200, 'w');
     struct Case {
@@ -236,7 +236,7 @@ TEST(WholeLineKeys, MovesToAFileLineCountItsRows) {
             void beforeKey(const editor::Session& s, editor::Cursor) override { std::exchange(look, nullptr)(s); }
         } first;
         first.look = [&](const editor::Session& s) {
-            std::vector<std::uint16_t> expected{console::keys::ctrlHome};
+            std::vector<std::uint16_t> expected{console::keys::ctrlHome, console::keys::ctrlPgUp};
             expected.insert(expected.end(), c.downs, console::keys::down);
             EXPECT_EQ(line_keys::movesToFileLine(s, session.shadow(), c.line), expected);
             EXPECT_EQ(line_keys::linesHeld(s, session.shadow()), c.lines);

@@ -53,8 +53,10 @@ int rowsBefore(const editor::Session& s, const origins::OriginShadow& shadow, st
     return rows;
 }
 
+// Ctrl-Home (which also leaves the command row for the text), Ctrl-PgUp to the
+// text's first line (Ctrl-Home only goes to the window's top row), then Down.
 std::vector<std::uint16_t> downFromTheTop(int rows) {
-    std::vector<std::uint16_t> keys{k::ctrlHome};
+    std::vector<std::uint16_t> keys{k::ctrlHome, k::ctrlPgUp};
     keys.insert(keys.end(), static_cast<std::size_t>(rows), k::down);
     return keys;
 }

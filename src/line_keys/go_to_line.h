@@ -1,7 +1,7 @@
 #pragma once
 // Ctrl-G: the host asks on the message row for a file line and goes there, in
 // whichever section holds it. The editor has no such key; the host moves with
-// the editor's own: Ctrl-Home to the first line of the text it holds, then
+// the editor's own: Ctrl-Home and Ctrl-PgUp to the first line of the text it holds, then
 // Down to the first row of the line.
 #include <cstddef>
 #include <cstdint>
