@@ -52,6 +52,34 @@ TEST(ChedFileSafety, AStopInAnyWaitKeepsTheText) {
     }
 }
 
+// A stop while the text is as the file holds it (nothing typed, or saved with
+// Ctrl-S since) keeps nothing: no rescue, no journal, the file as it was.
+TEST(ChedFileSafety, AStopWithNothingUnsavedKeepsNothing) {
+    struct Case {
+        const char* name;
+        std::string typed;
+        std::string file;  // afterwards
+    } cases[] = {
+        {"nothing typed", "", "old\n"},
+        {"saved with Ctrl-S", "x\x13", "old x\n"},
+        {"typed and taken back", "x\x7f", "old\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir, state;
+        const fs::path file = dir.write("f.txt", "old\n");
+        PtyChed ched({file}, 25, 80, {"XDG_STATE_HOME=" + state.path().string()});
+        ASSERT_TRUE(ched.typeInText(c.typed));
+        ::kill(ched.pid(), SIGHUP);
+        const test::PtyOutcome outcome = ched.finish(10000);
+        EXPECT_EQ(outcome.exitCode, 1) << outcome.errors;
+        EXPECT_NE(outcome.errors.find("nothing to keep"), std::string::npos) << outcome.errors;
+        EXPECT_EQ(dir.read("f.txt"), c.file);
+        EXPECT_FALSE(fs::exists(dir.path() / "f.txt.save"));
+        EXPECT_TRUE(!fs::exists(state.path() / "ched") || fs::is_empty(state.path() / "ched"));
+    }
+}
+
 // A file with a second link is written in place. On a disk with room for the
 // complete copy but not for the file to grow, it must stay exactly as it was.
 TEST(ChedFileSafety, AFileThatCannotGrowInPlaceIsLeftWhole) {

@@ -10,6 +10,11 @@ namespace {
 int saveAndReport(const disk::OpenedFile& opened, const SaveBase& base, const WholeText& text, int stoppedBy,
                   journal::JournalWriter* journal, disk::SessionRescue& rescue, disk::HostIo& io) {
     const std::string shown = opened.name.string();
+    if (stoppedBy != 0 && text.bytes.joined() == base().bytes) {
+        cli::complain(shown + ": stopped by signal " + std::to_string(stoppedBy) +
+                      "; the text was as the file holds it: nothing to keep");
+        return 1;
+    }
     if (stoppedBy != 0) {
         if (journal) journal->markSaving(text.bytes);
         const std::filesystem::path kept = rescue.keep(opened.name, text.bytes.joined(), io);
