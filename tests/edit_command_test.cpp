@@ -230,8 +230,8 @@ TEST(ChedFile, AFullDiskKeepsTheTextInTheStateDirectory) {
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_TRUE(kept == text);
     EXPECT_TRUE(left.empty());
-    ASSERT_EQ(std::distance(fs::directory_iterator(state.path() / "ched"), fs::directory_iterator{}), 1);
-    const fs::path rescue = fs::directory_iterator(state.path() / "ched")->path();
+    ASSERT_EQ(test::leftInState(state.path()).size(), 1u);
+    const fs::path rescue = test::leftInState(state.path()).front();
     EXPECT_NE(outcome.errors.find(rescue.string()), std::string::npos) << outcome.errors;
     std::string edited = text;
     edited[4] = 'x';  // typed over the blank at the left margin

@@ -76,7 +76,7 @@ TEST(ChedFileSafety, AStopWithNothingUnsavedKeepsNothing) {
         EXPECT_NE(outcome.errors.find("nothing to keep"), std::string::npos) << outcome.errors;
         EXPECT_EQ(dir.read("f.txt"), c.file);
         EXPECT_FALSE(fs::exists(dir.path() / "f.txt.save"));
-        EXPECT_TRUE(!fs::exists(state.path() / "ched") || fs::is_empty(state.path() / "ched"));
+        EXPECT_TRUE(test::leftInState(state.path()).empty());
     }
 }
 
@@ -153,11 +153,9 @@ TEST(ChedFileSafety, LongNamesAreSavedAndRescued) {
         ASSERT_TRUE(readOnly.typeInText("y"));
         readOnly.type(keys::f9);
         EXPECT_EQ(readOnly.finish().exitCode, 1);
-        std::vector<fs::path> kept;
-        for (const fs::path& in : {dir.path(), state.path() / "ched"})
-            if (fs::is_directory(in))
-                for (const auto& entry : fs::directory_iterator(in))
-                    if (entry.path() != file) kept.push_back(entry.path());
+        std::vector<fs::path> kept = test::leftInState(state.path());
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            if (entry.path() != file) kept.push_back(entry.path());
         ASSERT_EQ(kept.size(), 1u);
         EXPECT_EQ(test::TempDir::readPath(kept[0]), "old y\n");
     }
@@ -190,7 +188,7 @@ TEST(ChedFileSafety, TooBigOpensInSectionsAndTooLongALineNamesTheLimit) {
         << outcome.errors;
     EXPECT_EQ(dir.read("big.txt"), text);
     EXPECT_EQ(dir.read("long.txt"), longLine);
-    EXPECT_TRUE(fs::is_empty(state.path() / "ched")) << "no journal is left of a file the editor refused";
+    EXPECT_TRUE(test::leftInState(state.path()).empty()) << "no journal is left of a file the editor refused";
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The journal of keys: read back whole or found damaged, and `ched FILE` in a
 // pseudo-terminal recovering what a killed session typed.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -170,8 +172,7 @@ TEST(Journal, ASessionKilledBeforeAnyChangeLeavesNone) {
     EXPECT_NE(second.finish().errors.find("is open in another ched; this one keeps no journal"), std::string::npos);
     ::kill(ched.pid(), SIGKILL);
     EXPECT_EQ(ched.finish().signal, SIGKILL);
-    std::error_code ec;
-    EXPECT_TRUE(fs::is_empty(state.path() / "ched", ec) || !fs::exists(state.path() / "ched"));
+    EXPECT_TRUE(test::leftInState(state.path()).empty());
 }
 
 // Keys that change nothing are held: a session that quits unchanged writes
@@ -273,6 +274,38 @@ TEST(Journal, ASecondSessionOnTheSameFileKeepsNone) {
     const journal::JournalReading reading = journal::decodeJournal(state.read("ched/j.journal"));
     ASSERT_TRUE(reading.contents) << reading.damage;
     EXPECT_EQ(reading.contents->events.size(), 1u);
+}
+
+// The lock is the user's alone: a file only the user may open, nothing another
+// user's process can take first by its name (as a name of the system's
+// sockets could be taken), and it goes with the process however it ends.
+TEST(Journal, ItsLockIsTheUsersAlone) {
+    test::TempDir state;
+    const fs::path path = state.path() / "ched" / "j.journal";
+    // An abstract socket named as the lock once was, bound first by anyone.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : path.string()) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const int length = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "ched-journal-%016llx",
+                                     static_cast<unsigned long long>(hash));
+    const int squatter = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(squatter, reinterpret_cast<const sockaddr*>(&address),
+                     static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length)),
+              0);
+    {
+        journal::JournalWriter writer(path, header);
+        EXPECT_EQ(writer.trouble(), "");
+        EXPECT_TRUE(journal::journalInUse(path));
+        EXPECT_EQ(fs::status(state.path() / "ched" / "journals.lock").permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write);
+        writer.record(launch::KeyEvent::loopKey, launch::typedKey('a'));
+        writer.textChanged();
+        writer.flush();
+        EXPECT_TRUE(fs::exists(path));
+    }
+    ::close(squatter);
+    EXPECT_FALSE(journal::journalInUse(path)) << "the lock goes with its writer";
 }
 
 // A journal's name fits whatever the file's, and one left by another file
@@ -405,7 +438,7 @@ TEST(Recovery, AKilledSessionIsRecoveredKeyForKey) {
         // The keys replay onto the text they were typed on, which then merges onto the file.
         EXPECT_EQ(dir.read("f.txt"), expected + (changedMeanwhile ? "theirs\n" : "")) << outcome.errors;
         EXPECT_EQ(outcome.exitCode, 0);
-        EXPECT_TRUE(fs::is_empty(state.path() / "ched")) << "the journal goes once the text is kept";
+        EXPECT_TRUE(test::leftInState(state.path()).empty()) << "the journal goes once the text is kept";
     }
 }
 
@@ -497,7 +530,7 @@ TEST(Recovery, AJournalIsFoundByTheNameGivenWhereverItPointsNow) {
     EXPECT_EQ(outcome.exitCode, 1) << outcome.errors;
     EXPECT_EQ(dir.read("f.txt.save"), expected);
     EXPECT_EQ(dir.read("other.txt"), "old\nline\nother\n");
-    EXPECT_TRUE(fs::is_empty(state.path() / "ched"));
+    EXPECT_TRUE(test::leftInState(state.path()).empty());
 }
 
 // A journal whose keys end the editor before the last of them: F9 in the middle.

@@ -66,8 +66,7 @@ TEST(SaveWhileEditing, SavesAsF9WouldAndEditingGoesOn) {
         {"F4 after a move asks nothing", "x", down, keys::f4, "", false},
         {"F4 after an edit asks", "x", "z", keys::f4, "y", false},
         {"F4 after undoing past the save asks", "x", ctrlZ, keys::f4, "y", false},
-        {"so does Ctrl-C, and the answer n keeps editing", "x", ctrlZ, keys::ctrlC, "n" + std::string(keys::f9),
-         true},
+        {"so does Ctrl-C, and the answer n keeps editing", "x", ctrlZ, keys::ctrlC, "n" + std::string(keys::f9), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -131,7 +131,7 @@ TEST(SectionEditing, UndoAndQuittingGoSectionBySection) {
         std::vector<std::pair<int, char>> appended;
         for (const Edit& e : c.edits) appended.emplace_back(starts.at(e.section), e.letter);
         EXPECT_TRUE(dir.read("big.txt") == withAppended(numbered(fileLines), appended));
-        EXPECT_TRUE(fs::is_empty(state.path() / "ched")) << "the journal goes with the session";
+        EXPECT_TRUE(test::leftInState(state.path()).empty()) << "the journal goes with the session";
     }
 }
 
@@ -230,7 +230,7 @@ TEST(SectionEditing, ASectionWithALineTooLongIsRefusedAndNothingIsLost) {
     const std::string expected =
         withAppended(numbered(2000), {{1, 'A'}, {starts.back(), 'B'}}) + std::string(70000, 'x') + "\nlast\n";
     EXPECT_TRUE(dir.read("big.txt") == expected);
-    EXPECT_TRUE(fs::is_empty(state.path() / "ched")) << "the journal goes with the session";
+    EXPECT_TRUE(test::leftInState(state.path()).empty()) << "the journal goes with the session";
 
     PtyChed plusLine({"+2001", file.string()}, 25, 80, stateEnv(state));
     const test::PtyOutcome refused = plusLine.finish();

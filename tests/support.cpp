@@ -215,6 +215,14 @@ std::string SessionBench::exported() {
 
 int SessionBench::lineCount() const { return (s.textEnd - s.textBase + 1) / s.lineWidth - 2; }
 
+std::vector<std::filesystem::path> leftInState(const std::filesystem::path& state) {
+    std::vector<std::filesystem::path> left;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(state / "ched", ec))
+        if (entry.path().filename() != "journals.lock") left.push_back(entry.path());
+    return left;
+}
+
 std::optional<std::string> lineNotAsFiled(const std::string& saved, const origins::Image& filed,
                                           std::uint16_t optionWord, int tabWidth) {
     const bool marks = std::any_of(filed.begin(), filed.end(),

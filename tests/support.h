@@ -35,6 +35,10 @@ private:
     std::filesystem::path path_;
 };
 
+// What ched's sessions left in a state directory (XDG_STATE_HOME): its
+// journals and rescues, not the lock file all sessions share.
+std::vector<std::filesystem::path> leftInState(const std::filesystem::path& state);
+
 // The bytes text names with \n, \r, \t, \f, \a, \\ and \xNN escaped, as the docs write them.
 std::string unescaped(const std::string& text);
 

@@ -1,13 +1,10 @@
 #include "journal/journal_writer.h"
 
 #include <fcntl.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <utility>
@@ -28,27 +25,32 @@ namespace {
 // keys of a second rather than of each pause.
 constexpr auto gatherTime = std::chrono::seconds(1);
 
-// A journal's lock: an abstract local socket named for the journal's path,
-// which the system lets go of with the process however it ends and which
-// leaves no file behind, so that the journal itself is made only when there
-// is something to write. -1 when another process holds it; -2 where the
-// system has no such sockets to give (the journal is then kept unlocked).
+// A journal's lock: one byte of the journals' lock file, in the private state
+// directory beside them, at a place named for the journal's path, held with
+// a lock of its own open file, which the system lets go of with the process
+// however it ends. Only the user can open that file (0600 in a directory
+// 0700), so no other user's process can take or hold a lock of theirs, and a
+// session leaves no file of its own behind: the journal itself is made only
+// when there is something to write. -1 when another process holds it; -2
+// where the system gives no such lock (the journal is then kept unlocked).
 constexpr int lockInUse = -1, noLockToHave = -2;
+constexpr char lockFileName[] = "journals.lock";
 
 int lockJournal(const fs::path& path) {
-    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a: the name must fit a socket address
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
     for (const char c : path.string()) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const int length = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "ched-journal-%016llx",
-                                     static_cast<unsigned long long>(hash));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const fs::path lockFile = path.parent_path() / lockFileName;
+    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return noLockToHave;
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address),
-               static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length)) != 0) {
+    struct flock byte {};
+    byte.l_type = F_WRLCK;
+    byte.l_whence = SEEK_SET;
+    byte.l_start = static_cast<off_t>(hash >> 2);  // any place a file may have
+    byte.l_len = 1;
+    if (::fcntl(fd, F_OFD_SETLK, &byte) != 0) {
         const int why = errno;
         ::close(fd);
-        return why == EADDRINUSE ? lockInUse : noLockToHave;
+        return why == EAGAIN || why == EACCES ? lockInUse : noLockToHave;
     }
     return fd;
 }
