@@ -475,6 +475,26 @@ TEST(Recovery, APasteIsRecoveredAsPasted) {
     }
 }
 
+// The question counts the keys the user pressed, not those the host gave the
+// editor for them (the start's, the Alt-G around a character beyond ASCII).
+TEST(Recovery, TheQuestionCountsTheUsersKeys) {
+    test::TempDir dir, state;
+    const fs::path file = dir.write("f.txt", "x\ny\n");
+    const std::vector<std::string> env{"XDG_STATE_HOME=" + state.path().string(), "XDG_CONFIG_HOME=/nonexistent"};
+    {
+        PtyChed ched({file}, 25, 80, env);
+        ASSERT_TRUE(ched.waitFor());
+        ched.type("ab\xC3\xA9");
+        ASSERT_TRUE(ched.waitFor("ab"));
+        ::kill(ched.pid(), SIGKILL);
+        EXPECT_EQ(ched.finish().signal, SIGKILL);
+    }
+    PtyChed again({file}, 25, 80, env);
+    EXPECT_TRUE(again.waitFor("3 keys typed"));
+    again.type("q");
+    again.finish();
+}
+
 // Keys killed a moment after they are shown are all in the journal.
 TEST(Recovery, AKillJustAfterTheKeysLosesNone) {
     const std::string expected = test::savedAfterTyping("old\n", typed);

@@ -104,30 +104,6 @@ struct KeysForTheEditor {
     std::tuple<OwnTerminal&, terminal::HostStatus&, terminal::Terminal&> parts() { return {tty, status, terminal}; }
 };
 
-// A character outside ASCII reaches the text at the key loop (wrapped in Alt-G
-// while graphic mode is off), but a question, a prompt or help gets it as it
-// is: an Alt-G there would be taken for the answer.
-TEST(TerminalKeys, AccentsAreWrappedInGraphicModeOnlyAtTheKeyLoop) {
-    KeysForTheEditor keys;
-    auto [tty, status, terminal] = keys.parts();
-    constexpr std::uint16_t altG = console::keys::alt('g'), eAcute = 0x0082;  // code page 437's é, typed
-    tty.type("\xC3\xA9");
-    ++status.loopWaits;  // the key loop waits
-    ASSERT_TRUE(terminal.keyWaiting());
-    EXPECT_EQ(terminal.readKey(), altG);
-    EXPECT_EQ(terminal.readKey(), eAcute);
-    EXPECT_EQ(terminal.readKey(), altG);
-    ++status.loopWaits;  // back at the key loop after the second Alt-G
-    tty.type("\xC3\xA9");
-    ASSERT_TRUE(terminal.keyWaiting());
-    EXPECT_EQ(terminal.readKey(), altG);
-    EXPECT_EQ(terminal.readKey(), eAcute);
-    EXPECT_EQ(terminal.readKey(), altG);
-    tty.type("\xC3\xA9");  // no key-loop wait since: a question, a prompt or help asks
-    ASSERT_TRUE(terminal.keyWaiting());
-    EXPECT_EQ(terminal.readKey(), eAcute);
-}
-
 // A bracketed paste's keys tell their part, so that the paste is one step to undo.
 TEST(TerminalKeys, APastesKeysTellTheirFirstAndTheRest) {
     KeysForTheEditor keys;

@@ -162,6 +162,18 @@ TEST(WholeLineKeys, TypingOnAnyRowOfALongLineChangesOnlyWhatWasTyped) {
     }
 }
 
+// A character the editor types only in graphic mode (one beyond ASCII, from a
+// UTF-8 terminal) is typed between two Alt-G where that mode is off, and as
+// it is where it is on: the mode stays as it was.
+TEST(WholeLineKeys, ACharacterBeyondAsciiIsTypedWhateverTheGraphicMode) {
+    for (const char* keys : {" End \"\x82!\"", " Alt-G End \"\x82\" Alt-G \"!\""}) {
+        const std::string saved =
+            test::HeadlessEdit("caf\n", test::readyStartKeys(8, true) + keys, test::optionWord({.flow = 2}), true, true)
+                .saved();
+        EXPECT_EQ(saved, "caf\xC3\xA9!\n") << keys;
+    }
+}
+
 // A run typed into a full row without word wrap (each character given with
 // word wrap on for it) is one undo step, as any run of typing is.
 TEST(WholeLineKeys, ARunTypedIntoAFullRowIsOneStep) {

@@ -83,7 +83,7 @@ char ask(const std::string& question) {
 }
 
 std::string question(const fs::path& name, const journal::JournalContents& journal, std::int64_t lastWrite) {
-    const auto keys = static_cast<long long>(recoveredSections(journal.events).keys());
+    const auto keys = static_cast<long long>(usersKeys(journal.events));
     return "ched: " + name.string() + " has edits that were never saved: " + withCommas(keys) + " keys typed from " +
            localTime(journal.header.started) + " to " + localTime(lastWrite) +
            ", when that session ended without saving.\n"
@@ -119,10 +119,12 @@ RecoveredSections recoveredSections(const std::vector<journal::JournalEvent>& ev
     return recovered;
 }
 
-std::size_t RecoveredSections::keys() const {
-    std::size_t n = 0;
-    for (const auto& [section, history] : histories) n += history.keys().size();
-    return n;
+std::size_t usersKeys(const std::vector<journal::JournalEvent>& events) {
+    return static_cast<std::size_t>(std::count_if(events.begin(), events.end(), [](const journal::JournalEvent& e) {
+        using enum launch::KeyEvent;
+        return e.first == loopKey || e.first == stepKey || e.first == typedKey || e.first == modalKey ||
+               e.first == undo || e.first == redo;
+    }));
 }
 
 std::string sessionSettings(const cli::EditOptions& o, bool utf8Locale) {

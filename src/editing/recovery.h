@@ -29,10 +29,15 @@ launch::UndoHistory recoveredHistory(std::vector<journal::JournalEvent> events);
 // first section's.
 struct RecoveredSections {
     std::map<std::size_t, launch::UndoHistory> histories;
-    std::size_t section = 0;   // the section the user was in
-    std::size_t keys() const;  // in every section
+    std::size_t section = 0;  // the section the user was in
 };
 RecoveredSections recoveredSections(const std::vector<journal::JournalEvent>& events);
+
+// How many keys the user pressed, as the events tell: each read at the key
+// loop or in a question on its own, a paste's first and each undo or redo;
+// not the keys the host gave for them (the start's, a paste's others, those a
+// key stood for).
+std::size_t usersKeys(const std::vector<journal::JournalEvent>& events);
 
 // How an edit begins: afresh, or where the journal at journalPath left off.
 struct EditStart {

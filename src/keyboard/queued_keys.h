@@ -1,7 +1,7 @@
 #pragma once
-// The keys the host types before the terminal's next: the start keys, a
-// paste's keys, the Alt-G pair around a character typed outside graphic mode;
-// and, of the key taken last, what it was, which tells how it counts for undo.
+// The keys the host types before the terminal's next: the start keys and a
+// paste's keys; and, of the key taken last, what it was, which tells how it
+// counts for undo.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -22,8 +22,6 @@ public:
     // this column of the cursor's line (where text without a line end goes
     // in), its last line joining that line or not (PastePlan::joinsLine).
     void typePaste(const std::vector<std::uint16_t>& keys, std::string bytes, int column, bool joinsLine);
-    // A key the terminal gave, then the rest of what stands for it.
-    void typeAfter(std::uint16_t key) { keys_.push_back(key); }
 
     // The next key queued; there must be one.
     std::uint16_t take();

@@ -71,10 +71,11 @@ bool SessionKeys::takeLiveKey() {
     return true;
 }
 
-// A key at the key loop that stands for several, each given at the key
-// loop's next wait: for an editing or a typing key the first begins a step of
-// its own and the rest join it, so that an undo takes them all; the keys for a
-// move or a mark count as they are.
+// A key at the key loop that stands for other keys, each given at the key
+// loop's next wait: the first counts as the key would (an editing key's
+// begins a step of its own, a typed character's goes on with a run of typing
+// or begins one), and the rest join it, so that an undo takes them all and
+// the user's keys are told from the host's.
 void SessionKeys::expand(std::uint16_t key) {
     if (!atLoop_ || !hooks_.expand || !waiting_ || pendingAtLoop_ != KeyEvent::loopKey) return;
     const std::vector<std::uint16_t> keys = hooks_.expand(key, *waiting_);
@@ -84,7 +85,6 @@ void SessionKeys::expand(std::uint16_t key) {
     pendingAtLoop_ = kind == session::StepKind::typing ? KeyEvent::typedKey
                      : kind == session::StepKind::edit ? KeyEvent::stepKey
                                                        : KeyEvent::loopKey;
-    expandedAs_ = kind == session::StepKind::move ? KeyEvent::loopKey : KeyEvent::joinedKey;
     expanded_.assign(keys.begin() + 1, keys.end());
 }
 
@@ -95,7 +95,7 @@ bool SessionKeys::takeExpanded() {
     if (expanded_.empty()) return false;
     pending_ = expanded_.front();
     expanded_.pop_front();
-    pendingAtLoop_ = expandedAs_;
+    pendingAtLoop_ = KeyEvent::joinedKey;
     pendingBeginsPaste_ = false;
     return true;
 }

@@ -93,7 +93,6 @@ private:
     KeyEvent pendingAtLoop_ = KeyEvent::loopKey;  // and how it counts at the key loop
     bool pendingBeginsPaste_ = false;             // and whether a paste's bytes go before it
     std::deque<std::uint16_t> expanded_;          // the rest of the keys one live key stands for
-    KeyEvent expandedAs_ = KeyEvent::joinedKey;   // and how they count at the key loop
     const editor::Session* waiting_ = nullptr;    // the session at the latest wait
     bool atLoop_ = false;                         // the editor waits at its key loop
     RunEnd runEnd_ = RunEnd::none;                // once set, the editor is given Ctrl-Break to end its run

@@ -88,21 +88,40 @@ std::vector<std::uint16_t> splitLine(const editor::Session& s) {
 // Whether the row's right-margin column holds a character.
 bool fullRow(int record, const editor::Session& s) { return s.at(record + s.lineWidth - 1 - s.marginTail) != ' '; }
 
+// A character (no key's scan code) that the editor types only in graphic mode:
+// one beyond ASCII typed in a UTF-8 terminal.
+bool onlyTypedInGraphicMode(std::uint16_t key) {
+    const int character = key & 0xFF;
+    return key >> 8 == 0 && character != 0 && (character < 0x20 || character > 0x7F);
+}
+
 // Typing in insert mode on a row that is full: without word wrap the editor
 // refuses it ("Line already full"), so word wrap is on for that one key, and
 // the row's last word goes on in a new row of the same line.
-bool typedIntoAFullRow(std::uint16_t key, const editor::Session& s) {
-    return session::stepKindOf(key) == session::StepKind::typing && s.insertMode && !s.wrapMode &&
-           fullRow(s.lineStart, s);
+bool typedIntoAFullRow(const editor::Session& s, const origins::OriginShadow& shadow) {
+    return !s.commandMode && !s.tabsMode && shadow.followed() && s.insertMode && !s.wrapMode && fullRow(s.lineStart, s);
+}
+
+// A typed character: between two Alt-G where the editor types it only in
+// graphic mode and that is off, so that the mode stays as it was; with word
+// wrap on for it where a full row would refuse it.
+std::vector<std::uint16_t> typedKeys(std::uint16_t key, const editor::Session& s, const origins::OriginShadow& shadow) {
+    std::vector<std::uint16_t> keys{key};
+    if (onlyTypedInGraphicMode(key) && !s.graphicMode) keys = {k::alt('g'), key, k::alt('g')};
+    if (typedIntoAFullRow(s, shadow)) {
+        keys.insert(keys.begin(), k::alt('w'));
+        keys.push_back(k::alt('w'));
+    }
+    return keys;
 }
 
 }  // namespace
 
 std::vector<std::uint16_t> wholeLineKeys(std::uint16_t key, const editor::Session& s,
                                          const origins::OriginShadow& shadow, bool enterSplits) {
+    if (session::stepKindOf(key) == session::StepKind::typing) return typedKeys(key, s, shadow);
     if (s.commandMode || s.tabsMode || !shadow.followed()) return {key};
     if (key == k::alt('l')) return markWholeLines(s, shadow);
-    if (typedIntoAFullRow(key, s)) return {k::alt('w'), key, k::alt('w')};
     if (key == k::enter && s.enterMode && enterSplits && s.cursorPtr - s.lineStart >= s.marginIndent && splitTaken(s) &&
         textFromCursor(s, rowsOf(s.lineStart, s, shadow)))
         return splitLine(s);

@@ -7,7 +7,8 @@
 // last row, as End, Alt-A (a line above) on its first, F5 once for each row,
 // and Alt-L marks every row. A character typed in insert mode into a full row
 // without word wrap is typed with word wrap on for it, as the editor would
-// refuse it.
+// refuse it, and one the editor types only in graphic mode between two Alt-G
+// where that mode is off.
 #include <cstdint>
 #include <vector>
 

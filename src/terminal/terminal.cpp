@@ -24,8 +24,7 @@ namespace {
 
 std::atomic<bool> resized{false};
 
-constexpr std::uint16_t fileKey = console::keys::f9, escKey = console::keys::esc,
-                        graphicModeKey = console::keys::alt('g');
+constexpr std::uint16_t fileKey = console::keys::f9, escKey = console::keys::esc;
 constexpr char clearScreen[] = "\x1b[H\x1b[2J";
 // xterm's modifyOtherKeys, so that more Ctrl and Alt combinations arrive told apart.
 constexpr char extendedKeysOn[] = "\x1b[>4;1m";
@@ -56,12 +55,6 @@ void restoreTerminal() {
 }
 
 void onResize(int) { resized.store(true); }
-
-// A character (no key's scan code) that the editor types only in graphic mode.
-bool onlyTypedInGraphicMode(std::uint16_t key) {
-    const int character = key & 0xFF;
-    return key >> 8 == 0 && character != 0 && (character < 0x20 || character > 0x7F);
-}
 
 TerminalAbilities knownTerminal() {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
@@ -218,18 +211,12 @@ bool Terminal::keyWaiting() {
 std::uint16_t Terminal::stopAnswer() { return stopAnswers_++ % 2 == 0 ? fileKey : escKey; }
 
 std::uint16_t Terminal::readKey() {
-    const bool atKeyLoop = this->atKeyLoop();
     loopWaitsAtRead_ = status_.loopWaits;
     queued_.readElsewhere();
     if (stopAsked()) return stopAnswer();
     if (!queued_.empty()) return queued_.take();
     const std::uint16_t key = input_.takeKey();
     picture_.say("");
-    if (atKeyLoop && onlyTypedInGraphicMode(key) && !(status_.editor && status_.editor->graphicMode)) {
-        queued_.typeAfter(key);
-        queued_.typeAfter(graphicModeKey);
-        return graphicModeKey;
-    }
     return key;
 }
 
