@@ -59,8 +59,14 @@ TEST(Journal, ReadsBackWhatWasWrittenAndTellsDamage) {
     std::string earlierVersion = whole;  // version 2, as the ched before saves were chunks wrote it
     earlierVersion[13] = '2';
     EXPECT_TRUE(journal::decodeJournal(earlierVersion).contents);
+    // Cut inside its last chunk (a disk that filled up): the events before the cut are whole.
+    for (const std::size_t cut : {std::size_t{2}, std::size_t{5}, journal::encodeEvents(events).size() - 1}) {
+        const journal::JournalReading cutShort = journal::decodeJournal(whole.substr(0, whole.size() - cut));
+        ASSERT_TRUE(cutShort.contents) << cutShort.damage;
+        EXPECT_EQ(cutShort.contents->events.size(), 3u);
+        EXPECT_EQ(cutShort.cutAt, whole.size() - journal::encodeEvents(events).size());
+    }
     const Damage damages[] = {
-        {"cut mid-record", whole.substr(0, whole.size() - 5)},
         {"cut in the header", whole.substr(0, 30)},
         {"a byte changed", flipped},
         {"another version", otherVersion},
@@ -168,6 +174,7 @@ TEST(Journal, ASessionKilledBeforeAnyChangeLeavesNone) {
     ched.type("\x1b[B");  // Down: a key, no change
     PtyChed second({file}, 25, 80, env);
     ASSERT_TRUE(second.waitFor());
+    EXPECT_TRUE(second.waitFor("keeps no journal")) << "said on its screen too";
     second.type(keys::f4);
     EXPECT_NE(second.finish().errors.find("is open in another ched; this one keeps no journal"), std::string::npos);
     ::kill(ched.pid(), SIGKILL);
@@ -573,6 +580,45 @@ std::function<void(const fs::path&)> withFlow(const std::string& flow) {
     };
 }
 
+// Where no journal can be kept (here its directory cannot be made), the screen
+// says so while editing, and standard error again at the end.
+TEST(Journal, NoJournalIsSaidWhileEditing) {
+    test::TempDir dir;
+    const fs::path file = dir.write("f.txt", "old\n"), notADirectory = dir.write("state", "");
+    PtyChed ched({file}, 25, 80, {"XDG_STATE_HOME=" + (notADirectory / "x").string()});
+    ASSERT_TRUE(ched.typeInText("a"));
+    EXPECT_TRUE(ched.waitFor("No journal kept"));
+    ched.type(keys::f9);
+    const test::PtyOutcome outcome = ched.finish();
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+    EXPECT_NE(outcome.errors.find("no journal was kept"), std::string::npos) << outcome.errors;
+}
+
+// A journal the disk cut short (its last chunk not whole) offers the keys
+// before the cut, says so, and goes on from them.
+TEST(Recovery, AJournalCutShortOffersTheKeysBeforeTheCut) {
+    test::TempDir dir, state;
+    const fs::path file = dir.write("f.txt", "old\n");
+    {
+        PtyChed ched({file}, 25, 80, {"XDG_STATE_HOME=" + state.path().string()});
+        ASSERT_TRUE(ched.typeInText("abc"));
+        const fs::path journal = journalWithEvents(state.path(), 4);
+        ASSERT_FALSE(journal.empty());
+        ::kill(ched.pid(), SIGKILL);
+        EXPECT_EQ(ched.finish().signal, SIGKILL);
+        fs::resize_file(journal, fs::file_size(journal) - 2);  // the c's chunk cut
+    }
+    PtyChed ched({file}, 25, 80, {"XDG_STATE_HOME=" + state.path().string()});
+    EXPECT_TRUE(ched.waitFor("cut short"));
+    ched.type("r");
+    EXPECT_TRUE(ched.waitFor());
+    ched.type("d");
+    ched.type(keys::f9);
+    const test::PtyOutcome outcome = ched.finish();
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+    EXPECT_EQ(dir.read("f.txt"), test::savedAfterTyping("old\n", "abd"));
+}
+
 TEST(Recovery, AJournalThatWillNotDoIsReportedAndKeptAside) {
     struct Case {
         const char* what;
@@ -581,8 +627,13 @@ TEST(Recovery, AJournalThatWillNotDoIsReportedAndKeptAside) {
         const char* report;
     };
     const Case cases[] = {
-        {"cut mid-record", [](const fs::path& j) { fs::resize_file(j, fs::file_size(j) - 2); }, false,
-         "cannot be used"},
+        {"a byte of its last chunk changed",
+         [](const fs::path& j) {
+             std::string bytes = test::TempDir::readPath(j);
+             bytes.back() ^= 0x01;
+             std::ofstream(j, std::ios::binary | std::ios::trunc) << bytes;
+         },
+         false, "cannot be used"},
         {"keys that do not fit", makeUnfitting, true, "do not fit"},
         {"an option out of range", withFlow("99999999999"), true, "options cannot be used (--flow: bad number"},
     };

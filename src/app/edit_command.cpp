@@ -159,6 +159,7 @@ int edit(const cli::EditOptions& given, int& stoppedBy) {
     cli::EditOptions o = given;
     bool utf8 = utf8Locale();
     if (start.recovering) takeUpRecovered(start, o, opened, utf8);
+    if (!start.notice.empty()) o.notices.push_back(start.notice);
     editing::EditPlan p = editing::plan(o, opened);
     refuseATooSmallTerminal(p, opened);
     std::optional<journal::JournalWriter> journal;

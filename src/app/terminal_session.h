@@ -24,11 +24,13 @@
 
 namespace app {
 
-// Keeps the host's changed marker and its view of the editor in step with the
-// editor; after the shadow it follows, which knows where lines begin.
+// Keeps the host's changed marker, its view of the editor and what it knows
+// of the journal in step with the editor; after the shadow it follows, which
+// knows where lines begin.
 class ChangeWatch : public session::SessionObserver {
 public:
-    explicit ChangeWatch(terminal::HostStatus& status) : status_(status) {}
+    ChangeWatch(terminal::HostStatus& status, const journal::JournalWriter* journal)
+        : status_(status), journal_(journal) {}
     // The shadow of the section shown, whose text begins at the file's line firstLine.
     void follow(const origins::OriginShadow& shadow, long firstLine) {
         shadow_ = &shadow;
@@ -37,6 +39,7 @@ public:
     void beforeKey(const editor::Session& s, editor::Cursor cursor) override {
         status_.changed = s.modifiedFlag != 0;
         status_.editor = editorViewOf(s, cursor, shadow_, firstLine_);
+        if (journal_) status_.journalTrouble = journal_->trouble();
         session_ = &s;
         ++status_.loopWaits;
     }
@@ -50,6 +53,7 @@ public:
 
 private:
     terminal::HostStatus& status_;
+    const journal::JournalWriter* journal_;
     const origins::OriginShadow* shadow_ = nullptr;
     long firstLine_ = 1;
     const editor::Session* session_ = nullptr;
@@ -117,7 +121,7 @@ private:
     std::string readOnlyRescue_, title_;
     std::vector<std::uint8_t> tail_;
     terminal::HostStatus status_;
-    ChangeWatch watch_{status_};
+    ChangeWatch watch_{status_, journal_};
     std::unique_ptr<editing::EditSession> edit_;
     launch::EditorRun lastRun_;
     line_keys::LineQuestion lineQuestion_;   // Ctrl-G's, while it asks

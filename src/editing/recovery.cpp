@@ -82,11 +82,13 @@ char ask(const std::string& question) {
     }
 }
 
-std::string question(const fs::path& name, const journal::JournalContents& journal, std::int64_t lastWrite) {
+std::string question(const fs::path& name, const journal::JournalContents& journal, std::int64_t lastWrite, bool cut) {
     const auto keys = static_cast<long long>(usersKeys(journal.events));
     return "ched: " + name.string() + " has edits that were never saved: " + withCommas(keys) + " keys typed from " +
            localTime(journal.header.started) + " to " + localTime(lastWrite) +
-           ", when that session ended without saving.\n"
+           ", when that session ended without saving" +
+           (cut ? " (its journal was cut short, the disk full: any keys after the cut are lost)" : "") +
+           ".\n"
            "  r  recover them and go on editing (F9 saves as usual)\n"
            "  d  discard them and edit the file as it is\n"
            "  q  quit and leave them for later\n"
@@ -207,8 +209,9 @@ LeftJournal lookForJournal(const disk::OpenedFile& opened) {
     const fs::path found = existingJournal(opened);
     // A live session's journal is locked before its file is made.
     if (!left.path.empty() && journal::journalInUse(found.empty() ? left.path : found)) {
-        cli::complain(opened.name.string() + " is open in another ched; this one keeps no journal");
-        return {};
+        const std::string why = " is open in another ched; this one keeps no journal";
+        cli::complain(opened.name.string() + why);
+        return {.notice = opened.name.filename().string() + why};
     }
     if (left.path.empty() || found.empty()) return left;
     left.path = found;
@@ -230,6 +233,9 @@ LeftJournal lookForJournal(const disk::OpenedFile& opened) {
         fs::remove(found, ec);  // no key in it, or its keys are saved
         return left;
     }
+    // A journal cut short goes on from its last whole chunk.
+    if (reading.cutAt > 0) fs::resize_file(found, reading.cutAt, ec);
+    left.cut = reading.cutAt > 0;
     left.offered = std::move(reading.contents);
     return left;
 }
@@ -238,9 +244,10 @@ EditStart beginEdit(const disk::OpenedFile& opened) {
     LeftJournal left = lookForJournal(opened);
     EditStart start;
     start.journalPath = left.path;
+    start.notice = left.notice;
     if (!left.offered) return start;
     std::error_code ec;
-    switch (ask(question(opened.name, *left.offered, modifiedSeconds(start.journalPath)))) {
+    switch (ask(question(opened.name, *left.offered, modifiedSeconds(start.journalPath), left.cut))) {
     case 'r':
         start.recovering = true;
         start.recovered = recoveredSections(left.offered->events);

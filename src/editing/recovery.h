@@ -46,12 +46,15 @@ struct EditStart {
     bool leave = false;             // the user chose to leave ched and the journal as they are
     RecoveredSections recovered;    // the recovered session's keys
     journal::JournalHeader header;  // the journal's, when recovering
+    std::string notice;             // why no journal can be kept, to say on the screen too
 };
 
 // What an earlier session left for the file.
 struct LeftJournal {
     std::filesystem::path path;                       // where this session keeps its journal; empty: none can be kept
     std::optional<journal::JournalContents> offered;  // keys never saved, to offer for recovery
+    bool cut = false;                                 // the journal was cut short: keys after the cut are lost
+    std::string notice;                               // why no journal can be kept, when that is so
 };
 
 // Looks for the file's journal, under the name given and under the file it

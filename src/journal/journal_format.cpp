@@ -61,6 +61,14 @@ public:
         return string(block) && number(crc, 4) && crc == crcOf(block);
     }
     bool atEnd() const { return at_ == bytes_.size(); }
+    std::size_t at() const { return at_; }
+    // Whether the block from `start` on goes past the bytes' end: the bytes were cut inside it.
+    bool cutIn(std::size_t start) const {
+        if (bytes_.size() - start < 4) return true;
+        std::uint64_t length = 0;
+        for (int i = 0; i < 4; ++i) length |= std::uint64_t{static_cast<std::uint8_t>(bytes_[start + i])} << (8 * i);
+        return bytes_.size() - start < 4 + length + 4;
+    }
 
 private:
     const std::string& bytes_;
@@ -230,9 +238,11 @@ JournalReading decodeJournal(const std::string& bytes) {
     if (!in.checkedBlock(block) || !decodeHeader(block, contents.header))
         return {std::nullopt, "its header is damaged"};
     while (!in.atEnd()) {
-        if (!in.checkedBlock(block) || !decodeChunk(block, contents))
-            return {std::nullopt,
-                    "it is damaged or cut short after " + std::to_string(contents.events.size()) + " keys"};
+        const std::size_t start = in.at();
+        if (in.checkedBlock(block) && decodeChunk(block, contents)) continue;
+        // A disk that filled up cuts the journal inside its last chunk: the keys before it are whole.
+        if (in.cutIn(start)) return {std::move(contents), {}, start};
+        return {std::nullopt, "it is damaged after " + std::to_string(contents.events.size()) + " keys"};
     }
     return {std::move(contents), {}};
 }

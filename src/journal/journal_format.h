@@ -61,10 +61,13 @@ std::string encodeSaved(const disk::FileIdentity& identity);
 
 struct JournalReading {
     std::optional<JournalContents> contents;
-    std::string damage;  // what is wrong, when contents is empty
+    std::string damage;     // what is wrong, when contents is empty
+    std::size_t cutAt = 0;  // where the journal was cut short inside its last chunk: the bytes before are whole
 };
 
-// Reads a whole journal; any damage, a cut, or another version leaves contents empty.
+// Reads a journal: one cut short inside its last chunk (the disk filled up)
+// gives the events before the cut; any other damage, or another version,
+// leaves contents empty.
 JournalReading decodeJournal(const std::string& bytes);
 
 // Where the journal kept under a name lives: the state directory, named after

@@ -127,6 +127,13 @@ void Terminal::followSize() {
 
 // Sends, in one write, what the terminal needs to show the picture.
 void Terminal::draw() {
+    if (status_.journalTrouble != troubleSaid_) {  // said once, when it arises
+        troubleSaid_ = status_.journalTrouble;
+        if (!troubleSaid_.empty()) {
+            picture_.say("No journal kept: " + troubleSaid_);
+            beep();
+        }
+    }
     std::string bytes;
     output_.draw(picture_.take(*machine_, atKeyLoop()), bytes);
     writeAll(bytes.data(), bytes.size());

@@ -101,6 +101,7 @@ private:
     keyboard::KeyStream input_;  // the keys in the bytes read
     int stopAnswers_ = 0;        // keys answered since the stop
     unsigned loopWaitsAtRead_ = 0;
+    std::string troubleSaid_;  // the journal's trouble, once said
 };
 
 }  // namespace terminal

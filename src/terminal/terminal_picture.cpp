@@ -146,6 +146,7 @@ void TerminalPicture::composeScreen(pc::Pc& machine, bool atKeyLoop) {
     if (!status_.saved.empty()) title += "  [" + status_.saved + "]";
     if (status_.readOnly) title += "  [read-only: F9 keeps the text in " + status_.readOnlyRescue + "]";
     if (!status_.earlierRescue.empty()) title += "  [earlier text in " + status_.earlierRescue + "]";
+    if (!status_.journalTrouble.empty()) title += "  [no journal kept]";
     std::string titleCells = cellsOf(title);
     titleCells.resize(static_cast<std::size_t>(colsShown_.length), ' ');
     putCells(picture, top - 1, left, titleCells, reversed);

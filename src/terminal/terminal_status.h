@@ -15,13 +15,14 @@ namespace terminal {
 struct HostStatus {
     std::string fileName;
     bool readOnly = false;
-    bool changed = false;        // kept up to date while the editor runs
-    int messageRow = 24;         // the editor's message row on the emulated screen
-    std::string earlierRescue;   // a rescue of the file from an earlier session, if any
-    std::string readOnlyRescue;  // for a read-only file: where F9 keeps the text
-    std::string saved{};         // what the latest save while editing did, for the title
-    std::string section{};       // in a file edited by sections, where the one shown stands: "lines 1-600 of 2,000"
-    std::string readAs{};        // how a file neither ASCII nor UTF-8 is read, for the title row
+    bool changed = false;          // kept up to date while the editor runs
+    int messageRow = 24;           // the editor's message row on the emulated screen
+    std::string earlierRescue;     // a rescue of the file from an earlier session, if any
+    std::string readOnlyRescue;    // for a read-only file: where F9 keeps the text
+    std::string saved{};           // what the latest save while editing did, for the title
+    std::string section{};         // in a file edited by sections, where the one shown stands: "lines 1-600 of 2,000"
+    std::string readAs{};          // how a file neither ASCII nor UTF-8 is read, for the title row
+    std::string journalTrouble{};  // why no journal is kept, once that is so: said, and noted on the title row
     // The editor at its latest key wait, once it has waited.
     std::optional<keyboard::EditorView> editor{};
     // Waits at the editor's key loop so far; a key read with none since the last
