@@ -173,3 +173,80 @@ TEST(MergeOnSave, ACtrlSMergeGoesOnWithTheMergedText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The name the user opened is saved through as it refers at the save: a link
+// replaced by a file of its own, a link pointed elsewhere, a file replaced by
+// a link. The file the name no longer refers to is never written, the user's
+// edit is merged with what the name refers to now, and ched says so.
+TEST(MergeOnSave, TheNameIsSavedAsItRefersAtTheSave) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& dir)> meanwhile;
+        std::string name_, real, other;  // what f.txt (through its link), real.txt and other.txt hold at the end
+        bool rescued = false;
+    };
+    const std::string text = numbered(10), added = text + "added\n";
+    const auto replaceLink = [](const fs::path& dir, const std::string& to) {
+        fs::remove(dir / "f.txt");
+        fs::create_symlink(to, dir / "f.txt");
+    };
+    const Case cases[] = {
+        {"a link replaced by a file of its own",
+         [&](const fs::path& dir) {
+             fs::remove(dir / "f.txt");
+             std::ofstream(dir / "f.txt") << added;
+         },
+         "X" + added, text, ""},
+        {"a link pointed at another file", [&](const fs::path& dir) { replaceLink(dir, "other.txt"); }, "X" + added,
+         text, "X" + added},
+        {"a link pointed at a file with other lines",
+         [&](const fs::path& dir) {
+             std::ofstream(dir / "other.txt") << "line 1 theirs\n";
+             replaceLink(dir, "other.txt");
+         },
+         "line 1 theirs\n", text, "line 1 theirs\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir, state;
+        dir.write("real.txt", text);
+        dir.write("other.txt", added);
+        fs::create_symlink("real.txt", dir.path() / "f.txt");
+        test::PtyChed ched({dir.path() / "f.txt"}, 25, 80,
+                           {"XDG_STATE_HOME=" + state.path().string(), "XDG_CONFIG_HOME=/nonexistent"});
+        ASSERT_TRUE(ched.waitFor());
+        ched.type("X");
+        c.meanwhile(dir.path());
+        ched.type(keys::f9);
+        const test::PtyOutcome outcome = ched.finish();
+        EXPECT_EQ(outcome.exitCode, c.rescued ? 1 : 0) << outcome.errors;
+        EXPECT_NE(outcome.errors.find("now refers to"), std::string::npos) << outcome.errors;
+        EXPECT_EQ(dir.read("f.txt"), c.name_);
+        EXPECT_EQ(dir.read("real.txt"), c.real) << "the file the name no longer refers to";
+        if (!c.other.empty()) EXPECT_EQ(dir.read("other.txt"), c.other);
+        EXPECT_EQ(fs::exists(dir.path() / "f.txt.save"), c.rescued);
+    }
+}
+
+// A file replaced by a link while open: the save goes through the link into
+// the file it names, merged, and the link stays a link.
+TEST(MergeOnSave, AFileReplacedByALinkIsSavedThroughIt) {
+    test::TempDir dir, state;
+    const std::string text = numbered(10);
+    const fs::path file = dir.write("f.txt", text);
+    test::PtyChed ched({file}, 25, 80, {"XDG_STATE_HOME=" + state.path().string(), "XDG_CONFIG_HOME=/nonexistent"});
+    ASSERT_TRUE(ched.waitFor());
+    ched.type("X");
+    dir.write("elsewhere.txt", text + "added\n");
+    fs::remove(file);
+    fs::create_symlink("elsewhere.txt", file);
+    ched.type(keys::f9);
+    const test::PtyOutcome outcome = ched.finish();
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(dir.read("elsewhere.txt"), "X" + text + "added\n");
+}
+
+}  // namespace

@@ -42,16 +42,14 @@ namespace {
 
 bool writable(const fs::path& path) { return ::access(path.c_str(), W_OK) == 0; }
 
-// Why the text may not be saved over the file, or nothing. Root may write any
-// file, so a file without write permission counts as read-only for root too.
+}  // namespace
+
 std::string readOnlyReason(const fs::path& file) {
     struct stat st {};
     if (::stat(file.c_str(), &st) == 0 && (st.st_mode & 0222) == 0) return "it is read-only";
     if (!writable(file)) return "you may not write it";
     return {};
 }
-
-}  // namespace
 
 OpenedFile openForEditing(const fs::path& name, HostIo& io) {
     OpenedFile opened{name, realTarget(name), {}, {}, {}, {}};

@@ -49,4 +49,8 @@ OpenedFile openForEditing(const std::filesystem::path& name, HostIo& io);
 // The file a name really is: its symbolic links followed, also when they dangle.
 std::filesystem::path realTarget(const std::filesystem::path& name);
 
+// Why the text may not be saved over the file, or nothing. Root may write any
+// file, so a file without write permission counts as read-only for root too.
+std::string readOnlyReason(const std::filesystem::path& file);
+
 }  // namespace disk

@@ -23,6 +23,7 @@ int saveAndReport(const disk::OpenedFile& opened, const SaveBase& base, const Wh
         return 1;
     }
     const FileSave save = saveOverFile(opened, base, text, journal, rescue, io);
+    if (!save.nowRefersTo.empty()) cli::complain(save.movedNote(shown));
     if (save.merge) cli::complain(shown + ": saved, merged with changes made outside");
     if (save.outcome.saved) return 0;
     cli::complain(shown + ": not saved: " + save.outcome.reason + "; your text is in " + save.outcome.keptIn.string());

@@ -25,6 +25,19 @@ std::optional<Outside> changedOutside(const disk::OpenedFile& opened, disk::Host
     return std::nullopt;  // the save refuses it as changed
 }
 
+// The file the name the user opened refers to now, when it is another than
+// the one read: the links followed again. Only for a file that was read from
+// where the name pointed (not a recovered session's copy of another).
+std::optional<disk::OpenedFile> nowReferredTo(const disk::OpenedFile& opened) {
+    if (!opened.identity.exists || opened.readFrom != opened.target) return std::nullopt;
+    const std::filesystem::path now = disk::realTarget(opened.name);
+    if (now == opened.target) return std::nullopt;
+    disk::OpenedFile there = opened;
+    there.target = there.readFrom = now;
+    there.readOnly = disk::readOnlyReason(now);
+    return there;
+}
+
 // Short enough for the message row, where Ctrl-S says it.
 std::string conflictReason(const merging::LineMerge& merge) {
     constexpr std::size_t named = 3;
@@ -38,10 +51,9 @@ std::string conflictReason(const merging::LineMerge& merge) {
     return reason + (lines.size() > named ? ", ..." : "");
 }
 
-}  // namespace
-
-FileSave saveOverFile(const disk::OpenedFile& opened, const SaveBase& madeFrom, const WholeText& ours,
-                      journal::JournalWriter* journal, disk::SessionRescue& rescue, disk::HostIo& io) {
+// Saves over the file the name refers to, merged where that file changed.
+FileSave saveOverReferred(const disk::OpenedFile& opened, const SaveBase& madeFrom, const WholeText& ours,
+                          journal::JournalWriter* journal, disk::SessionRescue& rescue, disk::HostIo& io) {
     const auto save = [&](const disk::TextParts& text, const disk::FileIdentity& expected) {
         if (journal) journal->markSaving(text);
         return disk::saveText(opened, text, io, rescue, expected);
@@ -66,6 +78,17 @@ FileSave saveOverFile(const disk::OpenedFile& opened, const SaveBase& madeFrom, 
     FileSave merged{save({{*merge.merged}}, outside->identity), {}};
     if (merged.outcome.saved) merged.merge = std::move(merge);
     return merged;
+}
+
+}  // namespace
+
+FileSave saveOverFile(const disk::OpenedFile& read, const SaveBase& madeFrom, const WholeText& ours,
+                      journal::JournalWriter* journal, disk::SessionRescue& rescue, disk::HostIo& io) {
+    const std::optional<disk::OpenedFile> moved = nowReferredTo(read);
+    const disk::OpenedFile& opened = moved ? *moved : read;
+    FileSave saved = saveOverReferred(opened, madeFrom, ours, journal, rescue, io);
+    if (moved) saved.nowRefersTo = moved->target;
+    return saved;
 }
 
 }  // namespace editing

@@ -20,14 +20,24 @@ namespace editing {
 struct FileSave {
     disk::SaveOutcome outcome;
     std::optional<merging::LineMerge> merge;  // when the text saved is the user's merged with changes made outside
+    // The file the name refers to now, when another than the one read (a link
+    // re-pointed, a link replaced by a file or a file by a link): saved to or
+    // merged with through the name, never the file read.
+    std::filesystem::path nowRefersTo{};
+
+    // What the user is told of it: "f.txt now refers to /d/other.txt, not the file read"; empty when not so.
+    std::string movedNote(const std::string& name) const {
+        return nowRefersTo.empty() ? "" : name + " now refers to " + nowRefersTo.string() + ", not the file read";
+    }
 };
 
 // The text as read or as last saved, made only when the file changed outside.
 using SaveBase = std::function<origins::SavedText()>;
 
-// Saves ours over the file (the safe save of disk::saveText), merged first
-// where the file's bytes changed since base; an outside rewrite that left the
-// bytes as they were is no change. The journal, when there is one, is marked
+// Saves ours over the file the name refers to (the safe save of
+// disk::saveText), merged first where that file's bytes are not base's: it
+// changed since base, or the name now refers to another file; an outside
+// rewrite that left the bytes as they were is no change. The journal, when there is one, is marked
 // with the text about to be written (or kept) before a byte of it is.
 FileSave saveOverFile(const disk::OpenedFile& opened, const SaveBase& base, const WholeText& ours,
                       journal::JournalWriter* journal, disk::SessionRescue& rescue, disk::HostIo& io);

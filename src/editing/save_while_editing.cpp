@@ -71,13 +71,15 @@ void SaveWhileEditing::save() {
     const FileSave save = saveOverFile(
         parts_.opened, [this] { return parts_.file.asSaved(); }, parts_.file.wholeWith(parts_.section, *own),
         parts_.edit.journal, parts_.rescue, disk::systemIo());
+    const std::string moved = save.nowRefersTo.empty() ? "" : save.movedNote(name) + ": ";
     if (!save.outcome.saved) {
         parts_.terminal.beep();
         parts_.status.saved = "not saved: text in " + save.outcome.keptIn.filename().string();
-        parts_.terminal.say("Not saved: " + save.outcome.reason + "; text in " +
+        parts_.terminal.say(moved + "Not saved: " + save.outcome.reason + "; text in " +
                             save.outcome.keptIn.filename().string());
         return;
     }
+    if (!save.nowRefersTo.empty()) parts_.opened.target = parts_.opened.readFrom = save.nowRefersTo;
     parts_.opened.identity = disk::identityOf(parts_.opened.target);
     if (save.merge) {
         const std::size_t line = parts_.status.editor ? static_cast<std::size_t>(parts_.status.editor->fileLine) : 1;
@@ -90,7 +92,7 @@ void SaveWhileEditing::save() {
     sectionChanged_ = othersChanged_ = false;
     parts_.status.changed = false;
     parts_.status.saved = savedNote;
-    parts_.terminal.say("Saved " + name);
+    parts_.terminal.say(moved + "Saved " + name);
     if (parts_.saved) parts_.saved();
 }
 
