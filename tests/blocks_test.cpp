@@ -160,6 +160,33 @@ TEST(Blocks, AReformatGrownPastTheLimitByATabPutsTheTextBack) {
     }
 }
 
+// A text loaded close to the buffer's limit ends above it; a block of it
+// that does not grow is flowed all the same (the windows and texts random
+// sessions found refused).
+TEST(Blocks, AReformatThatDoesNotGrowPassesNearTheLimit) {
+    struct Case {
+        int lines;
+        std::uint16_t optionWord, topLeft, bottomRight;
+    };
+    const Case cases[] = {{734, 0x0701, test::corner(3, 1), test::corner(12, 80)},
+                          {752, 0x0700, test::corner(20, 1), test::corner(25, 80)},
+                          {1626, 0x0700, test::corner(10, 41), test::corner(22, 77)}};
+    for (const Case& c : cases)
+        for (const char* reformat : {"Alt-R", "Alt-J", "Alt-V"}) {
+            SCOPED_TRACE(std::to_string(c.lines) + " " + reformat);
+            std::string file;
+            for (int i = 0; i < c.lines; ++i) file += "a\r\n";
+            std::string message;
+            test::EditorRunArgs setup{file, std::string("Esc Alt-L ") + reformat + " F9", c.optionWord, c.topLeft,
+                                      c.bottomRight};
+            setup.beforeKey = [&](const editor::Session& s, editor::Cursor) {
+                message = test::screenRow(s.ds.pc, s.windowBottom).substr(static_cast<std::size_t>(s.windowLeft), 19);
+            };
+            test::runEditor(setup);
+            EXPECT_NE(message, "Try smaller block  ");
+        }
+}
+
 TEST(Blocks, AfterAReformatNearTheEndTheWindowShowsTheEnd) {
     const Outcome o = run(test::numberedLines(40, " a b"), "Ctrl-PgDn Alt-L Up Alt-L Alt-R");
     EXPECT_EQ(o.row, 20);  // the last text line, END on the last text row

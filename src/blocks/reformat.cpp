@@ -90,7 +90,7 @@ Reformatted reformatBlock(Session& s, Cursor cursor) {
     requireBlock(s);
     refusePageMarks(s);
     estimateReformatSize(s);
-    const std::uint16_t p = s.blockStart;
+    const std::uint16_t p = s.blockStart, endBefore = s.textEnd;
     const int n = blockLines(s);
     editor::markModified(s, cursor);
     const int shift = s.scratchBase - s.textEnd;  // the text from p on moves up against scratchBase
@@ -109,8 +109,11 @@ Reformatted reformatBlock(Session& s, Cursor cursor) {
     editor::clearBlock(s);
 
     // The estimate counts a tab as one column, so the flowed lines may still
-    // pass the text's limit once the rest of the text follows them.
-    const bool fits = s.flowRestore != 0xFFFF && s.flowRecord + s.lineWidth + (s.scratchBase - rest) <= s.textLimit;
+    // pass the text's limit once the rest of the text follows them. A text
+    // loaded close to the limit may end above it already: only growth past
+    // the limit is refused.
+    const int endAfter = s.flowRecord + s.lineWidth + (s.scratchBase - rest) - 1;
+    const bool fits = s.flowRestore != 0xFFFF && (endAfter < s.textLimit || endAfter <= endBefore);
     const std::uint16_t after = fits ? s.flowRecord + s.lineWidth : p + n * s.lineWidth;
     if (!fits) splitStream(s, stream, n, p);
     s.textEnd = editor::moveRange(s, rest, s.scratchBase, after) - 1;
