@@ -82,6 +82,8 @@ SESSION = {
     "typed-near-tabs": session(b"\tab\r\nabcdef\tx\r\nabcdefg\ty\r\nabcdefgh\tz\r\nab\tcd\tef\r\n",
                                'Esc Ins Right*3 "Z" Down Home Right*6 Del Down Right "y" Ins Down Home Right*8 '
                                'Backspace Enter Down Right*3 "Z" Right*2 Del'),
+    "long-line-rows": session(b"first\r\n" + b" ".join(b"word%d" % n for n in range(40)) + b"\r\n\r\nA\r\nB\r\n",
+                              'Esc Down Right*9 "typed_in" Ins Down "x" Up Alt-L Alt-R Down Alt-L Alt-J'),
     "typed-near-tabs-narrow": session(b"\t\tq\r\nab\tcd\r\n", 'Esc Right "x" Del Down Right*2 Backspace "q"'),
     "typed-before-its-twin": session(b"    Helo world\r\n    a b\r\n    aaa\r\n",
                                      'Esc Ins Home Right*2 "l" Down Home Right "_" Down Home "a"'),

@@ -83,14 +83,14 @@ std::vector<std::uint16_t> keyWords(const std::vector<std::uint8_t>& bytes) {
 std::uint64_t keysChecked = 0, rebuildsChecked = 0, readBackChecked = 0;
 
 // The staged form of a text already in the editor's form, if it is one; with
-// a tab width, its tabs given as blanks to stops that far apart, as ched FILE
-// gives them in its ready start.
-std::optional<staging::StagedText> stagedAsItIs(const std::string& text, int tabWidth) {
+// a tab width, as ched FILE gives it in its ready start: its tabs as blanks to
+// stops that far apart, its long lines' rows ending at blanks (rowWidth).
+std::optional<staging::StagedText> stagedAsItIs(const std::string& text, int tabWidth, int rowWidth) {
     try {
         staging::StagedText staged = staging::stageText("f", text, true, staging::Encoding::cp437, std::nullopt, false);
         if (staged.bytes != text) return std::nullopt;
         if (tabWidth == 0) return staged;
-        return staging::stageText("f", text, true, staging::Encoding::cp437, std::nullopt, false, tabWidth);
+        return staging::stageText("f", text, true, staging::Encoding::cp437, std::nullopt, false, tabWidth, rowWidth);
     } catch (const disk::HostFileError&) {}
     return std::nullopt;
 }
@@ -111,9 +111,9 @@ bool holdsControls(const std::string& filed) {
 // The rebuilt file loaded again in the same window reads as the lines the
 // editor filed, every line: the ones the keys reached too.
 void checkReadsAsFiled(const std::string& rebuilt, const origins::Image& filed, const std::vector<std::uint8_t>& tail,
-                       int tabWidth) {
+                       int tabWidth, int rowWidth) {
     const staging::StagedText again =
-        staging::stageText("f", rebuilt, true, staging::Encoding::cp437, std::nullopt, false, tabWidth);
+        staging::stageText("f", rebuilt, true, staging::Encoding::cp437, std::nullopt, false, tabWidth, rowWidth);
     if (const auto line = saved_checks::lineNotAsFiled(filed, editing::EditSession::loadedImage(again, tail)))
         fuzz::fail("the saved file does not read as the editor filed it: " + *line);
     ++readBackChecked;
@@ -134,7 +134,7 @@ void checkOrderWithinLines(const origins::Image& image) {
 
 void checkRebuild(const std::string& text, const staging::StagedText& staged, const editing::EditSession& edit,
                   const launch::EditorRun& run, bool countLineEnds, const std::vector<std::uint8_t>& tail, int flow,
-                  int tabWidth) {
+                  int tabWidth, int rowWidth) {
     const origins::OriginShadow& shadow = edit.shadow();
     if (!shadow.followed()) fuzz::fail("the shadow did not follow a text in the editor's form");
     const std::string filed = editing::EditSession::filedText(run);
@@ -152,7 +152,7 @@ void checkRebuild(const std::string& text, const staging::StagedText& staged, co
     const bool marks = std::any_of(shadow.lastImage().begin(), shadow.lastImage().end(),
                                    [](const origins::ImageRecord& r) { return r.kind != origins::RecordKind::line; });
     if ((flow == 0 || flow == 2) && !marks && text.find('\f') == std::string::npos && !holdsControls(filed))
-        checkReadsAsFiled(rebuilt, shadow.lastImage(), tail, tabWidth);
+        checkReadsAsFiled(rebuilt, shadow.lastImage(), tail, tabWidth, rowWidth);
     ++rebuildsChecked;
 }
 
@@ -244,7 +244,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int flow = flowOf(request.optionWord);
     static constexpr int tabWidths[] = {0, 8, 4, 2};
     const int tabWidth = flow == 0 || flow == 2 ? tabWidths[keys.size() / 2 % 4] : 0;
-    const std::optional<staging::StagedText> staged = stagedAsItIs(text, tabWidth);
+    const editor::SessionArgs window =
+        host::sessionArgsFor(request.optionWord, {top - 1, left - 1, bottom - 1, right - 1});
+    const int rowWidth = tabWidth > 0 ? window.windowRight - window.windowLeft + 1 : 0;
+    const std::optional<staging::StagedText> staged = stagedAsItIs(text, tabWidth, rowWidth);
     std::optional<editing::EditSession> edit;  // ched FILE's own session, where the text is in the editor's form
     launch::EditorRun run;
     const bool wholeLines = keys.size() % 2 == 1;  // ched FILE's keys for a key that takes lines, for half the inputs
@@ -280,7 +283,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (status == 1 && edit)
         checkRebuild(text, *staged, *edit, run,
                      lineEndsCountable(text, request.optionWord) && onlyTypesAndMakesLines(keys),
-                     launch::buildTail(request), flow, tabWidth);
+                     launch::buildTail(request), flow, tabWidth, rowWidth);
     // A reformat (Alt-R, and Alt-J and Alt-V, which justify or centre what it
     // makes) joins the lines of a block, wherever they came from; a page
     // mark's text is the editor's, not the file's.

@@ -15,6 +15,7 @@
 #include "disk/saving.h"
 #include "disk/signal_guard.h"
 #include "editing/unedited_filing.h"
+#include "staging/row_breaks.h"
 #include "staging/text_form.h"
 #include "support.h"
 
@@ -115,6 +116,25 @@ TEST(TextForm, Refusals) {
 // Rescues are known by their names alone: look-alikes are not rescues, a gap
 // is the first free name, and a directory that can be searched but not listed
 // gives the same answers.
+// The ready start ends a long line's rows before a blank: the last that leaves
+// the row no wider than the width (its own first column never, which would
+// leave the row empty); a row without one is cut where the editor cuts it.
+TEST(TextForm, LongLinesRowsEndBeforeABlank) {
+    struct Case {
+        std::string what, file;
+        std::vector<std::size_t> breaks;
+    } cases[] = {
+        {"short lines are left alone", "ab cd\nef\n", {}},
+        {"the last blank that fits", "aaa bbb ccc ddd\n", {7}},
+        {"a blank where the row is full", "aaaaaaaaaa bb\n", {10}},
+        {"a word longer than a row is cut", "aa bbbbbbbbbbbbbbbbbbbbbbb c\n", {2}},
+        {"a leading blank never leaves a row empty", " bbbbbbbbbbbbbbbb\n", {}},
+        {"a tab counts to its stop", "a\tb cc dd\n", {3}},
+        {"a page mark's line is the editor's", "aaa bbb\f\accc ddd\n", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(staging::rowBreaks(c.file, 10, 8, false), c.breaks) << c.what;
+}
+
 TEST(OwnNames, RescuesBesideAFileAndTheFirstFreeName) {
     test::TempDir dir;
     for (const char* name : {"f.txt.save", "f.txt.save.2", "f.txt.save.02", "f.txt.save.x", "f.txt.saved",

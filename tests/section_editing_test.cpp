@@ -148,6 +148,27 @@ TEST(SectionEditing, InAFileOfOneSectionAltPgDnAndPgUpAreTheCtrlKeys) {
               test::savedAfterTyping(text, std::string(ctrlPgDn) + ctrlPgUp + end + "Y"));
 }
 
+// In the ready start Ctrl-End goes to the end of the file's last line and
+// Ctrl-Home to its first, from any section; in a file of one section too.
+TEST(SectionEditing, CtrlHomeAndCtrlEndGoToTheFilesEnds) {
+    for (const int lines : {fileLines, 40}) {
+        SCOPED_TRACE(lines);
+        test::TempDir dir, state;
+        const fs::path file = dir.write("big.txt", numbered(lines));
+        std::vector<std::string> env = stateEnv(state);
+        env.push_back("XDG_CONFIG_HOME=/nonexistent");  // the ready start
+        PtyChed ched({file}, 25, 80, env);
+        ASSERT_TRUE(ched.waitFor("line 1"));
+        ched.type("\x1b[1;5F!");  // Ctrl-End
+        ched.type("\x1b[1;5H?");  // Ctrl-Home
+        ched.type(keys::f9);
+        EXPECT_EQ(ched.finish().exitCode, 0);
+        std::string expected = numbered(lines);
+        expected.insert(expected.size() - 1, "!");
+        EXPECT_TRUE(dir.read("big.txt") == "?" + expected) << dir.read("big.txt").substr(0, 200);
+    }
+}
+
 // +LINE opens the section that holds the line, on the line.
 TEST(SectionEditing, PlusLineOpensTheSectionHoldingTheLine) {
     test::TempDir dir, state;

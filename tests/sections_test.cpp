@@ -30,7 +30,7 @@ std::string repeated(const std::string& line, int times) {
 
 staging::StagedText staged(const std::string& bytes, Encoding encoding = Encoding::automatic,
                            std::size_t heldUpTo = SIZE_MAX) {
-    return staging::stageText("f", bytes, true, encoding, std::nullopt, false, 0, heldUpTo);
+    return staging::stageText("f", bytes, true, encoding, std::nullopt, false, 0, 0, heldUpTo);
 }
 
 TEST(Sections, CutAtLineEndsKeepingEveryByte) {

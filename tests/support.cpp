@@ -229,8 +229,8 @@ std::optional<std::string> lineNotAsFiled(const std::string& saved, const origin
                                    [](const origins::ImageRecord& r) { return r.kind != origins::RecordKind::line; });
     const int flow = host::OptionWord::of(optionWord).flow;
     if (marks || (flow != 0 && flow != 2)) return std::nullopt;
-    const staging::StagedText staged =
-        staging::stageText("f", saved, true, staging::Encoding::automatic, std::nullopt, true, tabWidth);
+    const staging::StagedText staged = staging::stageText("f", saved, true, staging::Encoding::automatic, std::nullopt,
+                                                          true, tabWidth, tabWidth > 0 ? readyRowWidth : 0);
     const std::vector<std::uint8_t> tail = launch::buildTail({"FILE.TXT", optionWord});
     return saved_checks::lineNotAsFiled(filed, editing::EditSession::loadedImage(staged, tail));
 }
@@ -243,7 +243,8 @@ HeadlessEdit::HeadlessEdit(const std::string& fileBytes, const std::string& keys
                            bool enterSplits, int tabWidth)
     : file(fileBytes),
       optionWord(option),
-      staged(staging::stageText("f", file, true, staging::Encoding::automatic, std::nullopt, true, tabWidth)),
+      staged(staging::stageText("f", file, true, staging::Encoding::automatic, std::nullopt, true, tabWidth,
+                                tabWidth > 0 ? readyRowWidth : 0)),
       session(staged, "FILE.TXT", true, launch::buildTail({"FILE.TXT", optionWord})) {
     launch::UndoHistory history;
     launch::ScriptedKeys script(launch::parseKeyScript(keys + " F9"));

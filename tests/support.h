@@ -69,10 +69,12 @@ std::optional<std::string> lineNotAsFiled(const std::string& saved, const origin
 // window: tab stops every tabWidth columns, the margins at the window's edges,
 // on the text, in insert mode (or typing over) and Enter adding lines.
 std::string readyStartKeys(int tabWidth, bool insert);
+inline constexpr int readyRowWidth = 78;  // the rows of an 80-column window with a border
 
 // `ched FILE`'s edit session run headless on a file (read as ched reads it in
-// a UTF-8 locale, its tabs given as blanks to stops tabWidth apart where one is
-// given) with a key script and F9; with wholeLines, the keys that take lines
+// a UTF-8 locale; where a tabWidth is given, as the ready start gives it: its
+// tabs as blanks to stops tabWidth apart, its long lines' rows ending at
+// blanks) with a key script and F9; with wholeLines, the keys that take lines
 // are given as ched FILE gives them (Enter splitting lines when enterSplits),
 // else as the editor's own.
 struct HeadlessEdit {

@@ -202,6 +202,30 @@ TEST(WholeLineKeys, AReformatChangesOnlyTheLinesOfItsBlock) {
         << saved;
 }
 
+// The ready start gives a long line to the editor to end its rows at blanks:
+// no word that fits on a row is cut across rows, untouched it comes back as it
+// was, and a reformat of it never splits a word.
+TEST(WholeLineKeys, ALongLinesRowsEndAtBlanks) {
+    const std::string line = words(30) + " " + std::string(90, 'L') + " end", file = "a\n" + line + "\nz\n";
+    const test::HeadlessEdit untouched(file, test::readyStartKeys(8, true) + " Down*8 Home \"!\"",
+                                       test::optionWord({.flow = 2}), true, true, 8);
+    std::vector<std::string> rows;
+    for (const origins::ImageRecord& r : untouched.session.shadow().loadedImage())
+        rows.push_back(r.bytes.substr(0, r.bytes.find_last_not_of(' ') + 1));
+    ASSERT_GE(rows.size(), 5u);
+    EXPECT_EQ(rows[1], words(30).substr(0, words(30).rfind(' ', 78)));  // up to the last blank that fits
+    EXPECT_EQ(rows[3], std::string(78, 'L')) << "a word longer than a row is cut where the editor cuts it";
+    EXPECT_EQ(untouched.saved(), "a\n" + line + "\n!z\n");
+    const std::string reformatted = test::HeadlessEdit(file, test::readyStartKeys(8, true) + " Down Alt-L Alt-R",
+                                                       test::optionWord({.flow = 2}), true, true, 8)
+                                        .saved();
+    EXPECT_NE(reformatted.find(" w20 w21 "), std::string::npos) << reformatted;
+    for (int i = 0; i < 30; ++i) {
+        const std::string w = (i < 10 ? "w0" : "w") + std::to_string(i);
+        EXPECT_NE(reformatted.find(w), std::string::npos) << w << " split: " << reformatted;
+    }
+}
+
 // End goes after the last character of the line, at any length: typing
 // there appends, also where the line fills its last row (word wrap on, as in
 // the ready start; a row without a blank takes no more).

@@ -196,10 +196,11 @@ bool TerminalSession::runSection(std::size_t& at, terminal::Terminal& terminal) 
     // Ctrl-G's moves stand for the first of them, which hostKey gave.
     hooks.expand = [this](std::uint16_t key, const editor::Session& s) {
         if (!goingTo_.empty() && key == goingTo_.front()) return std::exchange(goingTo_, {});
-        if (p_.start.tabWidth)
-            if (std::optional<std::vector<std::uint16_t>> keys = line_keys::readyStartKeys(key, s, *p_.start.tabWidth))
+        if (p_.ready)
+            if (std::optional<std::vector<std::uint16_t>> keys =
+                    line_keys::readyStartKeys(key, s, p_.start.tabWidth.value_or(8)))
                 return *keys;
-        return line_keys::wholeLineKeys(key, s, edit_->shadow(), p_.enterSplits);
+        return line_keys::wholeLineKeys(key, s, edit_->shadow(), p_.ready);
     };
     // After the shadow: the watch tells the terminal where lines begin, the
     // saver sees the shadow's image of this key wait.
@@ -234,10 +235,19 @@ launch::HostKey TerminalSession::hostKey(std::uint16_t key, bool atLoop, std::si
         if (answer.line) return goToLine(*answer.line, at, terminal);
         if (answer.taken) return {};
     }
+    const std::size_t lines =
+        watch_.session() ? file_.totalLines(at, line_keys::linesHeld(*watch_.session(), edit_->shadow())) : 0;
     if (key == ctrl('g') && atLoop && watch_.session()) {
-        terminal.say(lineQuestion_.ask(file_.totalLines(at, line_keys::linesHeld(*watch_.session(), edit_->shadow()))));
+        terminal.say(lineQuestion_.ask(lines));
         return {};
     }
+    // In the ready start Ctrl-Home and Ctrl-End go to the file's first line and
+    // the end of its last, in whichever section holds it (the editor's go to
+    // the window's top and bottom rows); the host's own keys are the editor's.
+    const bool usersKey = stepOfQueuedKey(terminal) == launch::KeyEvent::loopKey;
+    if ((key == ctrlHome || key == ctrlEnd) && p_.ready && usersKey && atLoop && watch_.session() &&
+        !watch_.session()->commandMode && !watch_.session()->tabsMode)
+        return key == ctrlHome ? goToLine(1, at, terminal) : goToLine(lines, at, terminal, true);
     if (atLoop && watch_.session() && file_.count() > 1 && line_keys::runsCommand(key, *watch_.session()))
         if (std::optional<SectionSwitch> found = findInOtherSections(key, at, terminal)) return switchTo(*found);
     if (key != altPgDn && key != altPgUp) return saverKey(key, atLoop, saver);
@@ -260,18 +270,20 @@ launch::HostKey TerminalSession::saverKey(std::uint16_t key, bool atLoop, editin
     return {passed};
 }
 
-// Goes to the file line: in this section with the editor's keys for it (the
-// first given now, the rest as the keys it stands for), in another by
-// leaving this one, unless the editor cannot take that one.
-launch::HostKey TerminalSession::goToLine(std::size_t line, std::size_t at, terminal::Terminal& terminal) {
+// Goes to the file line, or to its end: in this section with the editor's
+// keys for it (the first given now, the rest as the keys it stands for), in
+// another by leaving this one, unless the editor cannot take that one.
+launch::HostKey TerminalSession::goToLine(std::size_t line, std::size_t at, terminal::Terminal& terminal, bool atEnd) {
+    const editor::Session& s = *watch_.session();
     const editing::SectionedFile::LinePlace place =
-        file_.placeOfLine(line, at, line_keys::linesHeld(*watch_.session(), edit_->shadow()));
+        file_.placeOfLine(line, at, line_keys::linesHeld(s, edit_->shadow()));
     if (place.section == at) {
-        goingTo_ = line_keys::movesToFileLine(*watch_.session(), edit_->shadow(), place.line);
+        goingTo_ = atEnd ? line_keys::movesToEndOfLine(s, edit_->shadow(), place.line)
+                         : line_keys::movesToFileLine(s, edit_->shadow(), place.line);
         return {goingTo_.front()};
     }
     if (!mayEnter(place.section, terminal)) return {};
-    return switchTo({place.section, {place.line, false, {}}});
+    return switchTo({place.section, {place.line, atEnd, {}}});
 }
 
 // A find the editor will not find in the section it holds goes to the first

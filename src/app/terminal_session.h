@@ -103,7 +103,7 @@ private:
     launch::HostKey hostKey(std::uint16_t key, bool atLoop, std::size_t at, terminal::Terminal& terminal,
                             editing::SaveWhileEditing& saver);
     std::size_t leave(std::size_t at, std::size_t to, terminal::Terminal& terminal, const Arrival& arrival = {});
-    launch::HostKey goToLine(std::size_t line, std::size_t at, terminal::Terminal& terminal);
+    launch::HostKey goToLine(std::size_t line, std::size_t at, terminal::Terminal& terminal, bool atEnd = false);
     std::optional<SectionSwitch> findInOtherSections(std::uint16_t key, std::size_t at, terminal::Terminal& terminal);
     launch::HostKey switchTo(SectionSwitch to);
     launch::HostKey saverKey(std::uint16_t key, bool atLoop, editing::SaveWhileEditing& saver);

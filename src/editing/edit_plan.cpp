@@ -22,8 +22,9 @@ EditPlan plan(const cli::EditOptions& o, const disk::OpenedFile& opened) {
                .escDelay = o.escDelay,
                .mono = o.mono,
                .notices = o.notices,
-               .enterSplits = !o.classic,
+               .ready = !o.classic,
                .tabWidth = cli::stagedTabWidth(o),
+               .rowWidth = 0,
                .window = {},
                .session = {},
                .tail = {}};
@@ -31,6 +32,7 @@ EditPlan plan(const cli::EditOptions& o, const disk::OpenedFile& opened) {
         o.window.value_or(windowForTerminal(p.terminal.rows, p.terminal.cols, !opened.readOnly.empty(), o.noBorder)));
     const cli::Window& w = p.window;
     p.session = host::sessionArgsFor(p.optionWord, {w.top - 1, w.left - 1, w.bottom - 1, w.right - 1});
+    if (p.tabWidth > 0) p.rowWidth = p.lineWidth();  // the ready start, its load keeping the lines' blanks
     p.tail = launch::buildTail(
         {editorName(p.file), p.optionWord, host::cornerWord(w.top, w.left), host::cornerWord(w.bottom, w.right)});
     return p;

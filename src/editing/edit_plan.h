@@ -31,8 +31,9 @@ struct EditPlan {
     int escDelay;                          // ms a lone Esc waits for the rest of a key sequence
     bool mono;                             // a monochrome adapter
     std::vector<std::string> notices;      // shown when the editor starts
-    bool enterSplits;                      // Enter inside a line's text splits it there
+    bool ready;                            // the ready start: Enter splits lines, the keys other editors have
     int tabWidth;                          // the file's tabs given as blanks to every tabWidth columns; 0: as tabs
+    int rowWidth;                          // long lines given to end their rows at blanks; 0: cut by the editor
     cli::Window window;                    // 1-based, as the host protocol has it
     editor::SessionArgs session;           // what the editor is given for the window and the option word
     std::vector<std::uint8_t> tail;        // the command tail: the file's name on drive C, the option word, the window

@@ -21,7 +21,9 @@ LineSize lineFrom(const staging::StagedText& whole, std::size_t piece, int lineW
     const std::size_t first = whole.firstByteOf(piece);
     const std::size_t bytes = whole.firstByteOf(end) - first;  // a line end's CR LF among them
     const auto width = static_cast<std::size_t>(lineWidth);
-    return {end, std::max<std::size_t>(1, (bytes + width - 1) / width), bytes};
+    // A blank that ends a row may end it early: one row more, at the most.
+    const std::size_t rows = (bytes + width - 1) / width + whole.rowBreaksWithin(piece, end);
+    return {end, std::max<std::size_t>(1, rows), bytes};
 }
 
 }  // namespace
@@ -42,10 +44,11 @@ bool surelyHeld(const std::string& editorBytes, int lineWidth, int flow) {
         return false;
     const auto width = static_cast<std::size_t>(lineWidth);
     std::size_t rows = staging::occurrences(editorBytes, '\t');  // each tab may cost a row more
+    // Lines end at an LF (a CR LF's, or a lone one that ends a row at a blank).
     for (std::size_t begin = 0; begin < editorBytes.size() && rows <= all.lines;) {
-        const std::size_t end = std::min(editorBytes.find("\r\n", begin), editorBytes.size());
+        const std::size_t end = std::min(editorBytes.find('\n', begin), editorBytes.size());
         rows += (end - begin) / width + 1;
-        begin = end + 2;
+        begin = end + 1;
     }
     return rows <= all.lines;
 }

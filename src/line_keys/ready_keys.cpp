@@ -29,6 +29,25 @@ bool blankRow(const editor::Session& s) {
     return true;
 }
 
+// A word deleted: back over the blanks before the cursor and the word before
+// them (Backspace), or on over the rest of the word at the cursor and the
+// blanks after it (Del), within the row. A key that deletes nothing is given
+// as Backspace or Del alone, which does nothing there either: never as the
+// editor's Ctrl-Backspace, which types a control byte.
+std::vector<std::uint16_t> wordDeleted(bool before, const editor::Session& s, int left, int right, int col) {
+    const auto blankAt = [&s](int c) { return s.at(s.lineStart + c) == ' '; };
+    int at = col;
+    if (before) {
+        while (at > left && blankAt(at - 1)) --at;
+        while (at > left && !blankAt(at - 1)) --at;
+    } else {
+        while (at <= right && !blankAt(at)) ++at;
+        while (at <= right && blankAt(at)) ++at;
+    }
+    return std::vector<std::uint16_t>(static_cast<std::size_t>(std::max(1, std::abs(col - at))),
+                                      before ? k::backspace : k::del);
+}
+
 }  // namespace
 
 std::optional<std::vector<std::uint16_t>> readyStartKeys(std::uint16_t key, const editor::Session& s, int tabWidth) {
@@ -36,6 +55,8 @@ std::optional<std::vector<std::uint16_t>> readyStartKeys(std::uint16_t key, cons
     const int left = s.marginIndent, right = s.lineWidth - 1 - s.marginTail, col = s.cursorPtr - s.lineStart;
     if (col < left || col > right) return std::nullopt;
     if (key == k::end && blankRow(s)) return std::vector<std::uint16_t>{k::home};
+    if (key == k::ctrlBackspace) return wordDeleted(true, s, left, right, col);
+    if (key == k::ctrlDel || key == k::altDel) return wordDeleted(false, s, left, right, col);
     return tabMoves(key, left, right, col, tabWidth);
 }
 

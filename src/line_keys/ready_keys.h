@@ -3,8 +3,11 @@
 // own, where the editor's would surprise a user of other editors: Tab and
 // Shift-Tab at stops every few columns (the editor's ruler holds at most
 // thirteen tab stops, so with a narrow tab width its Tab would jump from the
-// last of them to the right margin), and End on an empty line, which the
-// editor takes one column past the left margin.
+// last of them to the right margin), End on an empty line, which the editor
+// takes one column past the left margin, and the word deletions other
+// editors have: Ctrl-Backspace (and Alt-Backspace, which terminals send for
+// it) deletes the word before the cursor, where the editor would type a
+// control byte, Ctrl-Del and Alt-Del the word after it.
 #include <cstdint>
 #include <optional>
 #include <vector>

@@ -89,11 +89,10 @@ std::vector<std::uint16_t> splitLine(const editor::Session& s) {
 bool fullRow(int record, const editor::Session& s) { return s.at(record + s.lineWidth - 1 - s.marginTail) != ' '; }
 
 // A character (no key's scan code) that the editor types only in graphic mode:
-// one beyond ASCII typed in a UTF-8 terminal.
-bool onlyTypedInGraphicMode(std::uint16_t key) {
-    const int character = key & 0xFF;
-    return key >> 8 == 0 && character != 0 && (character < 0x20 || character > 0x7F);
-}
+// one beyond ASCII typed in a UTF-8 terminal. Control characters without a
+// scan code (Ctrl-/, Ctrl-]) are commands the editor has none for, which it
+// ignores outside graphic mode: never typed into the text for them.
+bool onlyTypedInGraphicMode(std::uint16_t key) { return key >> 8 == 0 && (key & 0xFF) > 0x7F; }
 
 // Typing in insert mode on a row that is full: without word wrap the editor
 // refuses it ("Line already full"), so word wrap is on for that one key, and

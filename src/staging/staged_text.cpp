@@ -84,6 +84,14 @@ std::size_t StagedText::lineEndsWithin(std::size_t first, std::size_t end) const
     return n;
 }
 
+std::size_t StagedText::rowBreaksWithin(std::size_t first, std::size_t end) const {
+    std::size_t n = 0;
+    for (std::size_t r = first < end ? runOfPiece(first) : runs_.size();
+         r + 1 < runs_.size() && runs_[r].firstPiece < end; ++r)
+        n += !runs_[r].ownBytes && runs_[r].shown == rowBreak;
+    return n;
+}
+
 std::size_t StagedText::ctrlZTail(std::string_view fileBytes) const {
     std::size_t tail = pieceCount();
     while (tail > 0 && fileBytes[piece(tail - 1).begin] == pc::bytes::ctrlZ) --tail;

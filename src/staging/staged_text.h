@@ -18,11 +18,14 @@ enum class LineEnds { lf, crlf, cr };
 // converted for the editor and typed text converted back.
 enum class Charset { cp437, utf8, latin1 };
 
+// What the editor is given for a blank its row ends before (row_breaks.h).
+inline constexpr std::uint8_t rowBreak = '\n';
+
 // A run of file bytes that is one thing to the editor: a character, a tab, a line end.
 struct Piece {
     std::uint32_t begin;  // the file bytes from begin on
     std::uint8_t length;  // one to four: a UTF-8 character at most
-    std::uint8_t shown;   // the editor byte that may stand for it: blanks for tabs and line ends
+    std::uint8_t shown;   // the editor byte that may stand for it: blanks for tabs and line ends, rowBreak
     bool lineEnd;
     std::uint32_t end() const { return begin + length; }
 };
@@ -76,8 +79,9 @@ public:
     // The first of the ^Z pieces that end the file (fileBytes, which it was
     // staged from), or pieceCount() when it ends otherwise.
     std::size_t ctrlZTail(std::string_view fileBytes) const;
-    // How many of the pieces [first, end) are line ends.
+    // How many of the pieces [first, end) are line ends, and how many blanks that end rows.
     std::size_t lineEndsWithin(std::size_t first, std::size_t end) const;
+    std::size_t rowBreaksWithin(std::size_t first, std::size_t end) const;
     // The editor's bytes of the pieces [first, end), made from the bytes of
     // the file the text was staged from.
     std::string editorBytes(std::string_view file, std::size_t first, std::size_t end) const;

@@ -11,6 +11,7 @@
 #include "disk/host_io.h"
 #include "pc/cp437.h"
 #include "pc/text_bytes.h"
+#include "staging/row_breaks.h"
 
 namespace staging {
 
@@ -120,15 +121,23 @@ public:
         staged_.addPiece({static_cast<std::uint32_t>(at), 1, blank, false}, blanks);
     }
 
+    // A blank the editor is given as a lone LF, which ends its row there.
+    void addRowBreak(std::size_t at) {
+        ++at_;
+        staged_.addPiece({static_cast<std::uint32_t>(at), 1, rowBreak, false}, 1);
+    }
+
     // A piece of the file the editor is not given.
     void addUnseen(std::size_t begin, std::size_t end) {
         staged_.addPiece({static_cast<std::uint32_t>(begin), static_cast<std::uint8_t>(end - begin), blank, false}, 0);
     }
 
     // The file bytes from begin on that each stand for themselves, a piece
-    // each, up to a line end (or in UTF-8 a character beyond ASCII); returns where it stopped.
-    std::size_t addAsTheyStand(std::size_t begin) {
-        const std::size_t at = plainRunEnd(file_, begin, staged_.charset != Charset::cp437, tabWidth_ > 0);
+    // each, up to a line end (or in UTF-8 a character beyond ASCII), or to
+    // `limit` at the most; returns where it stopped.
+    std::size_t addAsTheyStand(std::size_t begin, std::size_t limit) {
+        const std::size_t at =
+            std::min(plainRunEnd(file_, begin, staged_.charset != Charset::cp437, tabWidth_ > 0), limit);
         at_ += at - begin;
         staged_.addOwnBytes(static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(at - begin));
         return at;
@@ -142,9 +151,11 @@ private:
 };
 
 // Cuts the file into pieces; returns how many line ends of each kind it met.
-std::array<int, 3> cutPieces(const std::string& file, StagedText& staged, int tabWidth) {
+std::array<int, 3> cutPieces(const std::string& file, StagedText& staged, int tabWidth, int rowWidth) {
     PieceWriter out(file, staged, tabWidth);
     const bool utf8 = staged.charset == Charset::utf8;
+    const std::vector<std::size_t> breaks = rowBreaks(file, rowWidth, tabWidth, utf8);
+    auto nextBreak = breaks.begin();
     std::optional<Converter> toCp437;  // opened at the first character beyond ASCII
     std::array<int, 3> lineEnds{};
     std::size_t i = 0;
@@ -154,10 +165,13 @@ std::array<int, 3> cutPieces(const std::string& file, StagedText& staged, int ta
         i = byteOrderMark.size();
     }
     while (i < file.size()) {
-        i = out.addAsTheyStand(i);
+        i = out.addAsTheyStand(i, nextBreak == breaks.end() ? file.size() : *nextBreak);
         if (i == file.size()) break;
         const auto c = static_cast<unsigned char>(file[i]);
-        if (c == '\r' || c == '\n') {
+        if (nextBreak != breaks.end() && i == *nextBreak) {
+            out.addRowBreak(i++);
+            ++nextBreak;
+        } else if (c == '\r' || c == '\n') {
             const bool crlf = c == '\r' && i + 1 < file.size() && file[i + 1] == '\n';
             ++lineEnds[static_cast<std::size_t>(crlf ? LineEnds::crlf : c == '\r' ? LineEnds::cr : LineEnds::lf)];
             out.add(i, i + 1 + crlf, c, true);
@@ -209,13 +223,13 @@ std::size_t utf8Length(unsigned char lead) { return lead < 0xC0 ? 1 : lead < 0xE
 bool isUtf8(const std::string& text) { return Converter("UTF-8", "UTF-8")(text).has_value(); }
 
 StagedText stageText(const std::string& name, const std::string& fileBytes, bool exists, Encoding encoding,
-                     std::optional<LineEnds> eol, bool utf8Locale, int tabWidth, std::size_t heldUpTo) {
+                     std::optional<LineEnds> eol, bool utf8Locale, int tabWidth, int rowWidth, std::size_t heldUpTo) {
     if (const std::size_t nul = fileBytes.find('\0'); nul != std::string::npos)
         throw disk::HostFileError{name + ": binary file: NUL at byte " + std::to_string(nul)};
     StagedText staged;
     staged.charset = decideCharset(name, fileBytes, exists, encoding, utf8Locale);
     staged.beyondAscii = !isAscii(fileBytes);
-    const std::array<int, 3> lineEnds = cutPieces(fileBytes, staged, tabWidth);
+    const std::array<int, 3> lineEnds = cutPieces(fileBytes, staged, tabWidth, rowWidth);
     if (staged.size() <= heldUpTo)
         staged.bytes = staged.editorBytes(fileBytes, 0, staged.pieceCount());
     else

@@ -26,11 +26,13 @@ inline constexpr std::uint8_t placeholder = 0xFE;
 // with eol, or the line end most common in the file (LF in a new one). With a
 // tabWidth, each tab is given as the blanks to the next of the stops that
 // many columns apart; without, as a tab the editor expands to its ruler's stops.
-// The editor's bytes are made only for a text of at most heldUpTo of them: a
-// bigger one is given to the editor in parts, made from fileBytes, which must
-// then outlive it.
+// With a rowWidth, a line longer than its rows is given to end its rows at
+// blanks (row_breaks.h). The editor's bytes are made only for a text of at
+// most heldUpTo of them: a bigger one is given to the editor in parts, made
+// from fileBytes, which must then outlive it.
 StagedText stageText(const std::string& name, const std::string& fileBytes, bool exists, Encoding encoding,
-                     std::optional<LineEnds> eol, bool utf8Locale, int tabWidth = 0, std::size_t heldUpTo = SIZE_MAX);
+                     std::optional<LineEnds> eol, bool utf8Locale, int tabWidth = 0, int rowWidth = 0,
+                     std::size_t heldUpTo = SIZE_MAX);
 
 // The line end edited and new lines get.
 std::string lineEndOf(const StagedText& staged);
