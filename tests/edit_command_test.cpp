@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -287,6 +288,22 @@ TEST(ChedFile, CtrlGsQuestionGivesWayToOtherKeysAndStops) {
         EXPECT_EQ(outcome.exitCode, stopped ? 1 : 0) << outcome.errors;
         EXPECT_EQ(dir.read(stopped ? "f.txt.save" : "f.txt"), "old x\n");
     }
+}
+
+// A Makefile typed in the ready start, its recipe indented with Tab, runs
+// under make.
+TEST(ChedFile, AMakefileTypedWithTabRuns) {
+    if (std::system("make --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no make here";
+    test::TempDir dir;
+    const fs::path makefile = dir.path() / "Makefile";
+    PtyChed ched({makefile}, 25, 80, {"XDG_CONFIG_HOME=/nonexistent"});
+    ASSERT_TRUE(ched.waitFor("FNs"));
+    ched.type("all:\r\techo made");
+    ched.type(keys::f9);
+    EXPECT_EQ(ched.finish().exitCode, 0);
+    const std::string command = "make -s -C " + dir.path().string() + " > " + (dir.path() / "out").string() + " 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << dir.read("out");
+    EXPECT_EQ(dir.read("out"), "made\n");
 }
 
 // Ctrl-G goes to the line asked for from wherever the window stands: after

@@ -197,8 +197,7 @@ bool TerminalSession::runSection(std::size_t& at, terminal::Terminal& terminal) 
     hooks.expand = [this](std::uint16_t key, const editor::Session& s) {
         if (!goingTo_.empty() && key == goingTo_.front()) return std::exchange(goingTo_, {});
         if (p_.ready)
-            if (std::optional<std::vector<std::uint16_t>> keys =
-                    line_keys::readyStartKeys(key, s, p_.start.tabWidth.value_or(8)))
+            if (std::optional<std::vector<std::uint16_t>> keys = line_keys::readyStartKeys(key, s, p_.start))
                 return *keys;
         return line_keys::wholeLineKeys(key, s, edit_->shadow(), p_.ready);
     };
@@ -245,9 +244,15 @@ launch::HostKey TerminalSession::hostKey(std::uint16_t key, bool atLoop, std::si
     // the end of its last, in whichever section holds it (the editor's go to
     // the window's top and bottom rows); the host's own keys are the editor's.
     const bool usersKey = stepOfQueuedKey(terminal) == launch::KeyEvent::loopKey;
-    if ((key == ctrlHome || key == ctrlEnd) && p_.ready && usersKey && atLoop && watch_.session() &&
-        !watch_.session()->commandMode && !watch_.session()->tabsMode)
+    const bool inText = p_.ready && usersKey && atLoop && watch_.session() && !watch_.session()->commandMode &&
+                        !watch_.session()->tabsMode;
+    if ((key == ctrlHome || key == ctrlEnd) && inText)
         return key == ctrlHome ? goToLine(1, at, terminal) : goToLine(lines, at, terminal, true);
+    // Tab in insert mode types a tab: a paste of one, saved as the tab it is.
+    if (key == tab && inText && watch_.session()->insertMode && p_.start.tabKey == launch::TabKey::tab) {
+        terminal.typeAsPasted("\t");
+        return {};
+    }
     if (atLoop && watch_.session() && file_.count() > 1 && line_keys::runsCommand(key, *watch_.session()))
         if (std::optional<SectionSwitch> found = findInOtherSections(key, at, terminal)) return switchTo(*found);
     if (key != altPgDn && key != altPgUp) return saverKey(key, atLoop, saver);

@@ -56,6 +56,9 @@ launch::StartModes startModesOf(const EditOptions& o) {
         if (!*mode) *mode = true;
     if (!modes.leftMargin) modes.leftMargin = 1;
     modes.tabWidth = o.tabWidth;
+    modes.tabKey = o.tabsToSpaces       ? launch::TabKey::spaces
+                   : o.tabKey == "move" ? launch::TabKey::move
+                                        : launch::TabKey::tab;
     return modes;
 }
 
@@ -73,6 +76,7 @@ void checkEditOptions(const EditOptions& o) {
     if (o.flow < 0 || o.flow > 31) throw std::invalid_argument("flow must be 0 to 31");
     if (o.escDelay < 0 || o.escDelay > 5000) throw std::invalid_argument("the Esc delay must be 0 to 5000 ms");
     if (o.tabWidth < 2 || o.tabWidth > 16) throw std::invalid_argument("the tab width must be 2 to 16");
+    if (o.tabKey != "tab" && o.tabKey != "move") throw std::invalid_argument("--tab-key must be tab or move");
     optionWordOf(o);
     lineEndsOf(o.eol);
     encodingOf(o.encoding);

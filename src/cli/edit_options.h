@@ -23,6 +23,8 @@ struct EditOptions {
     int escDelay = 25;
     bool classic = false;                  // the editor's own start rather than the ready one
     int tabWidth = 8;                      // the ready start's tab stops
+    std::string tabKey = "tab";            // what Tab does in insert mode in the ready start: tab or move
+    bool tabsToSpaces = false;             // there Tab types blanks up to the next stop instead
     std::optional<int> line;               // +LINE: the file's line to start on
     launch::StartModes start;              // the modes to begin in
     std::vector<std::uint16_t> startKeys;  // typed after them

@@ -72,6 +72,12 @@ const std::vector<SessionOption>& sessionOptions() {
          "tab stops every N columns, 2-16, for the file's tabs and the Tab key (default 8; "
          "not with --classic)",
          &EditOptions::tabWidth, true},
+        {"--tab-key", "tab|move",
+         "what Tab does in insert mode: types a tab (default) or moves to the next stop (not with --classic, "
+         "where it moves)",
+         &EditOptions::tabKey, true},
+        {"--tabs-to-spaces", "", "Tab types blanks up to the next stop instead of a tab (not with --classic)",
+         &EditOptions::tabsToSpaces, true},
         {"--esc-delay", "MS", "milliseconds to wait after Esc for the rest of a key sequence, 0-5000 (default 25)",
          &EditOptions::escDelay, false},
     };

@@ -11,12 +11,17 @@
 
 namespace launch {
 
+// What Tab does in insert mode in the text: types a tab, moves to the next
+// stop as the editor's Tab does, or types blanks up to it.
+enum class TabKey { tab, move, spaces };
+
 struct StartModes {
     std::optional<bool> insert, enter, onText;  // insert mode, ENTER mode, the cursor on the text
     std::optional<int> leftMargin;              // 1 = the window's first column
     // Tab stops every tabWidth columns from the left margin, the right margin
     // on the window's last column; unset keeps the ruler's own stops and right margin.
     std::optional<int> tabWidth;
+    TabKey tabKey = TabKey::move;
 };
 
 std::vector<std::uint16_t> startModeKeys(const editor::Session& s, const StartModes& modes);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/key_words.h"
+#include "launch/key_script.h"
 
 namespace line_keys {
 
@@ -50,10 +51,15 @@ std::vector<std::uint16_t> wordDeleted(bool before, const editor::Session& s, in
 
 }  // namespace
 
-std::optional<std::vector<std::uint16_t>> readyStartKeys(std::uint16_t key, const editor::Session& s, int tabWidth) {
+std::optional<std::vector<std::uint16_t>> readyStartKeys(std::uint16_t key, const editor::Session& s,
+                                                         const launch::StartModes& modes) {
     if (s.commandMode || s.tabsMode) return std::nullopt;
     const int left = s.marginIndent, right = s.lineWidth - 1 - s.marginTail, col = s.cursorPtr - s.lineStart;
+    const int tabWidth = modes.tabWidth.value_or(8);
     if (col < left || col > right) return std::nullopt;
+    if (key == k::tab && s.insertMode && modes.tabKey == launch::TabKey::spaces)
+        return std::vector<std::uint16_t>(static_cast<std::size_t>(tabWidth - (col - left) % tabWidth),
+                                          launch::typedKey(' '));
     if (key == k::end && blankRow(s)) return std::vector<std::uint16_t>{k::home};
     if (key == k::ctrlBackspace) return wordDeleted(true, s, left, right, col);
     if (key == k::ctrlDel || key == k::altDel) return wordDeleted(false, s, left, right, col);

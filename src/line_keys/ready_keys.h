@@ -13,12 +13,16 @@
 #include <vector>
 
 #include "editor/session_state.h"
+#include "launch/start_modes.h"
 
 namespace line_keys {
 
-// The keys that stand for the key in the text, tab stops every tabWidth
-// columns from the left margin; nothing where the editor's own key does what
-// is meant (a key not named above, a move that would go past a margin).
-std::optional<std::vector<std::uint16_t>> readyStartKeys(std::uint16_t key, const editor::Session& s, int tabWidth);
+// The keys that stand for the key in the text, tab stops every so many columns
+// from the left margin, Tab in insert mode typing blanks up to the next where
+// the modes ask for that (where they ask for a tab the host types it as a
+// paste); nothing where the editor's own key does what is meant (a key not
+// named above, a move that would go past a margin).
+std::optional<std::vector<std::uint16_t>> readyStartKeys(std::uint16_t key, const editor::Session& s,
+                                                         const launch::StartModes& modes);
 
 }  // namespace line_keys

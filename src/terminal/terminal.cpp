@@ -158,14 +158,14 @@ bool Terminal::waitForBytes(int timeoutMs) {
 }
 
 // Queues the keys that type the paste, or shows why it is refused.
-void Terminal::typePaste(const std::string& bytes) {
+void Terminal::typePaste(const std::string& bytes, bool atLoop) {
     const int column = status_.editor ? status_.editor->cursorCol - status_.editor->windowLeft : 0;
     const std::optional<staging::StagedPaste> staged =
         staging::stagePaste(bytes, status_.charset, status_.pasteTabWidth, column);
     keyboard::PastePlan plan;
     if (!status_.editor)
         plan.refusal = "The paste came before the editor was ready";
-    else if (!atKeyLoop() || status_.editor->tabsMode)
+    else if (!atLoop || status_.editor->tabsMode)
         plan.refusal = "A paste goes into the text: finish this first";
     else if (!staged)
         plan.refusal = pasteRefusal(status_.charset);
@@ -199,7 +199,7 @@ bool Terminal::keyWaiting() {
         if (resized.exchange(false)) followSize();
         if (input_.hasKey() && input_.peekKey() == keyboard::pasteKeyWord) {
             input_.takeKey();
-            typePaste(input_.takePaste());
+            typePaste(input_.takePaste(), atKeyLoop());
             continue;
         }
         if (input_.hasKey() && refuseCharacter(input_.peekKey())) {

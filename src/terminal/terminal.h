@@ -73,6 +73,9 @@ public:
 
     // Shows the host's message over the editor's message row until the next key.
     void say(const std::string& message) { picture_.say(message); }
+    // Types the text as a bracketed paste of it would be typed, the key loop
+    // waiting for the key the host took for it.
+    void typeAsPasted(const std::string& text) { typePaste(text, true); }
 
     // What the key read last was, when the host typed it: a paste's, a start key.
     const keyboard::QueuedKeys& queued() const { return queued_; }
@@ -85,7 +88,7 @@ private:
     void draw();
     bool waitForBytes(int timeoutMs);
     std::uint16_t stopAnswer();
-    void typePaste(const std::string& bytes);
+    void typePaste(const std::string& bytes, bool atLoop);
     bool refuseCharacter(std::uint16_t key);
 
     pc::Pc* machine_;
