@@ -290,6 +290,20 @@ TEST(ChedFile, CtrlGsQuestionGivesWayToOtherKeysAndStops) {
     }
 }
 
+// The terminal's window is named for the file (where leaving the screen puts
+// the title back), and a name cannot send the terminal sequences of its own.
+TEST(ChedFile, TheWindowTitleNamesTheFile) {
+    for (const std::string name : {"notes.txt", "a\x1b]2;x\x07.txt"}) {
+        test::TempDir dir;
+        PtyChed ched({dir.write(name, "x\n")});
+        ASSERT_TRUE(ched.waitFor());
+        ched.type(keys::f4);
+        const std::string output = ched.finish().output;
+        const std::string shown = name == "notes.txt" ? name : "a?]2;x?.txt";
+        EXPECT_NE(output.find("\x1b]2;ched: " + shown + "\x07"), std::string::npos) << testing::PrintToString(output);
+    }
+}
+
 // A Makefile typed in the ready start, its recipe indented with Tab, runs
 // under make.
 TEST(ChedFile, AMakefileTypedWithTabRuns) {
@@ -297,7 +311,7 @@ TEST(ChedFile, AMakefileTypedWithTabRuns) {
     test::TempDir dir;
     const fs::path makefile = dir.path() / "Makefile";
     PtyChed ched({makefile}, 25, 80, {"XDG_CONFIG_HOME=/nonexistent"});
-    ASSERT_TRUE(ched.waitFor("FNs"));
+    ASSERT_TRUE(ched.waitFor("F1 help"));
     ched.type("all:\r\techo made");
     ched.type(keys::f9);
     EXPECT_EQ(ched.finish().exitCode, 0);
@@ -321,7 +335,7 @@ TEST(ChedFile, CtrlGGoesToTheLineAskedFromAnywhere) {
         std::vector<std::string> args = c.args;
         args.push_back(dir.write("f.txt", numbers));
         PtyChed ched(args, 25, 80, {"XDG_CONFIG_HOME=/nonexistent"});
-        ASSERT_TRUE(ched.waitFor("FNs"));
+        ASSERT_TRUE(ched.waitFor("F1 help"));
         ched.type(c.before);
         ched.type("\x07" + c.line + "\rX");
         ched.type(keys::f9);

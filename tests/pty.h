@@ -10,6 +10,7 @@ namespace test {
 
 namespace keys {
 inline constexpr char esc[] = "\x1b";
+inline constexpr char f1[] = "\x1bOP";
 inline constexpr char f4[] = "\x1bOS";
 inline constexpr char f9[] = "\x1b[20~";
 inline constexpr char ctrlC[] = "\x03";

@@ -47,6 +47,14 @@ TEST(Settings, OptionsAreTakenAndBadLinesNamed) {
     const Loaded classicInsert = load("classic = true\ntab-width = 4\n[start]\ninsert = true\n");
     EXPECT_TRUE(classicInsert.options.classic && classicInsert.options.start.insert == true);
     EXPECT_EQ(classicInsert.options.tabWidth, 4);
+    // Keys bound to actions by name, and another editor's habits.
+    const Loaded bound = load("[keys]\n\"Ctrl-K\" = \"delete-line\"\n\"alt-q\" = \"save-and-end\"\n");
+    EXPECT_EQ(bound.problems, std::vector<std::string>{});
+    EXPECT_EQ(bound.options.keys, (launch::KeyBindings{{console::keys::ctrl('k'), console::keys::f5},
+                                                       {console::keys::alt('q'), console::keys::f9}}));
+    const Loaded nano = load("keys = \"nano\"\n");
+    EXPECT_EQ(nano.options.keys.at(console::keys::ctrl('x')), console::keys::exitAsking);
+    EXPECT_EQ(nano.options.keys.at(console::keys::ctrl('o')), console::keys::ctrl('s'));
 
     struct Case {
         std::string toml;
@@ -67,6 +75,9 @@ TEST(Settings, OptionsAreTakenAndBadLinesNamed) {
          "1: colour: --colour: bad number: " + std::string(32, 'x') + "... (60000 characters)"},
         {std::string(5000, 'k') + " = 1\n", "1: unknown setting " + std::string(32, 'k') + "... (5000 characters)"},
         {"[start]\nkeys = \"" + std::string(3000, 'Q') + "\"\n", "2: start.keys: unknown key: QQQ"},
+        {"[keys]\n\"Ctrl-Q\" = \"dellete-line\"\n", "2: keys.Ctrl-Q: unknown action dellete-line"},
+        {"[keys]\n\n\"Hyper-Q\" = \"save\"\n", "3: keys.Hyper-Q: unknown key Hyper-Q"},
+        {"keys = \"emacs\"\n", "1: keys: no keys of emacs"},
     };
     for (const Case& c : cases) {
         const Loaded bad = load(c.toml);

@@ -159,9 +159,11 @@ std::optional<origins::SavedText> TerminalSession::run(std::size_t& at) {
         throw editing::journalMisfit(p_.file, journal_->path());
     // A recovered session had its start keys already: they are among the history's.
     terminal::Terminal terminal(edit_->machine(), p_.escDelay, status_, terminalHooks(), firstKeys(at));
-    // Where the text stands and how it is read, on the message row as on the title row.
+    // Where the text stands and how it is read, on the message row as on the
+    // title row; with no title row, the file's name and the keys to begin with.
     std::string where = file_.count() > 1 ? "  " + file_.where(at) : "";
     if (!status_.readAs.empty()) where += "  [" + status_.readAs + "]";
+    if (!terminal.showsTitle()) where += "   F1 help  F9 save, end  Ctrl-S save  F4 quit";
     if (!where.empty()) terminal.say(status_.fileName + where);
     if (!p_.notices.empty()) terminal.say(p_.notices.front());
     while (!runSection(at, terminal)) {}
@@ -234,23 +236,15 @@ launch::HostKey TerminalSession::hostKey(std::uint16_t key, bool atLoop, std::si
         if (answer.line) return goToLine(*answer.line, at, terminal);
         if (answer.taken) return {};
     }
-    const std::size_t lines =
-        watch_.session() ? file_.totalLines(at, line_keys::linesHeld(*watch_.session(), edit_->shadow())) : 0;
-    if (key == ctrl('g') && atLoop && watch_.session()) {
-        terminal.say(lineQuestion_.ask(lines));
-        return {};
+    // The user's keys at the key loop: bound to actions by the settings, and
+    // the ready start's; the host's own (start keys, a paste's) are the editor's.
+    const bool usersKey = atLoop && watch_.session() && stepOfQueuedKey(terminal) == launch::KeyEvent::loopKey;
+    if (usersKey) {
+        if (const auto bound = p_.keys.find(key); bound != p_.keys.end()) key = bound->second;
+        if (std::optional<launch::HostKey> taken = readyKey(key, at, terminal)) return *taken;
     }
-    // In the ready start Ctrl-Home and Ctrl-End go to the file's first line and
-    // the end of its last, in whichever section holds it (the editor's go to
-    // the window's top and bottom rows); the host's own keys are the editor's.
-    const bool usersKey = stepOfQueuedKey(terminal) == launch::KeyEvent::loopKey;
-    const bool inText = p_.ready && usersKey && atLoop && watch_.session() && !watch_.session()->commandMode &&
-                        !watch_.session()->tabsMode;
-    if ((key == ctrlHome || key == ctrlEnd) && inText)
-        return key == ctrlHome ? goToLine(1, at, terminal) : goToLine(lines, at, terminal, true);
-    // Tab in insert mode types a tab: a paste of one, saved as the tab it is.
-    if (key == tab && inText && watch_.session()->insertMode && p_.start.tabKey == launch::TabKey::tab) {
-        terminal.typeAsPasted("\t");
+    if (key == ctrl('g') && atLoop && watch_.session()) {
+        terminal.say(lineQuestion_.ask(linesInFile(at)));
         return {};
     }
     if (atLoop && watch_.session() && file_.count() > 1 && line_keys::runsCommand(key, *watch_.session()))
@@ -265,6 +259,43 @@ launch::HostKey TerminalSession::hostKey(std::uint16_t key, bool atLoop, std::si
     const std::size_t to = next ? at + 1 : at - 1;
     if (!mayEnter(to, terminal)) return {};  // refused at the key: the session goes on where it was
     return switchTo({to, {}});
+}
+
+// How many lines the file holds, with the section the editor holds as it stands.
+std::size_t TerminalSession::linesInFile(std::size_t at) const {
+    return file_.totalLines(at, line_keys::linesHeld(*watch_.session(), edit_->shadow()));
+}
+
+// The ready start's keys that the host takes, at the key loop: Ctrl-Home and
+// Ctrl-End go to the file's first line and the end of its last, in whichever
+// section holds it (the editor's go to the window's top and bottom rows), Tab
+// in insert mode types a tab (a paste of one, saved as the tab it is), and a
+// key that does nothing says what does; nothing for any other key.
+std::optional<launch::HostKey> TerminalSession::readyKey(std::uint16_t key, std::size_t at,
+                                                         terminal::Terminal& terminal) {
+    using namespace console::keys;
+    const editor::Session& s = *watch_.session();
+    if (terminal.showsPage()) {  // the keys page: Esc goes back to the text, any other key on to the editor's help
+        terminal.takePageAway();
+        return launch::HostKey{key == esc ? std::nullopt : std::optional(f1)};
+    }
+    if (p_.ready && key == f1) {
+        terminal.showPage(launch::keysPage(p_.keys, p_.lineWidth()));
+        return launch::HostKey{};
+    }
+    if (!p_.ready || s.commandMode || s.tabsMode) return std::nullopt;
+    if (key == ctrlHome) return goToLine(1, at, terminal);
+    if (key == ctrlEnd) return goToLine(linesInFile(at), at, terminal, true);
+    if (key == tab && s.insertMode && p_.start.tabKey == launch::TabKey::tab) {
+        terminal.typeAsPasted("\t");
+        return launch::HostKey{};
+    }
+    if (const std::optional<std::string> note = launch::noActionNote(key); note && !s.graphicMode) {
+        terminal.say(*note);
+        terminal.beep();
+        return launch::HostKey{};
+    }
+    return std::nullopt;
 }
 
 // The saver takes the key or passes it on; a save merged with changes made

@@ -18,6 +18,7 @@
 #include "editing/sectioned_file.h"
 #include "journal/journal_writer.h"
 #include "launch/host_program.h"
+#include "launch/key_actions.h"
 #include "line_keys/go_to_line.h"
 #include "session/session.h"
 #include "terminal/terminal.h"
@@ -104,6 +105,8 @@ private:
                             editing::SaveWhileEditing& saver);
     std::size_t leave(std::size_t at, std::size_t to, terminal::Terminal& terminal, const Arrival& arrival = {});
     launch::HostKey goToLine(std::size_t line, std::size_t at, terminal::Terminal& terminal, bool atEnd = false);
+    std::optional<launch::HostKey> readyKey(std::uint16_t key, std::size_t at, terminal::Terminal& terminal);
+    std::size_t linesInFile(std::size_t at) const;
     std::optional<SectionSwitch> findInOtherSections(std::uint16_t key, std::size_t at, terminal::Terminal& terminal);
     launch::HostKey switchTo(SectionSwitch to);
     launch::HostKey saverKey(std::uint16_t key, bool atLoop, editing::SaveWhileEditing& saver);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/option_table.h"
+#include "launch/key_actions.h"
 #include "launch/start_modes.h"
 #include "staging/text_form.h"
 
@@ -28,6 +29,7 @@ struct EditOptions {
     std::optional<int> line;               // +LINE: the file's line to start on
     launch::StartModes start;              // the modes to begin in
     std::vector<std::uint16_t> startKeys;  // typed after them
+    launch::KeyBindings keys;              // keys the settings bind to actions
     std::vector<std::string> notices;      // shown when the editor starts
 };
 

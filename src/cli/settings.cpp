@@ -87,7 +87,16 @@ public:
         }
     }
 
-    // The options of the option table, and the start table below them.
+    // The keys table: each key bound to an action by name.
+    void readKeys(const toml::table& table, EditOptions& options) {
+        for (const auto& [key, node] : table)
+            take("keys." + std::string(key.str()), node, options,
+                 [key = std::string(key.str())](EditOptions& o, const toml::node& n) {
+                     launch::bindKey(o.keys, key, text(n));
+                 });
+    }
+
+    // The options of the option table, and the start and keys tables below them.
     void read(const toml::table& table, EditOptions& options) {
         for (const auto& [key, node] : table) {
             const std::string name(key.str());
@@ -96,6 +105,12 @@ public:
                 readStart(*node.as_table(), options);
             else if (name == "start")
                 take(name, node, options, startWord);
+            else if (name == "keys" && node.is_table())
+                readKeys(*node.as_table(), options);
+            else if (name == "keys")
+                take(name, node, options, [](EditOptions& o, const toml::node& n) {
+                    for (const auto& [bound, action] : launch::presetKeys(text(n))) o.keys.emplace(bound, action);
+                });
             else if (!option)
                 problem(key.source().begin.line, "unknown setting " + launch::quotedShort(name));
             else

@@ -40,6 +40,10 @@ inline constexpr std::uint16_t ctrlUp = 0x8D00, ctrlDown = 0x9100, ctrlIns = 0x9
 inline constexpr std::uint16_t altUp = 0x9800, altDown = 0xA000, altIns = 0xA200, altDel = 0xA300;
 inline constexpr std::uint16_t altPgUp = 0x9900, altPgDn = 0xA100;
 
+// The host's own actions that no key of the keyboard gives (a key is bound to
+// them in the settings): never given to the editor.
+inline constexpr std::uint16_t exitAsking = 0xFF01;
+
 inline constexpr std::uint16_t f1 = function(1), f2 = function(2), f3 = function(3), f4 = function(4), f5 = function(5),
                                f6 = function(6), f7 = function(7), f8 = function(8), f9 = function(9),
                                f10 = function(10);

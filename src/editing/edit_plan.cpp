@@ -18,6 +18,7 @@ EditPlan plan(const cli::EditOptions& o, const disk::OpenedFile& opened) {
                .terminal = terminal::terminalSize().value_or(terminal::TerminalSize{pc::screenRows, pc::screenCols}),
                .start = cli::startModesOf(o),
                .startKeys = o.startKeys,
+               .keys = o.keys,
                .line = o.line,
                .escDelay = o.escDelay,
                .mono = o.mono,

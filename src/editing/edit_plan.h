@@ -27,6 +27,7 @@ struct EditPlan {
     terminal::TerminalSize terminal;       // as it was at the start: the window chosen for it stays
     launch::StartModes start;              // the modes the editor is brought to before the user's first key
     std::vector<std::uint16_t> startKeys;  // typed after them
+    launch::KeyBindings keys;              // keys the settings bind to actions
     std::optional<int> line;               // +LINE: the file's line to start on
     int escDelay;                          // ms a lone Esc waits for the rest of a key sequence
     bool mono;                             // a monochrome adapter

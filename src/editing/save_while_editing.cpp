@@ -1,6 +1,7 @@
 #include "editing/save_while_editing.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "console/key_words.h"
 #include "disk/saving.h"
@@ -22,7 +23,14 @@ bool sameText(const origins::Image& a, const origins::Image& b) {
 }  // namespace
 
 std::optional<std::uint16_t> SaveWhileEditing::hostKey(std::uint16_t key, bool atLoop) {
-    if (asking_) return quitKey(key);
+    if (asking_ != Question::none) return answerKey(key);
+    if (key == console::keys::exitAsking) {
+        if (!atLoop) return std::nullopt;
+        if (!sectionChanged_ && !othersChanged_) return hostKey(console::keys::f4, atLoop);
+        asking_ = Question::save;
+        parts_.terminal.say("Save the changes? (y/n, Esc goes on)");
+        return std::nullopt;
+    }
     if (key == console::keys::ctrl('s')) {
         if (atLoop)
             save();
@@ -35,18 +43,23 @@ std::optional<std::uint16_t> SaveWhileEditing::hostKey(std::uint16_t key, bool a
     // changed since a save, or back to what it was before that save, or in
     // another section, the host asks as the editor would.
     if (sectionChanged_ || othersChanged_) {
-        asking_ = true;
+        asking_ = Question::quit;
         parts_.terminal.say(editor::msg::areYouSure);
         return std::nullopt;
     }
     return savedImage_ ? console::keys::ctrlBreak : key;
 }
 
-// The answer to F4's question, taken as the editor takes its own: Y quits.
-std::optional<std::uint16_t> SaveWhileEditing::quitKey(std::uint16_t key) {
-    asking_ = false;
+// The answer to the question, taken as the editor takes its own by the key's
+// scan code: y quits at F4's; at the exit's, y saves and ends, n quits.
+std::optional<std::uint16_t> SaveWhileEditing::answerKey(std::uint16_t key) {
+    const Question asked = std::exchange(asking_, Question::none);
     parts_.terminal.say("");
-    if (console::keys::scanOf(key) == console::keys::scanOf(console::keys::alt('y'))) return console::keys::ctrlBreak;
+    const auto answered = [key](char letter) {
+        return console::keys::scanOf(key) == console::keys::scanOf(console::keys::alt(letter));
+    };
+    if (answered('y')) return asked == Question::quit ? console::keys::ctrlBreak : console::keys::f9;
+    if (answered('n') && asked == Question::save) return console::keys::ctrlBreak;
     return std::nullopt;
 }
 

@@ -45,8 +45,10 @@ public:
 
     // Takes Ctrl-S at the key loop (refused in a question, a prompt or help),
     // and turns F4 into a quit without its question while the text is as
-    // saved; while only other sections changed, F4 asks as the editor would:
-    // nothing when the host took the key, else the key for the editor.
+    // saved; while only other sections changed, F4 asks as the editor would.
+    // The host's exit ends as F4 where the text is as saved, else asks whether
+    // to save (y saves and ends as F9, n quits). Returns nothing when the host
+    // took the key, else the key for the editor.
     std::optional<std::uint16_t> hostKey(std::uint16_t key, bool atLoop);
     // Once saved, the text counts as changed only where it differs from what
     // was saved. The wait is kept: a save goes on from it.
@@ -54,14 +56,15 @@ public:
 
 private:
     void save();
-    std::optional<std::uint16_t> quitKey(std::uint16_t key);
+    std::optional<std::uint16_t> answerKey(std::uint16_t key);
 
     Parts parts_;
-    std::optional<origins::Image> savedImage_;     // the live image at the latest save
-    bool othersChanged_;                           // other sections hold text not saved
-    bool sectionChanged_ = false;                  // this section's text differs from the latest save
-    bool editorAsks_ = false;                      // the editor's own F4 asks: its text changed since the load
-    bool asking_ = false;                          // F4's question waits for its answer
+    std::optional<origins::Image> savedImage_;  // the live image at the latest save
+    bool othersChanged_;                        // other sections hold text not saved
+    bool sectionChanged_ = false;               // this section's text differs from the latest save
+    bool editorAsks_ = false;                   // the editor's own F4 asks: its text changed since the load
+    enum class Question { none, quit, save };
+    Question asking_ = Question::none;             // the question that waits for its answer
     std::optional<EditSession::KeyWait> waiting_;  // the editor's latest key wait
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <map>
 #include <stdexcept>
 
@@ -46,6 +47,8 @@ const std::map<std::string, std::uint16_t>& specialKeys() {
                                                            {"ctrl-home", ctrlHome},
                                                            {"ctrl-end", ctrlEnd},
                                                            {"ctrl-pgup", ctrlPgUp},
+                                                           {"ctrl-del", ctrlDel},
+                                                           {"alt-del", altDel},
                                                            {"ctrl-pgdn", ctrlPgDn},
                                                            {"alt-pgup", altPgUp},
                                                            {"alt-pgdn", altPgDn},
@@ -121,6 +124,27 @@ std::optional<std::uint16_t> namedKey(const std::string& name) {
         if (n >= 1 && n <= 10) return function(n);
     }
     return std::nullopt;
+}
+
+std::string keyName(std::uint16_t key) {
+    for (const auto& [name, word] : specialKeys()) {
+        if (word != key) continue;
+        std::string shown = name;
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            if (i == 0 || shown[i - 1] == '-' || (i >= 2 && name.compare(i - 2, 2, "pg") == 0))
+                shown[i] = static_cast<char>(std::toupper(shown[i]));  // Ctrl-PgUp
+        return shown;
+    }
+    for (char letter = 'a'; letter <= 'z'; ++letter) {
+        const std::string upper(1, static_cast<char>(std::toupper(letter)));
+        if (key == alt(letter)) return "Alt-" + upper;
+        if (key == ctrl(letter)) return "Ctrl-" + upper;
+    }
+    for (int n = 1; n <= 10; ++n)
+        if (key == function(n)) return "F" + std::to_string(n);
+    char hex[7];
+    std::snprintf(hex, sizeof hex, "0x%04X", key);
+    return hex;
 }
 
 std::uint16_t typedKey(std::uint8_t c) {

@@ -14,6 +14,9 @@ namespace launch {
 // The key word a US keyboard gives for a named key ("F9", "Alt-X", "ctrl-pgdn"), if any.
 std::optional<std::uint16_t> namedKey(const std::string& name);
 
+// The name of a key as key scripts, the help and messages write it ("Ctrl-Home", "F9", "Alt-X").
+std::string keyName(std::uint16_t key);
+
 // The key word a US keyboard gives for typing byte c (scan code 0 when no key types it).
 std::uint16_t typedKey(std::uint8_t c);
 

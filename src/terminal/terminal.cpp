@@ -56,6 +56,24 @@ void restoreTerminal() {
 
 void onResize(int) { resized.store(true); }
 
+// The sequence that names the terminal's window: the text with every control
+// character (a file's name may hold any) shown as '?', so that no name can
+// send the terminal a sequence of its own.
+std::string windowTitle(const std::string& text) {
+    std::string shown;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        const bool c1 = c == 0xC2 && at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) < 0xA0;
+        if (c < 0x20 || c == 0x7F || c1) {
+            shown += '?';
+            at += c1;
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    return "\x1b]2;" + shown + "\x07";
+}
+
 TerminalAbilities knownTerminal() {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
         throw std::runtime_error("ched needs a terminal to edit in (or use `ched run` for a headless run)");
@@ -96,7 +114,8 @@ Terminal::Terminal(pc::Pc& machine, int escDelayMs, const HostStatus& status, Pr
     resize.sa_handler = onResize;
     sigemptyset(&resize.sa_mask);
     sigaction(SIGWINCH, &resize, nullptr);  // no restart: a resize wakes the key wait
-    const std::string start = abilities_.enterScreen + extendedKeysOn + pasteMarksOn;
+    std::string start = abilities_.enterScreen + extendedKeysOn + pasteMarksOn;
+    if (abilities_.keepsTitle) start += windowTitle("ched: " + status_.fileName);
     writeAll(start.data(), start.size());
     followSize();
 }

@@ -73,6 +73,10 @@ public:
 
     // Shows the host's message over the editor's message row until the next key.
     void say(const std::string& message) { picture_.say(message); }
+    bool showsTitle() const { return picture_.showsTitle(); }
+    void showPage(std::vector<std::string> lines) { picture_.showPage(std::move(lines)); }
+    void takePageAway() { picture_.takePageAway(); }
+    bool showsPage() const { return picture_.showsPage(); }
     // Types the text as a bracketed paste of it would be typed, the key loop
     // waiting for the key the host took for it.
     void typeAsPasted(const std::string& text) { typePaste(text, true); }

@@ -45,6 +45,8 @@ std::optional<TerminalAbilities> TerminalAbilities::ofTerminal() {
     a.cursorStyleReset = a.cursorStyle.empty() ? capability("Se") : a.cursorStyleFor(0);
     a.enterScreen = capability("smcup");
     a.leaveScreen = capability("rmcup");
+    a.keepsTitle =
+        a.enterScreen.find("\x1b[22;") != std::string::npos && a.leaveScreen.find("\x1b[23;") != std::string::npos;
     a.lineDrawingOn = capability("smacs");
     a.lineDrawingOff = capability("rmacs");
     a.lineDrawingMap = capability("acsc");

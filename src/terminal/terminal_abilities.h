@@ -20,6 +20,7 @@ struct TerminalAbilities {
     std::string cursorStyle;  // DECSCUSR-like, one parameter (2 block, 4 underline); empty when unknown
     std::string cursorStyleReset;
     std::string enterScreen, leaveScreen;  // the alternate screen
+    bool keepsTitle = false;  // entering the alternate screen keeps the window's title, and leaving puts it back
     std::string lineDrawingOn, lineDrawingOff;
     std::string lineDrawingMap;  // terminfo's acsc: pairs of a VT100 line-drawing letter and what to send for it
 

@@ -137,6 +137,11 @@ void TerminalPicture::composeScreen(pc::Pc& machine, bool atKeyLoop) {
         copyWrittenRows(machine, picture, {rows_ - 1, left, 1, colsShown_.length, messageRow, colsShown_.from}, 0,
                         true);
     showFileLine(picture, machine, atKeyLoop);
+    for (int row = 0; !page_.empty() && row + 1 < rowsShown_.length; ++row) {
+        std::string cells = row < static_cast<int>(page_.size()) ? cellsOf(page_[static_cast<std::size_t>(row)]) : "";
+        cells.resize(static_cast<std::size_t>(colsShown_.length), ' ');
+        putCells(picture, top + row, left, cells, normal);
+    }
     markHiddenEdges(picture);
     markContinuedRows(picture, machine);
     std::string title = " " + status_.fileName;

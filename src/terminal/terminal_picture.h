@@ -5,6 +5,8 @@
 // on the status row and the marks of rows that go on. Kept between draws, so
 // that only what may have changed is taken again.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "pc/pc.h"
 #include "terminal/emulated_rows.h"
@@ -23,6 +25,16 @@ public:
     void takeWhole() { wholeScreen_ = true; }
     // Shows the host's message over the editor's message row until cleared.
     void say(const std::string& message) { message_ = message; }
+    // Whether a row above the window holds the title (the file's name).
+    bool showsTitle() const { return rowsShown_.at > 0; }
+    // A page of the host's lines (UTF-8) over the window's rows, above its
+    // message row, until it is taken away; the screen is then taken whole.
+    void showPage(std::vector<std::string> lines) { page_ = std::move(lines); }
+    void takePageAway() {
+        page_.clear();
+        wholeScreen_ = true;
+    }
+    bool showsPage() const { return !page_.empty(); }
 
     // The picture of the machine's screen now; atKeyLoop when the editor
     // waits at its key loop (not in a question, a prompt or help).
@@ -43,6 +55,7 @@ private:
     Stretch rowsShown_, colsShown_;  // the part of the emulated screen shown, and where
     bool messagePinned_ = false;     // the message row kept as the terminal's last
     std::string message_;            // the host's own message, shown over the editor's until the next key
+    std::vector<std::string> page_;  // the host's page over the window, while shown
 };
 
 }  // namespace terminal

@@ -1,0 +1,95 @@
+// The keys of `ched FILE` by what they do: bound to actions in the settings
+// (a key of one's own, or another editor's habits), a key that does nothing
+// saying what does, and the help page written from the table, which the man
+// page names too.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "console/key_words.h"
+#include "launch/key_actions.h"
+#include "launch/key_script.h"
+#include "pty.h"
+#include "support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Typed {
+    std::string saved, shown;  // the file after the keys (and F9, when given), and all ched drew
+    int exitCode = -1;
+};
+
+// Runs `ched f.txt` in the ready start with the settings file given, sends
+// the strokes one at a time (then F9 when asked), and waits for it to end.
+Typed typed(const std::string& settings, const std::string& file, const std::vector<std::string>& strokes,
+            bool f9 = true) {
+    test::TempDir dir, config;
+    fs::create_directories(config.path() / "ched");
+    std::ofstream(config.path() / "ched" / "settings.toml") << settings;
+    const fs::path path = dir.write("f.txt", file);
+    test::PtyChed ched({path}, 25, 80, {"XDG_CONFIG_HOME=" + config.path().string()});
+    EXPECT_TRUE(ched.waitFor());
+    for (const std::string& stroke : strokes) ched.type(stroke);
+    if (f9) ched.type(test::keys::f9);
+    const test::PtyOutcome outcome = ched.finish(5000);
+    return {dir.read("f.txt"), outcome.output, outcome.exitCode};
+}
+
+TEST(KeyActions, KeysAreBoundToActionsByName) {
+    struct Case {
+        std::string what, settings;
+        std::vector<std::string> strokes;
+        std::string saved;
+        bool f9 = true;
+    };
+    const Case cases[] = {
+        {"a key of one's own", "[keys]\n\"Ctrl-T\" = \"delete-line\"\n", {"\x14", "X"}, "Xtwo\n"},
+        {"nano's Ctrl-K, Ctrl-A and Ctrl-E", "keys = \"nano\"\n", {"\x0b", "\x05!", "\x01<"}, "<two!\n"},
+        {"nano's Ctrl-O saves and Ctrl-X then ends", "keys = \"nano\"\n", {"X", "\x0f", "\x18"}, "Xone\ntwo\n", false},
+        {"Ctrl-X asks to save a changed text: y saves", "keys = \"nano\"\n", {"X", "\x18", "y"}, "Xone\ntwo\n", false},
+        {"and n ends without saving", "keys = \"nano\"\n", {"X", "\x18", "n"}, "one\ntwo\n", false},
+    };
+    for (const Case& c : cases) {
+        const Typed t = typed(c.settings, "one\ntwo\n", c.strokes, c.f9);
+        EXPECT_EQ(t.saved, c.saved) << c.what;
+        EXPECT_EQ(t.exitCode, 0) << c.what;
+    }
+}
+
+// A key that does nothing says what does, and types nothing.
+TEST(KeyActions, AKeyThatDoesNothingSaysWhatDoes) {
+    const Typed t = typed("", "one\n", {"\x18", "\x17", "\x14", "X"});
+    EXPECT_EQ(t.saved, "Xone\n");
+    for (const std::string said :
+         {"Ctrl-X: F9 saves and ends, F4 quits", "W: Esc, /word and Enter find", "T does nothing here"})
+        EXPECT_NE(t.shown.find(said), std::string::npos) << said;
+}
+
+// F1 shows ched's keys (with those the settings bound), any key then the
+// editor's own help, Esc the text again; the file's name and the keys to
+// begin with are on the message row of a terminal with no row for a title,
+// and the terminal's window is named for the file.
+TEST(KeyActions, TheUserIsToldWhatDoesWhat) {
+    const Typed paged = typed("keys = \"nano\"\n", "one\n", {test::keys::f1, test::keys::esc, "X"});
+    EXPECT_EQ(paged.saved, "Xone\n");
+    for (const std::string shown :
+         {"ched's keys", "F5,Ctrl-K", "delete the line", "Ctrl-X", "end, asking to save", "f.txt   F1 help"})
+        EXPECT_NE(paged.shown.find(shown), std::string::npos) << shown;
+    const Typed helped = typed("", "one\n", {test::keys::f1, "x", test::keys::esc, test::keys::esc}, false);
+    EXPECT_NE(helped.shown.find("FUNCTION KEYS"), std::string::npos) << "the editor's own help after the page";
+}
+
+// The man page names every action of the key table, with its key.
+TEST(KeyActions, TheManPageNamesEveryAction) {
+    std::string page;
+    for (const std::string& line : test::sourceLines("docs/ched.1")) page += test::roffText(line) + "\n";
+    for (const launch::KeyAction& action : launch::keyActions()) {
+        EXPECT_NE(page.find(std::string(action.name)), std::string::npos) << action.name;
+        if (action.key != console::keys::exitAsking)
+            EXPECT_NE(page.find(launch::keyName(action.key)), std::string::npos) << action.name;
+    }
+}
+
+}  // namespace
