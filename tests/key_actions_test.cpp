@@ -58,12 +58,23 @@ TEST(KeyActions, KeysAreBoundToActionsByName) {
     }
 }
 
+// Ctrl-F finds from the cursor on, offers the text it found last, and goes on
+// from the file's start past its end; F10 finds again.
+TEST(KeyActions, CtrlFFindsOnPastTheEnd) {
+    const std::string file = "alpha\nbeta target\ngamma target\n";
+    const Typed t = typed("", file, {"\x06target\r", "X", "\x06\r", "Y", "\x06\r", "Z", "\x1b[21~", "!"});
+    EXPECT_EQ(t.saved, "alpha\nbeta XZtarget\ngamma Y!target\n");
+    EXPECT_NE(t.shown.find("Search wrapped"), std::string::npos);
+    const Typed missing = typed("", file, {"\x06nowhere\r", "X"});
+    EXPECT_EQ(missing.saved, "X" + file);
+    EXPECT_NE(missing.shown.find("Not found: nowhere"), std::string::npos);
+}
+
 // A key that does nothing says what does, and types nothing.
 TEST(KeyActions, AKeyThatDoesNothingSaysWhatDoes) {
     const Typed t = typed("", "one\n", {"\x18", "\x17", "\x14", "X"});
     EXPECT_EQ(t.saved, "Xone\n");
-    for (const std::string said :
-         {"Ctrl-X: F9 saves and ends, F4 quits", "W: Esc, /word and Enter find", "T does nothing here"})
+    for (const std::string said : {"Ctrl-X: F9 saves and ends, F4 quits", "W: Ctrl-F finds", "T does nothing here"})
         EXPECT_NE(t.shown.find(said), std::string::npos) << said;
 }
 

@@ -385,7 +385,7 @@ TEST(SectionEditing, AFindGoesOnIntoTheSectionsThatHoldTheWord) {
     for (const Case& c : {Case{"down into the next section", "+1", "/needle\r\x1b", 500},
                           {"F10 again, on into the one after", "+1", "/needle\r\x1b" + f10, 951},
                           {"up into the one before", "+800", "-/NEEDLE" + f10, 500},
-                          {"in no section: NOT FOUND, and nothing moves", "+1", "/nothing\r\x1b", 0}}) {
+                          {"in no section: not found, and nothing moves", "+1", "/nothing\r\x1b", 0}}) {
         SCOPED_TRACE(c.what);
         test::TempDir dir, state;
         const fs::path file = dir.write("lines.txt", text);
@@ -395,7 +395,7 @@ TEST(SectionEditing, AFindGoesOnIntoTheSectionsThatHoldTheWord) {
         ASSERT_TRUE(ched.waitFor("of 1,001"));
         ched.type(keys::esc);  // the command row
         ched.type(c.keys);
-        if (c.line == 0) { EXPECT_TRUE(ched.waitFor("NOT FOUND")); }
+        if (c.line == 0) { EXPECT_TRUE(ched.waitFor("Not found: nothing")); }
         ched.type("Q");
         ched.type(keys::f9);
         const test::PtyOutcome outcome = ched.finish();

@@ -229,6 +229,16 @@ launch::HostKey TerminalSession::switchTo(SectionSwitch to) {
 launch::HostKey TerminalSession::hostKey(std::uint16_t key, bool atLoop, std::size_t at, terminal::Terminal& terminal,
                                          editing::SaveWhileEditing& saver) {
     using namespace console::keys;
+    if (findQuestion_.asking()) {
+        std::string shown;
+        const line_keys::FindQuestion::Answer answer = findQuestion_.take(key, shown);
+        terminal.say(shown);
+        if (answer.pattern) {
+            lastFound_ = *answer.pattern;
+            return findOnward({*answer.pattern, 1}, f10, at, terminal, true).value_or(launch::HostKey{});
+        }
+        if (answer.taken) return {};
+    }
     if (lineQuestion_.asking()) {
         std::string shown;
         const line_keys::LineQuestion::Answer answer = lineQuestion_.take(key, shown);
@@ -247,8 +257,9 @@ launch::HostKey TerminalSession::hostKey(std::uint16_t key, bool atLoop, std::si
         terminal.say(lineQuestion_.ask(linesInFile(at)));
         return {};
     }
-    if (atLoop && watch_.session() && file_.count() > 1 && line_keys::runsCommand(key, *watch_.session()))
-        if (std::optional<SectionSwitch> found = findInOtherSections(key, at, terminal)) return switchTo(*found);
+    if (atLoop && watch_.session() && line_keys::runsCommand(key, *watch_.session()))
+        if (const std::optional<line_keys::FindCommand> find = line_keys::findOnCommandRow(*watch_.session()))
+            if (std::optional<launch::HostKey> found = findOnward(*find, key, at, terminal, false)) return *found;
     if (key != altPgDn && key != altPgUp) return saverKey(key, atLoop, saver);
     if (file_.count() == 1) return saverKey(key == altPgDn ? ctrlPgDn : ctrlPgUp, atLoop, saver);
     const bool next = key == altPgDn;
@@ -286,6 +297,10 @@ std::optional<launch::HostKey> TerminalSession::readyKey(std::uint16_t key, std:
     if (!p_.ready || s.commandMode || s.tabsMode) return std::nullopt;
     if (key == ctrlHome) return goToLine(1, at, terminal);
     if (key == ctrlEnd) return goToLine(linesInFile(at), at, terminal, true);
+    if (key == ctrl('f')) {
+        terminal.say(findQuestion_.ask(lastFound_));
+        return launch::HostKey{};
+    }
     if (key == tab && s.insertMode && p_.start.tabKey == launch::TabKey::tab) {
         terminal.typeAsPasted("\t");
         return launch::HostKey{};
@@ -320,31 +335,6 @@ launch::HostKey TerminalSession::goToLine(std::size_t line, std::size_t at, term
     }
     if (!mayEnter(place.section, terminal)) return {};
     return switchTo({place.section, {place.line, atEnd, {}}});
-}
-
-// A find the editor will not find in the section it holds goes to the first
-// section after it (before it, going up) whose text holds the pattern, and
-// runs there from the end of the line before the one that holds it (from
-// the end of that line, going up). Where no section holds it, or the pattern
-// is more than plain characters the host can type, the editor says NOT FOUND.
-std::optional<SectionSwitch> TerminalSession::findInOtherSections(std::uint16_t key, std::size_t at,
-                                                                  terminal::Terminal& terminal) {
-    const editor::Session& s = *watch_.session();
-    const std::optional<line_keys::FindCommand> find = line_keys::findOnCommandRow(s);
-    const auto plain = [](char c) { return c >= 0x20 && c < 0x7F; };
-    if (!find || !std::all_of(find->pattern.begin(), find->pattern.end(), plain) || line_keys::editorFinds(s, *find))
-        return std::nullopt;
-    for (std::size_t to = at + find->direction; to < file_.count(); to += find->direction) {
-        const std::optional<std::size_t> line =
-            line_keys::lineHolding(file_.bytesNow(to), find->pattern, find->direction);
-        if (!line) continue;
-        if (!mayEnter(to, terminal)) return std::nullopt;
-        const bool fromLineBefore = find->direction > 0 && *line > 1;
-        return SectionSwitch{to,
-                             {fromLineBefore ? *line - 1 : *line, fromLineBefore || find->direction < 0,
-                              line_keys::findKeys(*find, key)}};
-    }
-    return std::nullopt;
 }
 
 // The keys typed before the user's at the start: the start keys, and for

@@ -19,6 +19,7 @@
 #include "journal/journal_writer.h"
 #include "launch/host_program.h"
 #include "launch/key_actions.h"
+#include "line_keys/find_across.h"
 #include "line_keys/go_to_line.h"
 #include "session/session.h"
 #include "terminal/terminal.h"
@@ -107,7 +108,10 @@ private:
     launch::HostKey goToLine(std::size_t line, std::size_t at, terminal::Terminal& terminal, bool atEnd = false);
     std::optional<launch::HostKey> readyKey(std::uint16_t key, std::size_t at, terminal::Terminal& terminal);
     std::size_t linesInFile(std::size_t at) const;
-    std::optional<SectionSwitch> findInOtherSections(std::uint16_t key, std::size_t at, terminal::Terminal& terminal);
+    std::optional<launch::HostKey> findOnward(const line_keys::FindCommand& find, std::uint16_t key, std::size_t at,
+                                              terminal::Terminal& terminal, bool typeCommand);
+    std::optional<SectionSwitch> findInSections(const line_keys::FindCommand& find, std::uint16_t key, std::size_t from,
+                                                std::size_t to, terminal::Terminal& terminal);
     launch::HostKey switchTo(SectionSwitch to);
     launch::HostKey saverKey(std::uint16_t key, bool atLoop, editing::SaveWhileEditing& saver);
     bool holds(std::size_t at);
@@ -128,6 +132,8 @@ private:
     std::unique_ptr<editing::EditSession> edit_;
     launch::EditorRun lastRun_;
     line_keys::LineQuestion lineQuestion_;   // Ctrl-G's, while it asks
+    line_keys::FindQuestion findQuestion_;   // Ctrl-F's, while it asks
+    std::string lastFound_;                  // what Ctrl-F found last, offered again
     std::vector<std::uint16_t> goingTo_;     // the keys to the line Ctrl-G asked for, the first given
     std::optional<SectionSwitch> switchTo_;  // where the user goes once the editor's run has ended
     std::optional<Merged> merged_;

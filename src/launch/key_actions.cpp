@@ -32,8 +32,9 @@ const std::vector<KeyAction>& keyActions() {
         {"page-down", k::pgDn, "down a window"},
         {"next-section", k::altPgDn, "a big file's next part"},
         {"previous-section", k::altPgUp, "its part before"},
-        {"command-row", k::esc, "command row: /word finds"},
+        {"find", k::ctrl('f'), "find, from the cursor on"},
         {"find-next", k::f10, "find again"},
+        {"command-row", k::esc, "command row: /word finds"},
         {"insert-mode", k::ins, "type over, or insert"},
         {"word-wrap", k::alt('w'), "word wrap on or off"},
         {"tab", k::tab, "type a tab"},
@@ -82,6 +83,7 @@ KeyBindings presetKeys(const std::string& editor) {
     KeyBindings nano;
     for (const auto& [key, action] : {std::pair{"Ctrl-K", "delete-line"},
                                       {"Ctrl-O", "save"},
+                                      {"Ctrl-W", "find"},
                                       {"Ctrl-X", "exit"},
                                       {"Ctrl-A", "line-start"},
                                       {"Ctrl-E", "line-end"}})
@@ -119,7 +121,7 @@ std::optional<std::string> noActionNote(std::uint16_t key) {
         {k::ctrl('x'), "F9 saves and ends, F4 quits"},
         {k::ctrl('q'), "F4 quits, F9 saves and ends"},
         {k::ctrl('o'), "Ctrl-S saves"},
-        {k::ctrl('w'), "Esc, /word and Enter find"},
+        {k::ctrl('w'), "Ctrl-F finds"},
         {k::ctrl('k'), "F5 deletes the line"},
         {k::ctrl('a'), "Home goes to the line's start"},
         {k::ctrl('e'), "End goes to the line's end"},

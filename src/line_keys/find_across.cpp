@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "console/key_words.h"
 #include "launch/key_script.h"
+#include "pc/cp437.h"
 #include "pc/text_bytes.h"
 
 namespace line_keys {
@@ -92,9 +94,60 @@ std::vector<std::uint16_t> findKeys(const FindCommand& find, std::uint16_t key) 
     std::vector<std::uint16_t> keys{k::esc, k::home, k::alt('e')};
     if (find.direction < 0) keys.push_back(launch::typedKey('-'));
     keys.push_back(launch::typedKey('/'));
-    for (const char c : find.pattern) keys.push_back(launch::typedKey(static_cast<std::uint8_t>(c)));
+    for (const char c : find.pattern) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (byte < 0x80) {
+            keys.push_back(launch::typedKey(byte));
+        } else {
+            keys.insert(keys.end(), {k::alt('g'), launch::typedKey(byte), k::alt('g')});
+        }
+    }
     keys.push_back(key);
     return keys;
+}
+
+bool textHolds(const editor::Session& s, const std::string& pattern) {
+    const std::string_view text(reinterpret_cast<const char*>(&s.at(s.textBase + s.lineWidth)),
+                                static_cast<std::size_t>(s.textEnd - s.lineWidth * 2 - s.textBase + 1));
+    for (std::size_t at = 0; at + pattern.size() <= text.size(); ++at)
+        if (occursAt(text, at, pattern)) return true;
+    return false;
+}
+
+bool textBeginsWith(const editor::Session& s, const std::string& pattern) {
+    const std::string_view text(reinterpret_cast<const char*>(&s.at(s.textBase + s.lineWidth)),
+                                static_cast<std::size_t>(s.lineWidth));
+    return occursAt(text, 0, pattern);
+}
+
+// The question as the message row shows it: the text's characters in UTF-8.
+std::string FindQuestion::question() const {
+    std::string shown = "Find: ";
+    for (const char c : text_) shown += pc::utf8(pc::cp437Glyph(static_cast<std::uint8_t>(c)));
+    return shown;
+}
+
+std::string FindQuestion::ask(std::string offered) {
+    asking_ = true;
+    text_ = std::move(offered);
+    offered_ = !text_.empty();
+    return question();
+}
+
+FindQuestion::Answer FindQuestion::take(std::uint16_t key, std::string& shown) {
+    const auto c = static_cast<std::uint8_t>(key & 0xFF);
+    const bool typed = c >= 0x20 && c != 0x7F && key != k::esc && key != k::enter && key != k::backspace;
+    if (typed || key == k::backspace) {
+        if (std::exchange(offered_, false)) text_.clear();  // what is typed takes the offered text's place
+        if (typed) text_ += static_cast<char>(c);
+        if (!typed && !text_.empty()) text_.pop_back();
+        shown = question();
+        return {true, std::nullopt};
+    }
+    asking_ = false;
+    shown.clear();
+    if (key != k::enter || text_.empty()) return {key == k::enter || key == k::esc, std::nullopt};
+    return {true, text_};
 }
 
 }  // namespace line_keys

@@ -35,7 +35,37 @@ bool editorFinds(const editor::Session& s, const FindCommand& find);
 // editor matches them; 1-based.
 std::optional<std::size_t> lineHolding(const std::string& text, const std::string& pattern, int direction);
 
-// The keys that write the find on the command row and run it with `key` (Enter or F10).
+// The keys that write the find on the command row and run it with `key`
+// (Enter or F10): a character beyond ASCII between two Alt-G.
 std::vector<std::uint16_t> findKeys(const FindCommand& find, std::uint16_t key);
+
+// Whether the text the editor holds holds the pattern anywhere (as the editor
+// compares, past record ends too), and whether at its very first character,
+// which a find from the text's top, starting after the cursor, passes over.
+bool textHolds(const editor::Session& s, const std::string& pattern);
+bool textBeginsWith(const editor::Session& s, const std::string& pattern);
+
+// Ctrl-F's question on the message row: the text to find, the last one
+// offered, which the first character typed replaces.
+class FindQuestion {
+public:
+    bool asking() const { return asking_; }
+    std::string ask(std::string offered);
+    // A key while asking: a character, Backspace, Enter or Esc is the
+    // question's (`shown` then what the message row shows, and the text once
+    // Enter ends a text that is not empty; Esc ends the question unanswered).
+    // Any other key ends the question and is not taken: it goes to the editor.
+    struct Answer {
+        bool taken;
+        std::optional<std::string> pattern;
+    };
+    Answer take(std::uint16_t key, std::string& shown);
+
+private:
+    std::string question() const;
+
+    bool asking_ = false, offered_ = false;
+    std::string text_;  // the editor's bytes
+};
 
 }  // namespace line_keys
