@@ -80,10 +80,20 @@ TEST(Paste, TextWithoutALineEndIsInsertedAtTheCursor) {
     EXPECT_TRUE(p.modesKept);
 }
 
+// Text longer than the room on its row goes in after the line's text typed
+// with word wrap, the line staying one (a word wider than a row breaking at
+// its edge); inside the line it is refused.
 TEST(Paste, WhatDoesNotFitIsRefusedWhole) {
-    const std::string full(78, 'f');
-    EXPECT_NE(paste(full + "\r\n", "esc", "xy").refusal, "");  // the line is full
-    EXPECT_NE(paste("one\r\n", "", "a\nb\n").refusal, "");     // several lines on the command row
+    const std::string full(78, 'f'), word(100, 'w'), words = "some words that go on past the row's edge, " + word;
+    EXPECT_NE(paste(full + "\r\n", "esc", "xy").refusal, "");  // inside a full line
+    const Pasted after = paste("ab\r\n", "esc End", words);
+    EXPECT_EQ(after.refusal, "");
+    const auto characters = [](std::string text) {
+        std::erase_if(text, [](char c) { return c == ' ' || c == '\r' || c == '\n'; });
+        return text;
+    };
+    EXPECT_EQ(characters(after.text), characters("ab" + words)) << "in rows word wrap opened, the line's";
+    EXPECT_NE(paste("one\r\n", "", "a\nb\n").refusal, "");  // several lines on the command row
 }
 
 TEST(Paste, AsManyLinesAsTheBufferHoldsAndNoMore) {

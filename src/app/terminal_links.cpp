@@ -33,6 +33,10 @@ keyboard::EditorView editorViewOf(const editor::Session& s, editor::Cursor curso
         if (!shadow->lineGoesOn(static_cast<std::uint16_t>(record))) break;
         ++view.rowsAboveInLine;
     }
+    for (int record = s.lineStart; shadow && record + s.lineWidth < s.textEnd - s.lineWidth; record += s.lineWidth) {
+        if (!shadow->lineGoesOn(static_cast<std::uint16_t>(record))) break;
+        ++view.rowsBelowInLine;
+    }
     view.commandRow = s.commandRow;
     if (shadow && shadow->followed()) view.fileLine = fileLineOf(s, cursor, *shadow, firstLine);
     return view;

@@ -17,6 +17,7 @@ struct EditorView {
     std::string cursorLine;  // the cursor's line, lineWidth characters
     int cursorCol = 0;
     int rowsAboveInLine = 0;  // rows above the cursor's that its line begins in (a long line's)
+    int rowsBelowInLine = 0;  // and rows below it that it goes on in
     int commandRow = 0;       // the row whose right end shows the line and column numbers
     long fileLine = 0;        // the file's line the status row stands for (the editor counts rows); 0 when not known
 };

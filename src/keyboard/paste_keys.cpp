@@ -98,21 +98,45 @@ PastePlan linesAbove(const EditorView& s, const std::vector<std::string>& lines)
     return plan;
 }
 
-// Text without a line end, inserted at the cursor when its line has room for it.
+// The longest run of characters without a blank.
+std::size_t longestWord(const std::string& text) {
+    std::size_t longest = 0, word = 0;
+    for (const char c : text) {
+        word = c == ' ' ? 0 : word + 1;
+        longest = std::max(longest, word);
+    }
+    return longest;
+}
+
+// Text without a line end, inserted at the cursor: on its row where there is
+// room for it, else, after the line's text, typed with word wrap, which opens
+// rows of the same line as it goes (a word wider than a row, a long address,
+// typed over the blanks after the text, where word wrap breaks it at the
+// row's edge). Inside a line, where the rows after it would have to make room
+// the editor may not find, such a paste is refused.
 PastePlan insertedAtCursor(const EditorView& s, const std::string& text) {
     const auto blankAt = [&s](int col) { return s.cursorLine[static_cast<std::size_t>(col - s.windowLeft)] == ' '; };
     int room = 0;
     for (int col = s.rightMargin; col > s.cursorCol && blankAt(col); --col) ++room;
     for (int col = s.rightMargin + 1; col <= s.windowRight; ++col)
         if (!blankAt(col)) room = 0;
-    if (static_cast<int>(text.size()) > room)
+    bool atLineEnd = s.rowsBelowInLine == 0;
+    for (int col = s.cursorCol; col <= s.windowRight && atLineEnd; ++col) atLineEnd = blankAt(col);
+    const auto width = static_cast<std::size_t>(s.rightMargin - s.leftMargin + 1);
+    const bool fitsRow = static_cast<int>(text.size()) <= room, wordsFitRows = longestWord(text) < width;
+    if (!fitsRow && !atLineEnd)
         return {{},
                 "The paste does not fit on the line: " + std::to_string(text.size()) + " characters, room for " +
-                    std::to_string(room)};
+                    std::to_string(room) + " (paste after its text, or on a line of its own)"};
+    if (!fitsRow && rowsTyped(text, width) * s.lineWidth > s.roomForLines)
+        return {{},
+                "The paste does not fit: " + std::to_string(rowsTyped(text, width)) + " rows, room for " +
+                    std::to_string(s.roomForLines / s.lineWidth)};
     PastePlan plan;
     Toggles inserting;
-    inserting.need(s.insertMode, true, insKey);
+    inserting.need(s.insertMode, fitsRow || wordsFitRows, insKey);
     inserting.need(s.graphicMode, true, graphicKey);
+    if (!fitsRow) inserting.need(s.wrapMode, true, wrapKey);
     inserting.press(plan.keys);
     type(plan.keys, text);
     inserting.press(plan.keys);

@@ -241,7 +241,7 @@ void OriginShadow::pasteTyped(const std::string& pasted, PastedInto into, const 
         staging::stagePaste(pasted, staged_.charset, staged_.tabStopsApart(), into.column);
     if (!paste) return;
     const auto goesOn = [this](std::uint16_t record) { return lineGoesOn(record); };
-    const std::vector<PastedCell> cells = pastedCells(s, cursor, *paste, into.joinsLine, goesOn);
+    const std::vector<PastedCell> cells = pastedCells(s, cursor, *paste, into, goesOn);
     if (cells.empty()) return;
     const auto first = static_cast<std::int32_t>(pasted_.size());
     for (staging::PastedPiece& piece : paste->pieces) piece.hidden = true;

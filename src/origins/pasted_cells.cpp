@@ -50,27 +50,43 @@ bool matchLines(const editor::Session& s, const staging::StagedPaste& paste, std
     return true;
 }
 
-// Pasted line `line` went into the cursor's line just before the cursor.
+// Pasted line `line` went into the cursor's line just before the cursor,
+// from column `column` of its row or of a row above of the same line (where
+// word wrap opened rows as it was typed): the nearest that shows it.
 bool matchBeforeCursor(const editor::Session& s, editor::Cursor cursor, const staging::StagedPaste& paste,
-                       std::size_t line, Cells& cells) {
-    const int end = s.lineStart + cursor.col - s.windowLeft, first = end - static_cast<int>(paste.lines[line].size());
-    return first >= s.lineStart && matchLine(s, paste.lines[line], paste.pieceOf[line], {{first, end}}, cells);
+                       std::size_t line, int column, const std::function<bool(std::uint16_t)>& lineGoesOn,
+                       Cells& cells) {
+    const int width = s.lineWidth, end = s.lineStart + cursor.col - s.windowLeft;
+    std::vector<Span> spans{{s.lineStart, end}};
+    for (int row = s.lineStart;;) {
+        Cells found;
+        spans.front().first = row + column;
+        if (spans.front().first <= spans.front().second &&
+            matchLine(s, paste.lines[line], paste.pieceOf[line], spans, found)) {
+            cells.insert(cells.end(), found.begin(), found.end());
+            return true;
+        }
+        row -= width;
+        if (row <= s.textBase || !lineGoesOn(static_cast<std::uint16_t>(row))) return false;
+        spans.front().first = row + column;
+        spans.insert(spans.begin(), Span{row, row + width});
+    }
 }
 
 }  // namespace
 
 std::vector<PastedCell> pastedCells(const editor::Session& s, editor::Cursor cursor, const staging::StagedPaste& paste,
-                                    bool joinsLine, const std::function<bool(std::uint16_t record)>& lineGoesOn) {
+                                    PastedInto into, const std::function<bool(std::uint16_t record)>& lineGoesOn) {
     Cells cells;
     bool matched = false;
     const std::size_t lines = paste.lines.size();
-    if (paste.hasLineEnd && joinsLine)
-        matched =
-            matchLines(s, paste, lines - 1, lineGoesOn, cells) && matchBeforeCursor(s, cursor, paste, lines - 1, cells);
+    if (paste.hasLineEnd && into.joinsLine)
+        matched = matchLines(s, paste, lines - 1, lineGoesOn, cells) &&
+                  matchBeforeCursor(s, cursor, paste, lines - 1, 0, lineGoesOn, cells);
     else if (paste.hasLineEnd)
         matched = matchLines(s, paste, lines, lineGoesOn, cells);
     else if (!s.commandMode)  // typed into the cursor's line, the cursor just after it (not the command row's)
-        matched = matchBeforeCursor(s, cursor, paste, 0, cells);
+        matched = matchBeforeCursor(s, cursor, paste, 0, into.column, lineGoesOn, cells);
     if (!matched) cells.clear();
     return cells;
 }

@@ -27,6 +27,6 @@ struct PastedCell {
 
 // None when the text does not show the paste as its keys type it.
 std::vector<PastedCell> pastedCells(const editor::Session& s, editor::Cursor cursor, const staging::StagedPaste& paste,
-                                    bool joinsLine, const std::function<bool(std::uint16_t record)>& lineGoesOn);
+                                    PastedInto into, const std::function<bool(std::uint16_t record)>& lineGoesOn);
 
 }  // namespace origins
