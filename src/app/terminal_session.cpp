@@ -197,6 +197,7 @@ bool TerminalSession::runSection(std::size_t& at, terminal::Terminal& terminal) 
     };
     // Ctrl-G's moves stand for the first of them, which hostKey gave.
     hooks.expand = [this](std::uint16_t key, const editor::Session& s) {
+        if (!expandNext_.empty()) return std::exchange(expandNext_, {});
         if (!goingTo_.empty() && key == goingTo_.front()) return std::exchange(goingTo_, {});
         if (p_.ready)
             if (std::optional<std::vector<std::uint16_t>> keys = line_keys::readyStartKeys(key, s, p_.start))
@@ -301,6 +302,8 @@ std::optional<launch::HostKey> TerminalSession::readyKey(std::uint16_t key, std:
         terminal.say(findQuestion_.ask(lastFound_));
         return launch::HostKey{};
     }
+    if (key == backspace || key == del)
+        if (std::optional<launch::HostKey> joined = joinLines(key, at, terminal)) return joined;
     if (key == tab && s.insertMode && p_.start.tabKey == launch::TabKey::tab) {
         terminal.typeAsPasted("\t");
         return launch::HostKey{};

@@ -107,6 +107,8 @@ private:
     std::size_t leave(std::size_t at, std::size_t to, terminal::Terminal& terminal, const Arrival& arrival = {});
     launch::HostKey goToLine(std::size_t line, std::size_t at, terminal::Terminal& terminal, bool atEnd = false);
     std::optional<launch::HostKey> readyKey(std::uint16_t key, std::size_t at, terminal::Terminal& terminal);
+    std::optional<launch::HostKey> joinLines(std::uint16_t key, std::size_t at, terminal::Terminal& terminal);
+    std::string lineAsItStands(std::size_t at, std::size_t line) const;
     std::size_t linesInFile(std::size_t at) const;
     std::optional<launch::HostKey> findOnward(const line_keys::FindCommand& find, std::uint16_t key, std::size_t at,
                                               terminal::Terminal& terminal, bool typeCommand);
@@ -135,6 +137,7 @@ private:
     line_keys::FindQuestion findQuestion_;   // Ctrl-F's, while it asks
     std::string lastFound_;                  // what Ctrl-F found last, offered again
     std::vector<std::uint16_t> goingTo_;     // the keys to the line Ctrl-G asked for, the first given
+    std::vector<std::uint16_t> expandNext_;  // the keys the next key the host gives the editor stands for
     std::optional<SectionSwitch> switchTo_;  // where the user goes once the editor's run has ended
     std::optional<Merged> merged_;
 };

@@ -109,11 +109,11 @@ std::size_t longestWord(const std::string& text) {
 }
 
 // Text without a line end, inserted at the cursor: on its row where there is
-// room for it, else, after the line's text, typed with word wrap, which opens
-// rows of the same line as it goes (a word wider than a row, a long address,
-// typed over the blanks after the text, where word wrap breaks it at the
-// row's edge). Inside a line, where the rows after it would have to make room
-// the editor may not find, such a paste is refused.
+// room for it, else typed with word wrap, which opens rows of the same line as
+// it goes. A word wider than a row (a long address) is typed over the blanks
+// after the line's text, where word wrap breaks it at the row's edge; inside a
+// line the text and the row's own words must be narrower than a row, which
+// word wrap carries whole, else the paste is refused.
 PastePlan insertedAtCursor(const EditorView& s, const std::string& text) {
     const auto blankAt = [&s](int col) { return s.cursorLine[static_cast<std::size_t>(col - s.windowLeft)] == ' '; };
     int room = 0;
@@ -123,8 +123,9 @@ PastePlan insertedAtCursor(const EditorView& s, const std::string& text) {
     bool atLineEnd = s.rowsBelowInLine == 0;
     for (int col = s.cursorCol; col <= s.windowRight && atLineEnd; ++col) atLineEnd = blankAt(col);
     const auto width = static_cast<std::size_t>(s.rightMargin - s.leftMargin + 1);
-    const bool fitsRow = static_cast<int>(text.size()) <= room, wordsFitRows = longestWord(text) < width;
-    if (!fitsRow && !atLineEnd)
+    const bool fitsRow = static_cast<int>(text.size()) <= room;
+    const bool wordsFitRows = longestWord(text) < width && longestWord(s.cursorLine) < width;
+    if (!fitsRow && !atLineEnd && !wordsFitRows)
         return {{},
                 "The paste does not fit on the line: " + std::to_string(text.size()) + " characters, room for " +
                     std::to_string(room) + " (paste after its text, or on a line of its own)"};

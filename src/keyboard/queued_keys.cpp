@@ -7,9 +7,12 @@ void QueuedKeys::typeFirst(const std::vector<std::uint16_t>& keys) {
     startKeysLeft_ = keys.size();
 }
 
-void QueuedKeys::typePaste(const std::vector<std::uint16_t>& keys, std::string bytes, int column, bool joinsLine) {
+void QueuedKeys::typePaste(const std::vector<std::uint16_t>& keys, std::string bytes, int column, bool joinsLine,
+                           const std::vector<std::uint16_t>& after) {
     keys_.insert(keys_.end(), keys.begin(), keys.end());
-    pasteKeysLeft_ = pasteKeyCount_ = keys.size();
+    keys_.insert(keys_.end(), after.begin(), after.end());
+    pasteKeysLeft_ = keys.size() + after.size();
+    pasteKeyCount_ = keys.size();
     pasteBegun_ = false;
     pasted_ = std::move(bytes);
     pasteColumn_ = column;

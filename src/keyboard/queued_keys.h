@@ -20,8 +20,10 @@ public:
     void typeFirst(const std::vector<std::uint16_t>& keys);
     // After every key queued: the keys that type a paste of these bytes, at
     // this column of the cursor's line (where text without a line end goes
-    // in), its last line joining that line or not (PastePlan::joinsLine).
-    void typePaste(const std::vector<std::uint16_t>& keys, std::string bytes, int column, bool joinsLine);
+    // in), its last line joining that line or not (PastePlan::joinsLine);
+    // then keys after it, the paste's step too, but none of the keys that type it.
+    void typePaste(const std::vector<std::uint16_t>& keys, std::string bytes, int column, bool joinsLine,
+                   const std::vector<std::uint16_t>& after = {});
 
     // The next key queued; there must be one.
     std::uint16_t take();

@@ -22,19 +22,6 @@ bool addsBelow(std::uint16_t key, const editor::Session& s) {
     return std::find(std::begin(keys), std::end(keys), key) != std::end(keys) || (key == k::enter && s.enterMode);
 }
 
-// The first and the last record of a file line the editor shows in rows.
-struct Rows {
-    int first, last;
-    bool operator==(const Rows&) const = default;
-};
-
-Rows rowsOf(int record, const editor::Session& s, const origins::OriginShadow& shadow) {
-    Rows rows{record, record};
-    while (lineGoesOnInText(s, shadow, rows.first - s.lineWidth)) rows.first -= s.lineWidth;
-    while (lineGoesOnInText(s, shadow, rows.last)) rows.last += s.lineWidth;
-    return rows;
-}
-
 // Up or Down from one record to another.
 void moveBetween(int from, int to, const editor::Session& s, std::vector<std::uint16_t>& keys) {
     keys.insert(keys.end(), static_cast<std::size_t>(std::abs(to - from) / s.lineWidth), to < from ? k::up : k::down);
@@ -44,12 +31,12 @@ void moveBetween(int from, int to, const editor::Session& s, std::vector<std::ui
 // marked to the cursor's, each from its first row to its last; the cursor
 // goes back to its row. A block of several lines is left to the editor.
 std::vector<std::uint16_t> markWholeLines(const editor::Session& s, const origins::OriginShadow& shadow) {
-    const Rows here = rowsOf(s.lineStart, s, shadow);
-    Rows wanted = here;
+    const LineRows here = lineRowsOf(s.lineStart, s, shadow);
+    LineRows wanted = here;
     const bool marked = s.blockEnd != editor::noBlock;
     if (marked) {
-        const Rows block = rowsOf(s.blockStart, s, shadow);
-        if (block != Rows{s.blockStart, s.blockEnd}) return {k::alt('l')};
+        const LineRows block = lineRowsOf(s.blockStart, s, shadow);
+        if (block != LineRows{s.blockStart, s.blockEnd}) return {k::alt('l')};
         wanted = {std::min(block.first, here.first), std::max(block.last, here.last)};
     }
     std::vector<std::uint16_t> keys;
@@ -63,7 +50,7 @@ std::vector<std::uint16_t> markWholeLines(const editor::Session& s, const origin
 }
 
 // Whether the line has text at or after the cursor.
-bool textFromCursor(const editor::Session& s, const Rows& rows) {
+bool textFromCursor(const editor::Session& s, const LineRows& rows) {
     for (int at = s.cursorPtr; at < rows.last + s.lineWidth; ++at)
         if (s.at(at) != ' ') return true;
     return false;
@@ -116,17 +103,24 @@ std::vector<std::uint16_t> typedKeys(std::uint16_t key, const editor::Session& s
 
 }  // namespace
 
+LineRows lineRowsOf(int record, const editor::Session& s, const origins::OriginShadow& shadow) {
+    LineRows rows{record, record};
+    while (lineGoesOnInText(s, shadow, rows.first - s.lineWidth)) rows.first -= s.lineWidth;
+    while (lineGoesOnInText(s, shadow, rows.last)) rows.last += s.lineWidth;
+    return rows;
+}
+
 std::vector<std::uint16_t> wholeLineKeys(std::uint16_t key, const editor::Session& s,
                                          const origins::OriginShadow& shadow, bool enterSplits) {
     if (session::stepKindOf(key) == session::StepKind::typing) return typedKeys(key, s, shadow);
     if (s.commandMode || s.tabsMode || !shadow.followed()) return {key};
     if (key == k::alt('l')) return markWholeLines(s, shadow);
     if (key == k::enter && s.enterMode && enterSplits && s.cursorPtr - s.lineStart >= s.marginIndent && splitTaken(s) &&
-        textFromCursor(s, rowsOf(s.lineStart, s, shadow)))
+        textFromCursor(s, lineRowsOf(s.lineStart, s, shadow)))
         return splitLine(s);
     const bool below = addsBelow(key, s), fromFirstRow = key == k::alt('a') || key == k::f5;
     if (!below && !fromFirstRow) return {key};
-    const Rows rows = rowsOf(s.lineStart, s, shadow);
+    const LineRows rows = lineRowsOf(s.lineStart, s, shadow);
     std::vector<std::uint16_t> keys;
     moveBetween(s.lineStart, below ? rows.last : rows.first, s, keys);
     // F5 on the first row takes the next row up to it, once for each row.

@@ -17,6 +17,14 @@
 
 namespace line_keys {
 
+// The first and the last record of the file line the editor shows the record in.
+struct LineRows {
+    int first, last;
+    int count(int lineWidth) const { return (last - first) / lineWidth + 1; }
+    bool operator==(const LineRows&) const = default;
+};
+LineRows lineRowsOf(int record, const editor::Session& s, const origins::OriginShadow& shadow);
+
 // The keys the editor is given for the key at its key loop, the session as it
 // waits: the key alone where the cursor's line is one row, or the key takes no
 // lines. Where Enter splits, Enter that adds lines with text of the line at or

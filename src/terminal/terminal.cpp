@@ -176,23 +176,30 @@ bool Terminal::waitForBytes(int timeoutMs) {
     return true;
 }
 
-// Queues the keys that type the paste, or shows why it is refused.
-void Terminal::typePaste(const std::string& bytes, bool atLoop) {
-    const int column = status_.editor ? status_.editor->cursorCol - status_.editor->windowLeft : 0;
+// Queues the keys that type the paste, or shows why it is refused: at the key
+// loop, into the text as the view shows it once the keys before are typed.
+bool Terminal::typePaste(const std::string& bytes, bool atLoop, std::vector<std::uint16_t> before,
+                         const std::optional<keyboard::EditorView>& view, const std::vector<std::uint16_t>& after) {
+    const int column = view ? view->cursorCol - view->windowLeft : 0;
     const std::optional<staging::StagedPaste> staged =
         staging::stagePaste(bytes, status_.charset, status_.pasteTabWidth, column);
     keyboard::PastePlan plan;
-    if (!status_.editor)
+    if (!view)
         plan.refusal = "The paste came before the editor was ready";
-    else if (!atLoop || status_.editor->tabsMode)
+    else if (!atLoop || view->tabsMode)
         plan.refusal = "A paste goes into the text: finish this first";
     else if (!staged)
         plan.refusal = pasteRefusal(status_.charset);
     else
-        plan = keyboard::pasteKeys(*status_.editor, *staged);
+        plan = keyboard::pasteKeys(*view, *staged);
     picture_.say(plan.refusal);
-    if (!plan.refusal.empty()) writeAll("\a", 1);
-    queued_.typePaste(plan.keys, bytes, column, plan.joinsLine);
+    if (!plan.refusal.empty()) {
+        writeAll("\a", 1);
+        return false;
+    }
+    before.insert(before.end(), plan.keys.begin(), plan.keys.end());
+    queued_.typePaste(before, bytes, column, plan.joinsLine, after);
+    return true;
 }
 
 void Terminal::beep() const { writeAll("\a", 1); }
@@ -218,7 +225,7 @@ bool Terminal::keyWaiting() {
         if (resized.exchange(false)) followSize();
         if (input_.hasKey() && input_.peekKey() == keyboard::pasteKeyWord) {
             input_.takeKey();
-            typePaste(input_.takePaste(), atKeyLoop());
+            typePaste(input_.takePaste(), atKeyLoop(), {}, status_.editor, {});
             continue;
         }
         if (input_.hasKey() && refuseCharacter(input_.peekKey())) {

@@ -78,8 +78,15 @@ public:
     void takePageAway() { picture_.takePageAway(); }
     bool showsPage() const { return picture_.showsPage(); }
     // Types the text as a bracketed paste of it would be typed, the key loop
-    // waiting for the key the host took for it.
-    void typeAsPasted(const std::string& text) { typePaste(text, true); }
+    // waiting for the key the host took for it: after the keys before and
+    // with the keys after (one step to undo with it), into the text as the
+    // view shows it by then. False when it is refused, the message row saying
+    // why: nothing is typed then.
+    bool typeAsPasted(const std::string& text, std::vector<std::uint16_t> before = {},
+                      std::optional<keyboard::EditorView> view = std::nullopt,
+                      const std::vector<std::uint16_t>& after = {}) {
+        return typePaste(text, true, std::move(before), view ? view : status_.editor, after);
+    }
 
     // What the key read last was, when the host typed it: a paste's, a start key.
     const keyboard::QueuedKeys& queued() const { return queued_; }
@@ -92,7 +99,8 @@ private:
     void draw();
     bool waitForBytes(int timeoutMs);
     std::uint16_t stopAnswer();
-    void typePaste(const std::string& bytes, bool atLoop);
+    bool typePaste(const std::string& bytes, bool atLoop, std::vector<std::uint16_t> before,
+                   const std::optional<keyboard::EditorView>& view, const std::vector<std::uint16_t>& after);
     bool refuseCharacter(std::uint16_t key);
 
     pc::Pc* machine_;

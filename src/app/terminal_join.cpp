@@ -1,0 +1,142 @@
+// Backspace on a line's first column joins the line to the one above it, and
+// Del after a line's last character the next line to it: the joined line is
+// the first line's bytes followed by the second's, exactly, its rows as any
+// long line's. The editor has no join: the host deletes the second line (F5
+// on each of its rows) and pastes its bytes as they stand after the first
+// line's (its trailing blanks too), the second's tabs reaching the stops
+// where they now stand; the cursor goes back to where the two meet. The keys
+// and the paste are one step to undo.
+#include "app/terminal_links.h"
+#include "app/terminal_session.h"
+#include "console/key_words.h"
+#include "line_keys/go_to_line.h"
+#include "line_keys/whole_line_keys.h"
+#include "origins/rebuild.h"
+#include "pc/cp437.h"
+#include "staging/staged_paste.h"
+
+namespace app {
+
+namespace {
+
+namespace k = console::keys;
+
+bool blankFrom(const editor::Session& s, int from, int end) {
+    for (int at = from; at < end; ++at)
+        if (s.at(at) != ' ') return false;
+    return true;
+}
+
+// A line's bytes in the file's form as UTF-8, the form a paste is given in.
+std::string asPasted(const std::string& bytes, staging::Charset charset) {
+    if (charset == staging::Charset::utf8) return bytes;
+    std::string text;
+    for (const char c : bytes) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        text += charset == staging::Charset::latin1 ? pc::utf8(byte) : pc::utf8(pc::cp437Glyph(byte));
+    }
+    return text;
+}
+
+// Whether a paste of the text saves exactly these bytes.
+bool pastedAs(const std::string& text, const std::string& bytes, staging::Charset charset) {
+    const std::optional<staging::StagedPaste> paste = staging::stagePaste(text, charset, 8);
+    if (!paste || paste->hasLineEnd) return bytes.empty() && text.empty();
+    std::string saved;
+    for (const staging::PastedPiece& piece : paste->pieces) saved += piece.bytes;
+    return saved == bytes;
+}
+
+}  // namespace
+
+// The bytes of section `at`'s file line `line` (1-based) as the text stands,
+// without its line end.
+std::string TerminalSession::lineAsItStands(std::size_t at, std::size_t line) const {
+    const origins::OriginShadow& shadow = edit_->shadow();
+    const std::string text = edit_->savedText(file_.original(at), origins::filedForm(shadow.lastImage())).bytes;
+    const std::vector<std::size_t> starts = origins::lineStarts(text);
+    if (line >= starts.size()) return {};
+    std::string bytes = text.substr(starts[line - 1], starts[line] - starts[line - 1]);
+    while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r')) bytes.pop_back();
+    return bytes;
+}
+
+namespace {
+
+// The column after the row's last cell that holds the line's text: its last
+// character, or a blank of the file's or one typed; not a blank that only
+// fills the row, nor the one that shows where the file's line ended.
+int contentEnd(const origins::ImageRecord& row, const staging::StagedText& staged) {
+    const auto layout = [&](std::size_t at) {
+        const std::int32_t piece = row.pieces[at];
+        return row.bytes[at] == ' ' &&
+               (piece == origins::typedOrigin ||
+                (piece >= 0 && piece < origins::pastedOrigin && staged.piece(static_cast<std::size_t>(piece)).lineEnd));
+    };
+    int end = static_cast<int>(row.bytes.size());
+    while (end > 0 && layout(static_cast<std::size_t>(end - 1))) --end;
+    return end;
+}
+
+// Up or Down from one record to another.
+void rowsBetween(int from, int to, int lineWidth, std::vector<std::uint16_t>& keys) {
+    keys.insert(keys.end(), static_cast<std::size_t>(std::abs(to - from) / lineWidth), to < from ? k::up : k::down);
+}
+
+}  // namespace
+
+std::optional<launch::HostKey> TerminalSession::joinLines(std::uint16_t key, std::size_t at,
+                                                          terminal::Terminal& terminal) {
+    const editor::Session& s = *watch_.session();
+    const origins::OriginShadow& shadow = edit_->shadow();
+    const line_keys::LineRows here = line_keys::lineRowsOf(s.lineStart, s, shadow);
+    const int width = s.lineWidth, firstText = s.textBase + width, lastText = s.textEnd - 2 * width + 1;
+    const bool above = key == k::backspace && s.lineStart == here.first && s.cursorPtr - s.lineStart == s.marginIndent;
+    const bool below = key == k::del && s.lineStart == here.last && blankFrom(s, s.cursorPtr, s.lineStart + width);
+    if (!above && !below) return std::nullopt;
+    if (above ? here.first <= firstText : here.last >= lastText) {
+        // The file's first or last line: nothing; a section's: not from here.
+        if (above ? at > 0 : at + 1 < file_.count())
+            terminal.say(std::string("Lines join within a section: Alt-Pg") + (above ? "Up" : "Dn") + " first");
+        return launch::HostKey{};
+    }
+    const line_keys::LineRows first = above ? line_keys::lineRowsOf(here.first - width, s, shadow) : here;
+    const line_keys::LineRows second = above ? here : line_keys::lineRowsOf(here.last + width, s, shadow);
+    const int row = (first.last - firstText) / width;  // the first line's last row, among the text's
+    const int joinCol = contentEnd(shadow.lastImage()[static_cast<std::size_t>(row)], file_.staged(at));
+    // Back to where the lines meet, from the text's top: the first line's rows
+    // keep their places whatever the second line's deletion and the paste do.
+    std::vector<std::uint16_t> back{k::ctrlHome, k::ctrlPgUp};
+    back.insert(back.end(), static_cast<std::size_t>(row), k::down);
+    back.push_back(k::home);
+    back.insert(back.end(), static_cast<std::size_t>(joinCol - s.marginIndent), k::right);
+    // The second line goes.
+    std::vector<std::uint16_t> keys;
+    rowsBetween(s.lineStart, second.first, width, keys);
+    keys.insert(keys.end(), static_cast<std::size_t>(second.count(width)), k::f5);
+    keys.insert(keys.end(), back.begin(), back.end());
+    const std::string bytes = lineAsItStands(at, line_keys::lineOfRecord(s, shadow, second.first));
+    if (bytes.empty()) {  // an empty second line: deleting it is the join, a key of the run of typing
+        expandNext_ = keys;
+        return launch::HostKey{key};
+    }
+    const staging::Charset charset = file_.staged(at).charset;
+    const std::string text = asPasted(bytes, charset);
+    if (!pastedAs(text, bytes, charset)) {
+        terminal.beep();
+        terminal.say("The line holds bytes a join cannot carry");
+        return launch::HostKey{};
+    }
+    // The editor as the paste finds it: on the first line's last row, where its text ends.
+    keyboard::EditorView view =
+        editorViewOf(s, {s.windowTop + (first.last - s.screenTop) / width, s.windowLeft + joinCol}, &shadow, 0);
+    const std::uint8_t* cells = &s.at(first.last);
+    view.cursorLine.assign(cells, cells + width);
+    view.rowsAboveInLine = first.count(width) - 1;
+    view.rowsBelowInLine = 0;
+    view.roomForLines += second.count(width) * width;
+    terminal.typeAsPasted(text, keys, view, back);
+    return launch::HostKey{};
+}
+
+}  // namespace app
