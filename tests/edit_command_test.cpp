@@ -374,7 +374,7 @@ TEST(ChedFile, AFileNeitherAsciiNorUtf8SaysHowItIsRead) {
         ASSERT_TRUE(ched.waitFor());
         ched.type(keys::esc);
         ched.type("\x1b[F\xC3\xA9\xCE\xB1");  // End, then \u00e9 and \u03b1 from a UTF-8 terminal
-        if (!c.said.empty()) EXPECT_TRUE(ched.waitFor(c.said));
+        if (!c.said.empty()) { EXPECT_TRUE(ched.waitFor(c.said)); }
         ched.type(keys::f9);
         const test::PtyOutcome outcome = ched.finish();
         EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;

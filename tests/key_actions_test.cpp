@@ -70,6 +70,56 @@ TEST(KeyActions, CtrlFFindsOnPastTheEnd) {
     EXPECT_NE(missing.shown.find("Not found: nowhere"), std::string::npos);
 }
 
+// Ctrl-R replaces from the file's first line, asking at each match: y
+// replaces, n skips, a replaces the rest, Esc stops; the replacements are one
+// step to undo, and every byte around them stays.
+TEST(KeyActions, CtrlRReplacesAskingAtEachMatch) {
+    const std::string file = "foo bar foo\n\tbaz Foo\nfoo\n";
+    struct Case {
+        std::string what;
+        std::vector<std::string> strokes;
+        std::string saved, said;  // said: the message's end, drawn where it differs from the question
+    };
+    const Case cases[] = {
+        {"y, n, y, Esc",
+         {"\x12"
+          "foo\r",
+          "XY\r", "y", "n", "y", "\x1b"},
+         "XY bar foo\n\tbaz XY\nfoo\n",
+         "2 times"},
+        {"a replaces the rest",
+         {"\x12"
+          "foo\r",
+          "XY\r", "n", "a"},
+         "foo bar XY\n\tbaz XY\nXY\n",
+         "3 times"},
+        {"Esc stops",
+         {"\x12"
+          "foo\r",
+          "XY\r", "y", "\x1b"},
+         "XY bar foo\n\tbaz Foo\nfoo\n",
+         "1 time"},
+        {"an empty replacement deletes", {"\x12 foo\r", "\r", "a"}, "foo bar\n\tbaz\nfoo\n", "2 times"},
+        {"one step to undo",
+         {"\x12"
+          "foo\r",
+          "XY\r", "a", "\x1a"},
+         file,
+         "4 times"},
+        {"nothing to replace",
+         {"\x12"
+          "nowhere\r",
+          "XY\r"},
+         file,
+         "Not found: nowhere"},
+    };
+    for (const Case& c : cases) {
+        const Typed t = typed("", file, c.strokes);
+        EXPECT_EQ(t.saved, c.saved) << c.what;
+        EXPECT_NE(t.shown.find(c.said), std::string::npos) << c.what;
+    }
+}
+
 // A key that does nothing says what does, and types nothing.
 TEST(KeyActions, AKeyThatDoesNothingSaysWhatDoes) {
     const Typed t = typed("", "one\n", {"\x18", "\x17", "\x14", "X"});
@@ -98,8 +148,9 @@ TEST(KeyActions, TheManPageNamesEveryAction) {
     for (const std::string& line : test::sourceLines("docs/ched.1")) page += test::roffText(line) + "\n";
     for (const launch::KeyAction& action : launch::keyActions()) {
         EXPECT_NE(page.find(std::string(action.name)), std::string::npos) << action.name;
-        if (action.key != console::keys::exitAsking)
+        if (action.key != console::keys::exitAsking) {
             EXPECT_NE(page.find(launch::keyName(action.key)), std::string::npos) << action.name;
+        }
     }
 }
 

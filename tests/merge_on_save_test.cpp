@@ -225,7 +225,7 @@ TEST(MergeOnSave, TheNameIsSavedAsItRefersAtTheSave) {
         EXPECT_NE(outcome.errors.find("now refers to"), std::string::npos) << outcome.errors;
         EXPECT_EQ(dir.read("f.txt"), c.name_);
         EXPECT_EQ(dir.read("real.txt"), c.real) << "the file the name no longer refers to";
-        if (!c.other.empty()) EXPECT_EQ(dir.read("other.txt"), c.other);
+        if (!c.other.empty()) { EXPECT_EQ(dir.read("other.txt"), c.other); }
         EXPECT_EQ(fs::exists(dir.path() / "f.txt.save"), c.rescued);
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -401,6 +402,55 @@ TEST(SectionEditing, AFindGoesOnIntoTheSectionsThatHoldTheWord) {
         const test::PtyOutcome outcome = ched.finish();
         ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
         EXPECT_TRUE(dir.read("lines.txt") == (c.line ? typedOn(c.line) : "Q" + text));
+    }
+}
+
+// Ctrl-R goes over every section from the file's first line; undo takes back
+// the replacements of the section the cursor is in, one step.
+TEST(SectionEditing, CtrlRReplacesInEverySection) {
+    const std::vector<int> needles = {5, 500, 951};
+    const auto lines = [&needles](const std::vector<int>& pins) {
+        std::string text;
+        for (int line = 1; line <= 1001; ++line) {
+            const bool needle = std::find(needles.begin(), needles.end(), line) != needles.end();
+            const bool pin = std::find(pins.begin(), pins.end(), line) != pins.end();
+            text += (pin              ? "a pin"
+                     : needle         ? "a Needle"
+                     : line % 10 == 0 ? std::string(200, 'y')
+                                      : "x") +
+                    std::string("\n");
+        }
+        return text;
+    };
+    const std::vector<int> starts = sectionStarts(lines({}));
+    const auto sectionOf = [&starts](int line) {
+        return std::upper_bound(starts.begin(), starts.end(), line) - starts.begin();
+    };
+    ASSERT_TRUE(sectionOf(5) < sectionOf(500) && sectionOf(500) < sectionOf(951));
+    struct Case {
+        std::string what;
+        std::vector<std::string> answers;
+        std::vector<int> pins;
+    } cases[] = {
+        {"all of them", {"a"}, needles},
+        {"the second skipped", {"y", "n", "y"}, {5, 951}},
+        {"undo in the last section", {"a", ctrlZ}, {5, 500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir, state;
+        const fs::path file = dir.write("lines.txt", lines({}));
+        std::vector<std::string> env = stateEnv(state);
+        env.push_back("XDG_CONFIG_HOME=/nonexistent");  // the ready start
+        PtyChed ched({file}, 25, 80, env);
+        ASSERT_TRUE(ched.waitFor("of 1,001"));
+        ched.type("\x12needle\r");
+        ched.type("pin\r");
+        for (const std::string& answer : c.answers) ched.type(answer);
+        ched.type(keys::f9);
+        const test::PtyOutcome outcome = ched.finish();
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
+        EXPECT_TRUE(dir.read("lines.txt") == lines(c.pins));
     }
 }
 

@@ -230,14 +230,13 @@ launch::HostKey TerminalSession::switchTo(SectionSwitch to) {
 launch::HostKey TerminalSession::hostKey(std::uint16_t key, bool atLoop, std::size_t at, terminal::Terminal& terminal,
                                          editing::SaveWhileEditing& saver) {
     using namespace console::keys;
-    if (findQuestion_.asking()) {
+    if (key == hostTurn) return replaceTurn(atLoop, at, terminal);
+    if (replacing_ && replacing_->asking && atLoop) return replaceAnswer(key, at, terminal);
+    if (question_.asking()) {
         std::string shown;
-        const line_keys::FindQuestion::Answer answer = findQuestion_.take(key, shown);
+        line_keys::TextQuestion::Answer answer = question_.take(key, shown);
         terminal.say(shown);
-        if (answer.pattern) {
-            lastFound_ = *answer.pattern;
-            return findOnward({*answer.pattern, 1}, f10, at, terminal, true).value_or(launch::HostKey{});
-        }
+        if (answer.text) return answered(std::move(*answer.text), at, terminal);
         if (answer.taken) return {};
     }
     if (lineQuestion_.asking()) {
@@ -280,9 +279,10 @@ std::size_t TerminalSession::linesInFile(std::size_t at) const {
 
 // The ready start's keys that the host takes, at the key loop: Ctrl-Home and
 // Ctrl-End go to the file's first line and the end of its last, in whichever
-// section holds it (the editor's go to the window's top and bottom rows), Tab
-// in insert mode types a tab (a paste of one, saved as the tab it is), and a
-// key that does nothing says what does; nothing for any other key.
+// section holds it (the editor's go to the window's top and bottom rows),
+// Ctrl-F and Ctrl-R ask what to find and replace, Backspace and Del join
+// lines, Tab in insert mode types a tab (a paste of one, saved as the tab it
+// is), and a key that does nothing says what does; nothing for any other key.
 std::optional<launch::HostKey> TerminalSession::readyKey(std::uint16_t key, std::size_t at,
                                                          terminal::Terminal& terminal) {
     using namespace console::keys;
@@ -298,8 +298,9 @@ std::optional<launch::HostKey> TerminalSession::readyKey(std::uint16_t key, std:
     if (!p_.ready || s.commandMode || s.tabsMode) return std::nullopt;
     if (key == ctrlHome) return goToLine(1, at, terminal);
     if (key == ctrlEnd) return goToLine(linesInFile(at), at, terminal, true);
-    if (key == ctrl('f')) {
-        terminal.say(findQuestion_.ask(lastFound_));
+    if (key == ctrl('f') || key == ctrl('r')) {
+        asked_ = key == ctrl('f') ? Asked::find : Asked::replace;
+        terminal.say(question_.ask(key == ctrl('f') ? "Find: " : "Replace: ", lastFound_));
         return launch::HostKey{};
     }
     if (key == backspace || key == del)

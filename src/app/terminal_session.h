@@ -75,6 +75,16 @@ struct SectionSwitch {
     Arrival arrival;
 };
 
+// Ctrl-R's run over the file, from its first line to its end: what it
+// replaces with what, and how far it has gone.
+struct ReplaceRun {
+    std::string pattern, with;            // the editor's bytes
+    bool all = false;                     // the rest replaced without asking
+    bool asking = false;                  // the question at a match waits for its answer
+    std::size_t replaced = 0;             // how many so far
+    std::optional<std::size_t> stepIn{};  // the section whose undo step the replacements are, once one is
+};
+
 // One edit session in the terminal, section by section: everything the runs
 // of the sections share, and the section the editor holds.
 class TerminalSession {
@@ -115,6 +125,12 @@ private:
     std::optional<SectionSwitch> findInSections(const line_keys::FindCommand& find, std::uint16_t key, std::size_t from,
                                                 std::size_t to, terminal::Terminal& terminal);
     launch::HostKey switchTo(SectionSwitch to);
+    launch::HostKey answered(std::string text, std::size_t at, terminal::Terminal& terminal);
+    launch::HostKey replaceTurn(bool atLoop, std::size_t at, terminal::Terminal& terminal);
+    launch::HostKey replaceAnswer(std::uint16_t key, std::size_t at, terminal::Terminal& terminal);
+    launch::HostKey replaceHere(std::size_t at, terminal::Terminal& terminal);
+    launch::HostKey replaceOnward(std::size_t at, terminal::Terminal& terminal);
+    launch::HostKey endReplacing(terminal::Terminal& terminal);
     launch::HostKey saverKey(std::uint16_t key, bool atLoop, editing::SaveWhileEditing& saver);
     bool holds(std::size_t at);
     bool mayEnter(std::size_t to, terminal::Terminal& terminal);
@@ -133,9 +149,11 @@ private:
     ChangeWatch watch_{status_, journal_};
     std::unique_ptr<editing::EditSession> edit_;
     launch::EditorRun lastRun_;
-    line_keys::LineQuestion lineQuestion_;   // Ctrl-G's, while it asks
-    line_keys::FindQuestion findQuestion_;   // Ctrl-F's, while it asks
-    std::string lastFound_;                  // what Ctrl-F found last, offered again
+    line_keys::LineQuestion lineQuestion_;  // Ctrl-G's, while it asks
+    line_keys::TextQuestion question_;      // Ctrl-F's and Ctrl-R's, while it asks
+    enum class Asked { find, replace, replaceWith } asked_ = Asked::find;
+    std::string lastFound_, lastWith_;       // what Ctrl-F found and Ctrl-R replaced with last, offered again
+    std::optional<ReplaceRun> replacing_;    // Ctrl-R's, while it runs
     std::vector<std::uint16_t> goingTo_;     // the keys to the line Ctrl-G asked for, the first given
     std::vector<std::uint16_t> expandNext_;  // the keys the next key the host gives the editor stands for
     std::optional<SectionSwitch> switchTo_;  // where the user goes once the editor's run has ended

@@ -43,6 +43,8 @@ inline constexpr std::uint16_t altPgUp = 0x9900, altPgDn = 0xA100;
 // The host's own actions that no key of the keyboard gives (a key is bound to
 // them in the settings): never given to the editor.
 inline constexpr std::uint16_t exitAsking = 0xFF01;
+// The host's turn at the editor's next key wait (Terminal::takeTurn).
+inline constexpr std::uint16_t hostTurn = 0xFF02;
 
 inline constexpr std::uint16_t f1 = function(1), f2 = function(2), f3 = function(3), f4 = function(4), f5 = function(5),
                                f6 = function(6), f7 = function(7), f8 = function(8), f9 = function(9),

@@ -205,13 +205,13 @@ bool journalOfThisFile(const journal::JournalHeader& header, const disk::OpenedF
 }  // namespace
 
 LeftJournal lookForJournal(const disk::OpenedFile& opened) {
-    LeftJournal left{journal::journalPathFor(journal::journalName(opened.name)), std::nullopt};
+    LeftJournal left{.path = journal::journalPathFor(journal::journalName(opened.name))};
     const fs::path found = existingJournal(opened);
     // A live session's journal is locked before its file is made.
     if (!left.path.empty() && journal::journalInUse(found.empty() ? left.path : found)) {
         const std::string why = " is open in another ched; this one keeps no journal";
         cli::complain(opened.name.string() + why);
-        return {.notice = opened.name.filename().string() + why};
+        return {.path = {}, .offered = std::nullopt, .cut = false, .notice = opened.name.filename().string() + why};
     }
     if (left.path.empty() || found.empty()) return left;
     left.path = found;

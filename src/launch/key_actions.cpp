@@ -34,6 +34,7 @@ const std::vector<KeyAction>& keyActions() {
         {"previous-section", k::altPgUp, "its part before"},
         {"find", k::ctrl('f'), "find, from the cursor on"},
         {"find-next", k::f10, "find again"},
+        {"replace", k::ctrl('r'), "find and replace"},
         {"command-row", k::esc, "command row: /word finds"},
         {"insert-mode", k::ins, "type over, or insert"},
         {"word-wrap", k::alt('w'), "word wrap on or off"},

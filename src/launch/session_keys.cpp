@@ -58,6 +58,7 @@ bool SessionKeys::takeLiveKey() {
             pendingAtLoop_ = hooks_.atLoopAs ? hooks_.atLoopAs() : KeyEvent::loopKey;
             pendingBeginsPaste_ = pendingAtLoop_ == KeyEvent::stepKey;
             expand(key);
+            if (given.countsAs && atLoop_) pendingAtLoop_ = *given.countsAs;
             break;
         }
         const KeyEvent event = isUndoKey(key) ? KeyEvent::undo : KeyEvent::redo;

@@ -26,6 +26,9 @@ namespace launch {
 struct HostKey {
     std::optional<std::uint16_t> key;  // the key the editor gets; none when the host took it
     bool endsRun = false;              // at the key loop: this run of the editor ends, the host goes on elsewhere
+    // At the key loop: how the key counts for undo, where the host says so
+    // (the keys it stands for joined to it as ever); else as the key would.
+    std::optional<KeyEvent> countsAs{};
 };
 
 struct SessionKeyHooks {

@@ -34,6 +34,19 @@ bool lineHolds(std::string_view line, const std::string& pattern) {
     return false;
 }
 
+// The keys that type the bytes: a character beyond ASCII between two Alt-G
+// where graphic mode is off.
+void typeBytes(const std::string& bytes, bool graphicMode, std::vector<std::uint16_t>& keys) {
+    for (const char c : bytes) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (byte < 0x80 || graphicMode) {
+            keys.push_back(launch::typedKey(byte));
+        } else {
+            keys.insert(keys.end(), {k::alt('g'), launch::typedKey(byte), k::alt('g')});
+        }
+    }
+}
+
 }  // namespace
 
 std::optional<FindCommand> findOnCommandRow(const editor::Session& s) {
@@ -94,14 +107,7 @@ std::vector<std::uint16_t> findKeys(const FindCommand& find, std::uint16_t key) 
     std::vector<std::uint16_t> keys{k::esc, k::home, k::alt('e')};
     if (find.direction < 0) keys.push_back(launch::typedKey('-'));
     keys.push_back(launch::typedKey('/'));
-    for (const char c : find.pattern) {
-        const auto byte = static_cast<std::uint8_t>(c);
-        if (byte < 0x80) {
-            keys.push_back(launch::typedKey(byte));
-        } else {
-            keys.insert(keys.end(), {k::alt('g'), launch::typedKey(byte), k::alt('g')});
-        }
-    }
+    typeBytes(find.pattern, false, keys);
     keys.push_back(key);
     return keys;
 }
@@ -120,21 +126,39 @@ bool textBeginsWith(const editor::Session& s, const std::string& pattern) {
     return occursAt(text, 0, pattern);
 }
 
+bool matchAtCursor(const editor::Session& s, const std::string& pattern) {
+    const int rowEnd = s.lineStart + s.lineWidth;
+    if (s.commandMode || s.tabsMode || s.cursorPtr + static_cast<int>(pattern.size()) > rowEnd) return false;
+    const std::string_view row(reinterpret_cast<const char*>(&s.at(s.cursorPtr)),
+                               static_cast<std::size_t>(rowEnd - s.cursorPtr));
+    return occursAt(row, 0, pattern);
+}
+
+std::vector<std::uint16_t> replaceKeys(const editor::Session& s, const std::string& pattern, const std::string& with) {
+    std::vector<std::uint16_t> keys(pattern.size(), k::del);
+    if (!s.insertMode) keys.push_back(k::ins);
+    typeBytes(with, s.graphicMode, keys);
+    if (!s.insertMode) keys.push_back(k::ins);
+    return keys;
+}
+
 // The question as the message row shows it: the text's characters in UTF-8.
-std::string FindQuestion::question() const {
-    std::string shown = "Find: ";
+std::string TextQuestion::question() const {
+    std::string shown = prompt_;
     for (const char c : text_) shown += pc::utf8(pc::cp437Glyph(static_cast<std::uint8_t>(c)));
     return shown;
 }
 
-std::string FindQuestion::ask(std::string offered) {
+std::string TextQuestion::ask(std::string prompt, std::string offered, bool mayBeEmpty) {
     asking_ = true;
+    prompt_ = std::move(prompt);
     text_ = std::move(offered);
     offered_ = !text_.empty();
+    mayBeEmpty_ = mayBeEmpty;
     return question();
 }
 
-FindQuestion::Answer FindQuestion::take(std::uint16_t key, std::string& shown) {
+TextQuestion::Answer TextQuestion::take(std::uint16_t key, std::string& shown) {
     const auto c = static_cast<std::uint8_t>(key & 0xFF);
     const bool typed = c >= 0x20 && c != 0x7F && key != k::esc && key != k::enter && key != k::backspace;
     if (typed || key == k::backspace) {
@@ -146,7 +170,7 @@ FindQuestion::Answer FindQuestion::take(std::uint16_t key, std::string& shown) {
     }
     asking_ = false;
     shown.clear();
-    if (key != k::enter || text_.empty()) return {key == k::enter || key == k::esc, std::nullopt};
+    if (key != k::enter || (text_.empty() && !mayBeEmpty_)) return {key == k::enter || key == k::esc, std::nullopt};
     return {true, text_};
 }
 

@@ -45,26 +45,37 @@ std::vector<std::uint16_t> findKeys(const FindCommand& find, std::uint16_t key);
 bool textHolds(const editor::Session& s, const std::string& pattern);
 bool textBeginsWith(const editor::Session& s, const std::string& pattern);
 
-// Ctrl-F's question on the message row: the text to find, the last one
-// offered, which the first character typed replaces.
-class FindQuestion {
+// Whether the pattern stands at the text cursor, within its row, as the editor compares.
+bool matchAtCursor(const editor::Session& s, const std::string& pattern);
+
+// The keys that put `with` in the place of the pattern at the text cursor,
+// the cursor after it: Del on each of the pattern's characters, then `with`
+// typed in insert mode (the mode as it was afterwards).
+std::vector<std::uint16_t> replaceKeys(const editor::Session& s, const std::string& pattern, const std::string& with);
+
+// A question on the message row for a text (what Ctrl-F finds, what Ctrl-R
+// replaces and with what): the prompt, then the text, the last one offered,
+// which the first character typed replaces.
+class TextQuestion {
 public:
     bool asking() const { return asking_; }
-    std::string ask(std::string offered);
+    // mayBeEmpty: Enter answers an empty text too (a replacement that deletes).
+    std::string ask(std::string prompt, std::string offered, bool mayBeEmpty = false);
     // A key while asking: a character, Backspace, Enter or Esc is the
     // question's (`shown` then what the message row shows, and the text once
-    // Enter ends a text that is not empty; Esc ends the question unanswered).
-    // Any other key ends the question and is not taken: it goes to the editor.
+    // Enter ends it; Esc ends the question unanswered). Any other key ends
+    // the question and is not taken: it goes to the editor.
     struct Answer {
         bool taken;
-        std::optional<std::string> pattern;
+        std::optional<std::string> text;
     };
     Answer take(std::uint16_t key, std::string& shown);
 
 private:
     std::string question() const;
 
-    bool asking_ = false, offered_ = false;
+    bool asking_ = false, offered_ = false, mayBeEmpty_ = false;
+    std::string prompt_;
     std::string text_;  // the editor's bytes
 };
 

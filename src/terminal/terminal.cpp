@@ -221,7 +221,7 @@ bool Terminal::keyWaiting() {
         startKeys_ = nullptr;
     }
     for (;;) {
-        if (stopAsked() || !queued_.empty()) return true;
+        if (stopAsked() || !queued_.empty() || turnAsked_) return true;
         if (resized.exchange(false)) followSize();
         if (input_.hasKey() && input_.peekKey() == keyboard::pasteKeyWord) {
             input_.takeKey();
@@ -248,6 +248,7 @@ std::uint16_t Terminal::readKey() {
     queued_.readElsewhere();
     if (stopAsked()) return stopAnswer();
     if (!queued_.empty()) return queued_.take();
+    if (std::exchange(turnAsked_, false)) return console::keys::hostTurn;
     const std::uint16_t key = input_.takeKey();
     picture_.say("");
     return key;

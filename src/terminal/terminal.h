@@ -88,6 +88,12 @@ public:
         return typePaste(text, true, std::move(before), view ? view : status_.editor, after);
     }
 
+    // Reads console::keys::hostTurn at the editor's next key wait, once the
+    // keys queued are taken: the host goes on from where they brought the editor.
+    void takeTurn() { turnAsked_ = true; }
+    // Shows this many cells from the cursor reversed (what a question is about); 0 ends it.
+    void markAtCursor(int cells) { picture_.markAtCursor(cells); }
+
     // What the key read last was, when the host typed it: a paste's, a start key.
     const keyboard::QueuedKeys& queued() const { return queued_; }
 
@@ -115,6 +121,7 @@ private:
     keyboard::QueuedKeys queued_;
     keyboard::KeyStream input_;  // the keys in the bytes read
     int stopAnswers_ = 0;        // keys answered since the stop
+    bool turnAsked_ = false;     // hostTurn is read once the queued keys are
     unsigned loopWaitsAtRead_ = 0;
     std::string troubleSaid_;  // the journal's trouble, once said
 };

@@ -121,6 +121,22 @@ void TerminalPicture::markHiddenEdges(Picture& picture) const {
     }
 }
 
+// The marked cells from the cursor, their colours swapped, within the row and the part shown.
+void TerminalPicture::markCells(Picture& picture, const pc::Pc& machine) const {
+    const int row = machine.video.cursorRow(), col = machine.video.cursorCol();
+    if (marked_ == 0 || row < rowsShown_.from || row >= rowsShown_.from + rowsShown_.length) return;
+    const int from = std::max(col, colsShown_.from);
+    const int end = std::min({col + marked_, pc::screenCols, colsShown_.from + colsShown_.length});
+    const int terminalRow = terminalRowOf(row);
+    for (int at = from; at < end; ++at) {
+        const auto attribute = static_cast<std::uint8_t>(machine.video.cellAt(row, at) >> 8);
+        Cell& cell =
+            picture.cells[static_cast<std::size_t>(terminalRow * cols_ + colsShown_.at + at - colsShown_.from)];
+        cell.attribute = static_cast<std::uint8_t>((attribute & 0x0F) << 4 | (attribute >> 4 & 0x07));
+        picture.changedRows[static_cast<std::size_t>(terminalRow)] = true;
+    }
+}
+
 // The emulated screen in the middle (the rows written since the last draw,
 // and the message row, which the host's message may cover), the file's name
 // and state above it, the keys below it; in a terminal too small for it, the
@@ -144,6 +160,7 @@ void TerminalPicture::composeScreen(pc::Pc& machine, bool atKeyLoop) {
     }
     markHiddenEdges(picture);
     markContinuedRows(picture, machine);
+    markCells(picture, machine);
     std::string title = " " + status_.fileName;
     if (!status_.section.empty()) title += "  " + status_.section;
     if (!status_.readAs.empty()) title += "  [" + status_.readAs + "]";

@@ -35,6 +35,11 @@ public:
         wholeScreen_ = true;
     }
     bool showsPage() const { return !page_.empty(); }
+    // Shows this many cells from the cursor, on its row, reversed; 0 ends it.
+    void markAtCursor(int cells) {
+        if (cells == 0 && marked_ > 0) wholeScreen_ = true;
+        marked_ = cells;
+    }
 
     // The picture of the machine's screen now; atKeyLoop when the editor
     // waits at its key loop (not in a question, a prompt or help).
@@ -46,6 +51,7 @@ private:
     void showFileLine(Picture& picture, const pc::Pc& machine, bool atKeyLoop) const;
     void markContinuedRows(Picture& picture, const pc::Pc& machine) const;
     void markHiddenEdges(Picture& picture) const;
+    void markCells(Picture& picture, const pc::Pc& machine) const;
     int terminalRowOf(int screenRow) const;
 
     const HostStatus& status_;
@@ -56,6 +62,7 @@ private:
     bool messagePinned_ = false;     // the message row kept as the terminal's last
     std::string message_;            // the host's own message, shown over the editor's until the next key
     std::vector<std::string> page_;  // the host's page over the window, while shown
+    int marked_ = 0;                 // cells from the cursor shown reversed
 };
 
 }  // namespace terminal
