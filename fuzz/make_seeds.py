@@ -8,12 +8,13 @@ import shutil
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 # The keys a session byte can pick, in the order the target lists them: the key
-# table, then F4, F9, Ctrl-Break and Ctrl-D.
+# table, then F4, F9, Ctrl-Break and Ctrl-D, then the ready start's word
+# deletions and Ctrl-R.
 PICKABLE = ["Ctrl-Home", "Ctrl-End", "Up", "Down", "Alt-W", "Ctrl-PgUp", "Ctrl-Left", "Ins", "Alt-X", "Alt-E", "F1",
             "F3", "F6", "Ctrl-Right", "Alt-G", "End", "Right", "Left", "PgUp", "Home", "PgDn", "Backspace", "Ctrl-PgDn",
             "Del", "Enter", "Shift-Tab", "Tab", "F8", "Esc", "F10", "Ctrl-P", "Alt-M", "Alt-C", "Alt-L", "Alt-D", "F2",
             "F7", "F5", "Alt-P", "Alt-S", "Alt-T", "Alt-U", "Alt-R", "Alt-I", "Alt-A", "Alt-J", "Alt-V",
-            "F4", "F9", "Ctrl-Break", "Ctrl-D"]
+            "F4", "F9", "Ctrl-Break", "Ctrl-D", "Ctrl-Backspace", "Ctrl-Del", "Ctrl-R"]
 
 
 def key_byte(name):
@@ -71,6 +72,7 @@ SESSION = {
     "blocks": session(LINES, "Alt-L Down Down Alt-L Alt-C Down*4 Alt-M Alt-S Alt-T Alt-R Alt-J Alt-V Alt-U Alt-L Alt-D"),
     "paging": session(LONG, 'Down*3 Alt-P Ctrl-P "10" Enter Ctrl-P Ctrl-D Ctrl-P "0" Left Right "5" Esc Down*3 F5 "x"'),
     "help": session(LINES, "F1 Down*50 Up*3 Esc F1 Ctrl-Break"),
+    "ready-keys": session(LINES, "Down End Ctrl-Backspace Home Ctrl-Del Ctrl-R Down*2 Ctrl-R Ctrl-R \"x\" Tab End Left"),
     "quit-asks": session(LINES, '"x" F4 "n" F4 "y"'),
     "break": session(LINES, '"x" Ctrl-Break'),
     "page-marks-in-text": session(b"before\r\n\x0c\x07\r\nafter\r\n\x0c\r\n\x1a\x1a", "Down Down \"x\" F5 Down F9"),

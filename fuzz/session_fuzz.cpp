@@ -32,6 +32,8 @@
 #include "fuzz_support.h"
 #include "host/invocation.h"
 #include "launch/key_script.h"
+#include "line_keys/find_across.h"
+#include "line_keys/ready_keys.h"
 #include "line_keys/whole_line_keys.h"
 #include "origins/origin_shadow.h"
 #include "origins/rebuild.h"
@@ -42,18 +44,18 @@
 namespace {
 
 using console::keys::f4, console::keys::f9, console::keys::ctrlBreak;
-constexpr std::uint16_t ctrlD = console::keys::ctrl('d');
+constexpr std::uint16_t ctrlD = console::keys::ctrl('d'), ctrlR = console::keys::ctrl('r');
 constexpr std::uint8_t typeCharacter = 0x80, rawKeyWord = 0x81;
 
 // The keys a byte can pick: the key table's, those the key loop handles itself,
-// and Ctrl-D, which only the paging prompt knows.
-std::array<std::uint16_t, session::keyTableSize + 4> pickableKeys() {
-    std::array<std::uint16_t, session::keyTableSize + 4> keys{};
+// Ctrl-D, which only the paging prompt knows, and the word deletions and
+// Ctrl-R of ched FILE's ready start.
+std::array<std::uint16_t, session::keyTableSize + 7> pickableKeys() {
+    std::array<std::uint16_t, session::keyTableSize + 7> keys{};
     for (int i = 0; i < session::keyTableSize; ++i) keys[static_cast<std::size_t>(i)] = session::keyTable[i].keyWord;
-    keys[session::keyTableSize] = f4;
-    keys[session::keyTableSize + 1] = f9;
-    keys[session::keyTableSize + 2] = ctrlBreak;
-    keys[session::keyTableSize + 3] = ctrlD;
+    const std::uint16_t more[] = {f4,   f9, ctrlBreak, ctrlD, console::keys::ctrlBackspace, console::keys::ctrlDel,
+                                  ctrlR};
+    std::copy(std::begin(more), std::end(more), keys.begin() + session::keyTableSize);
     return keys;
 }
 
@@ -77,6 +79,17 @@ std::vector<std::uint16_t> keyWords(const std::vector<std::uint8_t>& bytes) {
     }
     keys.push_back(f9);
     return keys;
+}
+
+// Ctrl-R as ched FILE replaces a match at the cursor: the two characters
+// there, within the row, replaced by a word and a blank.
+std::vector<std::uint16_t> replacedAtCursor(const editor::Session& s) {
+    const int room = s.lineStart + s.lineWidth - s.cursorPtr;
+    if (s.commandMode || s.tabsMode || room < 1) return {};
+    const std::string here(reinterpret_cast<const char*>(&s.at(s.cursorPtr)),
+                           static_cast<std::size_t>(std::min(room, 2)));
+    if (!line_keys::matchAtCursor(s, here)) fuzz::fail("the characters at the cursor are no match there");
+    return line_keys::replaceKeys(s, here, "new ");
 }
 
 // Key waits and rebuilds checked in this process, reported when it ends.
@@ -157,14 +170,24 @@ void checkRebuild(const std::string& text, const staging::StagedText& staged, co
 }
 
 // Keys that neither remove nor rearrange lines: typing, moves, modes, Esc, Del,
-// Backspace, and the keys that make lines (F2, F7, Alt-I, Alt-A, Enter).
+// Backspace, the word deletions and Ctrl-R's replacement within a row, and the
+// keys that make lines (F2, F7, Alt-I, Alt-A, Enter).
 bool onlyTypesAndMakesLines(const std::vector<std::uint16_t>& keys) {
     namespace k = console::keys;
-    static constexpr std::uint16_t kept[] = {k::up,        k::down,     k::left,  k::right,    k::home,
-                                             k::end,       k::pgUp,     k::pgDn,  k::ctrlLeft, k::ctrlRight,
-                                             k::backspace, k::del,      k::tab,   k::ins,      k::alt('g'),
-                                             k::alt('w'),  k::alt('x'), k::f3,    k::f2,       k::f7,
-                                             k::alt('i'),  k::alt('a'), k::enter, k::esc,      f9};
+    static constexpr std::uint16_t kept[] = {k::up,        k::down,
+                                             k::left,      k::right,
+                                             k::home,      k::end,
+                                             k::pgUp,      k::pgDn,
+                                             k::ctrlLeft,  k::ctrlRight,
+                                             k::backspace, k::del,
+                                             k::tab,       k::ins,
+                                             k::alt('g'),  k::alt('w'),
+                                             k::alt('x'),  k::f3,
+                                             k::f2,        k::f7,
+                                             k::alt('i'),  k::alt('a'),
+                                             k::enter,     k::esc,
+                                             f9,           k::ctrlBackspace,
+                                             k::ctrlDel,   ctrlR};
     return std::all_of(keys.begin(), keys.end(), [](std::uint16_t key) {
         return ((key & 0xFF) >= 0x20 && (key & 0xFF) <= 0x7E) ||
                std::find(std::begin(kept), std::end(kept), key) != std::end(kept);
@@ -257,8 +280,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         launch::ScriptedKeys script(keys);
         ImageCheck imageCheck(edit->shadow());
         launch::SessionKeyHooks hooks;
+        const launch::StartModes modes{.tabWidth = tabWidth > 0 ? tabWidth : 8,
+                                       .tabKey = keys.size() % 3 == 0 ? launch::TabKey::spaces : launch::TabKey::move};
         if (wholeLines)
-            hooks.expand = [&edit](std::uint16_t key, const editor::Session& s) {
+            hooks.expand = [&edit, &modes](std::uint16_t key, const editor::Session& s) {
+                if (key == ctrlR) return replacedAtCursor(s);
+                if (std::optional<std::vector<std::uint16_t>> ready = line_keys::readyStartKeys(key, s, modes))
+                    return *ready;
                 return line_keys::wholeLineKeys(key, s, edit->shadow(), true);
             };
         bool saveChecked = keys.size() % 3 != 0;
