@@ -16,7 +16,7 @@ namespace keys = test::keys;
 
 // Terminal bytes for the keys the cases press; a lone Esc is pressed on its own.
 namespace key {
-const std::string down = "\x1b[B", up = "\x1b[A", right = "\x1b[C", home = "\x1b[H", end = "\x1b[F";
+const std::string down = "\x1b[B", up = "\x1b[A", right = "\x1b[C", left = "\x1b[D", home = "\x1b[H", end = "\x1b[F";
 const std::string f2 = "\x1bOQ", f5 = "\x1b[15~", f7 = "\x1b[18~", del = "\x1b[3~", backspace = "\x7f";
 const std::string ctrlZ = "\x1a", ctrlY = "\x19", altL = "\x1bl",
                   altC =
@@ -144,11 +144,35 @@ TEST(SavedLines, TheReadyStartTypesWhereTheCursorIs) {
          "hello \nbig world\n",
          true},
         {"a tab shows at column 9 and stays a tab", "a\tb\n", {key::end, "!"}, "a\tb!\n", true},
-        {"Tab in a tab-indented file types a tab",
+        {"Enter keeps a tab-indented line's tab",
+         "all:\n\tcc x.c\n",
+         {key::down, key::end, "\r", "rm x.o"},
+         "all:\n\tcc x.c\n\trm x.o\n",
+         true},
+        {"and a blank-indented line's blanks, splitting it",
+         "    total = a + b\n",
+         {key::end, key::times(key::left, 5), "\r"},
+         "    total = \n    a + b\n",
+         true},
+        {"the indentation of blanks is one step to undo with Enter",
+         "    b\n",
+         {key::end, "\r", "c", key::ctrlZ, key::ctrlZ},
+         "    b\n",
+         true},
+        {"within the indentation Enter goes to the left margin",
+         "    total\n",
+         {key::times(key::right, 2), "\r", "Z"},
+         "  \nZ  total\n",
+         true},
+        {"a paste is not indented", "\tx\n", {key::end, key::paste("\ny")}, "\ny\n\tx\n", true},
+        {"--no-auto-indent: Tab in a tab-indented file types a tab",
          "all:\n\tcc x.c\n",
          {key::down, key::end, "\r", "\t", "rm x.o"},
          "all:\n\tcc x.c\n\trm x.o\n",
-         true},
+         true,
+         24,
+         80,
+         {"--no-auto-indent"}},
         {"Tab goes on to the stops of --tab-width past the ruler's thirteen",
          "x\n",
          {key::times("\t", 17), "Z", key::times("\t", 2), "\x1b[Z", "Q"},

@@ -230,7 +230,7 @@ launch::HostKey TerminalSession::switchTo(SectionSwitch to) {
 launch::HostKey TerminalSession::hostKey(std::uint16_t key, bool atLoop, std::size_t at, terminal::Terminal& terminal,
                                          editing::SaveWhileEditing& saver) {
     using namespace console::keys;
-    if (key == hostTurn) return replaceTurn(atLoop, at, terminal);
+    if (key == hostTurn) return indentNext_.empty() ? replaceTurn(atLoop, at, terminal) : indentTurn(atLoop, terminal);
     if (replacing_ && replacing_->asking && atLoop) return replaceAnswer(key, at, terminal);
     if (question_.asking()) {
         std::string shown;
@@ -280,8 +280,8 @@ std::size_t TerminalSession::linesInFile(std::size_t at) const {
 // The ready start's keys that the host takes, at the key loop: Ctrl-Home and
 // Ctrl-End go to the file's first line and the end of its last, in whichever
 // section holds it (the editor's go to the window's top and bottom rows),
-// Ctrl-F and Ctrl-R ask what to find and replace, Backspace and Del join
-// lines, Tab in insert mode types a tab (a paste of one, saved as the tab it
+// Ctrl-F and Ctrl-R ask what to find and replace, Enter keeps the line's
+// indentation, Backspace and Del join lines, Tab in insert mode types a tab (a paste of one, saved as the tab it
 // is), and a key that does nothing says what does; nothing for any other key.
 std::optional<launch::HostKey> TerminalSession::readyKey(std::uint16_t key, std::size_t at,
                                                          terminal::Terminal& terminal) {
@@ -303,6 +303,8 @@ std::optional<launch::HostKey> TerminalSession::readyKey(std::uint16_t key, std:
         terminal.say(question_.ask(key == ctrl('f') ? "Find: " : "Replace: ", lastFound_));
         return launch::HostKey{};
     }
+    if (key == enter)
+        if (std::optional<launch::HostKey> indented = enterIndented(at, terminal)) return indented;
     if (key == backspace || key == del)
         if (std::optional<launch::HostKey> joined = joinLines(key, at, terminal)) return joined;
     if (key == tab && s.insertMode && p_.start.tabKey == launch::TabKey::tab) {

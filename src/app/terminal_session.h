@@ -117,6 +117,8 @@ private:
     std::size_t leave(std::size_t at, std::size_t to, terminal::Terminal& terminal, const Arrival& arrival = {});
     launch::HostKey goToLine(std::size_t line, std::size_t at, terminal::Terminal& terminal, bool atEnd = false);
     std::optional<launch::HostKey> readyKey(std::uint16_t key, std::size_t at, terminal::Terminal& terminal);
+    std::optional<launch::HostKey> enterIndented(std::size_t at, terminal::Terminal& terminal);
+    launch::HostKey indentTurn(bool atLoop, terminal::Terminal& terminal);
     std::optional<launch::HostKey> joinLines(std::uint16_t key, std::size_t at, terminal::Terminal& terminal);
     std::string lineAsItStands(std::size_t at, std::size_t line) const;
     std::size_t linesInFile(std::size_t at) const;
@@ -156,6 +158,7 @@ private:
     std::optional<ReplaceRun> replacing_;    // Ctrl-R's, while it runs
     std::vector<std::uint16_t> goingTo_;     // the keys to the line Ctrl-G asked for, the first given
     std::vector<std::uint16_t> expandNext_;  // the keys the next key the host gives the editor stands for
+    std::string indentNext_;                 // the indentation Enter's new line gets at the host's next turn
     std::optional<SectionSwitch> switchTo_;  // where the user goes once the editor's run has ended
     std::optional<Merged> merged_;
 };

@@ -59,6 +59,7 @@ launch::StartModes startModesOf(const EditOptions& o) {
     modes.tabKey = o.tabsToSpaces       ? launch::TabKey::spaces
                    : o.tabKey == "move" ? launch::TabKey::move
                                         : launch::TabKey::tab;
+    modes.autoIndent = !o.noAutoIndent;
     return modes;
 }
 

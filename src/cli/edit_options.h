@@ -26,6 +26,7 @@ struct EditOptions {
     int tabWidth = 8;                      // the ready start's tab stops
     std::string tabKey = "tab";            // what Tab does in insert mode in the ready start: tab or move
     bool tabsToSpaces = false;             // there Tab types blanks up to the next stop instead
+    bool noAutoIndent = false;             // there Enter begins the new line on the left margin
     std::optional<int> line;               // +LINE: the file's line to start on
     launch::StartModes start;              // the modes to begin in
     std::vector<std::uint16_t> startKeys;  // typed after them

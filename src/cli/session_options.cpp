@@ -78,6 +78,10 @@ const std::vector<SessionOption>& sessionOptions() {
          &EditOptions::tabKey, true},
         {"--tabs-to-spaces", "", "Tab types blanks up to the next stop instead of a tab (not with --classic)",
          &EditOptions::tabsToSpaces, true},
+        {"--no-auto-indent", "",
+         "Enter begins the new line on the left margin, not with the indentation of the line it came from "
+         "(not with --classic, where it always does)",
+         &EditOptions::noAutoIndent, true},
         {"--esc-delay", "MS", "milliseconds to wait after Esc for the rest of a key sequence, 0-5000 (default 25)",
          &EditOptions::escDelay, false},
     };

@@ -22,6 +22,7 @@ struct StartModes {
     // on the window's last column; unset keeps the ruler's own stops and right margin.
     std::optional<int> tabWidth;
     TabKey tabKey = TabKey::move;
+    bool autoIndent = false;  // Enter begins the new line with the indentation of the line it came from
 };
 
 std::vector<std::uint16_t> startModeKeys(const editor::Session& s, const StartModes& modes);
