@@ -245,41 +245,95 @@ TEST(WholeLineKeys, EndThenTypingAppendsAtAnyLength) {
     }
 }
 
-// A file line's place among the editor's rows, as +LINE and Ctrl-G go there:
-// Ctrl-Home and Ctrl-PgUp, then Down past the rows before it, a long line taking several.
-TEST(WholeLineKeys, MovesToAFileLineCountItsRows) {
+// A file line's place among the editor's rows, as +LINE, Ctrl-G and a find in
+// another section go there: Q typed after the moves lands on the line (a
+// long line takes several rows); a line on the screen is gone to where
+// it stands, one off it is brought a third of the way down the window (short
+// of the text's end).
+TEST(WholeLineKeys, MovesToAFileLineLandOnIt) {
     const std::string longLine(200, 'w');
+    std::string numbered;
+    for (int line = 1; line <= 300; ++line) numbered += "line " + std::to_string(line) + "\n";
     struct Case {
         std::string file;
-        std::size_t line, downs, lines;
+        std::size_t line, landsOn, lines;
+        int windowRow = -1;  // where the line shows, among the text's rows; -1: not asked
     } cases[] = {
-        {"a\nb\nc\n", 3, 2, 3},
-        {"a\r\nb\r\nc\r\n", 2, 1, 3},
-        {"a\rb\rc\r", 3, 2, 3},
-        {"a\nb", 2, 1, 2},
-        {"a\n", 9, 0, 1},
-        {"short\n" + longLine + "\ntarget\n", 3, 4, 3},
-        {"x\n" + longLine, 1, 0, 2},
-        {"x\n" + longLine + "\ny\n", 9, 4, 3},
+        {"a\nb\nc\n", 3, 3, 3, 3},  // below the window's START row
+        {"a\r\nb\r\nc\r\n", 2, 2, 3},
+        {"a\rb\rc\r", 3, 3, 3},
+        {"a\nb", 2, 2, 2},
+        {"a\n", 9, 1, 1},
+        {"short\n" + longLine + "\ntarget\n", 3, 3, 3},
+        {"x\n" + longLine, 1, 1, 2},
+        {"x\n" + longLine + "\ny\n", 9, 3, 3},
+        {numbered, 150, 150, 300, 7},  // 22 rows: a third of the way down
+        {numbered, 299, 299, 300, 19},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.substr(0, 12) + " " + std::to_string(c.line));
         const staging::StagedText staged =
             staging::stageText("f", c.file, true, staging::Encoding::automatic, std::nullopt, true);
         editing::EditSession session(staged, "FILE.TXT", true, launch::buildTail({"FILE.TXT", test::optionWord()}));
-        struct AtFirstWait : session::SessionObserver {
+        struct EachWait : session::SessionObserver {
             std::function<void(const editor::Session&)> look;
-            void beforeKey(const editor::Session& s, editor::Cursor) override { std::exchange(look, nullptr)(s); }
-        } first;
-        first.look = [&](const editor::Session& s) {
-            std::vector<std::uint16_t> expected{console::keys::ctrlHome, console::keys::ctrlPgUp};
-            expected.insert(expected.end(), c.downs, console::keys::down);
-            EXPECT_EQ(line_keys::movesToFileLine(s, session.shadow(), c.line), expected);
+            void beforeKey(const editor::Session& s, editor::Cursor) override { look(s); }
+        } waits;
+        int windowRow = -1;
+        waits.look = [&](const editor::Session& s) {
+            windowRow = (s.lineStart - s.screenTop) / s.lineWidth;
             EXPECT_EQ(line_keys::linesHeld(s, session.shadow()), c.lines);
         };
+        launch::SessionKeyHooks hooks;
+        hooks.expand = [&](std::uint16_t key, const editor::Session& s) {
+            if (key != console::keys::ctrl('g')) return std::vector<std::uint16_t>{key};
+            return line_keys::movesToFileLine(s, session.shadow(), c.line);
+        };
         launch::UndoHistory history;
-        launch::ScriptedKeys keys({console::keys::f9});
-        session.run(history, keys, {}, nullptr, &first);
+        launch::ScriptedKeys keys({console::keys::ctrl('g'), launch::typedKey('Q'), console::keys::f9});
+        const launch::EditorRun run = session.run(history, keys, hooks, nullptr, &waits);
+        const std::string saved = session.savedText(c.file, editing::EditSession::filedText(run)).bytes;
+        std::size_t line = 1;
+        for (std::size_t at = 0; at < saved.find('Q'); ++at)
+            if (saved[at] == '\n' || (saved[at] == '\r' && saved.compare(at, 2, "\r\n") != 0)) ++line;
+        EXPECT_EQ(line, c.landsOn) << saved.substr(0, 40);
+        if (c.windowRow >= 0) { EXPECT_EQ(windowRow, c.windowRow); }
+    }
+}
+
+// A line the editor's find brings onto the window's last row is scrolled up
+// a third of the way down, the cursor staying on it; one on the screen stays.
+TEST(WholeLineKeys, AFoundLineIsScrolledUpAThirdOfTheWay) {
+    std::string numbered;
+    for (int line = 1; line <= 300; ++line) numbered += "line " + std::to_string(line) + "\n";
+    struct Case {
+        std::string find;
+        long line;
+        int windowRow;
+    };
+    for (const Case& c : {Case{"/line 150", 150, 7}, {"/line 5", 5, 5}}) {
+        SCOPED_TRACE(c.find);
+        const staging::StagedText staged =
+            staging::stageText("f", numbered, true, staging::Encoding::automatic, std::nullopt, true);
+        editing::EditSession session(staged, "FILE.TXT", true, launch::buildTail({"FILE.TXT", test::optionWord()}));
+        struct EachWait : session::SessionObserver {
+            int windowRow = -1;
+            void beforeKey(const editor::Session& s, editor::Cursor) override {
+                windowRow = (s.lineStart - s.screenTop) / s.lineWidth;
+            }
+        } waits;
+        launch::SessionKeyHooks hooks;
+        hooks.expand = [](std::uint16_t key, const editor::Session& s) {
+            return key == console::keys::ctrl('g') ? line_keys::movesToShowBelow(s) : std::vector<std::uint16_t>{};
+        };
+        std::vector<std::uint16_t> keys = launch::parseKeyScript("\"" + c.find + "\" F10");
+        keys.insert(keys.end(), {console::keys::ctrl('g'), launch::typedKey('Q'), console::keys::f9});
+        launch::UndoHistory history;
+        launch::ScriptedKeys script(keys);
+        const launch::EditorRun run = session.run(history, script, hooks, nullptr, &waits);
+        const std::string saved = session.savedText(numbered, editing::EditSession::filedText(run)).bytes;
+        EXPECT_EQ(std::count(saved.begin(), saved.begin() + static_cast<long>(saved.find('Q')), '\n') + 1, c.line);
+        EXPECT_EQ(waits.windowRow, c.windowRow);
     }
 }
 

@@ -2,7 +2,9 @@
 // on past the file's end from its start (the editor's own find stops at the
 // end of the text it holds, and a file too big for it is held a section at a
 // time). Ctrl-F asks for the text and finds it from the cursor as a find on
-// the command row does, the cursor landing in the text on its first character.
+// the command row does, the cursor landing in the text on its first character,
+// its line scrolled up a third of the way down the window where the find
+// brought it onto the screen.
 #include <algorithm>
 
 #include "app/terminal_session.h"
@@ -42,6 +44,7 @@ std::optional<launch::HostKey> TerminalSession::findOnward(const line_keys::Find
                                                            bool typeCommand) {
     const editor::Session& s = *watch_.session();
     if (line_keys::editorFinds(s, find)) {
+        showWhatIsFound(terminal);
         if (!typeCommand) return std::nullopt;
         goingTo_ = line_keys::findKeys(find, key);
         return launch::HostKey{goingTo_.front()};
@@ -49,17 +52,21 @@ std::optional<launch::HostKey> TerminalSession::findOnward(const line_keys::Find
     const bool plain =
         std::all_of(find.pattern.begin(), find.pattern.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
     if (plain)
-        if (std::optional<SectionSwitch> later =
-                findInSections(find, key, at + find.direction, find.direction > 0 ? file_.count() : SIZE_MAX, terminal))
+        if (std::optional<SectionSwitch> later = findInSections(
+                find, key, at + find.direction, find.direction > 0 ? file_.count() : SIZE_MAX, terminal)) {
+            showWhatIsFound(terminal);
             return switchTo(*later);
+        }
     if (find.direction < 0) return std::nullopt;
     if (plain)
         if (std::optional<SectionSwitch> earlier = findInSections(find, key, 0, at, terminal)) {
             terminal.say("Search wrapped");
+            showWhatIsFound(terminal);
             return switchTo(*earlier);
         }
     if (line_keys::textHolds(s, find.pattern)) {
         terminal.say("Search wrapped");
+        showWhatIsFound(terminal);
         goingTo_ = line_keys::movesToFileLine(s, edit_->shadow(), 1);
         if (!line_keys::textBeginsWith(s, find.pattern)) {
             const std::vector<std::uint16_t> then = line_keys::findKeys(find, console::keys::f10);

@@ -40,6 +40,10 @@ launch::HostKey TerminalSession::replaceTurn(bool atLoop, std::size_t at, termin
     if (!atLoop || !watch_.session()) return endReplacing(terminal);  // the editor asks something of its own
     if (!line_keys::matchAtCursor(*watch_.session(), replacing_->pattern)) return replaceOnward(at, terminal);
     if (replacing_->all) return replaceHere(at, terminal);
+    if (launch::HostKey shown = showBelowCursor(); shown.key) {
+        terminal.takeTurn();
+        return shown;
+    }
     replacing_->asking = true;
     terminal.markAtCursor(static_cast<int>(replacing_->pattern.size()));
     terminal.say("Replace it? y yes, n no, a all, Esc stops");

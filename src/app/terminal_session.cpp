@@ -230,7 +230,7 @@ launch::HostKey TerminalSession::switchTo(SectionSwitch to) {
 launch::HostKey TerminalSession::hostKey(std::uint16_t key, bool atLoop, std::size_t at, terminal::Terminal& terminal,
                                          editing::SaveWhileEditing& saver) {
     using namespace console::keys;
-    if (key == hostTurn) return indentNext_.empty() ? replaceTurn(atLoop, at, terminal) : indentTurn(atLoop, terminal);
+    if (key == hostTurn) return turnTaken(atLoop, at, terminal);
     if (replacing_ && replacing_->asking && atLoop) return replaceAnswer(key, at, terminal);
     if (question_.asking()) {
         std::string shown;
@@ -270,6 +270,21 @@ launch::HostKey TerminalSession::hostKey(std::uint16_t key, bool atLoop, std::si
     const std::size_t to = next ? at + 1 : at - 1;
     if (!mayEnter(to, terminal)) return {};  // refused at the key: the session goes on where it was
     return switchTo({to, {}});
+}
+
+// The host's turn at the key wait its keys brought the editor to: what it
+// does next from there.
+launch::HostKey TerminalSession::turnTaken(bool atLoop, std::size_t at, terminal::Terminal& terminal) {
+    if (!indentNext_.empty()) return indentTurn(atLoop, terminal);
+    if (replacing_) return replaceTurn(atLoop, at, terminal);
+    if (std::exchange(showFound_, false) && atLoop && watch_.session()) return showBelowCursor();
+    return {};
+}
+
+// The cursor's line, brought onto the window's last row, scrolled up to a third of the way down.
+launch::HostKey TerminalSession::showBelowCursor() {
+    expandNext_ = line_keys::movesToShowBelow(*watch_.session());
+    return {expandNext_.empty() ? std::nullopt : std::optional(expandNext_.front())};
 }
 
 // How many lines the file holds, with the section the editor holds as it stands.

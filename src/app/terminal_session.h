@@ -119,6 +119,12 @@ private:
     std::optional<launch::HostKey> readyKey(std::uint16_t key, std::size_t at, terminal::Terminal& terminal);
     std::optional<launch::HostKey> enterIndented(std::size_t at, terminal::Terminal& terminal);
     launch::HostKey indentTurn(bool atLoop, terminal::Terminal& terminal);
+    launch::HostKey turnTaken(bool atLoop, std::size_t at, terminal::Terminal& terminal);
+    launch::HostKey showBelowCursor();
+    void showWhatIsFound(terminal::Terminal& terminal) {
+        showFound_ = true;
+        terminal.takeTurn();
+    }
     std::optional<launch::HostKey> joinLines(std::uint16_t key, std::size_t at, terminal::Terminal& terminal);
     std::string lineAsItStands(std::size_t at, std::size_t line) const;
     std::size_t linesInFile(std::size_t at) const;
@@ -159,6 +165,7 @@ private:
     std::vector<std::uint16_t> goingTo_;     // the keys to the line Ctrl-G asked for, the first given
     std::vector<std::uint16_t> expandNext_;  // the keys the next key the host gives the editor stands for
     std::string indentNext_;                 // the indentation Enter's new line gets at the host's next turn
+    bool showFound_ = false;                 // the line a find lands on is scrolled up at the host's next turn
     std::optional<SectionSwitch> switchTo_;  // where the user goes once the editor's run has ended
     std::optional<Merged> merged_;
 };

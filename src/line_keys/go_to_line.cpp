@@ -53,11 +53,32 @@ int rowsBefore(const editor::Session& s, const origins::OriginShadow& shadow, st
     return rows;
 }
 
-// Ctrl-Home (which also leaves the command row for the text), Ctrl-PgUp to the
-// text's first line (Ctrl-Home only goes to the window's top row), then Down.
-std::vector<std::uint16_t> downFromTheTop(int rows) {
-    std::vector<std::uint16_t> keys{k::ctrlHome, k::ctrlPgUp};
-    keys.insert(keys.end(), static_cast<std::size_t>(rows), k::down);
+int textRowCount(const editor::Session& s) { return (s.textEnd - s.lineLast - s.textBase - s.lineWidth) / s.lineWidth; }
+
+// The rows a line brought onto the screen from off it gets below it: it
+// stands a third of the way down the window, with what follows it below.
+int rowsToShowBelow(const editor::Session& s, int row) {
+    return std::max(0, std::min(s.textRows - 1 - s.textRows / 3, textRowCount(s) - 1 - row));
+}
+
+// To the text's row `row` (0 its first): Ctrl-Home (which also leaves the
+// command row for the text) to the window's top row, then Down, where the
+// row is on the screen, which stays as it is. Else Ctrl-PgUp to the text's
+// first line first (Ctrl-Home only goes to the window's top row), then Down
+// past the row and Up back to it: the editor scrolls a row at a time, so the
+// row then stands where rowsToShowBelow says.
+std::vector<std::uint16_t> movesToRow(const editor::Session& s, int row) {
+    const int first = s.textBase + s.lineWidth, record = first + row * s.lineWidth;
+    const int topRow = std::max<int>(s.screenTop, first);  // where Ctrl-Home goes: START is not the text's
+    std::vector<std::uint16_t> keys{k::ctrlHome};
+    if (record >= topRow && record < s.screenTop + s.textRows * s.lineWidth) {
+        keys.insert(keys.end(), static_cast<std::size_t>((record - topRow) / s.lineWidth), k::down);
+        return keys;
+    }
+    const int below = rowsToShowBelow(s, row);
+    keys.push_back(k::ctrlPgUp);
+    keys.insert(keys.end(), static_cast<std::size_t>(row + below), k::down);
+    keys.insert(keys.end(), static_cast<std::size_t>(below), k::up);
     return keys;
 }
 
@@ -65,15 +86,23 @@ std::vector<std::uint16_t> downFromTheTop(int rows) {
 
 std::vector<std::uint16_t> movesToFileLine(const editor::Session& s, const origins::OriginShadow& shadow,
                                            std::size_t line) {
-    return downFromTheTop(rowsBefore(s, shadow, line));
+    return movesToRow(s, rowsBefore(s, shadow, line));
 }
 
 std::vector<std::uint16_t> movesToEndOfLine(const editor::Session& s, const origins::OriginShadow& shadow,
                                             std::size_t line) {
-    const int textRows = (s.textEnd - s.lineLast - s.textBase - s.lineWidth) / s.lineWidth;
-    const int lastRow = line < linesHeld(s, shadow) ? rowsBefore(s, shadow, line + 1) - 1 : textRows - 1;
-    std::vector<std::uint16_t> keys = downFromTheTop(std::max(lastRow, 0));
+    const int lastRow = line < linesHeld(s, shadow) ? rowsBefore(s, shadow, line + 1) - 1 : textRowCount(s) - 1;
+    std::vector<std::uint16_t> keys = movesToRow(s, std::max(lastRow, 0));
     keys.push_back(k::end);
+    return keys;
+}
+
+std::vector<std::uint16_t> movesToShowBelow(const editor::Session& s) {
+    const int screenRow = (s.lineStart - s.screenTop) / s.lineWidth;
+    if (s.commandMode || s.tabsMode || screenRow != s.textRows - 1) return {};
+    const int below = rowsToShowBelow(s, (s.lineStart - s.textBase) / s.lineWidth - 1);
+    std::vector<std::uint16_t> keys(static_cast<std::size_t>(below), k::down);
+    keys.insert(keys.end(), static_cast<std::size_t>(below), k::up);
     return keys;
 }
 

@@ -24,12 +24,19 @@ std::size_t linesHeld(const editor::Session& s, const origins::OriginShadow& sha
 std::size_t lineOfRecord(const editor::Session& s, const origins::OriginShadow& shadow, int record);
 
 // The editor keys from anywhere in the session to the first row of its text's
-// file line `line` (1-based; past the end, the last line).
+// file line `line` (1-based; past the end, the last line). A line on the
+// screen is gone to there; one off it is brought a third of the way down the window.
 std::vector<std::uint16_t> movesToFileLine(const editor::Session& s, const origins::OriginShadow& shadow,
                                            std::size_t line);
 // The same to the end of the line: its last row, then End.
 std::vector<std::uint16_t> movesToEndOfLine(const editor::Session& s, const origins::OriginShadow& shadow,
                                             std::size_t line);
+
+// Where the cursor is on the window's last text row, as the editor's find
+// leaves a line it brings onto the screen, the keys that scroll it up to
+// where the moves above bring a line, the cursor staying where it is in the
+// text; none elsewhere.
+std::vector<std::uint16_t> movesToShowBelow(const editor::Session& s);
 
 // The line asked for, a digit at a time.
 class LineQuestion {
