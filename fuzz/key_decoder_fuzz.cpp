@@ -19,15 +19,16 @@ std::set<std::uint16_t> pcKeyWords() {
     std::set<std::uint16_t> words;
     for (int c = 0; c < 256; ++c) words.insert(launch::typedKey(static_cast<std::uint8_t>(c)));
     for (const char* name :
-         {"esc",       "enter",      "tab",       "shift-tab", "backspace", "ctrl-backspace", "ins",      "del",
-          "home",      "end",        "pgup",      "pgdn",      "up",        "down",           "left",     "right",
-          "ctrl-left", "ctrl-right", "ctrl-home", "ctrl-end",  "ctrl-pgup", "ctrl-pgdn",      "alt-pgup", "alt-pgdn",
-          "ctrl-break"})
+         {"esc",        "enter",      "tab",       "shift-tab", "backspace", "ctrl-backspace", "ins",      "del",
+          "home",       "end",        "pgup",      "pgdn",      "up",        "down",           "left",     "right",
+          "ctrl-left",  "ctrl-right", "ctrl-home", "ctrl-end",  "ctrl-pgup", "ctrl-pgdn",      "alt-pgup", "alt-pgdn",
+          "ctrl-break", "ctrl-/"})
         words.insert(*launch::namedKey(name));
     for (char letter = 'a'; letter <= 'z'; ++letter) {
         words.insert(*launch::namedKey(std::string("alt-") + letter));
         words.insert(*launch::namedKey(std::string("ctrl-") + letter));
     }
+    for (char digit = '0'; digit <= '9'; ++digit) words.insert(*launch::namedKey(std::string("alt-") + digit));
     for (int n = 0; n < 10; ++n) {  // F1 to F10 alone and with Shift, Ctrl and Alt
         for (int base : {0x3B, 0x54, 0x5E, 0x68}) words.insert(static_cast<std::uint16_t>((base + n) << 8));
     }

@@ -13,6 +13,7 @@
 
 #include "app/edit_command.h"
 #include "editing/edit_plan.h"
+#include "editing/file_kind.h"
 #include "pty.h"
 #include "support.h"
 
@@ -119,6 +120,17 @@ TEST(ChedFile, TheWindowFitsTheTerminal) {
     for (const Case& c : cases)
         EXPECT_EQ(editing::windowForTerminal(c.rows, c.cols, c.readOnly, c.noBorder), c.window)
             << c.rows << " x " << c.cols;
+}
+
+// The line comment Ctrl-/ puts on goes by the file's name.
+TEST(ChedFile, TheLineCommentGoesByTheFilesName) {
+    for (const auto& [name, comment] : {std::pair{"main.c", "//"},
+                                        {"lib.RS", "//"},
+                                        {"query.sql", "--"},
+                                        {"Makefile", "#"},
+                                        {"setup.py", "#"},
+                                        {"notes", "#"}})
+        EXPECT_EQ(editing::lineCommentFor(name), comment) << name;
 }
 
 TEST(ChedFile, PlusLineIsTakenBeforeOrAfterTheFile) {

@@ -58,6 +58,13 @@ const Case cases[] = {
     {"\x1b[Z", 0x0F00},
     {"\x1b[9;2u", 0x0F00},
     {"\x1bx", 0x2D00},
+    {"\x1b"
+     "3",
+     0x7A00},
+    {"\x1b"
+     "0",
+     0x8100},
+    {"\x1f", 0x9500},
     {"\x1b[27;3;120~", 0x2D00},
     {"\x1b[120;3u", 0x2D00},
     {"\x1b[27;5;127~", 0x0E7F},
@@ -211,6 +218,8 @@ std::set<std::uint16_t> knownKeys() {
         known.insert(*launch::namedKey(std::string("alt-") + letter));
         known.insert(*launch::namedKey(std::string("ctrl-") + letter));
     }
+    for (char digit = '0'; digit <= '9'; ++digit) known.insert(*launch::namedKey(std::string("alt-") + digit));
+    known.insert(*launch::namedKey("ctrl-/"));
     for (int scan = 0x3B; scan <= 0x44; ++scan) known.insert(static_cast<std::uint16_t>(scan << 8));  // F1 to F10
     for (int scan = 0x54; scan <= 0x71; ++scan)
         known.insert(static_cast<std::uint16_t>(scan << 8));  // with Shift, Ctrl, Alt

@@ -194,7 +194,7 @@ TEST(SavedLines, TheReadyStartTypesWhereTheCursorIs) {
          "word one \n",
          true},
         {"Ctrl-Del and Alt-Del the word after it", "word one two\n", {"\x1b[3;5~", "\x1b[3;3~"}, "two\n", true},
-        {"Ctrl-/ and Ctrl-] type nothing", "word\n", {key::end, "\x1f", "\x1d", "!"}, "word!\n", true},
+        {"Ctrl-] types nothing", "word\n", {key::end, "\x1d", "!"}, "word!\n", true},
         {"Tab types a tab", "all:\n", {key::end, "\r", "\t", "echo hi"}, "all:\n\techo hi\n", true},
         {"and a tab after text, reaching the next stop", "ab\n", {key::end, "\tX"}, "ab\tX\n", true},
         {"--tabs-to-spaces types blanks up to it",
@@ -250,6 +250,46 @@ TEST(SavedLines, TheReadyStartTypesWhereTheCursorIs) {
          {key::paste("pasted line\n"), "Z"},
          "pasted line\nZone\ntwo\n",
          true},
+    });
+}
+
+// Marked lines (the cursor on one of them) are indented and dedented a level
+// with Tab and Shift-Tab, and Ctrl-/ or Alt-3 comments them (or the cursor's
+// line) or takes the comment away: the lines rewritten whole, one step to
+// undo, a long line's rows broken anew.
+TEST(SavedLines, MarkedLinesAreIndentedAndCommentedWhole) {
+    const std::string shiftTab = "\x1b[Z", ctrlSlash = "\x1f",
+                      alt3 =
+                          "\x1b"
+                          "3";
+    const std::string marked2And3[] = {key::down, key::altL, key::down, key::altL};
+    const auto marking = [&marked2And3](std::vector<std::string> then) {
+        then.insert(then.begin(), std::begin(marked2And3), std::end(marked2And3));
+        return then;
+    };
+    const std::string longLine = "word " + key::times("and more words ", 8);
+    check({
+        {"Tab indents by the file's own level", "  a\nb\nc\nd\n", marking({"\t"}), "  a\n  b\n  c\nd\n", true},
+        {"by a tab where the file is indented with tabs", "\ta\nb\nc\n", marking({"\t"}), "\ta\n\tb\n\tc\n", true},
+        {"the lines stay marked: Tab, Tab, Shift-Tab", "a\nb\nc\n", marking({"\t", "\t", shiftTab}),
+         "a\n    b\n    c\n", true},
+        {"a blank line stays blank", "a\nb\n\n", marking({"\t"}), "a\n    b\n\n", true},
+        {"a long line (Down goes to its next row) takes the blanks before its text", "a\n" + longLine + "\nc\n",
+         marking({"\t"}), "a\n    " + longLine + "\nc\n", true},
+        {"one step to undo", "a\nb\nc\n", marking({"\t", key::ctrlZ}), "a\nb\nc\n", true},
+        {"Tab on a line not marked types a tab", "a\nb\nc\n", marking({key::up, key::up, "\t"}), "\ta\nb\nc\n", true},
+        {"Ctrl-/ comments the cursor's line", "x\ny\n", {ctrlSlash}, "# x\ny\n", true},
+        {"after the indentation the marked lines share",
+         "  x\n    y\n\n",
+         {key::altL, key::down, key::altL, ctrlSlash},
+         "  # x\n  #   y\n\n",
+         true},
+        {"Alt-3 takes the comment away where every line has it",
+         "# x\n  #y\n",
+         {key::altL, key::down, key::altL, alt3},
+         "x\n  y\n",
+         true},
+        {"--comment gives the comment", "x\n", {ctrlSlash}, "// x\n", true, 24, 80, {"--comment", "//"}},
     });
 }
 

@@ -12,7 +12,6 @@
 #include "line_keys/go_to_line.h"
 #include "line_keys/whole_line_keys.h"
 #include "origins/rebuild.h"
-#include "pc/cp437.h"
 #include "staging/staged_paste.h"
 
 namespace app {
@@ -27,38 +26,26 @@ bool blankFrom(const editor::Session& s, int from, int end) {
     return true;
 }
 
-// A line's bytes in the file's form as UTF-8, the form a paste is given in.
-std::string asPasted(const std::string& bytes, staging::Charset charset) {
-    if (charset == staging::Charset::utf8) return bytes;
-    std::string text;
-    for (const char c : bytes) {
-        const auto byte = static_cast<std::uint8_t>(c);
-        text += charset == staging::Charset::latin1 ? pc::utf8(byte) : pc::utf8(pc::cp437Glyph(byte));
-    }
-    return text;
-}
-
-// Whether a paste of the text saves exactly these bytes.
-bool pastedAs(const std::string& text, const std::string& bytes, staging::Charset charset) {
-    const std::optional<staging::StagedPaste> paste = staging::stagePaste(text, charset, 8);
-    if (!paste || paste->hasLineEnd) return bytes.empty() && text.empty();
-    std::string saved;
-    for (const staging::PastedPiece& piece : paste->pieces) saved += piece.bytes;
-    return saved == bytes;
-}
-
 }  // namespace
 
-// The bytes of section `at`'s file line `line` (1-based) as the text stands,
-// without its line end.
-std::string TerminalSession::lineAsItStands(std::size_t at, std::size_t line) const {
+// The bytes of section `at`'s file lines from `first` (1-based) as the text
+// stands, up to `count` of them, without their line ends.
+std::vector<std::string> TerminalSession::linesAsTheyStand(std::size_t at, std::size_t first, std::size_t count) const {
     const origins::OriginShadow& shadow = edit_->shadow();
     const std::string text = edit_->savedText(file_.original(at), origins::filedForm(shadow.lastImage())).bytes;
     const std::vector<std::size_t> starts = origins::lineStarts(text);
-    if (line >= starts.size()) return {};
-    std::string bytes = text.substr(starts[line - 1], starts[line] - starts[line - 1]);
-    while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r')) bytes.pop_back();
-    return bytes;
+    std::vector<std::string> lines;
+    for (std::size_t line = first; line < starts.size() && lines.size() < count; ++line) {
+        std::string bytes = text.substr(starts[line - 1], starts[line] - starts[line - 1]);
+        while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r')) bytes.pop_back();
+        lines.push_back(std::move(bytes));
+    }
+    return lines;
+}
+
+std::string TerminalSession::lineAsItStands(std::size_t at, std::size_t line) const {
+    const std::vector<std::string> lines = linesAsTheyStand(at, line, 1);
+    return lines.empty() ? std::string() : lines.front();
 }
 
 namespace {
@@ -120,9 +107,8 @@ std::optional<launch::HostKey> TerminalSession::joinLines(std::uint16_t key, std
         expandNext_ = keys;
         return launch::HostKey{key};
     }
-    const staging::Charset charset = file_.staged(at).charset;
-    const std::string text = asPasted(bytes, charset);
-    if (!pastedAs(text, bytes, charset)) {
+    const std::optional<std::string> text = staging::pasteGiving(bytes, file_.staged(at).charset);
+    if (!text) {
         terminal.beep();
         terminal.say("The line holds bytes a join cannot carry");
         return launch::HostKey{};
@@ -135,7 +121,7 @@ std::optional<launch::HostKey> TerminalSession::joinLines(std::uint16_t key, std
     view.rowsAboveInLine = first.count(width) - 1;
     view.rowsBelowInLine = 0;
     view.roomForLines += second.count(width) * width;
-    terminal.typeAsPasted(text, keys, view, back);
+    terminal.typeAsPasted(*text, keys, view, back);
     return launch::HostKey{};
 }
 

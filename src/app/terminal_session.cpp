@@ -295,7 +295,8 @@ std::size_t TerminalSession::linesInFile(std::size_t at) const {
 // The ready start's keys that the host takes, at the key loop: Ctrl-Home and
 // Ctrl-End go to the file's first line and the end of its last, in whichever
 // section holds it (the editor's go to the window's top and bottom rows),
-// Ctrl-F and Ctrl-R ask what to find and replace, Enter keeps the line's
+// Ctrl-F and Ctrl-R ask what to find and replace, Tab and Shift-Tab indent
+// and dedent marked lines and Ctrl-/ comments lines, Enter keeps the line's
 // indentation, Backspace and Del join lines, Tab in insert mode types a tab (a paste of one, saved as the tab it
 // is), and a key that does nothing says what does; nothing for any other key.
 std::optional<launch::HostKey> TerminalSession::readyKey(std::uint16_t key, std::size_t at,
@@ -318,6 +319,7 @@ std::optional<launch::HostKey> TerminalSession::readyKey(std::uint16_t key, std:
         terminal.say(question_.ask(key == ctrl('f') ? "Find: " : "Replace: ", lastFound_));
         return launch::HostKey{};
     }
+    if (std::optional<launch::HostKey> rewritten = markedLinesKey(key, at, terminal)) return rewritten;
     if (key == enter)
         if (std::optional<launch::HostKey> indented = enterIndented(at, terminal)) return indented;
     if (key == backspace || key == del)

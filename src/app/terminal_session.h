@@ -126,7 +126,11 @@ private:
         terminal.takeTurn();
     }
     std::optional<launch::HostKey> joinLines(std::uint16_t key, std::size_t at, terminal::Terminal& terminal);
+    std::vector<std::string> linesAsTheyStand(std::size_t at, std::size_t first, std::size_t count) const;
     std::string lineAsItStands(std::size_t at, std::size_t line) const;
+    std::optional<launch::HostKey> markedLinesKey(std::uint16_t key, std::size_t at, terminal::Terminal& terminal);
+    bool rewriteLines(int first, int last, const std::vector<std::string>& lines, std::size_t cursorLine,
+                      std::size_t at, terminal::Terminal& terminal);
     std::size_t linesInFile(std::size_t at) const;
     std::optional<launch::HostKey> findOnward(const line_keys::FindCommand& find, std::uint16_t key, std::size_t at,
                                               terminal::Terminal& terminal, bool typeCommand);

@@ -27,6 +27,8 @@ struct EditOptions {
     std::string tabKey = "tab";            // what Tab does in insert mode in the ready start: tab or move
     bool tabsToSpaces = false;             // there Tab types blanks up to the next stop instead
     bool noAutoIndent = false;             // there Enter begins the new line on the left margin
+    int indentWidth = 0;                   // blanks a block's indentation level takes; 0: found from the file
+    std::string comment;                   // what begins a line comment; empty: by the file's name
     std::optional<int> line;               // +LINE: the file's line to start on
     launch::StartModes start;              // the modes to begin in
     std::vector<std::uint16_t> startKeys;  // typed after them

@@ -82,6 +82,13 @@ const std::vector<SessionOption>& sessionOptions() {
          "Enter begins the new line on the left margin, not with the indentation of the line it came from "
          "(not with --classic, where it always does)",
          &EditOptions::noAutoIndent, true},
+        {"--indent-width", "N",
+         "blanks Tab and Shift-Tab indent and dedent marked lines by, 1-16, in a file not indented with tabs "
+         "(default: found from the file's lines, else 4)",
+         &EditOptions::indentWidth, true},
+        {"--comment", "TEXT",
+         "what Ctrl-/ begins a comment line with (default: by the file's name and extension, # where unknown)",
+         &EditOptions::comment, true},
         {"--esc-delay", "MS", "milliseconds to wait after Esc for the rest of a key sequence, 0-5000 (default 25)",
          &EditOptions::escDelay, false},
     };

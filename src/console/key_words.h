@@ -18,6 +18,11 @@ constexpr std::uint16_t ctrl(char letter) {
     return static_cast<std::uint16_t>(letterScan[letter - 'a'] << 8 | (letter - 'a' + 1));
 }
 
+// Alt with a digit of the top row, 1 to 9 and 0.
+constexpr std::uint16_t altDigit(char digit) {
+    return static_cast<std::uint16_t>((digit == '0' ? 0x81 : 0x77 + (digit - '0')) << 8);
+}
+
 // F1 to F10, alone and with Shift, Ctrl and Alt.
 constexpr std::uint16_t function(int n) { return static_cast<std::uint16_t>((0x3A + n) << 8); }
 constexpr std::uint16_t shiftFunction(int n) { return static_cast<std::uint16_t>((0x53 + n) << 8); }
@@ -39,6 +44,7 @@ inline constexpr std::uint16_t ctrlPgUp = 0x8400, ctrlPgDn = 0x7600;
 inline constexpr std::uint16_t ctrlUp = 0x8D00, ctrlDown = 0x9100, ctrlIns = 0x9200, ctrlDel = 0x9300;
 inline constexpr std::uint16_t altUp = 0x9800, altDown = 0xA000, altIns = 0xA200, altDel = 0xA300;
 inline constexpr std::uint16_t altPgUp = 0x9900, altPgDn = 0xA100;
+inline constexpr std::uint16_t ctrlSlash = 0x9500;  // as the keypad's gives it
 
 // The host's own actions that no key of the keyboard gives (a key is bound to
 // them in the settings): never given to the editor.

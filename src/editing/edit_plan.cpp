@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "editing/file_kind.h"
 #include "host/protocol_words.h"
 #include "launch/host_program.h"
 
@@ -26,6 +27,8 @@ EditPlan plan(const cli::EditOptions& o, const disk::OpenedFile& opened) {
                .ready = !o.classic,
                .tabWidth = cli::stagedTabWidth(o),
                .rowWidth = 0,
+               .indentWidth = o.indentWidth,
+               .comment = o.comment.empty() ? lineCommentFor(o.file) : o.comment,
                .window = {},
                .session = {},
                .tail = {}};

@@ -35,6 +35,8 @@ struct EditPlan {
     bool ready;                            // the ready start: Enter splits lines, the keys other editors have
     int tabWidth;                          // the file's tabs given as blanks to every tabWidth columns; 0: as tabs
     int rowWidth;                          // long lines given to end their rows at blanks; 0: cut by the editor
+    int indentWidth;                       // blanks a marked line's indentation level takes; 0: found from the file
+    std::string comment;                   // what begins a line comment in the file
     cli::Window window;                    // 1-based, as the host protocol has it
     editor::SessionArgs session;           // what the editor is given for the window and the option word
     std::vector<std::uint8_t> tail;        // the command tail: the file's name on drive C, the option word, the window

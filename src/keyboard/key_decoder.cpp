@@ -83,6 +83,7 @@ std::uint16_t plainByte(std::uint8_t c) {
     switch (c) {
     case 0x03: return quitKeyWord;      // Ctrl-C asks before it throws changes away, as F4 does
     case 0x1C: return keys::ctrlBreak;  // Ctrl-\ stands for Ctrl-Break, which no terminal sends
+    case 0x1F: return keys::ctrlSlash;  // as terminals send Ctrl-/ (and Ctrl-_)
     case 0x08:
     case 0x7F: return keys::backspace;
     case 0x09: return keys::tab;
@@ -227,7 +228,7 @@ DecodedKey decodeKey(std::string_view bytes) {
     const char second = bytes[1];
     if (second == '[') return csiSequence(bytes);
     if (second == 'O') return ss3Sequence(bytes);
-    if (std::isalpha(static_cast<unsigned char>(second)))
+    if (std::isalnum(static_cast<unsigned char>(second)))
         return {Kind::complete, 2, launch::namedKey(std::string("alt-") + second)};
     if (second == 0x7F || second == 0x08) return {Kind::complete, 2, keys::ctrlBackspace};  // Alt-Backspace
     if (second == esc) return escapedKey(bytes);

@@ -14,24 +14,6 @@ constexpr std::uint16_t tabsKey = console::keys::f8;
 constexpr std::uint16_t graphicKey = console::keys::alt('g'), wrapKey = console::keys::alt('w'),
                         lineAboveKey = console::keys::alt('a');
 
-// The rows a line typed with word wrap from the window's left edge fills:
-// past the right edge a blank opens a row, any other character carries the
-// word it ends (a word as wide as the row breaks there).
-int rowsTyped(const std::string& line, std::size_t width) {
-    int rows = 1;
-    std::string row;
-    for (const char c : line) {
-        if (row.size() == width) {
-            ++rows;
-            const std::size_t blankAt = row.find_last_of(' ');
-            row = c == ' ' || blankAt == std::string::npos ? std::string() : row.substr(blankAt + 1);
-            if (c == ' ') continue;
-        }
-        row += c;
-    }
-    return rows;
-}
-
 void type(std::vector<std::uint16_t>& keys, const std::string& text) {
     for (const char c : text) keys.push_back(launch::typedKey(static_cast<std::uint8_t>(c)));
 }
@@ -164,6 +146,21 @@ PastePlan pasteKeys(const EditorView& s, const staging::StagedPaste& pasted) {
     const bool atLineStart = s.rowsAboveInLine == 0 && s.cursorCol == s.windowLeft && s.leftMargin == s.windowLeft;
     if (!pasted.endsWithLineEnd && atLineStart) return joiningLine(s, pasted.lines);
     return linesAbove(s, pasted.lines);
+}
+
+int rowsTyped(const std::string& line, std::size_t width) {
+    int rows = 1;
+    std::string row;
+    for (const char c : line) {
+        if (row.size() == width) {
+            ++rows;
+            const std::size_t blankAt = row.find_last_of(' ');
+            row = c == ' ' || blankAt == std::string::npos ? std::string() : row.substr(blankAt + 1);
+            if (c == ' ') continue;
+        }
+        row += c;
+    }
+    return rows;
 }
 
 }  // namespace keyboard

@@ -23,4 +23,9 @@ struct PastePlan {
 
 PastePlan pasteKeys(const EditorView& s, const staging::StagedPaste& pasted);
 
+// The rows a pasted line (as typed) fills, typed with word wrap from the
+// window's left edge: past the right edge a blank opens a row, any other
+// character carries the word it ends (a word as wide as the row breaks there).
+int rowsTyped(const std::string& line, std::size_t width);
+
 }  // namespace keyboard

@@ -53,6 +53,7 @@ const std::map<std::string, std::uint16_t>& specialKeys() {
                                                            {"alt-pgup", altPgUp},
                                                            {"alt-pgdn", altPgDn},
                                                            {"ctrl-break", ctrlBreak},
+                                                           {"ctrl-/", ctrlSlash},
                                                            {"space", space}};
     return keys;
 }
@@ -116,6 +117,9 @@ std::optional<std::uint16_t> namedKey(const std::string& name) {
     if (key.size() == 5 && key.starts_with("alt-") && std::isalpha(static_cast<unsigned char>(key[4]))) {
         return alt(key[4]);
     }
+    if (key.size() == 5 && key.starts_with("alt-") && std::isdigit(static_cast<unsigned char>(key[4]))) {
+        return altDigit(key[4]);
+    }
     if (key.size() == 6 && key.starts_with("ctrl-") && std::isalpha(static_cast<unsigned char>(key[5]))) {
         return ctrl(key[5]);
     }
@@ -140,6 +144,8 @@ std::string keyName(std::uint16_t key) {
         if (key == alt(letter)) return "Alt-" + upper;
         if (key == ctrl(letter)) return "Ctrl-" + upper;
     }
+    for (char digit = '0'; digit <= '9'; ++digit)
+        if (key == altDigit(digit)) return std::string("Alt-") + digit;
     for (int n = 1; n <= 10; ++n)
         if (key == function(n)) return "F" + std::to_string(n);
     char hex[7];

@@ -1,5 +1,6 @@
 #include "staging/staged_paste.h"
 
+#include "pc/cp437.h"
 #include "staging/text_form.h"
 
 namespace staging {
@@ -92,6 +93,24 @@ std::string pasteRefusal(Charset charset) {
     case Charset::cp437: break;
     }
     return "The paste holds characters code page 437 has not";
+}
+
+std::optional<std::string> pasteGiving(const std::string& bytes, Charset charset) {
+    std::string text;
+    if (charset == Charset::utf8) {
+        text = bytes;
+    } else {
+        for (const char c : bytes) {
+            const auto byte = static_cast<std::uint8_t>(c);
+            text += charset == Charset::latin1 ? pc::utf8(byte) : pc::utf8(pc::cp437Glyph(byte));
+        }
+    }
+    const std::optional<StagedPaste> paste = stagePaste(text, charset, 8);
+    if (!paste || paste->hasLineEnd) return std::nullopt;
+    std::string given;
+    for (const PastedPiece& piece : paste->pieces) given += piece.bytes;
+    if (given != bytes) return std::nullopt;
+    return text;
 }
 
 }  // namespace staging

@@ -33,6 +33,11 @@ struct StagedPaste {
 // line, each pasted line from the line's start.
 std::optional<StagedPaste> stagePaste(const std::string& pasted, Charset charset, int tabWidth, int column = 0);
 
+// The UTF-8 text whose paste into a file of this character set gives back
+// exactly these bytes (a line's, without its line end); none where no paste
+// can carry them.
+std::optional<std::string> pasteGiving(const std::string& bytes, Charset charset);
+
 // Why a paste stagePaste refuses is refused, for the message row.
 std::string pasteRefusal(Charset charset);
 

@@ -1,0 +1,14 @@
+#pragma once
+// What a file's name says of what it holds, where an editor's habits differ
+// with it: the text that begins a line comment.
+#include <filesystem>
+#include <string>
+
+namespace editing {
+
+// "#" for shell, Python, Makefiles, TOML, YAML and configuration files (and
+// any file not known), "//" for C, C++, Go, Rust, Java and JavaScript, "--"
+// for SQL, Lua and Haskell.
+std::string lineCommentFor(const std::filesystem::path& file);
+
+}  // namespace editing
