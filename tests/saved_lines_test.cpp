@@ -38,12 +38,13 @@ struct Case {
     bool ready = false;  // the ready start, ched's own, rather than the classic one
     int rows = 24, cols = 80;
     std::vector<std::string> options = {};
+    std::string fileName = "f.txt";
 };
 
 // Runs `ched FILE`, presses the strokes and F9, and returns what FILE holds then.
 std::string savedAfter(const Case& c) {
     test::TempDir dir;
-    const auto file = dir.write("f.txt", c.file);
+    const auto file = dir.write(c.fileName, c.file);
     std::vector<std::string> env;
     if (c.ready) env.push_back("XDG_CONFIG_HOME=/nonexistent");  // no settings file asks for the classic start
     std::vector<std::string> args = c.options;
@@ -59,7 +60,7 @@ std::string savedAfter(const Case& c) {
     ched.type(keys::f9);
     const test::PtyOutcome outcome = ched.finish();
     EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
-    return dir.read("f.txt");
+    return dir.read(c.fileName);
 }
 
 void check(const std::vector<Case>& cases) {
@@ -290,6 +291,41 @@ TEST(SavedLines, MarkedLinesAreIndentedAndCommentedWhole) {
          "x\n  y\n",
          true},
         {"--comment gives the comment", "x\n", {ctrlSlash}, "// x\n", true, 24, 80, {"--comment", "//"}},
+    });
+}
+
+// A right margin: where word wrap and Alt-R break; a git message's is on
+// column 72, and its word wrap ends lines there, as git's habits ask.
+TEST(SavedLines, TheRightMarginIsWhereTextBreaks) {
+    const std::string words = "one two three four five six seven eight nine ten eleven twelve";
+    const std::string body = key::times("a few words ", 10);
+    check({
+        {"--right-margin 30: typed text goes on in rows of one line",
+         "x\n",
+         {key::end, " " + words},
+         "x " + words + "\n",
+         true,
+         24,
+         80,
+         {"--right-margin", "30"}},
+        {"and Alt-R breaks lines there",
+         words + "\n",
+         {key::altL, "\x1br"},
+         "one two three four five six \nseven eight nine ten eleven \ntwelve\n",
+         true,
+         24,
+         80,
+         {"--right-margin", "30"}},
+        {"a commit message's typed text wraps into lines at 72",
+         "\n# Please enter the commit message\n",
+         {"Subject", "\r", "\r", body},
+         "Subject\n\n" + key::times("a few words ", 6) + "\n" + key::times("a few words ", 4) +
+             "\n# Please enter the commit message\n",
+         true,
+         24,
+         80,
+         {},
+         "COMMIT_EDITMSG"},
     });
 }
 

@@ -193,6 +193,11 @@ TEST(Settings, StartModesAreReachedFromWhereTheEditorBegins) {
         {"text\r\n", {true, true, true, 1, 8}, {1, 1, 0, 0, 1, 78, 11}},
         {"text\r\n", {true, true, true, 1, 4}, {1, 1, 0, 0, 1, 78, 15}},
         {"text\r\n", {std::nullopt, std::nullopt, true, 5, 8}, {0, 0, 0, 0, 5, 78, 11}},
+        // A right margin: R there, no stop after it.
+        {"text\r\n", {true, true, true, 1, 8, 40}, {1, 1, 0, 0, 1, 40, 6}},
+        {"text\r\n",
+         {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 40},
+         {0, 0, 1, 0, 5, 40, 8}},
     };
     for (const Case& c : cases)  // with the border, screen column n is the window's column n
         EXPECT_EQ(startedIn(c.file, c.wanted), c.modes) << testing::PrintToString(c.file);

@@ -236,7 +236,7 @@ std::optional<std::string> lineNotAsFiled(const std::string& saved, const origin
 }
 
 std::string readyStartKeys(int tabWidth, bool insert) {
-    return "F8 \"" + launch::evenRuler(78, 1, tabWidth) + "\" Enter Home" + (insert ? " Ins" : "") + " Alt-X";
+    return "F8 \"" + launch::evenRuler(78, 1, tabWidth, 78) + "\" Enter Home" + (insert ? " Ins" : "") + " Alt-X";
 }
 
 HeadlessEdit::HeadlessEdit(const std::string& fileBytes, const std::string& keys, std::uint16_t option, bool wholeLines,

@@ -143,6 +143,7 @@ std::unique_ptr<editing::EditSession> TerminalSession::sectionEdit(std::size_t a
     auto edit = std::make_unique<editing::EditSession>(file_.staged(at), editing::editorName(p_.file),
                                                        opened_.identity.exists, tail_, p_.mono);
     edit->journal = journal_;
+    if (p_.wrapsEndLines) edit->endLinesAtWraps();
     edit->prepare = [this](pc::Pc& machine) { paintHostScreen(machine, window_, title_); };
     watch_.follow(edit->shadow(), static_cast<long>(file_.firstLineOf(at)));
     return edit;

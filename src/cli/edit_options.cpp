@@ -60,6 +60,7 @@ launch::StartModes startModesOf(const EditOptions& o) {
                    : o.tabKey == "move" ? launch::TabKey::move
                                         : launch::TabKey::tab;
     modes.autoIndent = !o.noAutoIndent;
+    if (o.rightMargin > 0) modes.rightMargin = o.rightMargin;
     return modes;
 }
 
@@ -78,6 +79,8 @@ void checkEditOptions(const EditOptions& o) {
     if (o.escDelay < 0 || o.escDelay > 5000) throw std::invalid_argument("the Esc delay must be 0 to 5000 ms");
     if (o.tabWidth < 2 || o.tabWidth > 16) throw std::invalid_argument("the tab width must be 2 to 16");
     if (o.tabKey != "tab" && o.tabKey != "move") throw std::invalid_argument("--tab-key must be tab or move");
+    if (o.rightMargin != 0 && (o.rightMargin < 10 || o.rightMargin > 255))
+        throw std::invalid_argument("the right margin must be 10 to 255");
     if (o.indentWidth < 0 || o.indentWidth > 16) throw std::invalid_argument("the indent width must be 1 to 16");
     if (o.comment.find_first_of(" \t") != std::string::npos || o.comment.size() > 8)
         throw std::invalid_argument("--comment must be up to 8 characters without blanks");

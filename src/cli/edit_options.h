@@ -22,15 +22,16 @@ struct EditOptions {
     std::string eol;
     std::string encoding = "auto";
     int escDelay = 25;
-    bool classic = false;                  // the editor's own start rather than the ready one
-    int tabWidth = 8;                      // the ready start's tab stops
-    std::string tabKey = "tab";            // what Tab does in insert mode in the ready start: tab or move
-    bool tabsToSpaces = false;             // there Tab types blanks up to the next stop instead
-    bool noAutoIndent = false;             // there Enter begins the new line on the left margin
-    int indentWidth = 0;                   // blanks a block's indentation level takes; 0: found from the file
-    std::string comment;                   // what begins a line comment; empty: by the file's name
-    std::optional<int> line;               // +LINE: the file's line to start on
-    launch::StartModes start;              // the modes to begin in
+    bool classic = false;        // the editor's own start rather than the ready one
+    int tabWidth = 8;            // the ready start's tab stops
+    std::string tabKey = "tab";  // what Tab does in insert mode in the ready start: tab or move
+    bool tabsToSpaces = false;   // there Tab types blanks up to the next stop instead
+    bool noAutoIndent = false;   // there Enter begins the new line on the left margin
+    int rightMargin = 0;         // the column word wrap breaks after; 0: the window's last (72 in a git message)
+    int indentWidth = 0;         // blanks a block's indentation level takes; 0: found from the file
+    std::string comment;         // what begins a line comment; empty: by the file's name
+    std::optional<int> line;     // +LINE: the file's line to start on
+    launch::StartModes start;    // the modes to begin in
     std::vector<std::uint16_t> startKeys;  // typed after them
     launch::KeyBindings keys;              // keys the settings bind to actions
     std::vector<std::string> notices;      // shown when the editor starts

@@ -82,6 +82,10 @@ const std::vector<SessionOption>& sessionOptions() {
          "Enter begins the new line on the left margin, not with the indentation of the line it came from "
          "(not with --classic, where it always does)",
          &EditOptions::noAutoIndent, true},
+        {"--right-margin", "N",
+         "the column word wrap and Alt-R break after, 10-255 (default: the window's last; 72 in a git "
+         "message, whose word wrap ends lines; not with --classic)",
+         &EditOptions::rightMargin, true},
         {"--indent-width", "N",
          "blanks Tab and Shift-Tab indent and dedent marked lines by, 1-16, in a file not indented with tabs "
          "(default: found from the file's lines, else 4)",

@@ -9,6 +9,12 @@
 
 namespace editing {
 
+namespace {
+
+constexpr int gitMessageWidth = 72;  // git's habit for a message's lines
+
+}  // namespace
+
 EditPlan plan(const cli::EditOptions& o, const disk::OpenedFile& opened) {
     cli::checkEditOptions(o);
     EditPlan p{.file = o.file,
@@ -29,9 +35,11 @@ EditPlan plan(const cli::EditOptions& o, const disk::OpenedFile& opened) {
                .rowWidth = 0,
                .indentWidth = o.indentWidth,
                .comment = o.comment.empty() ? lineCommentFor(o.file) : o.comment,
+               .wrapsEndLines = !o.classic && isGitMessage(o.file),
                .window = {},
                .session = {},
                .tail = {}};
+    if (p.wrapsEndLines && !p.start.rightMargin) p.start.rightMargin = gitMessageWidth;
     p.window = cli::parseWindow(
         o.window.value_or(windowForTerminal(p.terminal.rows, p.terminal.cols, !opened.readOnly.empty(), o.noBorder)));
     const cli::Window& w = p.window;

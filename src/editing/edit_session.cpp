@@ -88,6 +88,7 @@ std::optional<origins::SavedText> EditSession::savedByF9Now(const launch::UndoHi
                                                             std::optional<KeyWait> at) const {
     EditSession twin(staged_, driveFile_, tail_, mono_);
     twin.prepare = prepare;
+    if (wrapsEndLines_) twin.endLinesAtWraps();
     launch::UndoHistory keys = history;
     launch::Checkpoints here;
     if (at) {  // the twin's machine and origins as this session's stand at the wait

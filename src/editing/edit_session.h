@@ -39,6 +39,11 @@ public:
     // The machine the editor runs or last ran in.
     pc::Pc& machine() { return *machine_; }
     const origins::OriginShadow& shadow() const { return shadow_; }
+    // A row word wrap opens ends the line before it (OriginShadow::endLinesAtWraps).
+    void endLinesAtWraps() {
+        wrapsEndLines_ = true;
+        shadow_.endLinesAtWraps();
+    }
 
     // Runs the editor until it ends: the history's keys first, then live's.
     // At every live key wait `before` sees the session, then the shadow, then
@@ -82,6 +87,7 @@ private:
     std::optional<std::string> driveFile_;  // the name the file has on the editor's drive, when it exists
     std::vector<std::uint8_t> tail_;
     bool mono_;
+    bool wrapsEndLines_ = false;
     origins::OriginShadow shadow_;
     ShadowAtKeyWaits shadowAtKeyWaits_{shadow_};
     std::unique_ptr<pc::Pc> machine_;

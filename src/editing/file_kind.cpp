@@ -7,6 +7,11 @@
 
 namespace editing {
 
+bool isGitMessage(const std::filesystem::path& file) {
+    const std::string name = file.filename().string();
+    return name == "COMMIT_EDITMSG" || name == "MERGE_MSG" || name == "TAG_EDITMSG" || name == "SQUASH_MSG";
+}
+
 std::string lineCommentFor(const std::filesystem::path& file) {
     static constexpr std::array<std::string_view, 22> slashes{
         ".c",  ".h",   ".cc", ".cpp", ".cxx", ".hpp", ".hh", ".hxx",   ".go",    ".rs",   ".java",

@@ -11,4 +11,8 @@ namespace editing {
 // for SQL, Lua and Haskell.
 std::string lineCommentFor(const std::filesystem::path& file);
 
+// A message git asks to be written (a commit's, a merge's, a tag's), whose
+// lines git's habits keep to 72 columns; not an interactive rebase's list.
+bool isGitMessage(const std::filesystem::path& file);
+
 }  // namespace editing

@@ -13,12 +13,21 @@ namespace k = console::keys;
 
 constexpr int rulerMarks = editor::maxTabStops;
 
-// The editor's ruler with its L moved to the column.
-std::string rulerWithLeftMargin(const editor::Session& s, int column) {
+// The editor's ruler with its L, and R where given, moved to the columns;
+// no stop is left after the R.
+std::string rulerWithMargins(const editor::Session& s, std::optional<int> left, std::optional<int> right) {
     std::string ruler(s.rulerText.begin(), s.rulerText.begin() + s.lineWidth);
-    std::replace_if(
-        ruler.begin(), ruler.end(), [](char c) { return c == 'L' || c == 'l'; }, ' ');
-    ruler[static_cast<std::size_t>(std::clamp(column, 1, s.lineWidth - 1) - 1)] = 'L';
+    const auto place = [&ruler](char mark, std::size_t at) {
+        std::replace_if(
+            ruler.begin(), ruler.end(), [mark](char c) { return std::toupper(c) == mark; }, ' ');
+        ruler[at] = mark;
+    };
+    if (left) place('L', static_cast<std::size_t>(std::clamp(*left, 1, s.lineWidth - 1) - 1));
+    if (right) {
+        const auto at = static_cast<std::size_t>(std::clamp(*right, 2, static_cast<int>(s.lineWidth)) - 1);
+        place('R', at);
+        std::fill(ruler.begin() + static_cast<long>(at) + 1, ruler.end(), ' ');
+    }
     return ruler;
 }
 
@@ -34,9 +43,10 @@ void typeRuler(const editor::Session& s, const std::string& ruler, std::vector<s
 
 }  // namespace
 
-std::string evenRuler(int lineWidth, int leftMargin, int tabWidth) {
+std::string evenRuler(int lineWidth, int leftMargin, int tabWidth, int rightMargin) {
     std::string ruler(static_cast<std::size_t>(lineWidth), ' ');
-    const int left = std::clamp(leftMargin, 1, lineWidth - 1) - 1, right = lineWidth - 1;
+    const int left = std::clamp(leftMargin, 1, lineWidth - 1) - 1;
+    const int right = std::clamp(rightMargin, left + 2, lineWidth) - 1;
     ruler[static_cast<std::size_t>(left)] = 'L';
     int marks = 2;
     for (int col = left + tabWidth; col < right && marks < rulerMarks; col += tabWidth, ++marks)
@@ -48,10 +58,11 @@ std::string evenRuler(int lineWidth, int leftMargin, int tabWidth) {
 std::vector<std::uint16_t> startModeKeys(const editor::Session& s, const StartModes& modes) {
     std::vector<std::uint16_t> keys;
     bool onText = s.commandMode == 0;
-    if (modes.leftMargin || modes.tabWidth) {
+    if (modes.leftMargin || modes.tabWidth || modes.rightMargin) {
         typeRuler(s,
-                  modes.tabWidth ? evenRuler(s.lineWidth, modes.leftMargin.value_or(1), *modes.tabWidth)
-                                 : rulerWithLeftMargin(s, *modes.leftMargin),
+                  modes.tabWidth ? evenRuler(s.lineWidth, modes.leftMargin.value_or(1), *modes.tabWidth,
+                                             modes.rightMargin.value_or(s.lineWidth))
+                                 : rulerWithMargins(s, modes.leftMargin, modes.rightMargin),
                   keys);
         onText = true;
     }

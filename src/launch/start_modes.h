@@ -21,6 +21,7 @@ struct StartModes {
     // Tab stops every tabWidth columns from the left margin, the right margin
     // on the window's last column; unset keeps the ruler's own stops and right margin.
     std::optional<int> tabWidth;
+    std::optional<int> rightMargin;  // where word wrap and a reformat break; unset: the window's last
     TabKey tabKey = TabKey::move;
     bool autoIndent = false;  // Enter begins the new line with the indentation of the line it came from
 };
@@ -29,7 +30,7 @@ std::vector<std::uint16_t> startModeKeys(const editor::Session& s, const StartMo
 
 // The ruler for a left margin (1-based) and a tab width in a line of lineWidth
 // columns: L, a T every tabWidth columns after it as long as the ruler's 15
-// marks allow, and R on the last column.
-std::string evenRuler(int lineWidth, int leftMargin, int tabWidth);
+// marks allow, and R on the right margin (1-based; the last column at most).
+std::string evenRuler(int lineWidth, int leftMargin, int tabWidth, int rightMargin);
 
 }  // namespace launch

@@ -175,6 +175,7 @@ void OriginShadow::changedRecords(std::uint16_t first, std::uint16_t last) {
 
 void OriginShadow::opened(std::uint16_t record, pc::RecordEnd before) {
     if (lineWidth_ == 0) return;
+    if (wrapsEndLines_ && before == pc::RecordEnd::joinedByBlank) before = pc::RecordEnd::lineEnd;
     const auto previous = static_cast<std::uint16_t>(record - lineWidth_);
     end_[record] = end_[previous];
     end_[previous] = before;
@@ -185,6 +186,7 @@ void OriginShadow::opened(std::uint16_t record, pc::RecordEnd before) {
 
 void OriginShadow::ends(std::uint16_t record, pc::RecordEnd end) {
     if (lineWidth_ == 0) return;
+    if (wrapsEndLines_ && end == pc::RecordEnd::joinedByBlank) end = pc::RecordEnd::lineEnd;
     end_[record] = end;
     changedRecords(record, record);
 }

@@ -38,6 +38,10 @@ public:
     void opened(std::uint16_t record, pc::RecordEnd before) override;
     void ends(std::uint16_t record, pc::RecordEnd end) override;
     void removing(std::uint16_t first, std::uint16_t last) override;
+    // From now on a row that word wrap opens, or a reformat ends, at a blank
+    // ends the line there (hard line ends, as in a commit message) rather
+    // than going on in the next row.
+    void endLinesAtWraps() { wrapsEndLines_ = true; }
     // At each of the editor's key waits: the image is brought up to date.
     void atKeyWait(const editor::Session& s);
     // A paste's keys were all typed: the bytes that show it stand for what was
@@ -109,6 +113,7 @@ private:
     ZeroedArray<pc::RecordEnd, OriginTable::size> end_;
     int textBase_ = 0, lineWidth_ = 0;  // 0: not known yet
     int lastOpened_ = -1;               // the record opened during this key, if any
+    bool wrapsEndLines_ = false;
     int lineEndsMade_ = 0;
     // The text's room at the last key wait: changes outside it do not reach the image.
     std::uint16_t roomFirst_ = 0, roomLast_ = 0xFFFF;
