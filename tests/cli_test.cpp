@@ -14,8 +14,7 @@ struct Output {
     std::string out;
 };
 
-Output runChed(const std::string& args) {
-    const std::string command = std::string(CHED_BINARY) + " " + args + " 2>/dev/null";
+Output runShell(const std::string& command) {
     FILE* pipe = ::popen(command.c_str(), "r");
     std::string out;
     std::array<char, 4096> buffer{};
@@ -23,6 +22,8 @@ Output runChed(const std::string& args) {
     const int status = ::pclose(pipe);
     return {WEXITSTATUS(status), out};
 }
+
+Output runChed(const std::string& args) { return runShell(std::string(CHED_BINARY) + " " + args + " 2>/dev/null"); }
 
 nlohmann::json report(const test::TempDir& dir, const std::string& args) {
     const Output o = runChed("run --drive C=" + dir.path().string() + " " + args);
@@ -85,6 +86,15 @@ TEST(ChedRun, KeysRunningOutLeaveTheScreenAsItStands) {
     EXPECT_EQ(r["screen"]["chars"][0].get<std::string>().substr(0, 9), "╔══");
     EXPECT_EQ(r["screen"]["chars"][2].get<std::string>().substr(0, 6), "║abc");
     EXPECT_EQ(r["screen"]["attrs"][23].get<std::string>().substr(2, 2), "0f");
+}
+
+// A failure of the system around it (here a working directory removed) is
+// said, with status 1, never an abort.
+TEST(ChedRun, AWorkingDirectoryRemovedIsSaid) {
+    const Output o =
+        runShell("d=$(mktemp -d) && cd $d && rmdir $d && " + std::string(CHED_BINARY) + " run --keys F9 2>&1");
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_NE(o.out.find("the working directory is gone"), std::string::npos) << o.out;
 }
 
 TEST(ChedRun, RawTailAndArgumentErrors) {

@@ -83,5 +83,8 @@ int main(int argc, char** argv) {
     } catch (const std::invalid_argument& e) {
         cli::complain(e.what());
         return 2;
+    } catch (const std::exception& e) {  // the last resort: what failed, never an abort
+        cli::complain(e.what());
+        return 1;
     }
 }

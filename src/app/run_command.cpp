@@ -49,7 +49,13 @@ std::vector<std::uint8_t> tailFrom(const RunOptions& o) {
 }
 
 void setUpDos(pc::Dos& dos, const RunOptions& o) {
-    if (o.drives.empty()) dos.mapDrive('C', std::filesystem::current_path());
+    if (o.drives.empty()) {
+        std::error_code gone;
+        const std::filesystem::path here = std::filesystem::current_path(gone);
+        if (gone)
+            throw std::runtime_error("the working directory is gone (" + gone.message() + "): give --drive C=DIR");
+        dos.mapDrive('C', here);
+    }
     for (const std::string& mapping : o.drives) {
         const auto [letter, dir] = splitAt(mapping, '=', "--drive");
         if (!std::filesystem::is_directory(dir)) throw std::invalid_argument("--drive: not a directory: " + dir);
