@@ -1,7 +1,7 @@
 # bash completion for ched: the options of `ched FILE` and of `ched run`.
 _ched() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
-    local edit="--colour --reverse --no-border --bios --flow --window --mono --eol --encoding --classic --tab-width --tab-key --tabs-to-spaces --no-auto-indent --right-margin --indent-width --comment --esc-delay --help --version"
+    local edit="--colour --reverse --no-border --bios --flow --window --mono --eol --encoding --classic --tab-width --tab-key --tabs-to-spaces --no-mouse --no-auto-indent --right-margin --indent-width --comment --esc-delay --help --version"
     local run="--name --option-word --corners --tail-hex --drive --current-drive --mono --memory --fault --keys --keys-file --screenshot --check --help"
     case $prev in
         --eol) COMPREPLY=($(compgen -W "lf crlf" -- "$cur")); return ;;

@@ -120,6 +120,37 @@ TEST(KeyActions, CtrlRReplacesAskingAtEachMatch) {
     }
 }
 
+// The mouse, asked of the terminal and given back: a click puts the cursor on
+// the cell (the text's first line on the terminal's third row, after the
+// border's column), a double click marks the line, the wheel moves three rows.
+TEST(KeyActions, TheMouseMovesTheCursor) {
+    const std::string file = "abcdef\nghijkl\nmno\n", click = "\x1b[<0;5;4M", release = "\x1b[<0;5;4m";
+    struct Case {
+        std::string what;
+        std::vector<std::string> strokes;
+        std::string saved;
+    };
+    const Case cases[] = {
+        {"a click", {click, release, "X"}, "abcdef\nghiXjkl\nmno\n"},
+        {"a double click marks the line",
+         {click, release, click, release,
+          "\x1b"
+          "d"},
+         "abcdef\nmno\n"},
+        {"the wheel", {"\x1b[<65;1;1M", "X"}, "abcdef\nghijkl\nXmno\n"},
+        {"outside the text nothing", {"\x1b[<0;79;25M", "X"}, "X" + file},
+    };
+    for (const Case& c : cases) {
+        const Typed t = typed("", file, c.strokes);
+        EXPECT_EQ(t.saved, c.saved) << c.what;
+        EXPECT_NE(t.shown.find("\x1b[?1000h\x1b[?1006h"), std::string::npos) << c.what;
+        EXPECT_NE(t.shown.find("\x1b[?1006l\x1b[?1000l"), std::string::npos) << c.what;
+    }
+    const Typed off = typed("no-mouse = true\n", file, {click, "X"});
+    EXPECT_EQ(off.saved, "X" + file);
+    EXPECT_EQ(off.shown.find("\x1b[?1000h"), std::string::npos);
+}
+
 // A key that does nothing says what does, and types nothing.
 TEST(KeyActions, AKeyThatDoesNothingSaysWhatDoes) {
     const Typed t = typed("", "one\n", {"\x18", "\x17", "\x14", "X"});

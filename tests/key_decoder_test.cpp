@@ -200,6 +200,30 @@ TEST(KeyStream, PastesAreTextBetweenTheirMarks) {
     EXPECT_LT(kept.size(), megabyte.size());
 }
 
+// SGR mouse reports, whole or in pieces; a malformed one is skipped, never
+// taken for keys.
+TEST(KeyStream, MouseReportsStandInTheKeys) {
+    struct Case {
+        std::vector<std::string> pieces;
+        std::vector<std::uint16_t> keys;
+        std::optional<keyboard::MouseReport> report;
+    };
+    const std::uint16_t x = 0x2D78, mouse = keyboard::mouseKeyWord;
+    for (const Case& c : {Case{{"\x1b[<0;12;3Mx"}, {mouse, x}, keyboard::MouseReport{0, 2, 11, true}},
+                          {{"\x1b[<6", "5;1;", "1m"}, {mouse}, keyboard::MouseReport{65, 0, 0, false}},
+                          {{"\x1b[<0;12Mx"}, {x}, std::nullopt},
+                          {{"\x1b[<0;0;0Mx"}, {x}, std::nullopt}}) {
+        keyboard::KeyStream stream;
+        for (const std::string& piece : c.pieces) stream.feed(piece);
+        stream.timeOut();
+        EXPECT_EQ(keysOf(stream), c.keys) << testing::PrintToString(c.pieces);
+        if (!c.report) continue;
+        const keyboard::MouseReport got = stream.takeMouse();
+        EXPECT_EQ(std::tie(got.button, got.row, got.col, got.pressed),
+                  std::tie(c.report->button, c.report->row, c.report->col, c.report->pressed));
+    }
+}
+
 TEST(KeyStream, EscFloodIsDecodedOneByOne) {
     keyboard::KeyStream stream;
     const std::string chunk(4096, '\x1b');

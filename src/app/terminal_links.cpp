@@ -38,6 +38,7 @@ keyboard::EditorView editorViewOf(const editor::Session& s, editor::Cursor curso
         ++view.rowsBelowInLine;
     }
     view.commandRow = s.commandRow;
+    view.windowTop = s.windowTop;
     if (shadow && shadow->followed()) view.fileLine = fileLineOf(s, cursor, *shadow, firstLine);
     return view;
 }

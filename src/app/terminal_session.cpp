@@ -130,6 +130,7 @@ TerminalSession::TerminalSession(const editing::EditPlan& p, disk::OpenedFile& o
         status_.shownRows = window_.bottom;
         status_.shownCols = window_.right;
     }
+    status_.mouse = p.mouse;
     status_.rowGoesOn = [this](int row) {
         return watch_.session() && rowGoesOn(*watch_.session(), edit_->shadow(), row);
     };

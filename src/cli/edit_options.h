@@ -26,6 +26,7 @@ struct EditOptions {
     int tabWidth = 8;            // the ready start's tab stops
     std::string tabKey = "tab";  // what Tab does in insert mode in the ready start: tab or move
     bool tabsToSpaces = false;   // there Tab types blanks up to the next stop instead
+    bool noMouse = false;        // the terminal keeps the mouse to itself (selecting text) in the ready start
     bool noAutoIndent = false;   // there Enter begins the new line on the left margin
     int rightMargin = 0;         // the column word wrap breaks after; 0: the window's last (72 in a git message)
     int indentWidth = 0;         // blanks a block's indentation level takes; 0: found from the file

@@ -78,6 +78,10 @@ const std::vector<SessionOption>& sessionOptions() {
          &EditOptions::tabKey, true},
         {"--tabs-to-spaces", "", "Tab types blanks up to the next stop instead of a tab (not with --classic)",
          &EditOptions::tabsToSpaces, true},
+        {"--no-mouse", "",
+         "leave the mouse to the terminal (for selecting text); without it a click puts the cursor there, a "
+         "double click marks the line and the wheel moves three rows (not with --classic)",
+         &EditOptions::noMouse, false},
         {"--no-auto-indent", "",
          "Enter begins the new line on the left margin, not with the indentation of the line it came from "
          "(not with --classic, where it always does)",

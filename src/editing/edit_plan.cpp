@@ -36,6 +36,7 @@ EditPlan plan(const cli::EditOptions& o, const disk::OpenedFile& opened) {
                .indentWidth = o.indentWidth,
                .comment = o.comment.empty() ? lineCommentFor(o.file) : o.comment,
                .wrapsEndLines = !o.classic && isGitMessage(o.file),
+               .mouse = !o.classic && !o.noMouse,
                .window = {},
                .session = {},
                .tail = {}};

@@ -38,6 +38,7 @@ struct EditPlan {
     int indentWidth;                       // blanks a marked line's indentation level takes; 0: found from the file
     std::string comment;                   // what begins a line comment in the file
     bool wrapsEndLines;                    // word wrap ends lines (a git message's) rather than going on in rows
+    bool mouse;                            // clicks and the wheel move the cursor (the ready start's)
     cli::Window window;                    // 1-based, as the host protocol has it
     editor::SessionArgs session;           // what the editor is given for the window and the option word
     std::vector<std::uint8_t> tail;        // the command tail: the file's name on drive C, the option word, the window

@@ -20,6 +20,7 @@ struct EditorView {
     int rowsBelowInLine = 0;  // and rows below it that it goes on in
     int commandRow = 0;       // the row whose right end shows the line and column numbers
     long fileLine = 0;        // the file's line the status row stands for (the editor counts rows); 0 when not known
+    int windowTop = 0;        // the text's first row on the screen; commandRow is below its last
 };
 
 }  // namespace keyboard

@@ -9,6 +9,8 @@ namespace keyboard {
 namespace {
 constexpr char esc = 0x1B;
 constexpr std::string_view pasteStart = "\x1b[200~", pasteEnd = "\x1b[201~";
+constexpr std::string_view mouseStart = "\x1b[<";
+constexpr std::size_t longestMouseReport = 24;
 // More than the editor's whole text holds: a paste this long is refused whatever
 // follows, so no more of it is kept.
 constexpr std::size_t pasteKept = 0x10000;
@@ -38,6 +40,14 @@ void KeyStream::decode() {
             at += pasteStart.size();
             continue;
         }
+        if (std::string_view(pending_).substr(at).starts_with(mouseStart)) {
+            const std::optional<std::size_t> end = takeMouseReport(at);
+            if (!end) break;
+            if (*end > at) {
+                at = *end;
+                continue;
+            }
+        }
         const DecodedKey key = decodeKey(std::string_view(pending_).substr(at));
         if (key.kind == DecodedKey::Kind::partial) break;
         if (key.key) keys_.push_back(*key.key);
@@ -63,6 +73,33 @@ std::size_t KeyStream::takePasted(std::size_t at) {
     keys_.push_back(pasteKeyWord);
     pasting_ = false;
     return end + pasteEnd.size();
+}
+
+// A mouse report at `at`: where it ends once taken; nothing while it may
+// still come whole; `at` itself when it is no report (the decoder skips it).
+std::optional<std::size_t> KeyStream::takeMouseReport(std::size_t at) {
+    const std::string_view rest = std::string_view(pending_).substr(at + mouseStart.size());
+    const std::size_t end = rest.find_first_not_of("0123456789;");
+    if (end == std::string_view::npos)
+        return rest.size() + mouseStart.size() < longestMouseReport ? std::nullopt : std::optional(at);
+    MouseReport report;
+    int* fields[] = {&report.button, &report.col, &report.row};
+    std::size_t field = 0, digits = 0;
+    for (const char c : rest.substr(0, end)) {
+        if (c == ';') {
+            ++field;
+            digits = 0;
+        } else if (field < 3 && ++digits <= 4) {
+            *fields[field] = *fields[field] * 10 + (c - '0');
+        }
+    }
+    if ((rest[end] != 'M' && rest[end] != 'm') || field != 2 || report.row == 0 || report.col == 0) return at;
+    --report.row;
+    --report.col;
+    report.pressed = rest[end] == 'M';
+    mice_.push_back(report);
+    keys_.push_back(mouseKeyWord);
+    return at + mouseStart.size() + end + 1;
 }
 
 void KeyStream::addToPaste(std::string_view bytes) {
@@ -96,6 +133,12 @@ std::string KeyStream::takePaste() {
     std::string paste = std::move(pastes_.front());
     pastes_.pop_front();
     return paste;
+}
+
+MouseReport KeyStream::takeMouse() {
+    const MouseReport report = mice_.front();
+    mice_.pop_front();
+    return report;
 }
 
 int KeyStream::takeRefused() {

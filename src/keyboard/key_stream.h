@@ -4,6 +4,7 @@
 // wait settled by the caller's timeout. Linear in the bytes fed.
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,14 @@ namespace keyboard {
 
 // Stands in the keys for a bracketed paste, whose text takePaste() gives.
 inline constexpr std::uint16_t pasteKeyWord = 0xFFFF;
+// Stands in the keys for a mouse report (the terminal's SGR form), which takeMouse() gives.
+inline constexpr std::uint16_t mouseKeyWord = 0xFFFE;
+
+struct MouseReport {
+    int button = 0;        // as the terminal numbers it: 0 the left button, 64 and 65 the wheel up and down
+    int row = 0, col = 0;  // the terminal's cell, from 0
+    bool pressed = false;  // else released
+};
 
 class KeyStream {
 public:
@@ -31,10 +40,13 @@ public:
     int takeRefused();
     // The bytes of the paste whose pasteKeyWord was taken, as the terminal sent them.
     std::string takePaste();
+    // The report whose mouseKeyWord was taken.
+    MouseReport takeMouse();
 
 private:
     void decode();
     std::size_t takePasted(std::size_t at);
+    std::optional<std::size_t> takeMouseReport(std::size_t at);
     void addToPaste(std::string_view bytes);
 
     std::string pending_;             // bytes not yet decoded
@@ -43,6 +55,7 @@ private:
     bool pasting_ = false;            // inside a bracketed paste, until its end mark
     std::string paste_;               // the paste being received
     std::deque<std::string> pastes_;  // received pastes, one for each pasteKeyWord
+    std::deque<MouseReport> mice_;    // received mouse reports, one for each mouseKeyWord
     int refused_ = 0;
 };
 

@@ -25,6 +25,10 @@ public:
     void typePaste(const std::vector<std::uint16_t>& keys, std::string bytes, int column, bool joinsLine,
                    const std::vector<std::uint16_t>& after = {});
 
+    // With nothing queued: keys that stand for the user's own (a click's
+    // moves), counted as keys typed at the keyboard are.
+    void typeAsUsers(const std::vector<std::uint16_t>& keys) { keys_.assign(keys.begin(), keys.end()); }
+
     // The next key queued; there must be one.
     std::uint16_t take();
     // The next key read is not one of these.

@@ -32,6 +32,9 @@ constexpr char extendedKeysOff[] = "\x1b[>4m";
 // Bracketed paste: the terminal marks pasted text, so that it is not taken for keys.
 constexpr char pasteMarksOn[] = "\x1b[?2004h";
 constexpr char pasteMarksOff[] = "\x1b[?2004l";
+// Mouse reports in the SGR form, of presses and releases (the wheel's too).
+constexpr char mouseOn[] = "\x1b[?1000h\x1b[?1006h";
+constexpr char mouseOff[] = "\x1b[?1006l\x1b[?1000l";
 
 // What gives the terminal back, kept where the crash handler can reach it
 // without allocating.
@@ -100,9 +103,7 @@ Terminal::Terminal(pc::Pc& machine, int escDelayMs, const HostStatus& status, Pr
       picture_(status),
       startKeys_(std::move(startKeys)) {
     ::tcgetattr(STDIN_FILENO, &originalMode);
-    std::string restore;
-    output_.finish(restore);
-    restore += std::string(extendedKeysOff) + pasteMarksOff + abilities_.leaveScreen;
+    const std::string restore = restoreSequence();
     restoreLength = std::min(restore.size(), sizeof restoreBytes);
     std::memcpy(restoreBytes, restore.data(), restoreLength);
     if (hooks_.setCrashRestore) hooks_.setCrashRestore(restoreTerminal);
@@ -114,16 +115,21 @@ Terminal::Terminal(pc::Pc& machine, int escDelayMs, const HostStatus& status, Pr
     resize.sa_handler = onResize;
     sigemptyset(&resize.sa_mask);
     sigaction(SIGWINCH, &resize, nullptr);  // no restart: a resize wakes the key wait
-    std::string start = abilities_.enterScreen + extendedKeysOn + pasteMarksOn;
+    std::string start = abilities_.enterScreen + extendedKeysOn + pasteMarksOn + (status_.mouse ? mouseOn : "");
     if (abilities_.keepsTitle) start += windowTitle("ched: " + status_.fileName);
     writeAll(start.data(), start.size());
     followSize();
 }
 
-Terminal::~Terminal() {
+// What gives the terminal back as it was: the modes the editing asked for ended.
+std::string Terminal::restoreSequence() {
     std::string restore;
     output_.finish(restore);
-    restore += std::string(extendedKeysOff) + pasteMarksOff + abilities_.leaveScreen;
+    return restore + extendedKeysOff + pasteMarksOff + (status_.mouse ? mouseOff : "") + abilities_.leaveScreen;
+}
+
+Terminal::~Terminal() {
+    const std::string restore = restoreSequence();
     writeAll(restore.data(), restore.size());
     ::tcsetattr(STDIN_FILENO, TCSANOW, &originalMode);
     if (hooks_.setCrashRestore) hooks_.setCrashRestore(nullptr);
@@ -226,6 +232,11 @@ bool Terminal::keyWaiting() {
         if (input_.hasKey() && input_.peekKey() == keyboard::pasteKeyWord) {
             input_.takeKey();
             typePaste(input_.takePaste(), atKeyLoop(), {}, status_.editor, {});
+            continue;
+        }
+        if (input_.hasKey() && input_.peekKey() == keyboard::mouseKeyWord) {
+            input_.takeKey();
+            moveForMouse(input_.takeMouse());
             continue;
         }
         if (input_.hasKey() && refuseCharacter(input_.peekKey())) {

@@ -3,10 +3,12 @@
 // the editor uses) shown in it, centred in a larger terminal with the host's
 // own rows around it, or in a smaller one the part that holds the cursor, and
 // the keyboard read from it and turned into BIOS key words.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "keyboard/key_stream.h"
@@ -108,6 +110,8 @@ private:
     bool typePaste(const std::string& bytes, bool atLoop, std::vector<std::uint16_t> before,
                    const std::optional<keyboard::EditorView>& view, const std::vector<std::uint16_t>& after);
     bool refuseCharacter(std::uint16_t key);
+    std::string restoreSequence();
+    void moveForMouse(const keyboard::MouseReport& report);
 
     pc::Pc* machine_;
     int escDelayMs_;
@@ -124,6 +128,11 @@ private:
     bool turnAsked_ = false;     // hostTurn is read once the queued keys are
     unsigned loopWaitsAtRead_ = 0;
     std::string troubleSaid_;  // the journal's trouble, once said
+    struct Click {
+        std::pair<int, int> cell;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::optional<Click> lastClick_;  // a click after it on the same cell in time is a double click
 };
 
 }  // namespace terminal

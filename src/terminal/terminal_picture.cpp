@@ -95,6 +95,14 @@ void TerminalPicture::followCursor(const pc::Pc& machine) {
 }
 
 // The terminal row that shows a row of the emulated screen (the nearest shown one for a row out of sight).
+std::optional<std::pair<int, int>> TerminalPicture::screenCellAt(int terminalRow, int terminalCol) const {
+    const auto along = [](const Stretch& shown, int cell) {
+        return cell >= shown.at && cell < shown.at + shown.length;
+    };
+    if (!along(rowsShown_, terminalRow) || !along(colsShown_, terminalCol)) return std::nullopt;
+    return std::pair{rowsShown_.from + terminalRow - rowsShown_.at, colsShown_.from + terminalCol - colsShown_.at};
+}
+
 int TerminalPicture::terminalRowOf(int screenRow) const {
     if (messagePinned_ && screenRow >= status_.messageRow) return rows_ - 1;
     return rowsShown_.at + std::clamp(screenRow - rowsShown_.from, 0, rowsShown_.length - 1);

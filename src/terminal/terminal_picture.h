@@ -35,6 +35,8 @@ public:
         wholeScreen_ = true;
     }
     bool showsPage() const { return !page_.empty(); }
+    // The emulated screen's cell (row, column) a terminal cell shows, if it shows one.
+    std::optional<std::pair<int, int>> screenCellAt(int terminalRow, int terminalCol) const;
     // Shows this many cells from the cursor, on its row, reversed; 0 ends it.
     void markAtCursor(int cells) {
         if (cells == 0 && marked_ > 0) wholeScreen_ = true;

@@ -32,6 +32,7 @@ struct HostStatus {
     int pasteTabWidth = 8;                               // how far apart the stops are that a pasted tab reaches
     // Whether the line shown in a row of the emulated screen goes on in the next row, when known.
     std::function<bool(int row)> rowGoesOn{};
+    bool mouse = false;  // clicks and the wheel asked of the terminal
     // The part of the emulated screen shown, from its top left corner.
     int shownRows = pc::screenRows, shownCols = pc::screenCols;
 };
