@@ -5,6 +5,7 @@
 #include "console/key_words.h"
 #include "launch/key_script.h"
 #include "launch/session_keys.h"
+#include "launch/typing_steps.h"
 #include "pty.h"
 #include "support.h"
 
@@ -180,6 +181,40 @@ TEST(Undo, TheUndoneTextIsSavedByteForByte) {
     ched.type(test::keys::f9);
     EXPECT_EQ(ched.finish().exitCode, 0);
     EXPECT_EQ(dir.read("f.txt"), text);
+}
+
+// In the ready start a run of typing is cut where a deletion follows typed
+// characters, typed characters follow a deletion, or they follow a pause.
+TEST(Undo, TypingIsCutIntoStepsAtFixesAndPauses) {
+    using launch::KeyEvent;
+    const auto t0 = launch::TypingSteps::Clock::time_point{} + std::chrono::hours(1);
+    const auto soon = std::chrono::milliseconds(100);
+    const std::uint16_t a = launch::typedKey('a'), backspace = console::keys::backspace, left = console::keys::left;
+    struct Case {
+        std::string what;
+        std::vector<std::pair<std::uint16_t, int>> keys;  // the key and the tenths of a second before it
+        std::vector<std::optional<KeyEvent>> counts;
+    };
+    const std::optional<KeyEvent> as = std::nullopt, begun = KeyEvent::typingBegun;
+    for (const Case& c :
+         {Case{"typing goes on", {{a, 0}, {a, 1}, {a, 1}}, {begun, as, as}},
+          {"a fix and typing after it", {{a, 0}, {backspace, 1}, {backspace, 1}, {a, 1}}, {begun, begun, as, begun}},
+          {"a pause", {{a, 0}, {a, 1}, {a, 15}}, {begun, as, begun}},
+          {"a move between counts as ever", {{a, 0}, {left, 1}, {a, 1}}, {begun, as, as}}}) {
+        launch::TypingSteps steps;
+        auto now = t0;
+        std::vector<std::optional<KeyEvent>> counts;
+        for (const auto& [key, tenths] : c.keys) counts.push_back(steps.countOf(key, now += tenths * soon));
+        EXPECT_EQ(counts, c.counts) << c.what;
+    }
+    test::TempDir dir;  // the steps undone in the terminal
+    const std::filesystem::path file = dir.write("f.txt", "x\n");
+    test::PtyChed ched({file}, 25, 80, {"XDG_CONFIG_HOME=/nonexistent"});
+    ASSERT_TRUE(ched.waitFor());
+    for (const char* keys : {"abc", "\x7f", "d", "\x1a"}) ched.type(keys);
+    ched.type(test::keys::f9);
+    EXPECT_EQ(ched.finish().exitCode, 0);
+    EXPECT_EQ(dir.read("f.txt"), "abx\n") << "Ctrl-Z takes back the d typed after the fix, not abc";
 }
 
 // Undo folds a move into the step before it, so a key the table calls a move

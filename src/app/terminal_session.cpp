@@ -251,8 +251,10 @@ launch::HostKey TerminalSession::hostKey(std::uint16_t key, bool atLoop, std::si
     // The user's keys at the key loop: bound to actions by the settings, and
     // the ready start's; the host's own (start keys, a paste's) are the editor's.
     const bool usersKey = atLoop && watch_.session() && stepOfQueuedKey(terminal) == launch::KeyEvent::loopKey;
+    std::optional<launch::KeyEvent> countsAs;
     if (usersKey) {
         if (const auto bound = p_.keys.find(key); bound != p_.keys.end()) key = bound->second;
+        if (p_.ready) countsAs = typingSteps_.countOf(key, launch::TypingSteps::Clock::now());
         if (std::optional<launch::HostKey> taken = readyKey(key, at, terminal)) return *taken;
     }
     if (key == ctrl('g') && atLoop && watch_.session()) {
@@ -262,7 +264,11 @@ launch::HostKey TerminalSession::hostKey(std::uint16_t key, bool atLoop, std::si
     if (atLoop && watch_.session() && line_keys::runsCommand(key, *watch_.session()))
         if (const std::optional<line_keys::FindCommand> find = line_keys::findOnCommandRow(*watch_.session()))
             if (std::optional<launch::HostKey> found = findOnward(*find, key, at, terminal, false)) return *found;
-    if (key != altPgDn && key != altPgUp) return saverKey(key, atLoop, saver);
+    if (key != altPgDn && key != altPgUp) {
+        launch::HostKey given = saverKey(key, atLoop, saver);
+        if (given.key == key) given.countsAs = countsAs;
+        return given;
+    }
     if (file_.count() == 1) return saverKey(key == altPgDn ? ctrlPgDn : ctrlPgUp, atLoop, saver);
     const bool next = key == altPgDn;
     if (!atLoop || (next ? at + 1 >= file_.count() : at == 0)) {

@@ -19,6 +19,7 @@
 #include "journal/journal_writer.h"
 #include "launch/host_program.h"
 #include "launch/key_actions.h"
+#include "launch/typing_steps.h"
 #include "line_keys/find_across.h"
 #include "line_keys/go_to_line.h"
 #include "session/session.h"
@@ -172,6 +173,7 @@ private:
     bool showFound_ = false;                 // the line a find lands on is scrolled up at the host's next turn
     std::optional<SectionSwitch> switchTo_;  // where the user goes once the editor's run has ended
     std::optional<Merged> merged_;
+    launch::TypingSteps typingSteps_;  // where the user's typing is cut into steps to undo
 };
 
 }  // namespace app

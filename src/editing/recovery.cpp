@@ -124,8 +124,8 @@ RecoveredSections recoveredSections(const std::vector<journal::JournalEvent>& ev
 std::size_t usersKeys(const std::vector<journal::JournalEvent>& events) {
     return static_cast<std::size_t>(std::count_if(events.begin(), events.end(), [](const journal::JournalEvent& e) {
         using enum launch::KeyEvent;
-        return e.first == loopKey || e.first == stepKey || e.first == typedKey || e.first == modalKey ||
-               e.first == undo || e.first == redo;
+        return e.first == loopKey || e.first == stepKey || e.first == typedKey || e.first == typingBegun ||
+               e.first == modalKey || e.first == undo || e.first == redo;
     }));
 }
 

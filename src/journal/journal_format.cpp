@@ -137,7 +137,8 @@ bool decodeEvents(const std::string& block, std::vector<JournalEvent>& events) {
         const auto event = static_cast<launch::KeyEvent>(block[i]);
         if (event != launch::KeyEvent::loopKey && event != launch::KeyEvent::modalKey &&
             event != launch::KeyEvent::stepKey && event != launch::KeyEvent::joinedKey &&
-            event != launch::KeyEvent::typedKey && event != launch::KeyEvent::undo && event != launch::KeyEvent::redo &&
+            event != launch::KeyEvent::typedKey && event != launch::KeyEvent::typingBegun &&
+            event != launch::KeyEvent::undo && event != launch::KeyEvent::redo &&
             event != launch::KeyEvent::pastedByte && event != launch::KeyEvent::pasteKeys &&
             event != launch::KeyEvent::pasteColumn && event != launch::KeyEvent::pasteJoinsLine &&
             event != launch::KeyEvent::section)

@@ -22,7 +22,8 @@ bool UndoHistory::apply(KeyEvent event, std::uint16_t key) {
     case KeyEvent::modalKey:
     case KeyEvent::stepKey:
     case KeyEvent::joinedKey:
-    case KeyEvent::typedKey: record(key, event); return true;
+    case KeyEvent::typedKey:
+    case KeyEvent::typingBegun: record(key, event); return true;
     case KeyEvent::undo: return undo();
     case KeyEvent::redo: return redo();
     case KeyEvent::pastedByte: coming_.bytes += static_cast<char>(key); return true;
@@ -39,8 +40,9 @@ bool UndoHistory::apply(KeyEvent event, std::uint16_t key) {
 void UndoHistory::record(std::uint16_t key, KeyEvent event) {
     const bool atLoop = event != KeyEvent::modalKey;
     const session::StepKind kind = atLoop ? session::stepKindOf(key) : session::StepKind::move;
-    const bool typed = event == KeyEvent::typedKey || (event == KeyEvent::loopKey && kind == session::StepKind::typing);
-    const bool startsStep = event == KeyEvent::stepKey || (typed && !typingRun_) ||
+    const bool typed = event == KeyEvent::typedKey || event == KeyEvent::typingBegun ||
+                       (event == KeyEvent::loopKey && kind == session::StepKind::typing);
+    const bool startsStep = event == KeyEvent::stepKey || event == KeyEvent::typingBegun || (typed && !typingRun_) ||
                             (event == KeyEvent::loopKey && kind == session::StepKind::edit);
     if (startsStep) {
         stepStarts_.push_back(keys_.size());

@@ -19,6 +19,9 @@ enum class KeyEvent : std::uint8_t {
     // Read at the key loop, the first of the keys a typed character stands
     // for: part of the run of typing before it, or the first of one.
     typedKey = 't',
+    // The same, beginning a run of typing of its own, wherever the one before
+    // ended (the host cuts a run of typing into steps: TypingSteps).
+    typingBegun = 'b',
     undo = 'u',
     redo = 'r',
     // Before a paste's first key: its bytes one by one as the terminal sent
