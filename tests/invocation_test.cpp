@@ -3,6 +3,7 @@
 
 #include "host/file_loading.h"
 #include "host/invocation.h"
+#include "host/result_status.h"
 #include "pc/loader.h"
 #include "support.h"
 
@@ -126,6 +127,13 @@ TEST(Invocation, StatusesAndResultRecord) {
         EXPECT_EQ(r.run.exitCode, 0);
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "NEW.TXT"));  // the probe left nothing behind
+    // A status names one reason: an invalid drive's 106 is no file too big.
+    for (const std::uint16_t word : {106, 104, 105, 120, 123, 230, 206}) {
+        const host::ResultStatus status(word);
+        EXPECT_FALSE(status.fileTooBigForTheBuffer() || status.noHandle() || status.denied() || status.cannotCreate() ||
+                     status.ofASession())
+            << word;
+    }
 }
 
 TEST(Invocation, FailuresBeforeTheSessionLeaveTheScreenAlone) {

@@ -102,6 +102,7 @@ TEST(KilledSave, AtAnyStepLeavesNothingStaleAndLosesNothing) {
     for (const bool hardLinked : {false, true}) {
         for (const bool after : {false, true}) {
             bool killed = true;
+            int kills = 0;
             for (int n = 1; killed; ++n) {
                 SCOPED_TRACE(std::string(hardLinked ? "in place, " : "renamed, ") + (after ? "after" : "before") +
                              " system call " + std::to_string(n));
@@ -111,6 +112,7 @@ TEST(KilledSave, AtAnyStepLeavesNothingStaleAndLosesNothing) {
                 if (hardLinked) fs::create_hard_link(file, dir.path() / "link.txt");  // written in place
                 const fs::path journal = journal::journalPathFor(journal::journalName(file));
                 killed = killedSaving(file, n, after);
+                kills += killed ? 1 : 0;
                 const disk::OpenedFile reopened = disk::openForEditing(file, disk::systemIo());
                 disk::clearStaleTemporaries(reopened, disk::systemIo());
                 const editing::LeftJournal left = editing::lookForJournal(reopened);
@@ -125,6 +127,7 @@ TEST(KilledSave, AtAnyStepLeavesNothingStaleAndLosesNothing) {
                 EXPECT_EQ(left.offered.has_value(), !saved && !rescued) << "offered exactly when the text is not kept";
                 EXPECT_EQ(fs::exists(journal), left.offered.has_value());
             }
+            EXPECT_GE(kills, 5) << "a save makes a handful of system calls, each one killed in turn";
         }
     }
 }

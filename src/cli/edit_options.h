@@ -39,7 +39,7 @@ struct EditOptions {
 };
 
 struct Window {
-    int top, left, bottom, right;  // 1-based, inclusive
+    int top = 0, left = 0, bottom = 0, right = 0;  // 1-based, inclusive
 };
 
 // Throws std::invalid_argument when an option's value is not one ched takes.

@@ -20,25 +20,25 @@ namespace editing {
 // Everything the options ask for of the file opened.
 struct EditPlan {
     std::filesystem::path file;
-    std::uint16_t optionWord;
-    bool windowGiven;  // else fitted to the terminal
+    std::uint16_t optionWord{};
+    bool windowGiven{};  // else fitted to the terminal
     std::optional<staging::LineEnds> eol;
-    staging::Encoding encoding;
+    staging::Encoding encoding{};
     terminal::TerminalSize terminal;       // as it was at the start: the window chosen for it stays
     launch::StartModes start;              // the modes the editor is brought to before the user's first key
     std::vector<std::uint16_t> startKeys;  // typed after them
     launch::KeyBindings keys;              // keys the settings bind to actions
     std::optional<int> line;               // +LINE: the file's line to start on
-    int escDelay;                          // ms a lone Esc waits for the rest of a key sequence
-    bool mono;                             // a monochrome adapter
+    int escDelay{};                        // ms a lone Esc waits for the rest of a key sequence
+    bool mono{};                           // a monochrome adapter
     std::vector<std::string> notices;      // shown when the editor starts
-    bool ready;                            // the ready start: Enter splits lines, the keys other editors have
-    int tabWidth;                          // the file's tabs given as blanks to every tabWidth columns; 0: as tabs
-    int rowWidth;                          // long lines given to end their rows at blanks; 0: cut by the editor
-    int indentWidth;                       // blanks a marked line's indentation level takes; 0: found from the file
+    bool ready{};                          // the ready start: Enter splits lines, the keys other editors have
+    int tabWidth{};                        // the file's tabs given as blanks to every tabWidth columns; 0: as tabs
+    int rowWidth{};                        // long lines given to end their rows at blanks; 0: cut by the editor
+    int indentWidth{};                     // blanks a marked line's indentation level takes; 0: found from the file
     std::string comment;                   // what begins a line comment in the file
-    bool wrapsEndLines;                    // word wrap ends lines (a git message's) rather than going on in rows
-    bool mouse;                            // clicks and the wheel move the cursor (the ready start's)
+    bool wrapsEndLines{};                  // word wrap ends lines (a git message's) rather than going on in rows
+    bool mouse{};                          // clicks and the wheel move the cursor (the ready start's)
     cli::Window window;                    // 1-based, as the host protocol has it
     editor::SessionArgs session;           // what the editor is given for the window and the option word
     std::vector<std::uint8_t> tail;        // the command tail: the file's name on drive C, the option word, the window

@@ -211,7 +211,7 @@ LeftJournal lookForJournal(const disk::OpenedFile& opened) {
     if (!left.path.empty() && journal::journalInUse(found.empty() ? left.path : found)) {
         const std::string why = " is open in another ched; this one keeps no journal";
         cli::complain(opened.name.string() + why);
-        return {.path = {}, .offered = std::nullopt, .cut = false, .notice = opened.name.filename().string() + why};
+        return {.path = {}, .notice = opened.name.filename().string() + why};
     }
     if (left.path.empty() || found.empty()) return left;
     left.path = found;

@@ -51,10 +51,10 @@ struct EditStart {
 
 // What an earlier session left for the file.
 struct LeftJournal {
-    std::filesystem::path path;                       // where this session keeps its journal; empty: none can be kept
-    std::optional<journal::JournalContents> offered;  // keys never saved, to offer for recovery
-    bool cut = false;                                 // the journal was cut short: keys after the cut are lost
-    std::string notice;                               // why no journal can be kept, when that is so
+    std::filesystem::path path;                         // where this session keeps its journal; empty: none can be kept
+    std::optional<journal::JournalContents> offered{};  // keys never saved, to offer for recovery
+    bool cut = false;                                   // the journal was cut short: keys after the cut are lost
+    std::string notice{};                               // why no journal can be kept, when that is so
 };
 
 // Looks for the file's journal, under the name given and under the file it

@@ -22,28 +22,26 @@ public:
         return ResultStatus(
             static_cast<std::uint16_t>(static_cast<std::uint16_t>(state) * 100 + static_cast<std::uint16_t>(end)));
     }
-    // The reasons a session never ran.
-    static constexpr ResultStatus noFreeHandle() { return ResultStatus(4); }
-    static constexpr ResultStatus accessDenied() { return ResultStatus(5); }
-    static constexpr ResultStatus fileTooBig() { return ResultStatus(6); }
+    // The reasons a session never ran (the load's 4 to 6 are its own negated).
     static constexpr ResultStatus notCreatable(bool pathMissing) { return ResultStatus(pathMissing ? 20 : 23); }
     static constexpr ResultStatus invalidWindow() { return ResultStatus(999); }
     // 30 + the drive number. A drive character past the letters can make that
-    // 100, 101 or 107, which reads as a run without a name; such a drive
+    // a word a session leaves (100, 101, 107, 200, 201, 207); such a drive
     // reports 23 instead: no file of that name can be created.
     static constexpr ResultStatus invalidDrive(std::uint8_t drive) {
-        const auto word = static_cast<std::uint16_t>(30 + drive);
-        return word == 100 || word == 101 || word == 107 ? notCreatable(false) : ResultStatus(word);
+        const ResultStatus status(static_cast<std::uint16_t>(30 + drive));
+        return status.ofASession() ? notCreatable(false) : status;
     }
 
     constexpr std::uint16_t word() const { return word_; }
-    constexpr bool filed() const { return word_ % 100 == 1; }
-    constexpr bool quit() const { return word_ % 100 == 0 && word_ <= 200; }
-    constexpr bool fileTooBigForTheBuffer() const { return word_ % 100 == 6; }
-    constexpr bool tooBigForWindow() const { return word_ % 100 == 7; }
-    constexpr bool noHandle() const { return word_ % 100 == 4; }
-    constexpr bool denied() const { return word_ % 100 == 5; }
-    constexpr bool cannotCreate() const { return word_ % 100 == 20 || word_ % 100 == 23; }
+    constexpr bool filed() const { return endedAs(SessionEnd::filed); }
+    constexpr bool quit() const { return endedAs(SessionEnd::quit); }
+    constexpr bool tooBigForWindow() const { return endedAs(SessionEnd::tooBigForWindow); }
+    constexpr bool ofASession() const { return filed() || quit() || tooBigForWindow(); }
+    constexpr bool fileTooBigForTheBuffer() const { return word_ == 6; }
+    constexpr bool noHandle() const { return word_ == 4; }
+    constexpr bool denied() const { return word_ == 5; }
+    constexpr bool cannotCreate() const { return word_ == 20 || word_ == 23; }
     constexpr bool windowInvalid() const { return word_ == 999; }
     // The letter of the invalid drive the status names, if it names one.
     constexpr std::optional<char> invalidDriveLetter() const {
@@ -52,6 +50,12 @@ public:
     }
 
 private:
+    // A session's word: the file's state in the hundreds, how it ended below.
+    constexpr bool endedAs(SessionEnd end) const {
+        return word_ <= static_cast<std::uint16_t>(FileState::created) * 100 + 99 &&
+               word_ % 100 == static_cast<std::uint16_t>(end);
+    }
+
     std::uint16_t word_;
 };
 

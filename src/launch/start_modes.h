@@ -21,7 +21,7 @@ struct StartModes {
     // Tab stops every tabWidth columns from the left margin, the right margin
     // on the window's last column; unset keeps the ruler's own stops and right margin.
     std::optional<int> tabWidth;
-    std::optional<int> rightMargin;  // where word wrap and a reformat break; unset: the window's last
+    std::optional<int> rightMargin{};  // where word wrap and a reformat break; unset: the window's last
     TabKey tabKey = TabKey::move;
     bool autoIndent = false;  // Enter begins the new line with the indentation of the line it came from
 };
