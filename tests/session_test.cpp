@@ -203,4 +203,27 @@ TEST(Session, BytesAfterTheNulNeverReachTheCommandLine) {
     }
 }
 
+// A pair of observers passes every call on to both, in order: the one that
+// may put a kept session back too.
+TEST(Session, AnObserverPairTellsBoth) {
+    struct Calls : session::SessionObserver {
+        std::string& log;
+        char name;
+        Calls(std::string& l, char n) : log(l), name(n) {}
+        void beforeKey(const editor::Session&, editor::Cursor) override { log += name; }
+        void mayResume(editor::Session&, editor::Cursor&) override { log += static_cast<char>(name - 'a' + 'A'); }
+    };
+    std::string log;
+    Calls first(log, 'a'), second(log, 'b');
+    session::ObserverPair pair(first, second);
+    pc::Pc machine;
+    console::Console screen(machine);
+    editor::Session s(pc::DataSegment(machine, pc::programDataSegment), screen,
+                      {1, 1, 23, 78, 0x07, 0, 0x1000, 0, false});
+    editor::Cursor cursor{1, 1};
+    pair.mayResume(s, cursor);
+    pair.beforeKey(s, cursor);
+    EXPECT_EQ(log, "ABab");
+}
+
 }  // namespace

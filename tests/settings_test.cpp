@@ -34,7 +34,7 @@ TEST(Settings, OptionsAreTakenAndBadLinesNamed) {
     EXPECT_EQ(good.options.colour, "0x17");
     EXPECT_EQ(good.options.flow, 0);  // word wrap while typing turned off
     EXPECT_EQ(good.options.window, "1,1,20,60");
-    EXPECT_EQ(good.options.escDelay, 50);
+    EXPECT_EQ(good.options.escDelayMs, 50);
     EXPECT_EQ(good.options.eol, "crlf");
     EXPECT_EQ(good.options.encoding, "utf8");
     EXPECT_TRUE(good.options.reverse);

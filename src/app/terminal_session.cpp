@@ -160,7 +160,7 @@ std::optional<origins::SavedText> TerminalSession::run(std::size_t& at) {
     if (journal_ && !history.keys().empty() && !edit_->fits(file_.history(at)))
         throw editing::journalMisfit(p_.file, journal_->path());
     // A recovered session had its start keys already: they are among the history's.
-    terminal::Terminal terminal(edit_->machine(), p_.escDelay, status_, terminalHooks(), firstKeys(at));
+    terminal::Terminal terminal(edit_->machine(), p_.escDelayMs, status_, terminalHooks(), firstKeys(at));
     // Where the text stands and how it is read, on the message row as on the
     // title row; with no title row, the file's name and the keys to begin with.
     std::string where = file_.count() > 1 ? "  " + file_.where(at) : "";

@@ -92,6 +92,9 @@ class TerminalSession {
 public:
     TerminalSession(const editing::EditPlan& p, disk::OpenedFile& opened, editing::SectionedFile& file,
                     journal::JournalWriter* journal, disk::SessionRescue& rescue, std::function<void()> savedMeanwhile);
+    // Its hooks hold `this` and its members' addresses: it stays where it was made.
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
 
     // Runs the editor until it ends, from section `at` (which follows the
     // user): the history's keys first, and the journal, when there is one,

@@ -76,7 +76,7 @@ int stagedTabWidth(const EditOptions& o) {
 void checkEditOptions(const EditOptions& o) {
     if (o.window) parseWindow(*o.window);
     if (o.flow < 0 || o.flow > 31) throw std::invalid_argument("flow must be 0 to 31");
-    if (o.escDelay < 0 || o.escDelay > 5000) throw std::invalid_argument("the Esc delay must be 0 to 5000 ms");
+    if (o.escDelayMs < 0 || o.escDelayMs > 5000) throw std::invalid_argument("the Esc delay must be 0 to 5000 ms");
     if (o.tabWidth < 2 || o.tabWidth > 16) throw std::invalid_argument("the tab width must be 2 to 16");
     if (o.tabKey != "tab" && o.tabKey != "move") throw std::invalid_argument("--tab-key must be tab or move");
     if (o.rightMargin != 0 && (o.rightMargin < 10 || o.rightMargin > 255))

@@ -21,7 +21,7 @@ struct EditOptions {
     std::optional<std::string> window;  // fitted to the terminal unless given
     std::string eol;
     std::string encoding = "auto";
-    int escDelay = 25;
+    int escDelayMs = 25;
     bool classic = false;        // the editor's own start rather than the ready one
     int tabWidth = 8;            // the ready start's tab stops
     std::string tabKey = "tab";  // what Tab does in insert mode in the ready start: tab or move

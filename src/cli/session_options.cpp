@@ -98,7 +98,7 @@ const std::vector<SessionOption>& sessionOptions() {
          "what Ctrl-/ begins a comment line with (default: by the file's name and extension, # where unknown)",
          &EditOptions::comment, true},
         {"--esc-delay", "MS", "milliseconds to wait after Esc for the rest of a key sequence, 0-5000 (default 25)",
-         &EditOptions::escDelay, false},
+         &EditOptions::escDelayMs, false},
     };
     return options;
 }

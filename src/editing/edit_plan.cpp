@@ -27,7 +27,7 @@ EditPlan plan(const cli::EditOptions& o, const disk::OpenedFile& opened) {
                .startKeys = o.startKeys,
                .keys = o.keys,
                .line = o.line,
-               .escDelay = o.escDelay,
+               .escDelayMs = o.escDelayMs,
                .mono = o.mono,
                .notices = o.notices,
                .ready = !o.classic,

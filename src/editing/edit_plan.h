@@ -29,7 +29,7 @@ struct EditPlan {
     std::vector<std::uint16_t> startKeys;  // typed after them
     launch::KeyBindings keys;              // keys the settings bind to actions
     std::optional<int> line;               // +LINE: the file's line to start on
-    int escDelay{};                        // ms a lone Esc waits for the rest of a key sequence
+    int escDelayMs{};                      // ms a lone Esc waits for the rest of a key sequence
     bool mono{};                           // a monochrome adapter
     std::vector<std::string> notices;      // shown when the editor starts
     bool ready{};                          // the ready start: Enter splits lines, the keys other editors have

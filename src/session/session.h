@@ -46,13 +46,18 @@ public:
     virtual void mayResume(editor::Session&, editor::Cursor&) {}
 };
 
-// Two observers, shown every key wait one after the other.
+// Two observers, shown every key wait one after the other (and both asked
+// whether they put a kept session back).
 class ObserverPair : public SessionObserver {
 public:
     ObserverPair(SessionObserver& first, SessionObserver& second) : first_(first), second_(second) {}
     void beforeKey(const editor::Session& s, editor::Cursor cursor) override {
         first_.beforeKey(s, cursor);
         second_.beforeKey(s, cursor);
+    }
+    void mayResume(editor::Session& s, editor::Cursor& cursor) override {
+        first_.mayResume(s, cursor);
+        second_.mayResume(s, cursor);
     }
 
 private:
