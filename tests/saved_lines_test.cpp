@@ -291,6 +291,12 @@ TEST(SavedLines, MarkedLinesAreIndentedAndCommentedWhole) {
          "x\n  y\n",
          true},
         {"--comment gives the comment", "x\n", {ctrlSlash}, "// x\n", true, 24, 80, {"--comment", "//"}},
+        {"lines holding a form feed are left as they are", "x\n\f\ny\n", marking({"\t"}), "x\n\f\ny\n", true},
+        {"a page mark joins no line",
+         "x\ny\n",
+         {"\x1bp", key::down, key::down, key::home, key::backspace},
+         "x\n\f\ay\n",
+         true},
     });
 }
 

@@ -90,6 +90,15 @@ std::optional<launch::HostKey> TerminalSession::joinLines(std::uint16_t key, std
     const line_keys::LineRows first = above ? line_keys::lineRowsOf(here.first - width, s, shadow) : here;
     const line_keys::LineRows second = above ? here : line_keys::lineRowsOf(here.last + width, s, shadow);
     const int row = (first.last - firstText) / width;  // the first line's last row, among the text's
+    const auto textLine = [&](int record) {
+        return shadow.lastImage()[static_cast<std::size_t>((record - firstText) / width)].kind ==
+               origins::RecordKind::line;
+    };
+    if (!textLine(first.last) || !textLine(second.first)) {  // a page mark is the editor's, no line of text
+        terminal.beep();
+        terminal.say("A page mark joins no line: F5 deletes it");
+        return launch::HostKey{};
+    }
     const int joinCol = contentEnd(shadow.lastImage()[static_cast<std::size_t>(row)], file_.staged(at));
     // Back to where the lines meet, from the text's top: the first line's rows
     // keep their places whatever the second line's deletion and the paste do.

@@ -1,5 +1,7 @@
 #include "staging/staged_paste.h"
 
+#include <algorithm>
+
 #include "pc/cp437.h"
 #include "staging/text_form.h"
 
@@ -96,6 +98,10 @@ std::string pasteRefusal(Charset charset) {
 }
 
 std::optional<std::string> pasteGiving(const std::string& bytes, Charset charset) {
+    // A control byte but the tab is the editor's to show (a page mark's form feed): no paste types it.
+    if (std::any_of(bytes.begin(), bytes.end(),
+                    [](char c) { return c != '\t' && static_cast<unsigned char>(c) < 0x20; }))
+        return std::nullopt;
     std::string text;
     if (charset == Charset::utf8) {
         text = bytes;

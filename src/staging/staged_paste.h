@@ -35,7 +35,7 @@ std::optional<StagedPaste> stagePaste(const std::string& pasted, Charset charset
 
 // The UTF-8 text whose paste into a file of this character set gives back
 // exactly these bytes (a line's, without its line end); none where no paste
-// can carry them.
+// can carry them (a control byte other than the tab among them).
 std::optional<std::string> pasteGiving(const std::string& bytes, Charset charset);
 
 // Why a paste stagePaste refuses is refused, for the message row.
