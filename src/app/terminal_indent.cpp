@@ -44,9 +44,12 @@ std::optional<launch::HostKey> TerminalSession::enterIndented(std::size_t at, te
     return launch::HostKey{expandNext_.front()};
 }
 
-// The host's turn after an Enter: the indentation with a tab typed.
+// The host's turn after an Enter: the indentation with a tab typed, where
+// the Enter left the cursor at a new line's start (not where the editor refused it).
 launch::HostKey TerminalSession::indentTurn(bool atLoop, terminal::Terminal& terminal) {
-    if (atLoop) terminal.typeAsPasted(std::exchange(indentNext_, {}));
+    const std::optional<keyboard::EditorView>& view = status_.editor;
+    if (atLoop && view && view->rowsAboveInLine == 0 && view->cursorCol == view->leftMargin)
+        terminal.typeAsPasted(indentNext_);
     indentNext_.clear();
     return {};
 }
