@@ -291,6 +291,13 @@ TEST(SavedLines, MarkedLinesAreIndentedAndCommentedWhole) {
          "x\n  y\n",
          true},
         {"--comment gives the comment", "x\n", {ctrlSlash}, "// x\n", true, 24, 80, {"--comment", "//"}},
+        {"the cursor's line commented out of the block leaves the block where it is",
+         "a\nb\nc\n",
+         {key::altL, key::down, key::down, ctrlSlash,
+          "\x1b"
+          "d"},
+         "b\n# c\n",
+         true},
         {"lines holding a form feed are left as they are", "x\n\f\ny\n", marking({"\t"}), "x\n\f\ny\n", true},
         {"a page mark joins no line",
          "x\ny\n",

@@ -116,19 +116,19 @@ std::optional<launch::HostKey> TerminalSession::markedLinesKey(std::uint16_t key
                           : key == k::shiftTab ? dedented(lines, level == "\t" ? status_.pasteTabWidth : level.size())
                                                : commentedOrNot(lines, p_.comment);
     if (changed != lines)
-        rewriteLines(rows.first, rows.last, changed, line_keys::lineOfRecord(s, shadow, s.lineStart) - first, at,
-                     terminal);
+        rewriteLines({rows.first, rows.last}, changed, line_keys::lineOfRecord(s, shadow, s.lineStart) - first, marked,
+                     at, terminal);
     else
         terminal.beep();
     return launch::HostKey{};
 }
 
-// Puts the lines in the place of the text's rows first to last (whole file
-// lines), the cursor on the first row of the line `cursorLine` of them; where
-// lines were marked, the new ones are marked. False, said, when they cannot
-// be pasted.
-bool TerminalSession::rewriteLines(int first, int last, const Lines& lines, std::size_t cursorLine, std::size_t at,
-                                   terminal::Terminal& terminal) {
+// Puts the lines in the place of the text's rows (whole file lines), the
+// cursor on the first row of the line `cursorLine` of them; where they were
+// the block, the new ones are. Said, and nothing done, when they cannot be pasted.
+void TerminalSession::rewriteLines(line_keys::LineRows old, const Lines& lines, std::size_t cursorLine, bool marked,
+                                   std::size_t at, terminal::Terminal& terminal) {
+    const int first = old.first, last = old.last;
     const editor::Session& s = *watch_.session();
     const staging::Charset charset = file_.staged(at).charset;
     std::string text;
@@ -137,7 +137,7 @@ bool TerminalSession::rewriteLines(int first, int last, const Lines& lines, std:
         if (!pasted) {
             terminal.beep();
             terminal.say("The lines hold bytes a paste cannot carry");
-            return false;
+            return;
         }
         text += *pasted + "\n";
     }
@@ -146,7 +146,6 @@ bool TerminalSession::rewriteLines(int first, int last, const Lines& lines, std:
     for (const std::string& typed : staged->lines)
         rows.push_back(keyboard::rowsTyped(typed, static_cast<std::size_t>(s.lineWidth)));
     const int width = s.lineWidth, newRows = sum(rows, rows.size()), cursorRows = sum(rows, cursorLine);
-    const bool marked = s.blockStart != editor::noBlock;
     // To the first row; the block unmarked, which the new lines are not to be typed into.
     std::vector<std::uint16_t> before;
     if (marked) before.push_back(k::alt('u'));
@@ -167,7 +166,7 @@ bool TerminalSession::rewriteLines(int first, int last, const Lines& lines, std:
     }
     keyboard::EditorView view = *status_.editor;
     view.rowsAboveInLine = 0;
-    return terminal.typeAsPasted(text, before, view, after);
+    terminal.typeAsPasted(text, before, view, after);
 }
 
 }  // namespace app

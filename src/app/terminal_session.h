@@ -22,6 +22,7 @@
 #include "launch/typing_steps.h"
 #include "line_keys/find_across.h"
 #include "line_keys/go_to_line.h"
+#include "line_keys/whole_line_keys.h"
 #include "session/session.h"
 #include "terminal/terminal.h"
 
@@ -133,8 +134,8 @@ private:
     std::vector<std::string> linesAsTheyStand(std::size_t at, std::size_t first, std::size_t count) const;
     std::string lineAsItStands(std::size_t at, std::size_t line) const;
     std::optional<launch::HostKey> markedLinesKey(std::uint16_t key, std::size_t at, terminal::Terminal& terminal);
-    bool rewriteLines(int first, int last, const std::vector<std::string>& lines, std::size_t cursorLine,
-                      std::size_t at, terminal::Terminal& terminal);
+    void rewriteLines(line_keys::LineRows old, const std::vector<std::string>& lines, std::size_t cursorLine,
+                      bool marked, std::size_t at, terminal::Terminal& terminal);
     std::size_t linesInFile(std::size_t at) const;
     std::optional<launch::HostKey> findOnward(const line_keys::FindCommand& find, std::uint16_t key, std::size_t at,
                                               terminal::Terminal& terminal, bool typeCommand);
