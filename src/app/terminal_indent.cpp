@@ -30,6 +30,7 @@ std::optional<launch::HostKey> TerminalSession::enterIndented(std::size_t at, te
     if (!p_.start.autoIndent || !s.insertMode || !s.enterMode) return std::nullopt;
     const origins::OriginShadow& shadow = edit_->shadow();
     const line_keys::LineRows rows = line_keys::lineRowsOf(s.lineStart, s, shadow);
+    if (s.at(rows.first + s.marginIndent) != ' ') return std::nullopt;  // no indentation: the text not rebuilt
     const std::string line = lineAsItStands(at, line_keys::lineOfRecord(s, shadow, rows.first));
     const std::string indentation = line.substr(0, line.find_first_not_of(" \t"));
     const int column = s.cursorPtr - rows.first - s.marginIndent;
