@@ -13,6 +13,8 @@ namespace app {
 
 namespace k = console::keys;
 
+constexpr char replaceQuestion[] = "Replace it? y yes, n no, a all, Esc stops";
+
 // The answer to one of Ctrl-F's and Ctrl-R's questions.
 launch::HostKey TerminalSession::answered(std::string text, std::size_t at, terminal::Terminal& terminal) {
     switch (asked_) {
@@ -46,7 +48,7 @@ launch::HostKey TerminalSession::replaceTurn(bool atLoop, std::size_t at, termin
     }
     replacing_->asking = true;
     terminal.markAtCursor(static_cast<int>(replacing_->pattern.size()));
-    terminal.say("Replace it? y yes, n no, a all, Esc stops");
+    terminal.say(replaceQuestion);
     return {};
 }
 
@@ -55,7 +57,7 @@ launch::HostKey TerminalSession::replaceAnswer(std::uint16_t key, std::size_t at
     if (key == k::esc) return endReplacing(terminal);
     if (answer != 'Y' && answer != 'N' && answer != 'A') {
         terminal.beep();
-        terminal.say("Replace it? y yes, n no, a all, Esc stops");
+        terminal.say(replaceQuestion);
         return {};
     }
     replacing_->asking = false;
