@@ -46,8 +46,7 @@ std::optional<launch::HostKey> TerminalSession::findOnward(const line_keys::Find
     if (line_keys::editorFinds(s, find)) {
         showWhatIsFound(terminal);
         if (!typeCommand) return std::nullopt;
-        goingTo_ = line_keys::findKeys(find, key);
-        return launch::HostKey{goingTo_.front()};
+        return standFor(line_keys::findKeys(find, key));
     }
     const bool plain =
         std::all_of(find.pattern.begin(), find.pattern.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
@@ -67,12 +66,12 @@ std::optional<launch::HostKey> TerminalSession::findOnward(const line_keys::Find
     if (line_keys::textHolds(s, find.pattern)) {
         terminal.say("Search wrapped");
         showWhatIsFound(terminal);
-        goingTo_ = line_keys::movesToFileLine(s, edit_->shadow(), 1);
+        std::vector<std::uint16_t> keys = line_keys::movesToFileLine(s, edit_->shadow(), 1);
         if (!line_keys::textBeginsWith(s, find.pattern)) {
             const std::vector<std::uint16_t> then = line_keys::findKeys(find, console::keys::f10);
-            goingTo_.insert(goingTo_.end(), then.begin(), then.end());
+            keys.insert(keys.end(), then.begin(), then.end());
         }
-        return launch::HostKey{goingTo_.front()};
+        return standFor(std::move(keys));
     }
     terminal.beep();
     terminal.say("Not found: " + find.pattern);

@@ -35,14 +35,14 @@ std::optional<launch::HostKey> TerminalSession::enterIndented(std::size_t at, te
     const std::string indentation = line.substr(0, line.find_first_not_of(" \t"));
     const int column = s.cursorPtr - rows.first - s.marginIndent;
     if (indentation.empty() || column < columnsOf(indentation, p_.start.tabWidth.value_or(8))) return std::nullopt;
-    expandNext_ = line_keys::wholeLineKeys(console::keys::enter, s, shadow, true);
+    std::vector<std::uint16_t> keys = line_keys::wholeLineKeys(console::keys::enter, s, shadow, true);
     if (indentation.find('\t') == std::string::npos) {
-        expandNext_.insert(expandNext_.end(), indentation.size(), launch::typedKey(' '));
+        keys.insert(keys.end(), indentation.size(), launch::typedKey(' '));
     } else {
         indentNext_ = indentation;
         terminal.takeTurn();
     }
-    return launch::HostKey{expandNext_.front()};
+    return standFor(std::move(keys));
 }
 
 // The host's turn after an Enter: the indentation with a tab typed, where

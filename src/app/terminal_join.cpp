@@ -65,11 +65,6 @@ int contentEnd(const origins::ImageRecord& row, const staging::StagedText& stage
     return end;
 }
 
-// Up or Down from one record to another.
-void rowsBetween(int from, int to, int lineWidth, std::vector<std::uint16_t>& keys) {
-    keys.insert(keys.end(), static_cast<std::size_t>(std::abs(to - from) / lineWidth), to < from ? k::up : k::down);
-}
-
 }  // namespace
 
 std::optional<launch::HostKey> TerminalSession::joinLines(std::uint16_t key, std::size_t at,
@@ -108,7 +103,7 @@ std::optional<launch::HostKey> TerminalSession::joinLines(std::uint16_t key, std
     back.insert(back.end(), static_cast<std::size_t>(joinCol - s.marginIndent), k::right);
     // The second line goes.
     std::vector<std::uint16_t> keys;
-    rowsBetween(s.lineStart, second.first, width, keys);
+    line_keys::moveBetween(s.lineStart, second.first, s, keys);
     keys.insert(keys.end(), static_cast<std::size_t>(second.count(width)), k::f5);
     keys.insert(keys.end(), back.begin(), back.end());
     const std::string bytes = lineAsItStands(at, line_keys::lineOfRecord(s, shadow, second.first));

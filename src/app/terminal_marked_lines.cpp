@@ -149,8 +149,7 @@ void TerminalSession::rewriteLines(line_keys::LineRows old, const Lines& lines, 
     // To the first row; the block unmarked, which the new lines are not to be typed into.
     std::vector<std::uint16_t> before;
     if (marked) before.push_back(k::alt('u'));
-    before.insert(before.end(), static_cast<std::size_t>(std::abs(first - s.lineStart) / width),
-                  first < s.lineStart ? k::up : k::down);
+    line_keys::moveBetween(s.lineStart, first, s, before);
     // The old rows deleted, from the first (the last of the text's goes up a row
     // when deleted), up to the first new row, then the new lines marked.
     std::vector<std::uint16_t> after(static_cast<std::size_t>((last - first) / width + 1), k::f5);

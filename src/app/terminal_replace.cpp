@@ -69,12 +69,14 @@ launch::HostKey TerminalSession::replaceAnswer(std::uint16_t key, std::size_t at
 // The match at the cursor replaced: the section's first replacement begins a
 // step to undo, the others join it.
 launch::HostKey TerminalSession::replaceHere(std::size_t at, terminal::Terminal& terminal) {
-    expandNext_ = line_keys::replaceKeys(*watch_.session(), replacing_->pattern, replacing_->with);
+    launch::HostKey replacing =
+        standFor(line_keys::replaceKeys(*watch_.session(), replacing_->pattern, replacing_->with));
     const bool stepBegun = replacing_->stepIn == at;
     replacing_->stepIn = at;
     ++replacing_->replaced;
     terminal.takeTurn();
-    return {expandNext_.front(), false, stepBegun ? launch::KeyEvent::joinedKey : launch::KeyEvent::stepKey};
+    replacing.countsAs = stepBegun ? launch::KeyEvent::joinedKey : launch::KeyEvent::stepKey;
+    return replacing;
 }
 
 // On to the next match after the cursor: in this section, or in the first
@@ -82,9 +84,8 @@ launch::HostKey TerminalSession::replaceHere(std::size_t at, terminal::Terminal&
 launch::HostKey TerminalSession::replaceOnward(std::size_t at, terminal::Terminal& terminal) {
     const line_keys::FindCommand find{replacing_->pattern, 1};
     if (line_keys::editorFinds(*watch_.session(), find)) {
-        expandNext_ = line_keys::findKeys(find, k::f10);
         terminal.takeTurn();
-        return {expandNext_.front()};
+        return standFor(line_keys::findKeys(find, k::f10));
     }
     if (std::optional<SectionSwitch> later = findInSections(find, k::f10, at + 1, file_.count(), terminal)) {
         terminal.takeTurn();

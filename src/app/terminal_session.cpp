@@ -197,10 +197,10 @@ bool TerminalSession::runSection(std::size_t& at, terminal::Terminal& terminal) 
     hooks.hostKey = [this, at, &terminal, &saver](std::uint16_t key, bool atLoop) {
         return hostKey(key, atLoop, at, terminal, saver);
     };
-    // Ctrl-G's moves stand for the first of them, which hostKey gave.
+    // The keys hostKey planned (Ctrl-G's moves, a find's, a join's …) stand
+    // for the key it gave.
     hooks.expand = [this](std::uint16_t key, const editor::Session& s) {
         if (!expandNext_.empty()) return std::exchange(expandNext_, {});
-        if (!goingTo_.empty() && key == goingTo_.front()) return std::exchange(goingTo_, {});
         if (p_.ready)
             if (std::optional<std::vector<std::uint16_t>> keys = line_keys::readyStartKeys(key, s, p_.start))
                 return *keys;
@@ -289,11 +289,15 @@ launch::HostKey TerminalSession::turnTaken(bool atLoop, std::size_t at, terminal
     return {};
 }
 
-// The cursor's line, brought onto the window's last row, scrolled up to a third of the way down.
-launch::HostKey TerminalSession::showBelowCursor() {
-    expandNext_ = line_keys::movesToShowBelow(*watch_.session());
+// The editor keys the key the host gives stands for: the first of them,
+// given now; nothing where there are none.
+launch::HostKey TerminalSession::standFor(std::vector<std::uint16_t> keys) {
+    expandNext_ = std::move(keys);
     return {expandNext_.empty() ? std::nullopt : std::optional(expandNext_.front())};
 }
+
+// The cursor's line, brought onto the window's last row, scrolled up to a third of the way down.
+launch::HostKey TerminalSession::showBelowCursor() { return standFor(line_keys::movesToShowBelow(*watch_.session())); }
 
 // How many lines the file holds, with the section the editor holds as it stands.
 std::size_t TerminalSession::linesInFile(std::size_t at) const {
@@ -305,8 +309,9 @@ std::size_t TerminalSession::linesInFile(std::size_t at) const {
 // section holds it (the editor's go to the window's top and bottom rows),
 // Ctrl-F and Ctrl-R ask what to find and replace, Tab and Shift-Tab indent
 // and dedent marked lines and Ctrl-/ comments lines, Enter keeps the line's
-// indentation, Backspace and Del join lines, Tab in insert mode types a tab (a paste of one, saved as the tab it
-// is), and a key that does nothing says what does; nothing for any other key.
+// indentation, Backspace and Del join lines, Tab in insert mode types a tab
+// (a paste of one, saved as the tab it is), and a key that does nothing says
+// what does; nothing for any other key.
 std::optional<launch::HostKey> TerminalSession::readyKey(std::uint16_t key, std::size_t at,
                                                          terminal::Terminal& terminal) {
     using namespace console::keys;
@@ -360,9 +365,8 @@ launch::HostKey TerminalSession::goToLine(std::size_t line, std::size_t at, term
     const editing::SectionedFile::LinePlace place =
         file_.placeOfLine(line, at, line_keys::linesHeld(s, edit_->shadow()));
     if (place.section == at) {
-        goingTo_ = atEnd ? line_keys::movesToEndOfLine(s, edit_->shadow(), place.line)
-                         : line_keys::movesToFileLine(s, edit_->shadow(), place.line);
-        return {goingTo_.front()};
+        return standFor(atEnd ? line_keys::movesToEndOfLine(s, edit_->shadow(), place.line)
+                              : line_keys::movesToFileLine(s, edit_->shadow(), place.line));
     }
     if (!mayEnter(place.section, terminal)) return {};
     return switchTo({place.section, {place.line, atEnd, {}}});

@@ -125,6 +125,7 @@ private:
     std::optional<launch::HostKey> enterIndented(std::size_t at, terminal::Terminal& terminal);
     launch::HostKey indentTurn(bool atLoop, terminal::Terminal& terminal);
     launch::HostKey turnTaken(bool atLoop, std::size_t at, terminal::Terminal& terminal);
+    launch::HostKey standFor(std::vector<std::uint16_t> keys);
     launch::HostKey showBelowCursor();
     void showWhatIsFound(terminal::Terminal& terminal) {
         showFound_ = true;
@@ -171,7 +172,6 @@ private:
     enum class Asked { find, replace, replaceWith } asked_ = Asked::find;
     std::string lastFound_, lastWith_;       // what Ctrl-F found and Ctrl-R replaced with last, offered again
     std::optional<ReplaceRun> replacing_;    // Ctrl-R's, while it runs
-    std::vector<std::uint16_t> goingTo_;     // the keys to the line Ctrl-G asked for, the first given
     std::vector<std::uint16_t> expandNext_;  // the keys the next key the host gives the editor stands for
     std::string indentNext_;                 // the indentation Enter's new line gets at the host's next turn
     bool showFound_ = false;                 // the line a find lands on is scrolled up at the host's next turn

@@ -61,12 +61,18 @@ int rowsToShowBelow(const editor::Session& s, int row) {
     return std::max(0, std::min(s.textRows - 1 - s.textRows / 3, textRowCount(s) - 1 - row));
 }
 
+// Down `rows` and Up back: the editor scrolls a row at a time as the cursor
+// goes past the window's last row, so the rows after the cursor's come into view.
+void downAndBack(std::vector<std::uint16_t>& keys, int rows) {
+    keys.insert(keys.end(), static_cast<std::size_t>(rows), k::down);
+    keys.insert(keys.end(), static_cast<std::size_t>(rows), k::up);
+}
+
 // To the text's row `row` (0 its first): Ctrl-Home (which also leaves the
 // command row for the text) to the window's top row, then Down, where the
 // row is on the screen, which stays as it is. Else Ctrl-PgUp to the text's
 // first line first (Ctrl-Home only goes to the window's top row), then Down
-// past the row and Up back to it: the editor scrolls a row at a time, so the
-// row then stands where rowsToShowBelow says.
+// to the row, past it and back, so that it stands where rowsToShowBelow says.
 std::vector<std::uint16_t> movesToRow(const editor::Session& s, int row) {
     const int first = s.textBase + s.lineWidth, record = first + row * s.lineWidth;
     const int topRow = std::max<int>(s.screenTop, first);  // where Ctrl-Home goes: START is not the text's
@@ -75,10 +81,9 @@ std::vector<std::uint16_t> movesToRow(const editor::Session& s, int row) {
         keys.insert(keys.end(), static_cast<std::size_t>((record - topRow) / s.lineWidth), k::down);
         return keys;
     }
-    const int below = rowsToShowBelow(s, row);
     keys.push_back(k::ctrlPgUp);
-    keys.insert(keys.end(), static_cast<std::size_t>(row + below), k::down);
-    keys.insert(keys.end(), static_cast<std::size_t>(below), k::up);
+    keys.insert(keys.end(), static_cast<std::size_t>(row), k::down);
+    downAndBack(keys, rowsToShowBelow(s, row));
     return keys;
 }
 
@@ -100,9 +105,8 @@ std::vector<std::uint16_t> movesToEndOfLine(const editor::Session& s, const orig
 std::vector<std::uint16_t> movesToShowBelow(const editor::Session& s) {
     const int screenRow = (s.lineStart - s.screenTop) / s.lineWidth;
     if (s.commandMode || s.tabsMode || screenRow != s.textRows - 1) return {};
-    const int below = rowsToShowBelow(s, (s.lineStart - s.textBase) / s.lineWidth - 1);
-    std::vector<std::uint16_t> keys(static_cast<std::size_t>(below), k::down);
-    keys.insert(keys.end(), static_cast<std::size_t>(below), k::up);
+    std::vector<std::uint16_t> keys;
+    downAndBack(keys, rowsToShowBelow(s, (s.lineStart - s.textBase) / s.lineWidth - 1));
     return keys;
 }
 

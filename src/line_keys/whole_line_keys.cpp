@@ -22,11 +22,6 @@ bool addsBelow(std::uint16_t key, const editor::Session& s) {
     return std::find(std::begin(keys), std::end(keys), key) != std::end(keys) || (key == k::enter && s.enterMode);
 }
 
-// Up or Down from one record to another.
-void moveBetween(int from, int to, const editor::Session& s, std::vector<std::uint16_t>& keys) {
-    keys.insert(keys.end(), static_cast<std::size_t>(std::abs(to - from) / s.lineWidth), to < from ? k::up : k::down);
-}
-
 // Alt-L marks whole lines: the cursor's line, or from the line already
 // marked to the cursor's, each from its first row to its last; the cursor
 // goes back to its row. A block of several lines is left to the editor.
@@ -102,6 +97,10 @@ std::vector<std::uint16_t> typedKeys(std::uint16_t key, const editor::Session& s
 }
 
 }  // namespace
+
+void moveBetween(int from, int to, const editor::Session& s, std::vector<std::uint16_t>& keys) {
+    keys.insert(keys.end(), static_cast<std::size_t>(std::abs(to - from) / s.lineWidth), to < from ? k::up : k::down);
+}
 
 LineRows lineRowsOf(int record, const editor::Session& s, const origins::OriginShadow& shadow) {
     LineRows rows{record, record};

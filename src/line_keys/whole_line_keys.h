@@ -25,6 +25,9 @@ struct LineRows {
 };
 LineRows lineRowsOf(int record, const editor::Session& s, const origins::OriginShadow& shadow);
 
+// Up or Down from one record to another.
+void moveBetween(int from, int to, const editor::Session& s, std::vector<std::uint16_t>& keys);
+
 // The keys the editor is given for the key at its key loop, the session as it
 // waits: the key alone where the cursor's line is one row, or the key takes no
 // lines. Where Enter splits, Enter that adds lines with text of the line at or
