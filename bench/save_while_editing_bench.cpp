@@ -31,7 +31,7 @@ void BM_CtrlSFiftyThousandBytes(benchmark::State& state) {
     std::ofstream(dir / "f.txt", std::ios::binary) << fiftyThousandBytes();
     disk::OpenedFile opened = disk::openForEditing(dir / "f.txt", disk::systemIo());
     const staging::StagedText staged =
-        staging::stageText("f.txt", opened.bytes, true, staging::Encoding::automatic, {}, false);
+        staging::stageText("f.txt", opened.bytes, staging::Encoding::automatic, {}, false);
     const editing::EditSession edit(staged, "F.TXT", true, launch::buildTail({"F.TXT", 0x0700, 101, 2580}));
     const launch::UndoHistory history = bench::typedKeys();
     for (auto _ : state) {

@@ -20,7 +20,7 @@ std::string hundredThousandLines() {
 
 void BM_NextSectionOfAHundredThousandLines(benchmark::State& state) {
     const std::string bytes = hundredThousandLines();
-    const staging::StagedText whole = staging::stageText("f.txt", bytes, true, staging::Encoding::automatic, {}, false);
+    const staging::StagedText whole = staging::stageText("f.txt", bytes, staging::Encoding::automatic, {}, false);
     const std::vector<editing::SectionBounds> bounds = editing::cutIntoSections(whole, 80, editing::sectionLimits(80));
     const std::vector<std::uint8_t> tail = launch::buildTail({"F.TXT", 0x0700, 101, 2580});
     for (auto _ : state) {

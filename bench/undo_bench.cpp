@@ -119,7 +119,7 @@ void BM_UndoAfterLiveKeys(benchmark::State& state) {
     std::ifstream file(undoDir() / "FULL.TXT", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     const staging::StagedText staged =
-        staging::stageText("FULL.TXT", bytes, true, staging::Encoding::cp437, std::nullopt, false);
+        staging::stageText("FULL.TXT", bytes, staging::Encoding::cp437, std::nullopt, false);
     for (auto _ : state) {
         origins::OriginShadow shadow(staged);
         std::unique_ptr<pc::Pc> machine;

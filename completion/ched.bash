@@ -5,7 +5,7 @@ _ched() {
     local run="--name --option-word --corners --tail-hex --drive --current-drive --mono --memory --fault --keys --keys-file --screenshot --check --help"
     case $prev in
         --eol) COMPREPLY=($(compgen -W "lf crlf" -- "$cur")); return ;;
-        --encoding) COMPREPLY=($(compgen -W "auto utf8 latin1 cp437" -- "$cur")); return ;;
+        --encoding) COMPREPLY=($(compgen -W "auto utf8 latin1 windows1252 cp437" -- "$cur")); return ;;
         --fault) COMPREPLY=($(compgen -W "open= read= create= find= attr= freespace=" -- "$cur")); compopt -o nospace; return ;;
         --keys-file|--screenshot) COMPREPLY=($(compgen -f -- "$cur")); return ;;
     esac

@@ -100,10 +100,10 @@ std::uint64_t keysChecked = 0, rebuildsChecked = 0, readBackChecked = 0;
 // stops that far apart, its long lines' rows ending at blanks (rowWidth).
 std::optional<staging::StagedText> stagedAsItIs(const std::string& text, int tabWidth, int rowWidth) {
     try {
-        staging::StagedText staged = staging::stageText("f", text, true, staging::Encoding::cp437, std::nullopt, false);
+        staging::StagedText staged = staging::stageText("f", text, staging::Encoding::cp437, std::nullopt, false);
         if (staged.bytes != text) return std::nullopt;
         if (tabWidth == 0) return staged;
-        return staging::stageText("f", text, true, staging::Encoding::cp437, std::nullopt, false, tabWidth, rowWidth);
+        return staging::stageText("f", text, staging::Encoding::cp437, std::nullopt, false, tabWidth, rowWidth);
     } catch (const disk::HostFileError&) {}
     return std::nullopt;
 }
@@ -126,7 +126,7 @@ bool holdsControls(const std::string& filed) {
 void checkReadsAsFiled(const std::string& rebuilt, const origins::Image& filed, const std::vector<std::uint8_t>& tail,
                        int tabWidth, int rowWidth) {
     const staging::StagedText again =
-        staging::stageText("f", rebuilt, true, staging::Encoding::cp437, std::nullopt, false, tabWidth, rowWidth);
+        staging::stageText("f", rebuilt, staging::Encoding::cp437, std::nullopt, false, tabWidth, rowWidth);
     if (const auto line = saved_checks::lineNotAsFiled(filed, editing::EditSession::loadedImage(again, tail)))
         fuzz::fail("the saved file does not read as the editor filed it: " + *line);
     ++readBackChecked;

@@ -59,7 +59,7 @@ std::optional<std::string> filedUnedited(const staging::StagedText& staged, std:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
-    const auto encoding = static_cast<staging::Encoding>(input.ConsumeIntegralInRange(0, 3));
+    const auto encoding = static_cast<staging::Encoding>(input.ConsumeIntegralInRange(0, 4));
     const int tabWidth = input.ConsumeBool() ? 8 : 0;  // tabs given as blanks, as ched FILE's ready start gives them
     const bool utf8Locale = input.ConsumeBool();
     const int eolChoice = input.ConsumeIntegralInRange(0, 2);
@@ -71,14 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     staging::StagedText staged;
     try {
-        staged = staging::stageText("f", file, true, encoding, eol, utf8Locale, tabWidth);
+        staged = staging::stageText("f", file, encoding, eol, utf8Locale, tabWidth);
     } catch (const disk::HostFileError&) {
         if (file.find('\0') == std::string::npos && encoding == staging::Encoding::cp437)
             fuzz::fail("a file without NUL refused as code page 437");
         return 0;
     }
     if (!crlfOnly(staged.bytes)) fuzz::fail("the editor's form has a line end other than CR LF");
-    const bool placeholders = staged.charset != staging::Charset::cp437 &&
+    const bool placeholders = staged.charset() != staging::Charset::cp437 &&
                               staged.bytes.find(static_cast<char>(staging::placeholder)) != std::string::npos;
     const bool tabsAsBlanks = tabWidth > 0 && file.find('\t') != std::string::npos;
     if (!eol && !placeholders && !tabsAsBlanks && uniformLineEnds(file, staged) &&

@@ -357,25 +357,28 @@ TEST(ChedFile, CtrlGGoesToTheLineAskedFromAnywhere) {
     }
 }
 
-// A file that is neither ASCII nor UTF-8 is edited as its bytes, or with
-// --encoding latin1 as Latin-1 characters, a typed one saved in Latin-1; the
-// message row (and a title row) says how; a UTF-8 file needs no word.
-// A character typed that the file's character set lacks is refused with a
-// message, so that no file ends up in two encodings.
+// A file that is neither ASCII nor UTF-8 is edited in the encoding found for
+// it (or named with --encoding), a typed character saved in it; the message
+// row (and a title row) says which; a UTF-8 file needs no word. A character
+// typed that the file's character set lacks is refused with a message, so
+// that no file ends up in two encodings.
 TEST(ChedFile, AFileNeitherAsciiNorUtf8SaysHowItIsRead) {
     struct Case {
         std::string text;
         std::vector<std::string> options;
-        std::string shown, saved;  // the words on the screen; the file after Esc End, a typed \u00e9 and \u03b1 and F9
+        std::string typed;         // from a UTF-8 terminal, after Esc End: the last one refused where one is
+        std::string shown, saved;  // the words on the screen; the file after the typing and F9
         std::string said = "";
     } cases[] = {
-        {"caf\xE9 latin-1\n", {}, "[bytes as code page 437]", "caf\xE9 latin-1\x82\xE0\n"},
+        {"caf\xE9 latin-1\n", {}, "éα", "[Latin-1]", "caf\xE9 latin-1\xE9\n", "α: not in Latin-1"},
         {"caf\xE9 latin-1\n",
-         {"--encoding", "latin1"},
-         "[Latin-1]",
-         "caf\xE9 latin-1\xE9\n",
-         "\xCE\xB1: not in Latin-1"},
-        {"caf\xC3\xA9\n", {}, "", "caf\xC3\xA9 \xC3\xA9\xCE\xB1\n"},  // End on the margin, column 5
+         {"--encoding", "cp437"},
+         "éα€",
+         "[bytes as code page 437]",
+         "caf\xE9 latin-1\x82\xE0\n",
+         "€: not in code page 437"},
+        {"\x93quoted\x94\n", {}, "é€α", "[Windows-1252]", "\x93quoted\x94\xE9\x80\n", "α: not in Windows-1252"},
+        {"caf\xC3\xA9\n", {}, "éα€", "", "caf\xC3\xA9 éα€\n"},  // End on the margin, column 5
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text + c.shown);
@@ -385,12 +388,12 @@ TEST(ChedFile, AFileNeitherAsciiNorUtf8SaysHowItIsRead) {
         PtyChed ched(args);
         ASSERT_TRUE(ched.waitFor());
         ched.type(keys::esc);
-        ched.type("\x1b[F\xC3\xA9\xCE\xB1");  // End, then \u00e9 and \u03b1 from a UTF-8 terminal
+        ched.type("\x1b[F" + c.typed);
         if (!c.said.empty()) { EXPECT_TRUE(ched.waitFor(c.said)); }
         ched.type(keys::f9);
         const test::PtyOutcome outcome = ched.finish();
         EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
-        for (const std::string label : {"[bytes as code page 437]", "[Latin-1]"})
+        for (const std::string label : {"[bytes as code page 437]", "[Latin-1]", "[Windows-1252]"})
             EXPECT_EQ(outcome.output.find(label) != std::string::npos, label == c.shown) << label;
         EXPECT_EQ(dir.read("f.txt"), c.saved);
     }

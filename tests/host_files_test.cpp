@@ -9,12 +9,14 @@
 #include <csignal>
 #include <ctime>
 #include <fstream>
+#include <set>
 
 #include "disk/opened_file.h"
 #include "disk/own_names.h"
 #include "disk/saving.h"
 #include "disk/signal_guard.h"
 #include "editing/unedited_filing.h"
+#include "pc/cp437.h"
 #include "staging/row_breaks.h"
 #include "staging/text_form.h"
 #include "support.h"
@@ -34,10 +36,10 @@ TEST(TextForm, RoundTripsKeepLineEndsAndCharacters) {
                           {"crlf", "one\r\ntwo\r\n", "one\r\ntwo\r\n", Encoding::automatic},
                           {"cr", "one\rtwo\r", "one\r\ntwo\r\n", Encoding::automatic},
                           {"utf8", "caf\xC3\xA9 \xE2\x94\x80\n", "caf\x82 \xC4\r\n", Encoding::automatic},
-                          {"latin1 bytes pass as they are", "caf\xE9\n", "caf\xE9\r\n", Encoding::automatic},
+                          {"Latin-1 found by itself", "caf\xE9\n", "caf\x82\r\n", Encoding::automatic},
                           {"cp437 forced", "caf\xC3\xA9\n", "caf\xC3\xA9\r\n", Encoding::cp437}}) {
         SCOPED_TRACE(c.name);
-        const staging::StagedText staged = staging::stageText("f", c.content, true, c.encoding, std::nullopt, false);
+        const staging::StagedText staged = staging::stageText("f", c.content, c.encoding, std::nullopt, false);
         EXPECT_EQ(staged.bytes, c.staged);
         EXPECT_EQ(staging::fileForm(staged.bytes, staged), c.content);
     }
@@ -55,10 +57,9 @@ TEST(TextForm, PiecesTileTheFileAndTheCommonestLineEndWins) {
                           {"\r\r\n\n\r", "\r\n\r\n\r\n\r\n", LineEnds::cr},
                           {"x\r\ny\nz\r\n\tw", "x\r\ny\r\nz\r\n\tw", LineEnds::crlf},
                           {"a\nb\r\n", "a\r\nb\r\n", LineEnds::lf},
-                          {"\xC3\xA9\xE2\x94\x80\r\xF0\x9F\x98\x80", "\x82\xC4\r\n\xFE", LineEnds::cr}}) {
+                          {"\xC3\xA9\xE2\x94\x80\r\xF0\x9F\x98\x80", "\x82\xC4\r\n\xFD", LineEnds::cr}}) {
         SCOPED_TRACE(c.content);
-        const staging::StagedText staged =
-            staging::stageText("f", c.content, true, Encoding::automatic, std::nullopt, true);
+        const staging::StagedText staged = staging::stageText("f", c.content, Encoding::automatic, std::nullopt, true);
         EXPECT_EQ(staged.bytes, c.staged);
         EXPECT_EQ(staged.lineEnds, c.lineEnds);
         std::string tiled;
@@ -78,38 +79,77 @@ TEST(TextForm, PiecesTileTheFileAndTheCommonestLineEndWins) {
 }
 
 TEST(TextForm, NewAndAsciiTextsFollowTheUsersLocale) {
-    const staging::StagedText fresh = staging::stageText("f", "", false, Encoding::automatic, std::nullopt, true);
+    const staging::StagedText fresh = staging::stageText("f", "", Encoding::automatic, std::nullopt, true);
     EXPECT_EQ(staging::fileForm("a\x82\r\n", fresh), "a\xC3\xA9\n");  // typed é saved as UTF-8
-    const staging::StagedText ascii = staging::stageText("f", "a\n", true, Encoding::automatic, std::nullopt, true);
+    const staging::StagedText ascii = staging::stageText("f", "a\n", Encoding::automatic, std::nullopt, true);
     EXPECT_EQ(staging::fileForm("a\x82\r\n", ascii), "a\xC3\xA9\n");
-    const staging::StagedText plainC = staging::stageText("f", "a\n", true, Encoding::automatic, std::nullopt, false);
+    const staging::StagedText plainC = staging::stageText("f", "a\n", Encoding::automatic, std::nullopt, false);
     EXPECT_EQ(staging::fileForm("a\x82\r\n", plainC), "a\x82\n");
-    const staging::StagedText raw = staging::stageText("f", "a\n", true, Encoding::cp437, LineEnds::crlf, true);
+    const staging::StagedText raw = staging::stageText("f", "a\n", Encoding::cp437, LineEnds::crlf, true);
     EXPECT_EQ(staging::fileForm("a\x82\r\n", raw), "a\x82\r\n");
 }
 
-// Latin-1: each character beyond ASCII is its code page 437 one, or the
-// placeholder where code page 437 has none; typed ones go back as Latin-1.
+// Latin-1: each character beyond ASCII is its code page 437 one, or a code
+// given to it where code page 437 has none; typed ones go back as Latin-1.
 TEST(TextForm, Latin1IsReadAndWrittenAsLatin1) {
-    const staging::StagedText staged =
-        staging::stageText("f", "caf\xE9 \xA4\n", true, Encoding::latin1, std::nullopt, true);
-    EXPECT_EQ(staged.bytes, "caf\x82 \xFE\r\n");
+    const staging::StagedText staged = staging::stageText("f", "caf\xE9 \xA4\n", Encoding::latin1, std::nullopt, true);
+    EXPECT_EQ(staged.bytes, "caf\x82 \xFD\r\n");
     EXPECT_EQ(staging::howRead(staged), "Latin-1");
-    EXPECT_EQ(staging::fileForm("\x82\x9C\r\n", staged), "\xE9\xA3\n");  // \u00e9 and \u00a3
+    EXPECT_EQ(staging::fileForm("\x82\x9C\xFD\r\n", staged), "\xE9\xA3\xA4\n");  // \u00e9, \u00a3 and \u00a4
 }
 
-TEST(TextForm, CharactersCodePage437LacksBecomeOnePlaceholder) {
-    const staging::StagedText staged =
-        staging::stageText("f", "smile \xF0\x9F\x98\x80 \xC4\x8C\n", true, Encoding::automatic, std::nullopt, true);
-    EXPECT_EQ(staged.bytes, "smile \xFE \xFE\r\n");
+// Each character code page 437 lacks is given a code of its own, the first
+// free one of those to give (which a character of its own takes back only
+// where no other took it first); once none is free, the placeholder.
+TEST(TextForm, CharactersCodePage437LacksGetCodesOfTheirOwn) {
+    const std::string file = "smile \xF0\x9F\x98\x80 \xC4\x8C \xC2\xB2 \xF0\x9F\x98\x80\n";  // 😀 Č ² 😀
+    const staging::StagedText staged = staging::stageText("f", file, Encoding::automatic, std::nullopt, true);
+    EXPECT_EQ(staged.bytes, "smile \xFD \xFC \xFB \xFD\r\n");
+    EXPECT_EQ(staging::fileForm(staged.bytes, staged), file);
+    EXPECT_EQ(staging::typedForm(0xFC, staged), "\xC4\x8C");
+
+    std::string many;  // more characters than there are codes to give
+    for (char32_t c = U'\u4E00'; c < U'\u4E00' + 80; ++c) many += pc::utf8(c);
+    const std::string bytes = staging::stageText("f", many, Encoding::automatic, std::nullopt, true).bytes;
+    EXPECT_EQ(std::set<char>(bytes.begin(), bytes.end() - 2).size(), staging::CharacterMap::codesToGive().size());
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\xFE\xFE");
+}
+
+// A file neither ASCII nor UTF-8 is read in the encoding found for it.
+TEST(TextForm, TheEncodingIsFoundByItself) {
+    using enum staging::Charset;
+    struct Case {
+        std::string content;
+        staging::Charset charset;
+        std::string staged;
+    };
+    for (const Case& c : {
+             Case{"Der B\xE4r und die M\xFCller sa\xDF"
+                  "en am \xDC"
+                  "fer.\n",
+                  latin1,
+                  "Der B\x84r und die M\x81ller sa\xE1"
+                  "en am \x9A"
+                  "fer.\r\n"},
+             {"\x93quoted\x94 costs \x80 5\n", windows1252, "\xFDquoted\xFC costs \xFB 5\r\n"},
+             {"caf\xE9 \x85\n", windows1252, "caf\x82 \xFD\r\n"},  // 0x80-0x9F: not Latin-1's controls
+             {"\xC9\xCD\xCD\xBB\r\n\xBA hi \xBA\r\n\xC8\xCD\xCD\xBC\r\n", cp437,
+              "\xC9\xCD\xCD\xBB\r\n\xBA hi \xBA\r\n\xC8\xCD\xCD\xBC\r\n"},  // a PC's box, CR LF
+         }) {
+        SCOPED_TRACE(c.content);
+        const staging::StagedText staged = staging::stageText("f", c.content, Encoding::automatic, std::nullopt, true);
+        EXPECT_EQ(staged.charset(), c.charset);
+        EXPECT_EQ(staged.bytes, c.staged);
+        EXPECT_EQ(staging::fileForm(staged.bytes, staged), c.content);
+    }
 }
 
 TEST(TextForm, Refusals) {
-    EXPECT_THROW(staging::stageText("f", std::string("a\0b", 3), true, Encoding::automatic, std::nullopt, true),
+    EXPECT_THROW(staging::stageText("f", std::string("a\0b", 3), Encoding::automatic, std::nullopt, true),
                  disk::HostFileError);
-    EXPECT_THROW(staging::stageText("f", "caf\xE9\n", true, Encoding::utf8, std::nullopt, true), disk::HostFileError);
+    EXPECT_THROW(staging::stageText("f", "caf\xE9\n", Encoding::utf8, std::nullopt, true), disk::HostFileError);
     try {
-        staging::stageText("f", std::string("abc\0", 4), true, Encoding::automatic, std::nullopt, true);
+        staging::stageText("f", std::string("abc\0", 4), Encoding::automatic, std::nullopt, true);
     } catch (const disk::HostFileError& e) { EXPECT_EQ(e.message, "f: binary file: NUL at byte 3"); }
 }
 

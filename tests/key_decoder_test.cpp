@@ -157,8 +157,8 @@ TEST(KeyStream, BrokenSequencesNeverBecomeOtherKeys) {
     }
     keyboard::KeyStream emoji;
     emoji.feed("\xF0\x9F\x98\x80\xC3\xA9");
-    EXPECT_EQ(keysOf(emoji), std::vector<std::uint16_t>{0x0082});
-    EXPECT_EQ(emoji.takeRefused(), 1);
+    EXPECT_EQ(keysOf(emoji), (std::vector<std::uint16_t>{keyboard::characterKeyWord, 0x0082}));
+    EXPECT_EQ(emoji.takeCharacter(), U'\U0001F600');
 }
 
 TEST(KeyStream, PastesAreTextBetweenTheirMarks) {
@@ -244,6 +244,7 @@ std::set<std::uint16_t> knownKeys() {
     }
     for (char digit = '0'; digit <= '9'; ++digit) known.insert(*launch::namedKey(std::string("alt-") + digit));
     known.insert(*launch::namedKey("ctrl-/"));
+    known.insert(keyboard::characterKeyWord);  // a character code page 437 lacks
     for (int scan = 0x3B; scan <= 0x44; ++scan) known.insert(static_cast<std::uint16_t>(scan << 8));  // F1 to F10
     for (int scan = 0x54; scan <= 0x71; ++scan)
         known.insert(static_cast<std::uint16_t>(scan << 8));  // with Shift, Ctrl, Alt

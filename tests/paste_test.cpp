@@ -33,8 +33,9 @@ Pasted paste(const std::string& file, const std::string& script, const std::stri
     Modes before{};
     test::runEditor({file, script, test::optionWord(), test::corner(1, 1), bottomRight,
                      [&](const editor::Session& s, editor::Cursor c) {
-                         plan = keyboard::pasteKeys(app::editorViewOf(s, c),
-                                                    *staging::stagePaste(pasted, staging::Charset::utf8, 8));
+                         staging::CharacterMap characters(staging::Charset::utf8);
+                         plan =
+                             keyboard::pasteKeys(app::editorViewOf(s, c), *staging::stagePaste(pasted, characters, 8));
                          before = modesOf(s);
                      }});
     if (!plan.refusal.empty()) return {"", plan.refusal};
@@ -109,8 +110,9 @@ TEST(Paste, AsManyLinesAsTheBufferHoldsAndNoMore) {
     EXPECT_NE(paste(file, "esc", lines + "a\n").refusal, "");
 }
 
-// A paste staged like a file: its lines as typed, and each typed byte's
-// pasted character in the file's form; refused when the file cannot keep it.
+// A paste staged like a file: its lines as typed (a character code page 437
+// lacks as the first code given, 0xFD), and each typed byte's pasted
+// character in the file's form; refused when the file cannot keep it.
 TEST(Paste, IsStagedLikeAFile) {
     using enum staging::Charset;
     struct Case {
@@ -121,17 +123,20 @@ TEST(Paste, IsStagedLikeAFile) {
     } cases[] = {
         {"a\tb\r\nc\n", utf8, {{"a       b", "c"}}, {"a", "\t", "b", "c"}},
         {"\r\r\n", utf8, {{"", ""}}},                                    // CR, then CR LF: two empty lines
-        {"\xE2\x82\xAC", utf8, {{"\xFE"}}, {"\xE2\x82\xAC"}},            // as pasted, shown as a black square
+        {"\xE2\x82\xAC", utf8, {{"\xFD"}}, {"\xE2\x82\xAC"}},            // as pasted, given a code
         {"\xE2\x82\xAC", cp437, std::nullopt},                           // a code page 437 file cannot keep it
         {"caf\xC3\xA9", cp437, {{"caf\x82"}}, {"c", "a", "f", "\x82"}},  // in the file's own encoding
         {"caf\xC3\xA9", latin1, {{"caf\x82"}}, {"c", "a", "f", "\xE9"}},
-        {"\xC2\xA4", latin1, {{"\xFE"}}, {"\xA4"}},  // Latin-1 has it, code page 437 not: a black square
+        {"\xC2\xA4", latin1, {{"\xFD"}}, {"\xA4"}},  // Latin-1 has it, code page 437 not
         {"\xE2\x82\xAC", latin1, std::nullopt},      // Latin-1 has no euro
-        {"caf\xC3", utf8, std::nullopt},             // not UTF-8
+        {"\xE2\x82\xAC\xC3\xA9", windows1252, {{"\xFD\x82"}}, {"\x80", "\xE9"}},
+        {"\xCC\x81", utf8, {{"\xFE"}}, {"\xCC\x81"}},  // a mark that joins the character before it: no code
+        {"caf\xC3", utf8, std::nullopt},               // not UTF-8
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.pasted));
-        const std::optional<staging::StagedPaste> staged = staging::stagePaste(c.pasted, c.charset, 8);
+        staging::CharacterMap characters(c.charset);
+        const std::optional<staging::StagedPaste> staged = staging::stagePaste(c.pasted, characters, 8);
         ASSERT_EQ(staged.has_value(), c.lines.has_value());
         if (!staged) continue;
         EXPECT_EQ(staged->lines, *c.lines);

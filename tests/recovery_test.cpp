@@ -451,7 +451,8 @@ TEST(Recovery, AKilledSessionIsRecoveredKeyForKey) {
 
 // A paste comes back from the journal as it was pasted: its tab a tab, where
 // it went in (at the column of a line it went into, into the line its last
-// line joined).
+// line joined); characters the PC's set lacks, typed or pasted, with the
+// codes the session gave them.
 TEST(Recovery, APasteIsRecoveredAsPasted) {
     struct Case {
         std::string what, typed, shown, saved;
@@ -461,6 +462,7 @@ TEST(Recovery, APasteIsRecoveredAsPasted) {
         {"lines", "\x1b[200~alpha\tbeta\n\x1b[201~Z", "x   Z", "alpha\tbeta\nx   Z\ny\n"},
         {"into a line", "\x1b[200~a\tb\x1b[201~Z", "bZ", "x   a\tbZ\ny\n"},
         {"the last line into the next", "\x1b[200~one\n\ttwo\x1b[201~Z", "twoZ", "one\n\ttwoZx\ny\n", true},
+        {"characters the PC's set lacks", "€\x1b[200~“q”\x1b[201~Z", "€“q”Z", "x   €“q”Z\ny\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

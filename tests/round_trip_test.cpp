@@ -397,7 +397,7 @@ TEST(RoundTrip, TheImageAsLoadedIsTheSameHoweverTheSessionGoesOn) {
         const std::string file = randomFile(rng), keys = randomKeys(rng) + (run % 3 == 0 ? " Ctrl-Z" : "");
         SCOPED_TRACE(testing::PrintToString(file) + " " + keys);
         const staging::StagedText staged =
-            staging::stageText("f", file, true, staging::Encoding::automatic, std::nullopt, true);
+            staging::stageText("f", file, staging::Encoding::automatic, std::nullopt, true);
         const auto loadedAfter = [&](const std::string& script) {
             editing::EditSession session(staged, "FILE.TXT", true, launch::buildTail({"FILE.TXT", test::optionWord()}));
             launch::UndoHistory history;

@@ -104,8 +104,7 @@ TEST(SaveWhileEditing, ASaveFromWhereTheSessionStandsIsTheSaveOfEveryKey) {
         std::string text;
         for (int line = 0; line < 40; ++line)
             text += "line " + std::to_string(line) + (line % 3 ? " of words\n" : "\tx\n");
-        const staging::StagedText staged =
-            staging::stageText("f.txt", text, true, staging::Encoding::automatic, {}, false);
+        const staging::StagedText staged = staging::stageText("f.txt", text, staging::Encoding::automatic, {}, false);
         editing::EditSession edit(staged, "F.TXT", true, launch::buildTail({"F.TXT", 0x0700, 101, 2580}));
         std::vector<std::uint16_t> keys;
         for (int i = 0; i < 400; ++i)

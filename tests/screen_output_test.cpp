@@ -172,7 +172,7 @@ struct Fixture {
         for (int r = 0; r < 25; ++r)
             for (int c = 0; c < 80; ++c) {
                 const terminal::Cell& cell = picture.cells[static_cast<std::size_t>(r * 80 + c)];
-                const Shown want{pc::utf8(pc::cp437Glyph(cell.character)), expectedSgr(cell.attribute)};
+                const Shown want{pc::utf8(cell.character), expectedSgr(cell.attribute)};
                 ASSERT_EQ(terminal.at(r, c), want) << r << "," << c;
             }
         EXPECT_EQ(terminal.row, picture.cursorRow);
@@ -186,11 +186,11 @@ terminal::Picture blankPicture() { return {25, 80, std::vector<terminal::Cell>(2
 terminal::Picture editorLike(std::mt19937& rng) {
     terminal::Picture p = blankPicture();
     auto at = [&](int r, int c) -> terminal::Cell& { return p.cells[static_cast<std::size_t>(r * 80 + c)]; };
-    for (int r = 0; r < 25; ++r) at(r, 0) = at(r, 79) = {0xBA, 0x07};
+    for (int r = 0; r < 25; ++r) at(r, 0) = at(r, 79) = {U'║', 0x07};
     for (int r = 1; r < 22; ++r) {
         const int length = std::uniform_int_distribution<int>(0, 78)(rng);
         for (int c = 1; c <= length; ++c)
-            at(r, c) = {static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, 4)(rng) ? 'a' + c % 7 : ' '),
+            at(r, c) = {std::uniform_int_distribution<int>(0, 4)(rng) ? U'a' + static_cast<char32_t>(c % 7) : U' ',
                         0x07};
     }
     for (int c = 1; c < 79; ++c) at(22, c) = {' ', 0x70};
@@ -221,7 +221,7 @@ TEST_P(EveryTerminal, ShowsEveryPictureExactly) {
         if (kind == 3) {  // any attributes and characters
             for (int i = 0; i < 20; ++i)
                 p.cells[std::uniform_int_distribution<std::size_t>(0, 1999)(rng)] = {
-                    static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, 255)(rng)),
+                    pc::cp437Glyph(static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, 255)(rng))),
                     static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, 255)(rng))};
         }
         p.cursorRow = r;
@@ -247,7 +247,7 @@ TEST(ScreenOutput, TypingCostsOnlyTheChangedCellsAndShortMoves) {
     std::size_t most = 0;
     for (int c = 10; c < 40; ++c) {  // a character typed, the column shown on the command row
         row[c] = {'x', 0x07};
-        p.cells[22 * 80 + 78] = {static_cast<std::uint8_t>('0' + c % 10), 0x70};
+        p.cells[22 * 80 + 78] = {U'0' + static_cast<char32_t>(c % 10), 0x70};
         p.cursorRow = 3;
         p.cursorCol = c + 1;
         most = std::max(most, f.draw(p));
@@ -270,7 +270,7 @@ TEST(EmulatedRows, OnlyRowsMarkedWrittenAreTakenAgainAndDrawn) {
     const terminal::ScreenPlace place{0, 0, 25, 80};
     auto copy = [&](std::uint32_t alsoRows) {
         p.changedRows.assign(25, false);
-        terminal::copyWrittenRows(*machine, p, place, alsoRows, false);
+        terminal::copyWrittenRows(*machine, p, place, alsoRows, false, staging::CharacterMap{});
     };
     copy(0);
     machine->memory.write16(0xB800, 160 * 5, 0x0741);  // 'A' on row 5, its mark then forgotten

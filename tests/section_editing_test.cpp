@@ -33,7 +33,7 @@ constexpr int fileLines = 3000;
 // The first line of each section of the text in an 80-column window, whose
 // border leaves lines of 78 columns.
 std::vector<int> sectionStarts(const std::string& text) {
-    const staging::StagedText staged = staging::stageText("f", text, true, staging::Encoding::automatic, {}, true);
+    const staging::StagedText staged = staging::stageText("f", text, staging::Encoding::automatic, {}, true);
     std::vector<int> starts;
     int line = 1;
     for (const editing::SectionBounds& bounds : editing::cutIntoSections(staged, 78, editing::sectionLimits(78))) {

@@ -30,7 +30,7 @@ std::string repeated(const std::string& line, int times) {
 
 staging::StagedText staged(const std::string& bytes, Encoding encoding = Encoding::automatic,
                            std::size_t heldUpTo = SIZE_MAX) {
-    return staging::stageText("f", bytes, true, encoding, std::nullopt, false, 0, 0, heldUpTo);
+    return staging::stageText("f", bytes, encoding, std::nullopt, false, 0, 0, heldUpTo);
 }
 
 TEST(Sections, CutAtLineEndsKeepingEveryByte) {
@@ -70,7 +70,7 @@ TEST(Sections, CutAtLineEndsKeepingEveryByte) {
                 joined += bytes;
                 // The section's staged text is what staging its bytes alone gives.
                 const staging::StagedText alone = staging::stageText(
-                    "f", bytes, true, whole.charset == staging::Charset::utf8 ? Encoding::utf8 : Encoding::cp437,
+                    "f", bytes, whole.charset() == staging::Charset::utf8 ? Encoding::utf8 : Encoding::cp437,
                     whole.lineEnds, false);
                 const staging::StagedText cut = whole.part(b.firstPiece, b.endPiece, c.bytes);
                 EXPECT_EQ(cut.bytes, alone.bytes) << c.what << " section " << i;

@@ -224,13 +224,15 @@ std::vector<std::filesystem::path> leftInState(const std::filesystem::path& stat
 }
 
 std::optional<std::string> lineNotAsFiled(const std::string& saved, const origins::Image& filed,
-                                          std::uint16_t optionWord, int tabWidth) {
+                                          std::uint16_t optionWord, int tabWidth,
+                                          std::shared_ptr<staging::CharacterMap> characters) {
     const bool marks = std::any_of(filed.begin(), filed.end(),
                                    [](const origins::ImageRecord& r) { return r.kind != origins::RecordKind::line; });
     const int flow = host::OptionWord::of(optionWord).flow;
     if (marks || (flow != 0 && flow != 2)) return std::nullopt;
-    const staging::StagedText staged = staging::stageText("f", saved, true, staging::Encoding::automatic, std::nullopt,
-                                                          true, tabWidth, tabWidth > 0 ? readyRowWidth : 0);
+    const staging::StagedText staged =
+        staging::stageText("f", saved, staging::Encoding::automatic, std::nullopt, true, tabWidth,
+                           tabWidth > 0 ? readyRowWidth : 0, SIZE_MAX, std::move(characters));
     const std::vector<std::uint8_t> tail = launch::buildTail({"FILE.TXT", optionWord});
     return saved_checks::lineNotAsFiled(filed, editing::EditSession::loadedImage(staged, tail));
 }
@@ -243,7 +245,7 @@ HeadlessEdit::HeadlessEdit(const std::string& fileBytes, const std::string& keys
                            bool enterSplits, int tabWidth)
     : file(fileBytes),
       optionWord(option),
-      staged(staging::stageText("f", file, true, staging::Encoding::automatic, std::nullopt, true, tabWidth,
+      staged(staging::stageText("f", file, staging::Encoding::automatic, std::nullopt, true, tabWidth,
                                 tabWidth > 0 ? readyRowWidth : 0)),
       session(staged, "FILE.TXT", true, launch::buildTail({"FILE.TXT", optionWord})) {
     launch::UndoHistory history;
@@ -259,7 +261,7 @@ HeadlessEdit::HeadlessEdit(const std::string& fileBytes, const std::string& keys
 std::string HeadlessEdit::saved() const { return session.savedText(file, editing::EditSession::filedText(run)).bytes; }
 
 std::optional<std::string> HeadlessEdit::notAsFiled(const std::string& savedBytes) const {
-    return lineNotAsFiled(savedBytes, session.shadow().lastImage(), optionWord, staged.tabWidth);
+    return lineNotAsFiled(savedBytes, session.shadow().lastImage(), optionWord, staged.tabWidth, staged.characters);
 }
 
 }  // namespace test

@@ -61,9 +61,11 @@ std::string numberedLines(int n, const std::string& tail);
 // blanks to stops tabWidth apart, or as tabs for the editor's ruler): where it
 // does not read as the lines the editor filed in `filed`. Nothing where every
 // line does, and for page marks, whose text the host keeps on their lines, and
-// flowed paragraphs, which load flowed again.
+// flowed paragraphs, which load flowed again. The session's character map
+// reads the characters the PC's set lacks with the codes it gave them.
 std::optional<std::string> lineNotAsFiled(const std::string& saved, const origins::Image& filed,
-                                          std::uint16_t optionWord, int tabWidth = 0);
+                                          std::uint16_t optionWord, int tabWidth = 0,
+                                          std::shared_ptr<staging::CharacterMap> characters = nullptr);
 
 // The keys that bring the editor to ched FILE's ready start in an 80-column
 // window: tab stops every tabWidth columns, the margins at the window's edges,

@@ -150,14 +150,18 @@ wait_for 'START' && {
     check "small exit" "$(exit_status)" 0
 }
 
-# 8. A character code page 437 lacks: shown as one black square, saved back as it was.
-printf 'smile \xf0\x9f\x98\x80 \xc3\xa9\n' > "$work/emoji.txt"
+# 8. Characters code page 437 lacks: shown as themselves, a wide one as a
+# narrow stand-in (named on the message row with the cursor on it), saved back as they were.
+printf 'smile \xf0\x9f\x98\x80 \xc3\xa9 \xe2\x82\xac\n' > "$work/emoji.txt"
 start "$ched $work/emoji.txt"
 wait_for 'START' && {
-    check "emoji shown as a square" "$(screen | grep -c 'smile ■ é')" 1
-    keys Escape; keys End; text '!'; keys F9
+    check "emoji shown as a stand-in" "$(screen | grep -c 'smile ▯ é €')" 1
+    keys Escape; keys Right Right  # from column 5, where the command row leaves the cursor, onto the emoji
+    wait_for 'is U+1F600, a wide character'
+    check "stand-in named at the cursor" "$?" 0
+    keys End; text '!'; keys F9
     check "emoji exit" "$(exit_status)" 0
-    check "emoji kept" "$(cat "$work/emoji.txt")" "$(printf 'smile \xf0\x9f\x98\x80 \xc3\xa9!')"
+    check "emoji kept" "$(cat "$work/emoji.txt")" "$(printf 'smile \xf0\x9f\x98\x80 \xc3\xa9 \xe2\x82\xac!')"
 }
 
 # 9. A directory that cannot be written is refused before editing (run as nobody when root).
@@ -246,13 +250,13 @@ wait_for 'START' && {
     check "C locale exit" "$(exit_status)" 0
 }
 
-# 16. é typed in graphic mode is saved as UTF-8; a character code page 437 lacks is refused.
+# 16. é typed in graphic mode is saved as UTF-8, and so is a character code page 437 lacks.
 printf 'ascii\n' > "$work/typed.txt"
 start "$ched $work/typed.txt"
 wait_for 'START' && {
     keys Escape; keys End; keys M-g; text 'é€'; keys F9
     check "typed exit" "$(exit_status)" 0
-    check "typed é saved as UTF-8" "$(cat "$work/typed.txt")" "asciié"
+    check "typed é and € saved as UTF-8" "$(cat "$work/typed.txt")" "asciié€"
 }
 
 # 17. Smaller terminals get a smaller window, shown whole: its border's last row

@@ -273,7 +273,7 @@ TEST(WholeLineKeys, MovesToAFileLineLandOnIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.substr(0, 12) + " " + std::to_string(c.line));
         const staging::StagedText staged =
-            staging::stageText("f", c.file, true, staging::Encoding::automatic, std::nullopt, true);
+            staging::stageText("f", c.file, staging::Encoding::automatic, std::nullopt, true);
         editing::EditSession session(staged, "FILE.TXT", true, launch::buildTail({"FILE.TXT", test::optionWord()}));
         struct EachWait : session::SessionObserver {
             std::function<void(const editor::Session&)> look;
@@ -314,7 +314,7 @@ TEST(WholeLineKeys, AFoundLineIsScrolledUpAThirdOfTheWay) {
     for (const Case& c : {Case{"/line 150", 150, 7}, {"/line 5", 5, 5}}) {
         SCOPED_TRACE(c.find);
         const staging::StagedText staged =
-            staging::stageText("f", numbered, true, staging::Encoding::automatic, std::nullopt, true);
+            staging::stageText("f", numbered, staging::Encoding::automatic, std::nullopt, true);
         editing::EditSession session(staged, "FILE.TXT", true, launch::buildTail({"FILE.TXT", test::optionWord()}));
         struct EachWait : session::SessionObserver {
             int windowRow = -1;

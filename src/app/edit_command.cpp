@@ -166,14 +166,14 @@ int edit(const cli::EditOptions& given, int& stoppedBy) {
     startJournal(journal, start, o, opened, utf8);
     disk::SessionRescue rescue;  // one for the session, however often it saves there
     for (int merges = 0;; ++merges) {
-        const staging::StagedText staged =
-            staging::stageText(p.file.string(), opened.bytes, opened.identity.exists, p.encoding, p.eol, utf8,
-                               p.tabWidth, p.rowWidth, host::textCapacity);
+        const staging::StagedText staged = staging::stageText(p.file.string(), opened.bytes, p.encoding, p.eol, utf8,
+                                                              p.tabWidth, p.rowWidth, host::textCapacity);
         editing::SectionedFile file(opened.bytes, staged, sectionsFor(staged, p));
         if ((stoppedBy = disk::SignalGuard::stopSignal()) != 0) return 1;  // asked to stop before anything was edited
         std::size_t at = p.line ? file.sectionOfLine(static_cast<std::size_t>(*p.line)) : 0;
         if (std::exchange(start.recovering, false) && journal) {
             at = start.recovered.section;
+            for (const auto& [code, c] : start.recovered.codes) staged.characters->give(code, c);
             takeUpSections(std::move(start.recovered), file, p, opened, *journal);
         }
         // A save while editing leaves the file as saved: the journal goes on from there.

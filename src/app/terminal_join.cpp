@@ -111,7 +111,7 @@ std::optional<launch::HostKey> TerminalSession::joinLines(std::uint16_t key, std
         expandNext_ = keys;
         return launch::HostKey{key};
     }
-    const std::optional<std::string> text = staging::pasteGiving(bytes, file_.staged(at).charset);
+    const std::optional<std::string> text = staging::pasteGiving(bytes, *file_.staged(at).characters);
     if (!text) {
         terminal.beep();
         terminal.say("The line holds bytes a join cannot carry");

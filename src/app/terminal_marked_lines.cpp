@@ -130,10 +130,10 @@ void TerminalSession::rewriteLines(line_keys::LineRows old, const Lines& lines, 
                                    std::size_t at, terminal::Terminal& terminal) {
     const int first = old.first, last = old.last;
     const editor::Session& s = *watch_.session();
-    const staging::Charset charset = file_.staged(at).charset;
+    staging::CharacterMap& characters = *file_.staged(at).characters;
     std::string text;
     for (const std::string& line : lines) {
-        const std::optional<std::string> pasted = staging::pasteGiving(line, charset);
+        const std::optional<std::string> pasted = staging::pasteGiving(line, characters);
         if (!pasted) {
             terminal.beep();
             terminal.say("The lines hold bytes a paste cannot carry");
@@ -141,7 +141,7 @@ void TerminalSession::rewriteLines(line_keys::LineRows old, const Lines& lines, 
         }
         text += *pasted + "\n";
     }
-    const std::optional<staging::StagedPaste> staged = staging::stagePaste(text, charset, status_.pasteTabWidth);
+    const std::optional<staging::StagedPaste> staged = staging::stagePaste(text, characters, status_.pasteTabWidth);
     std::vector<int> rows;
     for (const std::string& typed : staged->lines)
         rows.push_back(keyboard::rowsTyped(typed, static_cast<std::size_t>(s.lineWidth)));

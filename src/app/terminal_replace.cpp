@@ -25,7 +25,7 @@ launch::HostKey TerminalSession::answered(std::string text, std::size_t at, term
         if (text.empty()) return {};
         lastFound_ = text;
         asked_ = Asked::replaceWith;
-        terminal.say(question_.ask("Replace with: ", lastWith_, true));
+        terminal.say(question_.ask("Replace with: ", lastWith_, *status_.characters, true));
         return {};
     case Asked::replaceWith: break;
     }

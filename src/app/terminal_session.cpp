@@ -138,7 +138,7 @@ TerminalSession::TerminalSession(const editing::EditPlan& p, disk::OpenedFile& o
 
 // A fresh edit of one section.
 std::unique_ptr<editing::EditSession> TerminalSession::sectionEdit(std::size_t at) {
-    status_.charset = file_.staged(at).charset;
+    status_.characters = file_.staged(at).characters;
     status_.pasteTabWidth = file_.staged(at).tabStopsApart();
     status_.readAs = staging::howRead(file_.staged(at));
     auto edit = std::make_unique<editing::EditSession>(file_.staged(at), editing::editorName(p_.file),
@@ -329,7 +329,7 @@ std::optional<launch::HostKey> TerminalSession::readyKey(std::uint16_t key, std:
     if (key == ctrlEnd) return goToLine(linesInFile(at), at, terminal, true);
     if (key == ctrl('f') || key == ctrl('r')) {
         asked_ = key == ctrl('f') ? Asked::find : Asked::replace;
-        terminal.say(question_.ask(key == ctrl('f') ? "Find: " : "Replace: ", lastFound_));
+        terminal.say(question_.ask(key == ctrl('f') ? "Find: " : "Replace: ", lastFound_, *status_.characters));
         return launch::HostKey{};
     }
     if (std::optional<launch::HostKey> rewritten = markedLinesKey(key, at, terminal)) return rewritten;

@@ -39,11 +39,12 @@ std::optional<staging::LineEnds> lineEndsOf(const std::string& text) {
 }
 
 staging::Encoding encodingOf(const std::string& text) {
-    if (text == "auto") return staging::Encoding::automatic;
-    if (text == "utf8") return staging::Encoding::utf8;
-    if (text == "cp437") return staging::Encoding::cp437;
-    if (text == "latin1") return staging::Encoding::latin1;
-    throw std::invalid_argument("--encoding must be auto, utf8, latin1 or cp437");
+    using enum staging::Encoding;
+    static constexpr std::pair<std::string_view, staging::Encoding> names[] = {
+        {"auto", automatic}, {"utf8", utf8}, {"latin1", latin1}, {"windows1252", windows1252}, {"cp437", cp437}};
+    for (const auto& [name, encoding] : names)
+        if (text == name) return encoding;
+    throw std::invalid_argument("--encoding must be auto, utf8, latin1, windows1252 or cp437");
 }
 
 // The ready start: on the text, typing inserted, Enter adding lines, the left

@@ -63,7 +63,7 @@ const std::vector<SessionOption>& sessionOptions() {
         {"--mono", "", "monochrome adapter", &EditOptions::mono, true},
         {"--eol", "lf|crlf", "line ends to save with (default: as the file has them; lf for a new file)",
          &EditOptions::eol, true},
-        {"--encoding", "NAME", "auto, utf8, latin1 or cp437 (default auto)", &EditOptions::encoding, true},
+        {"--encoding", "NAME", "auto, utf8, latin1, windows1252 or cp437 (default auto)", &EditOptions::encoding, true},
         {"--classic", "",
          "start as the editor itself does: on the command row, typing over, the left margin on "
          "column 5, Enter moving to the next line, tab stops every 5 columns",

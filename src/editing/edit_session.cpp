@@ -63,7 +63,13 @@ launch::EditorRun EditSession::run(launch::UndoHistory& history, pc::KeySource& 
                                    launch::Checkpoints* from) {
     std::optional<JournalStart> journalStart;
     if (journal) {
-        hooks.recorded = [this](launch::KeyEvent event, std::uint16_t key) { journal->record(event, key); };
+        hooks.recorded = [this](launch::KeyEvent event, std::uint16_t key) {
+            for (const auto& [code, c] : staged_.characters->takeGiven()) {
+                journal->record(launch::KeyEvent::codeGiven, static_cast<std::uint16_t>(code << 8 | c >> 16));
+                journal->record(launch::KeyEvent::codeGivenLow, static_cast<std::uint16_t>(c & 0xFFFF));
+            }
+            journal->record(event, key);
+        };
         journalStart.emplace(*journal);
     }
     hooks.keepHost = keptWithCheckpoints(shadow_);

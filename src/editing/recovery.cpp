@@ -114,6 +114,10 @@ RecoveredSections recoveredSections(const std::vector<journal::JournalEvent>& ev
     for (const journal::JournalEvent& event : events) {
         if (event.first == launch::KeyEvent::section)
             recovered.section = event.second;
+        else if (event.first == launch::KeyEvent::codeGiven)
+            recovered.codes.emplace_back(event.second >> 8, static_cast<char32_t>(event.second & 0xFF) << 16);
+        else if (event.first == launch::KeyEvent::codeGivenLow && !recovered.codes.empty())
+            recovered.codes.back().second |= event.second;
         else
             parted[recovered.section].push_back(event);
     }

@@ -30,6 +30,9 @@ launch::UndoHistory recoveredHistory(std::vector<journal::JournalEvent> events);
 struct RecoveredSections {
     std::map<std::size_t, launch::UndoHistory> histories;
     std::size_t section = 0;  // the section the user was in
+    // The codes given to characters the PC's set lacks, in order: the text's
+    // character map takes them before any key is given again.
+    std::vector<std::pair<std::uint8_t, char32_t>> codes;
 };
 RecoveredSections recoveredSections(const std::vector<journal::JournalEvent>& events);
 

@@ -134,15 +134,8 @@ bool decodeSaved(const std::string& block, disk::FileIdentity& identity) {
 bool decodeEvents(const std::string& block, std::vector<JournalEvent>& events) {
     if ((block.size() - 1) % eventBytes != 0) return false;
     for (std::size_t i = 1; i < block.size(); i += eventBytes) {
+        if (!launch::isKeyEvent(static_cast<std::uint8_t>(block[i]))) return false;
         const auto event = static_cast<launch::KeyEvent>(block[i]);
-        if (event != launch::KeyEvent::loopKey && event != launch::KeyEvent::modalKey &&
-            event != launch::KeyEvent::stepKey && event != launch::KeyEvent::joinedKey &&
-            event != launch::KeyEvent::typedKey && event != launch::KeyEvent::typingBegun &&
-            event != launch::KeyEvent::undo && event != launch::KeyEvent::redo &&
-            event != launch::KeyEvent::pastedByte && event != launch::KeyEvent::pasteKeys &&
-            event != launch::KeyEvent::pasteColumn && event != launch::KeyEvent::pasteJoinsLine &&
-            event != launch::KeyEvent::section)
-            return false;
         events.emplace_back(event, static_cast<std::uint16_t>(static_cast<std::uint8_t>(block[i + 1]) |
                                                               static_cast<std::uint8_t>(block[i + 2]) << 8));
     }

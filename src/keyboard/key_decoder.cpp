@@ -96,7 +96,7 @@ std::uint16_t plainByte(std::uint8_t c) {
 }
 
 // A UTF-8 character typed at a UTF-8 terminal becomes its code page 437 byte;
-// one code page 437 has not is refused. Bytes that are not UTF-8 are dropped.
+// one code page 437 has not is given as it is. Bytes that are not UTF-8 are dropped.
 DecodedKey utf8Character(std::string_view bytes) {
     const auto lead = static_cast<std::uint8_t>(bytes[0]);
     const std::size_t length = lead >= 0xF8 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
@@ -109,7 +109,7 @@ DecodedKey utf8Character(std::string_view bytes) {
         c = (c << 6) | (next & 0x3F);
     }
     const std::optional<std::uint8_t> b = pc::cp437ByteOf(c);
-    if (!b) return {Kind::complete, length, std::nullopt, true};
+    if (!b) return {Kind::complete, length, std::nullopt, c};
     return {Kind::complete, length, std::uint16_t{*b}};
 }
 

@@ -51,7 +51,10 @@ void KeyStream::decode() {
         const DecodedKey key = decodeKey(std::string_view(pending_).substr(at));
         if (key.kind == DecodedKey::Kind::partial) break;
         if (key.key) keys_.push_back(*key.key);
-        if (key.refused) ++refused_;
+        if (key.character != 0) {
+            keys_.push_back(characterKeyWord);
+            characters_.push_back(key.character);
+        }
         skipping_ = key.unfinished;
         at += key.length;
     }
@@ -141,10 +144,10 @@ MouseReport KeyStream::takeMouse() {
     return report;
 }
 
-int KeyStream::takeRefused() {
-    const int n = refused_;
-    refused_ = 0;
-    return n;
+char32_t KeyStream::takeCharacter() {
+    const char32_t c = characters_.front();
+    characters_.pop_front();
+    return c;
 }
 
 }  // namespace keyboard

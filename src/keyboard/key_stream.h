@@ -14,6 +14,8 @@ namespace keyboard {
 inline constexpr std::uint16_t pasteKeyWord = 0xFFFF;
 // Stands in the keys for a mouse report (the terminal's SGR form), which takeMouse() gives.
 inline constexpr std::uint16_t mouseKeyWord = 0xFFFE;
+// Stands in the keys for a typed character code page 437 has not, which takeCharacter() gives.
+inline constexpr std::uint16_t characterKeyWord = 0xFFFD;
 
 struct MouseReport {
     int button = 0;        // as the terminal numbers it: 0 the left button, 64 and 65 the wheel up and down
@@ -36,8 +38,8 @@ public:
     bool hasKey() const { return !keys_.empty(); }
     std::uint16_t peekKey() const { return keys_.front(); }
     std::uint16_t takeKey();
-    // Characters refused since the last call (code page 437 has no glyph for them).
-    int takeRefused();
+    // The character whose characterKeyWord was taken.
+    char32_t takeCharacter();
     // The bytes of the paste whose pasteKeyWord was taken, as the terminal sent them.
     std::string takePaste();
     // The report whose mouseKeyWord was taken.
@@ -49,14 +51,14 @@ private:
     std::optional<std::size_t> takeMouseReport(std::size_t at);
     void addToPaste(std::string_view bytes);
 
-    std::string pending_;             // bytes not yet decoded
-    std::deque<std::uint16_t> keys_;  // decoded keys not yet taken
-    bool skipping_ = false;           // inside an over-long sequence, until its final byte
-    bool pasting_ = false;            // inside a bracketed paste, until its end mark
-    std::string paste_;               // the paste being received
-    std::deque<std::string> pastes_;  // received pastes, one for each pasteKeyWord
-    std::deque<MouseReport> mice_;    // received mouse reports, one for each mouseKeyWord
-    int refused_ = 0;
+    std::string pending_;              // bytes not yet decoded
+    std::deque<std::uint16_t> keys_;   // decoded keys not yet taken
+    bool skipping_ = false;            // inside an over-long sequence, until its final byte
+    bool pasting_ = false;             // inside a bracketed paste, until its end mark
+    std::string paste_;                // the paste being received
+    std::deque<std::string> pastes_;   // received pastes, one for each pasteKeyWord
+    std::deque<MouseReport> mice_;     // received mouse reports, one for each mouseKeyWord
+    std::deque<char32_t> characters_;  // typed characters code page 437 has not, one for each characterKeyWord
 };
 
 }  // namespace keyboard

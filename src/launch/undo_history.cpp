@@ -30,7 +30,30 @@ bool UndoHistory::apply(KeyEvent event, std::uint16_t key) {
     case KeyEvent::pasteKeys: coming_.end += key; return true;
     case KeyEvent::pasteColumn: coming_.column = key; return true;
     case KeyEvent::pasteJoinsLine: coming_.joinsLine = true; return true;
-    case KeyEvent::section: break;  // the host's: it parts the events by section before a history takes them
+    case KeyEvent::section:  // the host's: it takes these out before a history takes the events
+    case KeyEvent::codeGiven:
+    case KeyEvent::codeGivenLow: break;
+    }
+    return false;
+}
+
+bool isKeyEvent(std::uint8_t byte) {
+    switch (static_cast<KeyEvent>(byte)) {
+    case KeyEvent::loopKey:
+    case KeyEvent::modalKey:
+    case KeyEvent::stepKey:
+    case KeyEvent::joinedKey:
+    case KeyEvent::typedKey:
+    case KeyEvent::typingBegun:
+    case KeyEvent::undo:
+    case KeyEvent::redo:
+    case KeyEvent::pastedByte:
+    case KeyEvent::pasteKeys:
+    case KeyEvent::pasteColumn:
+    case KeyEvent::pasteJoinsLine:
+    case KeyEvent::section:
+    case KeyEvent::codeGiven:
+    case KeyEvent::codeGivenLow: return true;
     }
     return false;
 }

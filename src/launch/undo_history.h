@@ -33,7 +33,15 @@ enum class KeyEvent : std::uint8_t {
     pasteColumn = 'c',
     pasteJoinsLine = 'l',
     section = 'g',  // the host went to another section of the file: the key word is its number
+    // The host gave a code to a character the PC's set lacks, before the key
+    // that first types it: the code and the character's bits above the low
+    // sixteen, then those sixteen.
+    codeGiven = 'x',
+    codeGivenLow = 'y',
 };
+
+// Whether a journal's byte names one of the events.
+bool isKeyEvent(std::uint8_t byte);
 
 using KeyRecord = std::pair<KeyEvent, std::uint16_t>;
 

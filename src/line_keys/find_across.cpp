@@ -145,12 +145,14 @@ std::vector<std::uint16_t> replaceKeys(const editor::Session& s, const std::stri
 // The question as the message row shows it: the text's characters in UTF-8.
 std::string TextQuestion::question() const {
     std::string shown = prompt_;
-    for (const char c : text_) shown += pc::utf8(pc::cp437Glyph(static_cast<std::uint8_t>(c)));
+    for (const char c : text_) shown += pc::utf8(characters_->characterOf(static_cast<std::uint8_t>(c)));
     return shown;
 }
 
-std::string TextQuestion::ask(std::string prompt, std::string offered, bool mayBeEmpty) {
+std::string TextQuestion::ask(std::string prompt, std::string offered, const staging::CharacterMap& characters,
+                              bool mayBeEmpty) {
     asking_ = true;
+    characters_ = &characters;
     prompt_ = std::move(prompt);
     text_ = std::move(offered);
     offered_ = !text_.empty();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "editor/session_state.h"
+#include "staging/character_map.h"
 
 namespace line_keys {
 
@@ -60,7 +61,9 @@ class TextQuestion {
 public:
     bool asking() const { return asking_; }
     // mayBeEmpty: Enter answers an empty text too (a replacement that deletes).
-    std::string ask(std::string prompt, std::string offered, bool mayBeEmpty = false);
+    // The text's codes are shown as the characters the map says they stand for.
+    std::string ask(std::string prompt, std::string offered, const staging::CharacterMap& characters,
+                    bool mayBeEmpty = false);
     // A key while asking: a character, Backspace, Enter or Esc is the
     // question's (`shown` then what the message row shows, and the text once
     // Enter ends it; Esc ends the question unanswered). Any other key ends
@@ -77,6 +80,7 @@ private:
     bool asking_ = false, offered_ = false, mayBeEmpty_ = false;
     std::string prompt_;
     std::string text_;  // the editor's bytes
+    const staging::CharacterMap* characters_ = nullptr;
 };
 
 }  // namespace line_keys

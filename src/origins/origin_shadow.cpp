@@ -240,7 +240,7 @@ void OriginShadow::pasteTyped(const std::string& pasted, PastedInto into, const 
                               editor::Cursor cursor) {
     if (!followed_ || lineWidth_ == 0) return;
     std::optional<staging::StagedPaste> paste =
-        staging::stagePaste(pasted, staged_.charset, staged_.tabStopsApart(), into.column);
+        staging::stagePaste(pasted, *staged_.characters, staged_.tabStopsApart(), into.column);
     if (!paste) return;
     const auto goesOn = [this](std::uint16_t record) { return lineGoesOn(record); };
     const std::vector<PastedCell> cells = pastedCells(s, cursor, *paste, into, goesOn);

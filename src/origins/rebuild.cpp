@@ -339,7 +339,7 @@ bool Rebuilder::showsAsTab(const TabRun& run) const {
 // stop, and a character of several bytes takes one column.
 int Rebuilder::column() {
     const int width = staged_.tabStopsApart();
-    const bool utf8 = staged_.charset == staging::Charset::utf8;
+    const bool utf8 = staged_.charset() == staging::Charset::utf8;
     for (; columnScanned_ < out_.size(); ++columnScanned_) {
         const auto c = static_cast<unsigned char>(out_[columnScanned_]);
         if (c == '\n' || c == '\r')

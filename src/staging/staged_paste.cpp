@@ -11,8 +11,8 @@ namespace {
 
 class PasteStager {
 public:
-    PasteStager(Charset charset, int tabWidth, std::size_t column)
-        : charset_(charset), tabWidth_(tabWidth), column_(column) {
+    PasteStager(CharacterMap& characters, int tabWidth, std::size_t column)
+        : characters_(characters), tabWidth_(tabWidth), column_(column) {
         newLine();
     }
 
@@ -28,18 +28,13 @@ public:
         paste_.lines.back().append(count, shown);
         paste_.pieceOf.back().insert(paste_.pieceOf.back().end(), count, piece);
     }
-    // A character beyond ASCII: its code page 437 byte, else the placeholder
-    // where the file keeps it in its own form.
+    // A character beyond ASCII: typed as the code that stands for it (else
+    // the placeholder), kept in the file's form; false when the file has none.
     bool addCharacter(const std::string& character) {
-        const std::optional<std::string> cp437 = cp437FromUtf8(character);
-        const bool kept = cp437 && cp437->size() == 1;
-        const char shown = kept ? (*cp437)[0] : static_cast<char>(placeholder);
-        const std::optional<std::string> bytes = charset_ == Charset::utf8     ? std::optional(character)
-                                                 : charset_ == Charset::latin1 ? latin1FromUtf8(character)
-                                                 : kept                        ? std::optional(std::string(1, shown))
-                                                                               : std::nullopt;
+        const char32_t c = utf8Character(character);
+        const std::optional<std::string> bytes = encodedIn(c, characters_.charset());
         if (!bytes) return false;
-        add(*bytes, shown, 1);
+        add(*bytes, static_cast<char>(characters_.codeFor(c).value_or(placeholder)), 1);
         return true;
     }
     void addTab() { add("\t", ' ', tabWidth_ - (column_ + paste_.lines.back().size()) % tabWidth_); }
@@ -53,7 +48,7 @@ public:
     }
 
 private:
-    Charset charset_;
+    CharacterMap& characters_;
     std::size_t tabWidth_;
     std::size_t column_;  // where the line being staged begins in the line it goes into
     StagedPaste paste_;
@@ -61,10 +56,10 @@ private:
 
 }  // namespace
 
-std::optional<StagedPaste> stagePaste(const std::string& pasted, Charset charset, int tabWidth, int column) {
+std::optional<StagedPaste> stagePaste(const std::string& pasted, CharacterMap& characters, int tabWidth, int column) {
     if (!isUtf8(pasted)) return std::nullopt;
     const bool hasLineEnd = pasted.find_first_of("\r\n") != std::string::npos;
-    PasteStager out(charset, tabWidth, hasLineEnd ? 0 : column);
+    PasteStager out(characters, tabWidth, hasLineEnd ? 0 : column);
     for (std::size_t i = 0; i < pasted.size();) {
         const char c = pasted[i];
         if (c == '\r' || c == '\n') {
@@ -89,29 +84,22 @@ std::optional<StagedPaste> stagePaste(const std::string& pasted, Charset charset
 }
 
 std::string pasteRefusal(Charset charset) {
-    switch (charset) {
-    case Charset::utf8: return "The paste is not UTF-8 text";
-    case Charset::latin1: return "The paste holds characters Latin-1 has not";
-    case Charset::cp437: break;
-    }
-    return "The paste holds characters code page 437 has not";
+    if (charset == Charset::utf8) return "The paste is not UTF-8 text";
+    return "The paste holds characters " + std::string(charsetName(charset)) + " has not";
 }
 
-std::optional<std::string> pasteGiving(const std::string& bytes, Charset charset) {
+std::optional<std::string> pasteGiving(const std::string& bytes, CharacterMap& characters) {
     // A control byte but the tab is the editor's to show (a page mark's form feed): no paste types it.
     if (std::any_of(bytes.begin(), bytes.end(),
                     [](char c) { return c != '\t' && static_cast<unsigned char>(c) < 0x20; }))
         return std::nullopt;
     std::string text;
-    if (charset == Charset::utf8) {
+    if (characters.charset() == Charset::utf8) {
         text = bytes;
     } else {
-        for (const char c : bytes) {
-            const auto byte = static_cast<std::uint8_t>(c);
-            text += charset == Charset::latin1 ? pc::utf8(byte) : pc::utf8(pc::cp437Glyph(byte));
-        }
+        for (const char c : bytes) text += pc::utf8(decodedByte(static_cast<std::uint8_t>(c), characters.charset()));
     }
-    const std::optional<StagedPaste> paste = stagePaste(text, charset, 8);
+    const std::optional<StagedPaste> paste = stagePaste(text, characters, 8);
     if (!paste || paste->hasLineEnd) return std::nullopt;
     std::string given;
     for (const PastedPiece& piece : paste->pieces) given += piece.bytes;

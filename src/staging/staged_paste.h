@@ -25,18 +25,20 @@ struct StagedPaste {
     bool endsWithLineEnd = false;  // the last pasted line has one too
 };
 
-// Stages pasted UTF-8 text for a file in that character set. Nothing when the
-// paste is not UTF-8, or holds a character the file's character set cannot
-// keep. A character code page 437 lacks is typed as the placeholder and
-// written back in the file's form. A tab reaches the next stop of the line
+// Stages pasted UTF-8 text for a file whose characters the map's codes stand
+// for. Nothing when the paste is not UTF-8, or holds a character the file's
+// character set cannot keep. A character is typed as the code that stands for
+// it (given one if need be; the placeholder when none is free) and written
+// back in the file's form. A tab reaches the next stop of the line
 // the text goes into: text without a line end goes in at `column` of its
 // line, each pasted line from the line's start.
-std::optional<StagedPaste> stagePaste(const std::string& pasted, Charset charset, int tabWidth, int column = 0);
+std::optional<StagedPaste> stagePaste(const std::string& pasted, CharacterMap& characters, int tabWidth,
+                                      int column = 0);
 
-// The UTF-8 text whose paste into a file of this character set gives back
+// The UTF-8 text whose paste into a file of the map's character set gives back
 // exactly these bytes (a line's, without its line end); none where no paste
 // can carry them (a control byte other than the tab among them).
-std::optional<std::string> pasteGiving(const std::string& bytes, Charset charset);
+std::optional<std::string> pasteGiving(const std::string& bytes, CharacterMap& characters);
 
 // Why a paste stagePaste refuses is refused, for the message row.
 std::string pasteRefusal(Charset charset);

@@ -128,7 +128,7 @@ std::string StagedText::editorBytes(std::string_view file, std::size_t first, st
 StagedText StagedText::part(std::size_t first, std::size_t end, std::string_view file) const {
     StagedText part;
     part.lineEnds = lineEnds;
-    part.charset = charset;
+    part.characters = characters;
     part.tabIndented = tabIndented;
     part.beyondAscii = beyondAscii;
     part.byteOrderMark = byteOrderMark && first == 0;

@@ -3,20 +3,17 @@
 // bytes stand for.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "pc/text_bytes.h"
+#include "staging/character_map.h"
 
 namespace staging {
 
 enum class LineEnds { lf, crlf, cr };
-
-// How the file's characters beyond ASCII are read: as code page 437's bytes,
-// which the editor shows as they are, or as UTF-8 or Latin-1 characters,
-// converted for the editor and typed text converted back.
-enum class Charset { cp437, utf8, latin1 };
 
 // What the editor is given for a blank its row ends before (row_breaks.h).
 inline constexpr std::uint8_t rowBreak = '\n';
@@ -41,7 +38,10 @@ public:
     // given to the editor whole, which is given in parts.
     std::string bytes;
     LineEnds lineEnds = LineEnds::lf;  // for edited and new lines
-    Charset charset = Charset::cp437;
+    // What the editor's codes stand for: one map for the session, shared by
+    // the text's parts and changed as characters are typed.
+    std::shared_ptr<CharacterMap> characters = std::make_shared<CharacterMap>();
+    Charset charset() const { return characters->charset(); }
     bool tabIndented = false;    // typed leading blanks saved as tabs where they fill tab widths
     bool beyondAscii = false;    // the file has a byte beyond ASCII
     bool byteOrderMark = false;  // a UTF-8 file's first piece is its byte-order mark, which the editor never sees

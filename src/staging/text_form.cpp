@@ -11,6 +11,7 @@
 #include "disk/host_io.h"
 #include "pc/cp437.h"
 #include "pc/text_bytes.h"
+#include "staging/encoding_guess.h"
 #include "staging/row_breaks.h"
 
 namespace staging {
@@ -78,17 +79,20 @@ bool isAscii(const std::string& text) {
     return firstBeyondAscii(text.data(), end) == end;
 }
 
-Charset decideCharset(const std::string& name, const std::string& fileBytes, bool exists, Encoding encoding,
-                      bool utf8Locale) {
-    if (encoding == Encoding::latin1) return Charset::latin1;
-    const bool ascii = isAscii(fileBytes);
-    const bool validUtf8 = ascii || isUtf8(fileBytes);
-    if (encoding == Encoding::utf8 || (encoding == Encoding::automatic && !ascii && validUtf8)) {
-        if (!validUtf8)
-            throw disk::HostFileError{name + ": not valid UTF-8 (use --encoding latin1 or cp437 to edit it)"};
-        return Charset::utf8;
+Charset decideCharset(const std::string& name, const std::string& fileBytes, Encoding encoding, bool utf8Locale) {
+    switch (encoding) {
+    case Encoding::latin1: return Charset::latin1;
+    case Encoding::windows1252: return Charset::windows1252;
+    case Encoding::cp437: return Charset::cp437;
+    case Encoding::utf8:
+    case Encoding::automatic: break;
     }
-    return encoding == Encoding::automatic && (ascii || !exists) && utf8Locale ? Charset::utf8 : Charset::cp437;
+    const bool ascii = isAscii(fileBytes);
+    if (encoding == Encoding::utf8 && !ascii && !isUtf8(fileBytes))
+        throw disk::HostFileError{name + ": not valid UTF-8 (use --encoding to name its encoding)"};
+    if (encoding == Encoding::utf8 || (!ascii && isUtf8(fileBytes))) return Charset::utf8;
+    if (!ascii) return guessedCharset(fileBytes);
+    return utf8Locale ? Charset::utf8 : Charset::cp437;
 }
 
 // Cuts the file into the pieces the editor's bytes stand for, counting those
@@ -137,7 +141,7 @@ public:
     // `limit` at the most; returns where it stopped.
     std::size_t addAsTheyStand(std::size_t begin, std::size_t limit) {
         const std::size_t at =
-            std::min(plainRunEnd(file_, begin, staged_.charset != Charset::cp437, tabWidth_ > 0), limit);
+            std::min(plainRunEnd(file_, begin, staged_.charset() != Charset::cp437, tabWidth_ > 0), limit);
         at_ += at - begin;
         staged_.addOwnBytes(static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(at - begin));
         return at;
@@ -153,10 +157,9 @@ private:
 // Cuts the file into pieces; returns how many line ends of each kind it met.
 std::array<int, 3> cutPieces(const std::string& file, StagedText& staged, int tabWidth, int rowWidth) {
     PieceWriter out(file, staged, tabWidth);
-    const bool utf8 = staged.charset == Charset::utf8;
+    const bool utf8 = staged.charset() == Charset::utf8;
     const std::vector<std::size_t> breaks = rowBreaks(file, rowWidth, tabWidth, utf8);
     auto nextBreak = breaks.begin();
-    std::optional<Converter> toCp437;  // opened at the first character beyond ASCII
     std::array<int, 3> lineEnds{};
     std::size_t i = 0;
     if (utf8 && file.starts_with(byteOrderMark)) {  // the file's, not its first line's: no cell
@@ -178,12 +181,11 @@ std::array<int, 3> cutPieces(const std::string& file, StagedText& staged, int ta
             i += 1 + crlf;
         } else if (c == tab) {
             out.addTab(i++);
-        } else {  // a UTF-8 or Latin-1 character beyond ASCII
+        } else {  // a character beyond ASCII, given the code that stands for it
             const std::size_t n = utf8 ? std::min(utf8Length(c), file.size() - i) : 1;
-            if (!toCp437) toCp437.emplace("CP437", utf8 ? "UTF-8" : "ISO-8859-1");
-            const std::optional<std::string> shown = (*toCp437)(file.substr(i, n));
-            out.add(i, i + n, shown && shown->size() == 1 ? static_cast<std::uint8_t>((*shown)[0]) : placeholder,
-                    false);
+            const char32_t character =
+                utf8 ? utf8Character(std::string_view(file).substr(i, n)) : decodedByte(c, staged.charset());
+            out.add(i, i + n, staged.characters->codeFor(character).value_or(placeholder), false);
             i += n;
         }
     }
@@ -222,12 +224,15 @@ std::size_t utf8Length(unsigned char lead) { return lead < 0xC0 ? 1 : lead < 0xE
 
 bool isUtf8(const std::string& text) { return Converter("UTF-8", "UTF-8")(text).has_value(); }
 
-StagedText stageText(const std::string& name, const std::string& fileBytes, bool exists, Encoding encoding,
-                     std::optional<LineEnds> eol, bool utf8Locale, int tabWidth, int rowWidth, std::size_t heldUpTo) {
+StagedText stageText(const std::string& name, const std::string& fileBytes, Encoding encoding,
+                     std::optional<LineEnds> eol, bool utf8Locale, int tabWidth, int rowWidth, std::size_t heldUpTo,
+                     std::shared_ptr<CharacterMap> characters) {
     if (const std::size_t nul = fileBytes.find('\0'); nul != std::string::npos)
         throw disk::HostFileError{name + ": binary file: NUL at byte " + std::to_string(nul)};
+    const bool ownMap = !characters;
     StagedText staged;
-    staged.charset = decideCharset(name, fileBytes, exists, encoding, utf8Locale);
+    staged.characters =
+        ownMap ? std::make_shared<CharacterMap>(decideCharset(name, fileBytes, encoding, utf8Locale)) : characters;
     staged.beyondAscii = !isAscii(fileBytes);
     const std::array<int, 3> lineEnds = cutPieces(fileBytes, staged, tabWidth, rowWidth);
     if (staged.size() <= heldUpTo)
@@ -237,6 +242,7 @@ StagedText stageText(const std::string& name, const std::string& fileBytes, bool
     staged.lineEnds = eol ? *eol : commonLineEnd(lineEnds);
     staged.tabIndented = indentedWithTabs(fileBytes);
     staged.tabWidth = tabWidth;
+    if (ownMap) staged.characters->takeGiven();  // the file's own: its copy in a journal gives them again
     return staged;
 }
 
@@ -251,22 +257,33 @@ std::string lineEndOf(const StagedText& staged) {
 
 namespace {
 
-std::optional<std::string> typedIn(std::uint8_t c, Charset charset) {
-    const std::string byte(1, static_cast<char>(c));
-    if (charset == Charset::cp437 || c < 0x80) return byte;
-    static const Converter toUtf8("UTF-8", "CP437"), toLatin1("ISO-8859-1", "CP437");
-    return (charset == Charset::utf8 ? toUtf8 : toLatin1)(byte);
+std::optional<std::string> typedIn(std::uint8_t c, const CharacterMap& characters) {
+    if (characters.charset() == Charset::cp437 || c < 0x80) return std::string(1, static_cast<char>(c));
+    return encodedIn(characters.characterOf(c), characters.charset());
 }
 
 }  // namespace
 
 std::string typedForm(std::uint8_t c, const StagedText& staged) {
-    return typedIn(c, staged.charset).value_or(std::string(1, static_cast<char>(c)));
+    return typedIn(c, *staged.characters).value_or(std::string(1, static_cast<char>(c)));
 }
 
-std::optional<std::string> typedRefusal(std::uint8_t c, Charset charset) {
-    if (typedIn(c, charset)) return std::nullopt;
-    return pc::utf8(pc::cp437Glyph(c)) + ": not in " + (charset == Charset::latin1 ? "Latin-1" : "UTF-8");
+std::string characterRefusal(char32_t c, Charset charset) {
+    return pc::utf8(c) + ": not in " + std::string(charsetName(charset));
+}
+
+std::optional<std::string> typedRefusal(std::uint8_t c, const CharacterMap& characters) {
+    if (typedIn(c, characters)) return std::nullopt;
+    return characterRefusal(characters.characterOf(c), characters.charset());
+}
+
+char32_t utf8Character(std::string_view bytes) {
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    const std::size_t length = utf8Length(lead);
+    if (lead < 0x80 || length > bytes.size()) return lead;
+    char32_t c = lead & (0x3F >> (length - 1));
+    for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3F);
+    return c;
 }
 
 std::optional<std::string> cp437FromUtf8(const std::string& text) {
@@ -274,19 +291,10 @@ std::optional<std::string> cp437FromUtf8(const std::string& text) {
     return fromUtf8(text);
 }
 
-std::optional<std::string> latin1FromUtf8(const std::string& text) {
-    static const Converter fromUtf8("ISO-8859-1", "UTF-8");
-    return fromUtf8(text);
-}
-
 std::string howRead(const StagedText& staged) {
-    if (!staged.beyondAscii) return {};
-    switch (staged.charset) {
-    case Charset::cp437: return "bytes as code page 437";
-    case Charset::latin1: return "Latin-1";
-    case Charset::utf8: break;
-    }
-    return {};
+    if (!staged.beyondAscii || staged.charset() == Charset::utf8) return {};
+    if (staged.charset() == Charset::cp437) return "bytes as code page 437";
+    return std::string(charsetName(staged.charset()));
 }
 
 std::string fileForm(const std::string& filed, const StagedText& staged) {

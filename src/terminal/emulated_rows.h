@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "pc/pc.h"
+#include "staging/character_map.h"
 #include "terminal/screen_output.h"
 
 namespace terminal {
@@ -17,8 +18,9 @@ struct ScreenPlace {
 
 // Copies into the picture the placed rows that were written since the last
 // call, those of alsoRows (bit r for the emulated screen's row r) and, when
-// every is set, all of them; marks as changed the picture rows where a cell
-// changed (all it copied, when every is set).
-void copyWrittenRows(pc::Pc& machine, Picture& picture, const ScreenPlace& place, std::uint32_t alsoRows, bool every);
+// every is set, all of them, each code as the character it stands for; marks
+// as changed the picture rows where a cell changed (all it copied, when every is set).
+void copyWrittenRows(pc::Pc& machine, Picture& picture, const ScreenPlace& place, std::uint32_t alsoRows, bool every,
+                     const staging::CharacterMap& characters);
 
 }  // namespace terminal

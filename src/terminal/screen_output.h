@@ -12,9 +12,9 @@
 
 namespace terminal {
 
-// A cell as the terminal is to show it: a PC character and text attribute.
+// A cell as the terminal is to show it: a character and a PC text attribute.
 struct Cell {
-    std::uint8_t character = ' ';
+    char32_t character = U' ';
     std::uint8_t attribute = 0x07;
     bool unknown = false;  // what the terminal shows there is not known: it is always rewritten
     // Always inlined: the row loops compare cells by the thousand, and a

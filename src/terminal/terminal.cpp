@@ -15,6 +15,7 @@
 
 #include "console/key_words.h"
 #include "keyboard/paste_keys.h"
+#include "pc/cp437.h"
 #include "staging/staged_paste.h"
 #include "staging/text_form.h"
 
@@ -177,7 +178,6 @@ bool Terminal::waitForBytes(int timeoutMs) {
         std::raise(SIGHUP);  // the terminal is gone: as if it hung up
     } else {
         input_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-        if (input_.takeRefused() > 0) writeAll("\a", 1);  // a character code page 437 has not
     }
     return true;
 }
@@ -188,14 +188,14 @@ bool Terminal::typePaste(const std::string& bytes, bool atLoop, std::vector<std:
                          const std::optional<keyboard::EditorView>& view, const std::vector<std::uint16_t>& after) {
     const int column = view ? view->cursorCol - view->windowLeft : 0;
     const std::optional<staging::StagedPaste> staged =
-        staging::stagePaste(bytes, status_.charset, status_.pasteTabWidth, column);
+        staging::stagePaste(bytes, *status_.characters, status_.pasteTabWidth, column);
     keyboard::PastePlan plan;
     if (!view)
         plan.refusal = "The paste came before the editor was ready";
     else if (!atLoop || view->tabsMode)
         plan.refusal = "A paste goes into the text: finish this first";
     else if (!staged)
-        plan.refusal = pasteRefusal(status_.charset);
+        plan.refusal = pasteRefusal(status_.characters->charset());
     else
         plan = keyboard::pasteKeys(*view, *staged);
     picture_.say(plan.refusal);
@@ -214,11 +214,31 @@ void Terminal::beep() const { writeAll("\a", 1); }
 // for is refused, so that a file never holds two encodings: said and beeped.
 bool Terminal::refuseCharacter(std::uint16_t key) {
     if (key >> 8 != 0 || (key & 0xFF) < 0x80) return false;
-    const std::optional<std::string> refusal = staging::typedRefusal(key & 0xFF, status_.charset);
+    const std::optional<std::string> refusal = staging::typedRefusal(key & 0xFF, *status_.characters);
     if (!refusal) return false;
     picture_.say(*refusal);
     beep();
     return true;
+}
+
+// A typed character code page 437 has not is typed as the code that stands
+// for it in the text, given one now if need be; where the file's character set
+// has no form for it, or no code can stand for it, it is refused: said and beeped.
+void Terminal::typeCharacter(char32_t c) {
+    staging::CharacterMap& characters = *status_.characters;
+    const std::optional<std::uint8_t> code =
+        staging::encodedIn(c, characters.charset()) ? characters.codeFor(c) : std::nullopt;
+    if (code) {
+        queued_.typeAsUsers({*code});
+        return;
+    }
+    if (!staging::encodedIn(c, characters.charset()))
+        picture_.say(staging::characterRefusal(c, characters.charset()));
+    else if (staging::standsAlone(c))
+        picture_.say(pc::utf8(c) + ": every code for new characters is taken; shown as ■, not typed");
+    else
+        picture_.say("That character joins the one before it; not typed alone");
+    beep();
 }
 
 bool Terminal::keyWaiting() {
@@ -237,6 +257,11 @@ bool Terminal::keyWaiting() {
         if (input_.hasKey() && input_.peekKey() == keyboard::mouseKeyWord) {
             input_.takeKey();
             moveForMouse(input_.takeMouse());
+            continue;
+        }
+        if (input_.hasKey() && input_.peekKey() == keyboard::characterKeyWord) {
+            input_.takeKey();
+            typeCharacter(input_.takeCharacter());
             continue;
         }
         if (input_.hasKey() && refuseCharacter(input_.peekKey())) {

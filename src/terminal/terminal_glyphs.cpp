@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "pc/cp437.h"
+#include "staging/character_map.h"
 
 namespace terminal {
 
@@ -51,11 +52,12 @@ std::string asciiFor(char32_t glyph) {
 
 TerminalGlyphs::TerminalGlyphs(const TerminalAbilities& abilities)
     : utf8_(abilities.utf8), lineDrawingMap_(abilities.lineDrawingOn.empty() ? "" : abilities.lineDrawingMap) {
-    for (int b = 0; b < 256; ++b) glyphs_[b] = make(pc::cp437Glyph(static_cast<std::uint8_t>(b)));
+    for (char32_t c = 0; c < ascii_.size(); ++c) ascii_[c] = make(c);
 }
 
 Glyph TerminalGlyphs::make(char32_t c) const {
     if (c >= 0x20 && c < 0x7F) return {std::string(1, static_cast<char>(c))};
+    if (c != standIn && staging::terminalColumns(c) != 1) return make(standIn);
     if (utf8_) return {pc::utf8(c)};
     const std::optional<Drawn> drawn = lineDrawing(c);
     if (!drawn) return {asciiFor(c)};

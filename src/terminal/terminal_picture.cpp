@@ -1,6 +1,10 @@
 #include "terminal/terminal_picture.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "pc/cp437.h"
 
 #include "pc/text_bytes.h"
 #include "staging/text_form.h"
@@ -13,26 +17,26 @@ constexpr char keyReminder[] = "F1 help  F9 save, end  Ctrl-S save  F4 quit  Esc
 constexpr std::uint8_t normal = 0x07, reversed = 0x70, bright = 0x0F;
 
 // The cells a host text (UTF-8: a file name, a message) takes: a character
-// each, in code page 437, or '?' where it has none.
-std::string cellsOf(const std::string& text) {
-    std::string cells;
+// each, a control as the PC shows it.
+std::u32string cellsOf(std::string_view text) {
+    std::u32string cells;
     for (std::size_t at = 0; at < text.size();) {
         const auto lead = static_cast<unsigned char>(text[at]);
-        const std::size_t length = lead < 0x80 ? 1 : staging::utf8Length(lead);
-        const std::optional<std::string> cp437 = staging::cp437FromUtf8(text.substr(at, length));
-        cells += lead < 0x80 ? text[at] : cp437 && cp437->size() == 1 ? (*cp437)[0] : '?';
+        const std::size_t length = lead < 0x80 ? 1 : std::min(staging::utf8Length(lead), text.size() - at);
+        const char32_t c = staging::utf8Character(text.substr(at, length));
+        cells += c < 0x20 || c == 0x7F ? pc::cp437Glyph(static_cast<std::uint8_t>(c)) : c;
         at += length;
     }
     return cells;
 }
 
-// Writes cells (code page 437) into the picture from (row, col), cut at its
-// edges, and marks the row changed where a cell changes.
-void putCells(Picture& picture, int row, int col, const std::string& cells, std::uint8_t attribute) {
+// Writes cells into the picture from (row, col), cut at its edges, and marks
+// the row changed where a cell changes.
+void putCells(Picture& picture, int row, int col, const std::u32string& cells, std::uint8_t attribute) {
     if (row < 0 || row >= picture.rows) return;
     for (std::size_t i = 0; i < cells.size() && col + static_cast<int>(i) < picture.cols; ++i) {
         if (col + static_cast<int>(i) < 0) continue;
-        const Cell wanted{static_cast<std::uint8_t>(cells[i]), attribute};
+        const Cell wanted{cells[i], attribute};
         Cell& cell = picture.cells[static_cast<std::size_t>(row * picture.cols + col) + i];
         if (cell == wanted) continue;
         cell = wanted;
@@ -110,8 +114,8 @@ int TerminalPicture::terminalRowOf(int screenRow) const {
 
 // Arrows over the edges of the shown part beyond which the emulated screen goes on.
 void TerminalPicture::markHiddenEdges(Picture& picture) const {
-    constexpr std::uint8_t up = 0x18, down = 0x19, right = 0x1A, left = 0x1B;  // code page 437 arrows
-    auto mark = [&](int row, int col, std::uint8_t arrow) {
+    constexpr char32_t up = U'↑', down = U'↓', right = U'→', left = U'←';
+    auto mark = [&](int row, int col, char32_t arrow) {
         picture.cells[static_cast<std::size_t>(row * cols_ + col)] = {arrow, reversed};
     };
     const int top = rowsShown_.at, bottom = rowsShown_.at + rowsShown_.length - 1;
@@ -154,15 +158,19 @@ void TerminalPicture::composeScreen(pc::Pc& machine, bool atKeyLoop) {
     const int top = rowsShown_.at, left = colsShown_.at;
     const int messageRow = status_.messageRow;
     const std::uint32_t messageBit = messageRow < status_.shownRows ? 1u << messageRow : 0;
+    const staging::CharacterMap& characters = *status_.characters;
+    // A code given another character shows it anew wherever it stood.
+    const bool anew = wholeScreen_ || std::exchange(charactersSeen_, characters.version()) != characters.version();
     copyWrittenRows(machine, picture,
                     {top, left, rowsShown_.length, colsShown_.length, rowsShown_.from, colsShown_.from}, messageBit,
-                    wholeScreen_);
+                    anew, characters);
     if (messagePinned_)
-        copyWrittenRows(machine, picture, {rows_ - 1, left, 1, colsShown_.length, messageRow, colsShown_.from}, 0,
-                        true);
+        copyWrittenRows(machine, picture, {rows_ - 1, left, 1, colsShown_.length, messageRow, colsShown_.from}, 0, true,
+                        characters);
     showFileLine(picture, machine, atKeyLoop);
     for (int row = 0; !page_.empty() && row + 1 < rowsShown_.length; ++row) {
-        std::string cells = row < static_cast<int>(page_.size()) ? cellsOf(page_[static_cast<std::size_t>(row)]) : "";
+        std::u32string cells =
+            row < static_cast<int>(page_.size()) ? cellsOf(page_[static_cast<std::size_t>(row)]) : U"";
         cells.resize(static_cast<std::size_t>(colsShown_.length), ' ');
         putCells(picture, top + row, left, cells, normal);
     }
@@ -177,22 +185,34 @@ void TerminalPicture::composeScreen(pc::Pc& machine, bool atKeyLoop) {
     if (status_.readOnly) title += "  [read-only: F9 keeps the text in " + status_.readOnlyRescue + "]";
     if (!status_.earlierRescue.empty()) title += "  [earlier text in " + status_.earlierRescue + "]";
     if (!status_.journalTrouble.empty()) title += "  [no journal kept]";
-    std::string titleCells = cellsOf(title);
+    std::u32string titleCells = cellsOf(title);
     titleCells.resize(static_cast<std::size_t>(colsShown_.length), ' ');
     putCells(picture, top - 1, left, titleCells, reversed);
-    if (!messagePinned_) putCells(picture, top + rowsShown_.length, left, keyReminder, normal);
-    if (!message_.empty() && status_.editor) {
+    if (!messagePinned_) putCells(picture, top + rowsShown_.length, left, cellsOf(keyReminder), normal);
+    picture.cursorRow = terminalRowOf(machine.video.cursorRow());
+    picture.cursorCol = left + std::clamp(machine.video.cursorCol() - colsShown_.from, 0, colsShown_.length - 1);
+    const std::string message = message_.empty() && atKeyLoop ? standInNote(picture) : message_;
+    if (!message.empty() && status_.editor) {
         // Over the whole of the editor's message row, so that none of its own text shows after the host's.
-        std::string cells = cellsOf(message_);
+        std::u32string cells = cellsOf(message);
         cells.resize(std::max(cells.size(),
                               static_cast<std::size_t>(status_.editor->windowRight - status_.editor->windowLeft + 1)),
                      ' ');
         putCells(picture, terminalRowOf(status_.messageRow), left + status_.editor->windowLeft - colsShown_.from, cells,
                  bright);
     }
-    picture.cursorRow = terminalRowOf(machine.video.cursorRow());
-    picture.cursorCol = left + std::clamp(machine.video.cursorCol() - colsShown_.from, 0, colsShown_.length - 1);
     picture.cursorStyle = cursorStyleOf(machine.video.cursorShape());
+}
+
+// What the stand-in under the cursor stands for (a character that takes other
+// than one column: a wide one, one that joins the one before it), so that
+// the user knows what a key there changes; empty elsewhere.
+std::string TerminalPicture::standInNote(const Picture& picture) const {
+    const char32_t c = picture.cells[static_cast<std::size_t>(picture.cursorRow * cols_ + picture.cursorCol)].character;
+    if (c < 0x80 || staging::terminalColumns(c) == 1) return {};
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+    return pc::utf8(standIn) + " is " + code + (staging::terminalColumns(c) == 2 ? ", a wide character" : "");
 }
 
 // The status row counts the file's lines, as +LINE, compilers and git do,
@@ -228,7 +248,7 @@ void TerminalPicture::showFileLine(Picture& picture, const pc::Pc& machine, bool
         const int at = col - colsShown_.from;
         if (at < 0 || at >= colsShown_.length) continue;
         const std::uint16_t word = cells[static_cast<std::size_t>(col - from)];
-        const Cell wanted{static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8)};
+        const Cell wanted{status_.characters->characterOf(word & 0xFF), static_cast<std::uint8_t>(word >> 8)};
         Cell& cell = picture.cells[static_cast<std::size_t>(terminalRow * cols_ + colsShown_.at + at)];
         if (cell == wanted) continue;
         cell = wanted;
@@ -241,15 +261,15 @@ void TerminalPicture::showFileLine(Picture& picture, const pc::Pc& machine, bool
 // in the border cell, or without a border in the host's cell beside the
 // window, or in the terminal's column after the shown screen.
 void TerminalPicture::markContinuedRows(Picture& picture, const pc::Pc& machine) const {
-    constexpr std::uint8_t arrowDown = 0x19, blank = pc::bytes::blank;
+    constexpr char32_t arrowDown = U'↓';
     if (!status_.editor || !status_.rowGoesOn) return;
     const int besideCol = status_.editor->windowRight + 1, col = besideCol - colsShown_.from;
     if (col < 0 || colsShown_.at + col >= cols_) return;
     const bool onScreen = col < colsShown_.length;
     for (int row = rowsShown_.from; row < rowsShown_.from + rowsShown_.length; ++row) {
-        const std::uint8_t shown =
-            onScreen ? static_cast<std::uint8_t>(machine.video.cellAt(row, besideCol) & 0xFF) : blank;
-        const std::uint8_t wanted = status_.rowGoesOn(row) ? arrowDown : shown;
+        const char32_t shown =
+            onScreen ? status_.characters->characterOf(machine.video.cellAt(row, besideCol) & 0xFF) : U' ';
+        const char32_t wanted = status_.rowGoesOn(row) ? arrowDown : shown;
         const int terminalRow = terminalRowOf(row);
         Cell& cell = picture.cells[static_cast<std::size_t>(terminalRow * cols_ + colsShown_.at + col)];
         if (cell.character == wanted) continue;

@@ -55,10 +55,12 @@ private:
     void markHiddenEdges(Picture& picture) const;
     void markCells(Picture& picture, const pc::Pc& machine) const;
     int terminalRowOf(int screenRow) const;
+    std::string standInNote(const Picture& picture) const;
 
     const HostStatus& status_;
-    Picture picture_;          // what was drawn last, kept so that only written rows are taken again
-    bool wholeScreen_ = true;  // the next picture takes every row (another machine, size or view)
+    Picture picture_;              // what was drawn last, kept so that only written rows are taken again
+    bool wholeScreen_ = true;      // the next picture takes every row (another machine, size or view)
+    unsigned charactersSeen_ = 0;  // the version of the character map the picture shows
     int rows_ = 0, cols_ = 0;
     Stretch rowsShown_, colsShown_;  // the part of the emulated screen shown, and where
     bool messagePinned_ = false;     // the message row kept as the terminal's last

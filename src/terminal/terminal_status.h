@@ -2,6 +2,7 @@
 // What the host tells the terminal of the edit, for what it shows around the
 // emulated screen; and where the shown part of the screen stands.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -28,8 +29,10 @@ struct HostStatus {
     // Waits at the editor's key loop so far; a key read with none since the last
     // one answers a question, a prompt or help.
     unsigned loopWaits = 0;
-    staging::Charset charset = staging::Charset::cp437;  // the file's: a paste is saved in it
-    int pasteTabWidth = 8;                               // how far apart the stops are that a pasted tab reaches
+    // What the editor's codes stand for: the terminal shows them so, and gives
+    // a typed or pasted character its code.
+    std::shared_ptr<staging::CharacterMap> characters = std::make_shared<staging::CharacterMap>();
+    int pasteTabWidth = 8;  // how far apart the stops are that a pasted tab reaches
     // Whether the line shown in a row of the emulated screen goes on in the next row, when known.
     std::function<bool(int row)> rowGoesOn{};
     bool mouse = false;  // clicks and the wheel asked of the terminal
