@@ -1,8 +1,9 @@
 // The editing session on any window, option word, text and keys: the editor
 // runs in process on a fresh emulated PC, its invariants are checked before
 // every key, and a filed text is checked for its padding and result record.
-// Where the text is already in the editor's form (CR LF line ends, no NUL),
-// ched FILE's own session runs it (for half the inputs giving the keys that
+// Where the text's lines end as the editor's do (CR LF, no NUL), ched FILE's
+// own session runs it, read as the PC's bytes or (three inputs in four) as
+// UTF-8, Latin-1 or Windows-1252 (for half the inputs giving the keys that
 // take lines where they take whole lines), the origin shadow follows it (the
 // image it keeps is checked against the session's at every key), and the
 // file rebuilt from the image must hold every line the keys never touched,
@@ -95,17 +96,26 @@ std::vector<std::uint16_t> replacedAtCursor(const editor::Session& s) {
 // Key waits and rebuilds checked in this process, reported when it ends.
 std::uint64_t keysChecked = 0, rebuildsChecked = 0, readBackChecked = 0;
 
-// The staged form of a text already in the editor's form, if it is one; with
-// a tab width, as ched FILE gives it in its ready start: its tabs as blanks to
-// stops that far apart, its long lines' rows ending at blanks (rowWidth).
-std::optional<staging::StagedText> stagedAsItIs(const std::string& text, int tabWidth, int rowWidth) {
+// The staged form of a text whose lines end as the editor's do (CR LF, no
+// NUL), if it is one, read in the encoding; with a tab width, as ched FILE
+// gives it in its ready start: its tabs as blanks to stops that far apart,
+// its long lines' rows ending at blanks (rowWidth).
+std::optional<staging::StagedText> stagedAsItIs(const std::string& text, staging::Encoding encoding, int tabWidth,
+                                                int rowWidth) {
     try {
-        staging::StagedText staged = staging::stageText("f", text, staging::Encoding::cp437, std::nullopt, false);
-        if (staged.bytes != text) return std::nullopt;
-        if (tabWidth == 0) return staged;
-        return staging::stageText("f", text, staging::Encoding::cp437, std::nullopt, false, tabWidth, rowWidth);
+        if (staging::stageText("f", text, staging::Encoding::cp437, std::nullopt, false).bytes != text)
+            return std::nullopt;
+        return staging::stageText("f", text, encoding, std::nullopt, false, tabWidth, rowWidth);
     } catch (const disk::HostFileError&) {}
     return std::nullopt;
+}
+
+// Whether a filed text holds a code whose character the file's encoding has
+// no form for: typed here as a raw key word, where ched FILE refuses it.
+bool holdsUnsavable(const std::string& filed, const staging::CharacterMap& characters) {
+    return std::any_of(filed.begin(), filed.end(), [&](char c) {
+        return staging::typedRefusal(static_cast<std::uint8_t>(c), characters).has_value();
+    });
 }
 
 // Whether a filed text holds control characters beside its CR LF line ends:
@@ -124,9 +134,9 @@ bool holdsControls(const std::string& filed) {
 // The rebuilt file loaded again in the same window reads as the lines the
 // editor filed, every line: the ones the keys reached too.
 void checkReadsAsFiled(const std::string& rebuilt, const origins::Image& filed, const std::vector<std::uint8_t>& tail,
-                       int tabWidth, int rowWidth) {
-    const staging::StagedText again =
-        staging::stageText("f", rebuilt, staging::Encoding::cp437, std::nullopt, false, tabWidth, rowWidth);
+                       const staging::StagedText& staged, int rowWidth) {
+    const staging::StagedText again = staging::stageText("f", rebuilt, staging::Encoding::cp437, std::nullopt, false,
+                                                         staged.tabWidth, rowWidth, SIZE_MAX, staged.characters);
     if (const auto line = saved_checks::lineNotAsFiled(filed, editing::EditSession::loadedImage(again, tail)))
         fuzz::fail("the saved file does not read as the editor filed it: " + *line);
     ++readBackChecked;
@@ -147,7 +157,7 @@ void checkOrderWithinLines(const origins::Image& image) {
 
 void checkRebuild(const std::string& text, const staging::StagedText& staged, const editing::EditSession& edit,
                   const launch::EditorRun& run, bool countLineEnds, const std::vector<std::uint8_t>& tail, int flow,
-                  int tabWidth, int rowWidth) {
+                  int rowWidth) {
     const origins::OriginShadow& shadow = edit.shadow();
     if (!shadow.followed()) fuzz::fail("the shadow did not follow a text in the editor's form");
     const std::string filed = editing::EditSession::filedText(run);
@@ -164,8 +174,9 @@ void checkRebuild(const std::string& text, const staging::StagedText& staged, co
         fuzz::fail("line ends saved other than the text's and those the keys made");
     const bool marks = std::any_of(shadow.lastImage().begin(), shadow.lastImage().end(),
                                    [](const origins::ImageRecord& r) { return r.kind != origins::RecordKind::line; });
-    if ((flow == 0 || flow == 2) && !marks && text.find('\f') == std::string::npos && !holdsControls(filed))
-        checkReadsAsFiled(rebuilt, shadow.lastImage(), tail, tabWidth, rowWidth);
+    if ((flow == 0 || flow == 2) && !marks && text.find('\f') == std::string::npos && !holdsControls(filed) &&
+        !holdsUnsavable(filed, *staged.characters))
+        checkReadsAsFiled(rebuilt, shadow.lastImage(), tail, staged, rowWidth);
     ++rebuildsChecked;
 }
 
@@ -270,7 +281,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const editor::SessionArgs window =
         host::sessionArgsFor(request.optionWord, {top - 1, left - 1, bottom - 1, right - 1});
     const int rowWidth = tabWidth > 0 ? window.windowRight - window.windowLeft + 1 : 0;
-    const std::optional<staging::StagedText> staged = stagedAsItIs(text, tabWidth, rowWidth);
+    // The text read as the PC's bytes, or in one of the encodings ched FILE converts.
+    static constexpr staging::Encoding encodings[] = {staging::Encoding::cp437, staging::Encoding::utf8,
+                                                      staging::Encoding::latin1, staging::Encoding::windows1252};
+    const staging::Encoding encoding = encodings[keys.size() / 8 % 4];
+    const std::optional<staging::StagedText> staged = stagedAsItIs(text, encoding, tabWidth, rowWidth);
     std::optional<editing::EditSession> edit;  // ched FILE's own session, where the text is in the editor's form
     launch::EditorRun run;
     const bool wholeLines = keys.size() % 2 == 1;  // ched FILE's keys for a key that takes lines, for half the inputs
@@ -311,7 +326,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (status == 1 && edit)
         checkRebuild(text, *staged, *edit, run,
                      lineEndsCountable(text, request.optionWord) && onlyTypesAndMakesLines(keys),
-                     launch::buildTail(request), flow, tabWidth, rowWidth);
+                     launch::buildTail(request), flow, rowWidth);
     // A reformat (Alt-R, and Alt-J and Alt-V, which justify or centre what it
     // makes) joins the lines of a block, wherever they came from; a page
     // mark's text is the editor's, not the file's.

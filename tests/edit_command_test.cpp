@@ -14,6 +14,7 @@
 #include "app/edit_command.h"
 #include "editing/edit_plan.h"
 #include "editing/file_kind.h"
+#include "pc/cp437.h"
 #include "pty.h"
 #include "support.h"
 
@@ -357,6 +358,13 @@ TEST(ChedFile, CtrlGGoesToTheLineAskedFromAnywhere) {
     }
 }
 
+// A line of n distinct CJK characters: more than there are codes to give, from n = 79.
+std::string cjk(int n) {
+    std::string line;
+    for (char32_t c = U'\u4E00'; c < U'\u4E00' + static_cast<char32_t>(n); ++c) line += pc::utf8(c);
+    return line + "\n";
+}
+
 // A file that is neither ASCII nor UTF-8 is edited in the encoding found for
 // it (or named with --encoding), a typed character saved in it; the message
 // row (and a title row) says which; a UTF-8 file needs no word. A character
@@ -379,6 +387,8 @@ TEST(ChedFile, AFileNeitherAsciiNorUtf8SaysHowItIsRead) {
          "€: not in code page 437"},
         {"\x93quoted\x94\n", {}, "é€α", "[Windows-1252]", "\x93quoted\x94\xE9\x80\n", "α: not in Windows-1252"},
         {"caf\xC3\xA9\n", {}, "éα€", "", "caf\xC3\xA9 éα€\n"},  // End on the margin, column 5
+        {"漢字 abc\n", {}, "字", "", "漢字 abc字\n"},           // a wide character typed
+        {cjk(80), {}, "字", "", cjk(80), "U+5B57: every code for new characters is taken"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text + c.shown);

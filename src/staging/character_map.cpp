@@ -3,6 +3,8 @@
 #include <locale.h>
 #include <wchar.h>
 
+#include <cstdio>
+
 #include "pc/cp437.h"
 
 namespace staging {
@@ -77,6 +79,13 @@ int terminalColumns(char32_t c) {
     const int columns = wcwidth(static_cast<wchar_t>(c));
     uselocale(before);
     return columns;
+}
+
+std::string messageForm(char32_t c) {
+    if (c >= 0x20 && (c < 0x7F || terminalColumns(c) == 1)) return pc::utf8(c);
+    char number[16];
+    std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(c));
+    return number;
 }
 
 const std::vector<std::uint8_t>& CharacterMap::codesToGive() {

@@ -37,6 +37,10 @@ int terminalColumns(char32_t c);
 // control, nor one that joins the character before it.
 inline bool standsAlone(char32_t c) { return terminalColumns(c) > 0; }
 
+// The character as a message row can show it: itself where it takes one
+// column, else its number ("U+5B57").
+std::string messageForm(char32_t c);
+
 class CharacterMap {
 public:
     // Codes are given to other characters only in a file whose characters

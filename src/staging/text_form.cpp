@@ -269,7 +269,7 @@ std::string typedForm(std::uint8_t c, const StagedText& staged) {
 }
 
 std::string characterRefusal(char32_t c, Charset charset) {
-    return pc::utf8(c) + ": not in " + std::string(charsetName(charset));
+    return messageForm(c) + ": not in " + std::string(charsetName(charset));
 }
 
 std::optional<std::string> typedRefusal(std::uint8_t c, const CharacterMap& characters) {

@@ -15,7 +15,6 @@
 
 #include "console/key_words.h"
 #include "keyboard/paste_keys.h"
-#include "pc/cp437.h"
 #include "staging/staged_paste.h"
 #include "staging/text_form.h"
 
@@ -235,7 +234,7 @@ void Terminal::typeCharacter(char32_t c) {
     if (!staging::encodedIn(c, characters.charset()))
         picture_.say(staging::characterRefusal(c, characters.charset()));
     else if (staging::standsAlone(c))
-        picture_.say(pc::utf8(c) + ": every code for new characters is taken; shown as ■, not typed");
+        picture_.say(staging::messageForm(c) + ": every code for new characters is taken; shown as ■, not typed");
     else
         picture_.say("That character joins the one before it; not typed alone");
     beep();

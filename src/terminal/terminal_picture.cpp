@@ -1,7 +1,6 @@
 #include "terminal/terminal_picture.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 #include "pc/cp437.h"
@@ -210,9 +209,8 @@ void TerminalPicture::composeScreen(pc::Pc& machine, bool atKeyLoop) {
 std::string TerminalPicture::standInNote(const Picture& picture) const {
     const char32_t c = picture.cells[static_cast<std::size_t>(picture.cursorRow * cols_ + picture.cursorCol)].character;
     if (c < 0x80 || staging::terminalColumns(c) == 1) return {};
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-    return pc::utf8(standIn) + " is " + code + (staging::terminalColumns(c) == 2 ? ", a wide character" : "");
+    return pc::utf8(standIn) + " is " + staging::messageForm(c) +
+           (staging::terminalColumns(c) == 2 ? ", a wide character" : "");
 }
 
 // The status row counts the file's lines, as +LINE, compilers and git do,
