@@ -217,7 +217,18 @@ TEST(OpenedFile, RefusalsAndReadOnlyFiles) {
 // directory, always).
 class FaultyIo : public disk::HostIo {
 public:
-    enum class Fault { none, write, writeSilentlyShort, fsync, rename, everyMkstempIn, raiseStop, secondWriteHalfway };
+    enum class Fault {
+        none,
+        write,
+        writeSilentlyShort,
+        fsync,
+        rename,
+        everyMkstempIn,
+        raiseStop,
+        secondWriteHalfway,
+        reserve,
+        attributes
+    };
     Fault fault = Fault::none;
     fs::path where;  // the directory whose mkstemp fails
     ssize_t write(int fd, const void* bytes, std::size_t n) override {
@@ -231,6 +242,12 @@ public:
     int fsync(int fd) override { return fires(Fault::fsync) ? (errno = EIO, -1) : HostIo::fsync(fd); }
     int rename(const char* from, const char* to) override {
         return fires(Fault::rename) ? (errno = EPERM, -1) : HostIo::rename(from, to);
+    }
+    int reserve(int fd, off_t length) override {
+        return fires(Fault::reserve) ? (errno = ENOSPC, -1) : HostIo::reserve(fd, length);
+    }
+    ssize_t attributeNamesSize(const char* path) override {
+        return fault == Fault::attributes ? 16 : HostIo::attributeNamesSize(path);
     }
     int mkstemp(char* pattern) override {
         if (fault == Fault::everyMkstempIn && fs::path(pattern).parent_path() == where) return (errno = EROFS, -1);
@@ -268,6 +285,32 @@ TEST(Saving, FailuresKeepTheTextBesideTheFile) {
         EXPECT_EQ(dir.read("f.txt.save"), "new text\n");
         EXPECT_EQ(entries(dir.path()), 2u);
     }
+}
+
+// A file with extended attributes is written in place, keeping them with its
+// inode; where the disk has no room for the text there, nothing of the file
+// changes and the text is kept beside it.
+TEST(Saving, AFileWrittenInPlaceIsKeptWholeWithoutRoom) {
+    test::TempDir dir;
+    const fs::path file = dir.write("f.txt", "old text\n");
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    FaultyIo io;
+    io.fault = FaultyIo::Fault::attributes;
+    EXPECT_TRUE(disk::saveText(disk::openForEditing(file, disk::systemIo()), "new text\n", io).saved);
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "written in place, its attributes kept";
+    EXPECT_EQ(dir.read("f.txt"), "new text\n");
+
+    const fs::path linked = dir.write("linked.txt", "old\n");
+    ASSERT_EQ(::link(linked.c_str(), (dir.path() / "link.txt").c_str()), 0);
+    io.fault = FaultyIo::Fault::reserve;
+    const disk::SaveOutcome outcome = disk::saveText(disk::openForEditing(linked, disk::systemIo()), "new\n", io);
+    EXPECT_FALSE(outcome.saved);
+    EXPECT_NE(outcome.reason.find("no room for the new text"), std::string::npos) << outcome.reason;
+    EXPECT_EQ(dir.read("linked.txt"), "old\n");
+    EXPECT_EQ(dir.read("linked.txt.save"), "new\n");
 }
 
 TEST(Saving, WhereNothingCanBeWrittenBesideTheFileTheStateDirectoryKeepsIt) {

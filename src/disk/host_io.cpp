@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +26,12 @@ int HostIo::fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int HostIo::fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
 int HostIo::ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 int HostIo::rename(const char* from, const char* to) { return ::rename(from, to); }
+int HostIo::renameNoReplace(const char* from, const char* to) {
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+int HostIo::reserve(int fd, off_t length) { return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length); }
+ssize_t HostIo::attributeNamesSize(const char* path) { return ::listxattr(path, nullptr, 0); }
+int HostIo::lockNow(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB); }
 
 HostIo& systemIo() {
     static HostIo io;
@@ -83,7 +90,7 @@ TempFile::TempFile(HostIo& io, const fs::path& pattern) : io_(io) {
     cleanupSlot_ = crashCleanup::add(path_);
     // Held until the file is done with (a copy of the descriptor outlives
     // finish), so that the next ched on the file leaves this one alone.
-    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) lockFd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (io_.lockNow(fd_) == 0) lockFd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
 }
 
 TempFile::~TempFile() {
@@ -118,7 +125,7 @@ void TempFile::renameTo(const fs::path& target) {
 }
 
 bool TempFile::renameToNew(const fs::path& target) {
-    if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+    if (io_.renameNoReplace(path_.c_str(), target.c_str()) != 0) {
         if (errno == EEXIST) return false;
         throw HostFileError{target.string() + ": cannot be written (" + systemReason() + ")"};
     }

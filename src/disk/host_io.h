@@ -30,6 +30,14 @@ public:
     virtual int fchown(int fd, uid_t owner, gid_t group);
     virtual int ftruncate(int fd, off_t length);
     virtual int rename(const char* from, const char* to);
+    // rename, but only where no file has the name `to` yet (EEXIST where one has).
+    virtual int renameNoReplace(const char* from, const char* to);
+    // Makes room on the disk for the first `length` bytes, the file's size kept.
+    virtual int reserve(int fd, off_t length);
+    // The size of the file's extended attributes' names (listxattr).
+    virtual ssize_t attributeNamesSize(const char* path);
+    // flock, without waiting.
+    virtual int lockNow(int fd);
 };
 
 // The real system.

@@ -1,7 +1,6 @@
 #include "disk/saving.h"
 
 #include <fcntl.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,10 +33,7 @@ mode_t newFileMode() {
     return mask ? 0666 & ~static_cast<mode_t>(std::strtoul(mask + 7, nullptr, 8)) : 0600;
 }
 
-bool hasExtendedAttributes(const fs::path& file) {
-    const ssize_t size = ::listxattr(file.c_str(), nullptr, 0);
-    return size > 0;
-}
+bool hasExtendedAttributes(const fs::path& file, HostIo& io) { return io.attributeNamesSize(file.c_str()) > 0; }
 
 // Makes the file's blocks room for size bytes without changing what it holds,
 // so that writing them cannot run out of space half-way. Where the file system
@@ -45,8 +41,7 @@ bool hasExtendedAttributes(const fs::path& file) {
 void reserveRoom(const fs::path& target, std::size_t size, HostIo& io) {
     const int fd = io.open(target.c_str(), O_WRONLY | O_CLOEXEC, 0);
     if (fd < 0) throw HostFileError{target.string() + ": cannot be written (" + systemReason() + ")"};
-    const bool refused = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0 &&
-                         errno != EOPNOTSUPP && errno != ENOSYS;
+    const bool refused = io.reserve(fd, static_cast<off_t>(size)) != 0 && errno != EOPNOTSUPP && errno != ENOSYS;
     const std::string reason = systemReason();
     io.close(fd);
     if (refused) throw HostFileError{target.string() + ": no room for the new text (" + reason + ")"};
@@ -96,7 +91,7 @@ void writeOver(const fs::path& target, const fs::path& name, const TextParts& te
     for (const std::string_view part : text.parts) copy.write(part);
     const bool keepsOwner = !exists || copy.chown(old.st_uid, old.st_gid);
     copy.finish(exists ? old.st_mode & 07777 : newFileMode());
-    if (!exists || (keepsOwner && old.st_nlink == 1 && !hasExtendedAttributes(target))) {
+    if (!exists || (keepsOwner && old.st_nlink == 1 && !hasExtendedAttributes(target, io))) {
         copy.renameTo(target);
         return;
     }

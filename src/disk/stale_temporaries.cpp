@@ -1,7 +1,6 @@
 #include "disk/stale_temporaries.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,7 +65,7 @@ std::optional<fs::path> clearOne(const fs::path& temporary, const OpenedFile& op
     struct stat st {};
     std::optional<fs::path> rescue;
     const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
-    if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    if (ours && io.lockNow(fd) == 0) {
         const std::optional<std::string> text = contentsOf(fd);
         try {
             if (text && !text->empty() && !keptElsewhere(*text, opened, io))
