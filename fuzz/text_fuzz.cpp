@@ -44,8 +44,8 @@ bool uniformLineEnds(const std::string& file, const staging::StagedText& staged)
 std::optional<std::string> filedUnedited(const staging::StagedText& staged, std::uint16_t optionWord,
                                          host::WindowRect w, origins::OriginShadow& shadow) {
     fuzz::writeDriveFile("FILE.TXT", staged.bytes);
-    const launch::TailRequest request{"FILE.TXT", optionWord, host::cornerWord(w.top + 1, w.left + 1),
-                                      host::cornerWord(w.bottom + 1, w.right + 1)};
+    const launch::TailRequest request{"FILE.TXT", optionWord, host::Corner{w.top + 1, w.left + 1}.word(),
+                                      host::Corner{w.bottom + 1, w.right + 1}.word()};
     editing::ShadowAtKeyWaits atKeyWaits(shadow);
     const launch::EditorRun run = fuzz::runFromDrive(request, {f9}, &atKeyWaits, &shadow);
     if (!run.result || run.result->status % 100 != 1) return std::nullopt;  // too big for the buffer

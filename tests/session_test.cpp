@@ -1,11 +1,14 @@
 // The editing session end to end: start, quitting and filing, the key table's mode classes.
 #include <gtest/gtest.h>
 
+#include "console/key_words.h"
 #include "editor/screen.h"
 #include "session/session.h"
 #include "support.h"
 
 namespace {
+
+namespace k = console::keys;
 
 std::string lines(int n, const std::string& line = "x") {
     std::string text;
@@ -86,11 +89,13 @@ TEST(Session, QuittingAsksOnlyAfterAChange) {
 }
 
 TEST(Session, KeyTableOrderAndClasses) {
-    const std::uint16_t order[] = {0x7700, 0x7500, 0x4800, 0x5000, 0x1100, 0x8400, 0x7300, 0x5200, 0x2D00, 0x1200,
-                                   0x3B00, 0x3D00, 0x4000, 0x7400, 0x2200, 0x4F00, 0x4D00, 0x4B00, 0x4900, 0x4700,
-                                   0x5100, 0x0E08, 0x7600, 0x5300, 0x1C0D, 0x0F00, 0x0F09, 0x4200, 0x011B, 0x4400,
-                                   0x1910, 0x3200, 0x2E00, 0x2600, 0x2000, 0x3C00, 0x4100, 0x3F00, 0x1900, 0x1F00,
-                                   0x1400, 0x1600, 0x1300, 0x1700, 0x1E00, 0x2400, 0x2F00};
+    const std::uint16_t order[] = {
+        k::ctrlHome, k::ctrlEnd,  k::up,       k::down,     k::alt('w'), k::ctrlPgUp,  k::ctrlLeft,  k::ins,
+        k::alt('x'), k::alt('e'), k::f1,       k::f3,       k::f6,       k::ctrlRight, k::alt('g'),  k::end,
+        k::right,    k::left,     k::pgUp,     k::home,     k::pgDn,     k::backspace, k::ctrlPgDn,  k::del,
+        k::enter,    k::shiftTab, k::tab,      k::f8,       k::esc,      k::f10,       k::ctrl('p'), k::alt('m'),
+        k::alt('c'), k::alt('l'), k::alt('d'), k::f2,       k::f7,       k::f5,        k::alt('p'),  k::alt('s'),
+        k::alt('t'), k::alt('u'), k::alt('r'), k::alt('i'), k::alt('a'), k::alt('j'),  k::alt('v')};
     for (int i = 0; i < session::keyTableSize; ++i) {
         EXPECT_EQ(session::keyTable[i].keyWord, order[i]) << i;
         const session::KeyClass expected = i <= 3    ? session::KeyClass::A
@@ -108,24 +113,24 @@ TEST(Session, ModeCheckRefusesByClass) {
         std::uint16_t key;
         bool refused;
     };
-    for (const Case& c : {Case{2, 0x4800, true},
-                          {2, 0x7700, true},
-                          {2, 0x4200, true},
-                          {2, 0x4400, true},
-                          {2, 0x1910, true},
-                          {2, 0x3C00, true},
-                          {2, 0x4B00, false},
-                          {2, 0x0F09, false},
-                          {2, 0x5200, false},
-                          {2, 0x1100, false},
-                          {1, 0x2600, true},
-                          {1, 0x3C00, true},
-                          {1, 0x1E00, true},
-                          {1, 0x4D00, false},
-                          {1, 0x4400, false},
-                          {1, 0x4800, false},
-                          {0, 0x2600, false},
-                          {0, 0x3C00, false}}) {
+    for (const Case& c : {Case{2, k::up, true},
+                          {2, k::ctrlHome, true},
+                          {2, k::f8, true},
+                          {2, k::f10, true},
+                          {2, k::ctrl('p'), true},
+                          {2, k::f2, true},
+                          {2, k::left, false},
+                          {2, k::tab, false},
+                          {2, k::ins, false},
+                          {2, k::alt('w'), false},
+                          {1, k::alt('l'), true},
+                          {1, k::f2, true},
+                          {1, k::alt('a'), true},
+                          {1, k::right, false},
+                          {1, k::f10, false},
+                          {1, k::up, false},
+                          {0, k::alt('l'), false},
+                          {0, k::f2, false}}) {
         SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.key));
         test::SessionBench bench(lines(5), 78, 23);
         editor::Session& s = bench.s;

@@ -100,7 +100,7 @@ std::uint8_t screenAttr(const pc::Pc& machine, int row, int col);
 // Option words and window corners as the tests give them, built from their
 // fields as the host protocol encodes them.
 constexpr std::uint16_t optionWord(host::OptionWord fields = {}) { return fields.word(); }
-constexpr std::uint16_t corner(int row, int col) { return host::cornerWord(row, col); }
+constexpr std::uint16_t corner(int row, int col) { return host::Corner{row, col}.word(); }
 
 struct EditorRunArgs {
     std::optional<std::string> file;  // contents of FILE.TXT; none: no name in the tail

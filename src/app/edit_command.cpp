@@ -216,7 +216,7 @@ std::string statusMessage(host::ResultStatus status) {
     if (status.denied()) return "access denied";
     if (status.tooBigForWindow()) return "too big for the editor's buffer in this window";
     if (status.cannotCreate()) return "cannot be created";
-    if (status.windowInvalid()) return "the window is invalid (at least 20 x 6, top row 1-20, left column 1-61)";
+    if (status.windowInvalid()) return "the window is invalid (" + host::windowsTaken() + ")";
     if (auto drive = status.invalidDriveLetter()) return "drive " + std::string(1, *drive) + ": is not valid";
     return "the editor ended with status " + std::to_string(status.word());
 }

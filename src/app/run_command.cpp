@@ -10,6 +10,7 @@
 #include "launch/host_program.h"
 #include "launch/key_script.h"
 #include "pc/dos.h"
+#include "pc/loader.h"
 #include "session/invariants.h"
 
 namespace app {
@@ -44,7 +45,7 @@ std::vector<std::uint8_t> tailFrom(const RunOptions& o) {
                                 static_cast<std::uint16_t>(cli::parseNumber(first, 0xFFFF, "--corners")),
                                 static_cast<std::uint16_t>(cli::parseNumber(second, 0xFFFF, "--corners"))};
     std::vector<std::uint8_t> tail = launch::buildTail(request);
-    if (tail.size() > 127) throw std::invalid_argument("--name is too long for a command tail");
+    if (tail.size() > pc::longestTail) throw std::invalid_argument("--name is too long for a command tail");
     return tail;
 }
 
@@ -79,11 +80,18 @@ std::string keyScript(const RunOptions& o) {
 
 }  // namespace
 
+std::string fullScreenCorners() {
+    return std::to_string(host::screenTopLeft.word()) + "," + std::to_string(host::screenBottomRight.word());
+}
+
 std::vector<cli::Option> runOptionTable(RunOptions& o) {
+    // Kept for as long as the table's views of it.
+    static const std::string cornersHelp =
+        "window corners as row*100+col, 1-based (default " + fullScreenCorners() + ")";
     return {
         {"--name", "NAME", "file-name bytes of the command tail", cli::into(o.name)},
         {"--option-word", "WORD", "option word, decimal or 0x hex (default 0x0700)", cli::into(o.optionWord)},
-        {"--corners", "TL,BR", "window corners as row*100+col, 1-based (default 101,2580)", cli::into(o.corners)},
+        {"--corners", "TL,BR", cornersHelp, cli::into(o.corners)},
         {"--tail-hex", "HEX", "the whole raw command tail in hex, instead of the three above", cli::into(o.tailHex)},
         {"--drive", "L=DIR", "map drive L to host directory DIR (default C=.); may be given again",
          cli::into(o.drives)},

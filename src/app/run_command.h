@@ -7,10 +7,13 @@
 
 namespace app {
 
+// The whole screen's corners as --corners takes them: "101,2580".
+std::string fullScreenCorners();
+
 struct RunOptions {
     std::string name;
     std::string optionWord = "0x0700";
-    std::string corners = "101,2580";
+    std::string corners = fullScreenCorners();
     std::string tailHex;
     std::vector<std::string> drives;
     std::string currentDrive = "C";

@@ -19,7 +19,7 @@ Window parseWindow(const std::string& text) {
     }
     if (v.size() != 4)
         throw std::invalid_argument("--window wants TOP,LEFT,BOTTOM,RIGHT, got: " + launch::quotedShort(text));
-    const host::WindowRect w = host::decodeCorners(host::cornerWord(v[0], v[1]), host::cornerWord(v[2], v[3]));
+    const host::WindowRect w = host::decodeCorners(host::Corner{v[0], v[1]}.word(), host::Corner{v[2], v[3]}.word());
     if (!host::windowIsValid(w))
         throw std::invalid_argument("--window " + launch::quotedShort(text) +
                                     " is not a window the editor takes: " + host::windowsTaken());

@@ -47,14 +47,14 @@ EditPlan plan(const cli::EditOptions& o, const disk::OpenedFile& opened) {
     p.session = host::sessionArgsFor(p.optionWord, {w.top - 1, w.left - 1, w.bottom - 1, w.right - 1});
     if (p.tabWidth > 0) p.rowWidth = p.lineWidth();  // the ready start, its load keeping the lines' blanks
     p.tail = launch::buildTail(
-        {editorName(p.file), p.optionWord, host::cornerWord(w.top, w.left), host::cornerWord(w.bottom, w.right)});
+        {editorName(p.file), p.optionWord, host::Corner{w.top, w.left}.word(), host::Corner{w.bottom, w.right}.word()});
     return p;
 }
 
 std::string editorName(const std::filesystem::path& file) {
     const std::string name = file.filename().string();
-    const bool plain = !name.empty() && name.size() <= 24 && name[0] != '.' &&
-                       name.find_first_of(" :\\/") == std::string::npos &&
+    const bool plain = !name.empty() && name.size() <= static_cast<std::size_t>(host::maxNameLength) &&
+                       name[0] != '.' && name.find_first_of(" :\\/") == std::string::npos &&
                        std::all_of(name.begin(), name.end(), [](unsigned char c) { return c > 0x20 && c < 0x7F; });
     return plain ? name : "EDIT.TXT";
 }

@@ -56,7 +56,8 @@ RunOutcome runSequence(const DataSegment& ds, console::Console& con, const Tail&
         return {ResultStatus(static_cast<std::uint16_t>(-loaded)), 0};
 
     const SessionArgs args = sessionArgsFor(tail.optionWord, w);
-    if (!(tail.optionWord & 0x01)) console::BRDR(con, w.top, w.left, w.bottom, w.right, args.windowAttr);
+    if (!OptionWord::of(tail.optionWord).noBorder)
+        console::BRDR(con, w.top, w.left, w.bottom, w.right, args.windowAttr);
     std::int16_t r = session(ds, con, args);
     if (r != 0 && r != bufferTooSmallResult)
         r = static_cast<std::int16_t>(padText(ds, textBufferOffset, static_cast<std::uint16_t>(r)));
@@ -88,7 +89,8 @@ std::optional<Tail> decodeTail(const DataSegment& ds, std::uint16_t pspSegment) 
 }
 
 SessionArgs sessionArgsFor(std::uint16_t optionWord, WindowRect w) {
-    if (!(optionWord & 0x01)) w = {w.top + 1, w.left + 1, w.bottom - 1, w.right - 1};  // inside the border
+    const OptionWord options = OptionWord::of(optionWord);
+    if (!options.noBorder) w = {w.top + 1, w.left + 1, w.bottom - 1, w.right - 1};  // inside the border
     return {w.top,
             w.left,
             w.bottom,
@@ -96,20 +98,22 @@ SessionArgs sessionArgsFor(std::uint16_t optionWord, WindowRect w) {
             windowAttribute(optionWord),
             textBufferOffset,
             textCapacity,
-            static_cast<std::uint16_t>((optionWord & 0xFF) >> 3),
-            !(optionWord & 0x04)};
+            static_cast<std::uint16_t>(options.flow),
+            !options.bios};
 }
 
 std::uint8_t windowAttribute(std::uint16_t optionWord) {
-    std::uint8_t attr = optionWord >> 8;
+    const OptionWord options = OptionWord::of(optionWord);
+    std::uint8_t attr = options.colour;
     const bool accepted = !(attr & 0x80) && !(attr & 0x08) && (attr & 0x07) != ((attr >> 4) & 0x07);
     if (!accepted) attr = 0x07;
-    if (optionWord & 0x02) attr ^= 0x77;
+    if (options.reverse) attr ^= 0x77;
     return attr;
 }
 
 WindowRect decodeCorners(std::uint16_t topLeft, std::uint16_t bottomRight) {
-    return {topLeft / 100 - 1, topLeft % 100 - 1, bottomRight / 100 - 1, bottomRight % 100 - 1};
+    const Corner first = Corner::of(topLeft), last = Corner::of(bottomRight);
+    return {first.row - 1, first.col - 1, last.row - 1, last.col - 1};
 }
 
 bool windowIsValid(const WindowRect& w) {

@@ -25,7 +25,14 @@ struct OptionWord {
 };
 
 // A corner of the window as the tail carries it: row × 100 + column, both 1-based.
-constexpr std::uint16_t cornerWord(int row, int col) { return static_cast<std::uint16_t>(row * 100 + col); }
+struct Corner {
+    int row = 1, col = 1;
+    constexpr std::uint16_t word() const { return static_cast<std::uint16_t>(row * 100 + col); }
+    static constexpr Corner of(std::uint16_t word) { return {word / 100, word % 100}; }
+};
+
+// The whole screen's corners: the window a host gives when it gives none.
+inline constexpr Corner screenTopLeft{1, 1}, screenBottomRight{pc::screenRows, pc::screenCols};
 
 // The windows the editor takes (1-based, its border included): at least this
 // many rows and columns, its top row and left column at most these.

@@ -8,7 +8,7 @@ namespace launch {
 
 namespace {
 
-constexpr std::size_t segmentBytes = 0x10000, screenBytes = pc::videoRows * pc::videoRowBytes, biosDataBytes = 0x100;
+constexpr std::size_t segmentBytes = 0x10000, screenBytes = pc::screenRows * pc::videoRowBytes, biosDataBytes = 0x100;
 constexpr std::uint64_t hashStart = 14695981039346656037ull, hashFactor = 1099511628211ull;
 
 std::uint64_t hashed(std::uint64_t hash, std::uint16_t key) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/invocation.h"
+#include "host/protocol_words.h"
 #include "pc/pc.h"
 #include "session/session.h"
 
@@ -20,7 +21,7 @@ inline constexpr std::uint32_t defaultMemory = 0x10000;
 struct TailRequest {
     std::string name;
     std::uint16_t optionWord = 0x0700;
-    std::uint16_t topLeft = 101, bottomRight = 2580;
+    std::uint16_t topLeft = host::screenTopLeft.word(), bottomRight = host::screenBottomRight.word();
 };
 
 // The tail bytes: name, NUL, option word, corners, result cell address.

@@ -10,7 +10,7 @@ int runProgram(Pc& pc, const std::vector<std::uint8_t>& tail, std::uint32_t memo
     m.write8(pspSegment, 0x00, 0xCD);  // INT 20h, the old way out
     m.write8(pspSegment, 0x01, 0x20);
     m.write16(pspSegment, pspMemoryTopOffset, endSegment);
-    const std::size_t length = std::min<std::size_t>(tail.size(), tailAreaEnd - tailOffset);
+    const std::size_t length = std::min(tail.size(), longestTail);
     m.write8(pspSegment, tailLengthOffset, static_cast<std::uint8_t>(std::min<std::size_t>(length, 126)));
     for (std::uint16_t off = tailOffset; off < tailAreaEnd; ++off) {
         const std::size_t i = off - tailOffset;

@@ -12,11 +12,15 @@ namespace pc {
 
 inline constexpr std::size_t memorySize = 1u << 20;
 
-// The text pages of video memory, monochrome (B000:0) and colour (B800:0): rows of 160 bytes.
+// The text screen: 25 rows of 80 cells.
+inline constexpr int screenRows = 25;
+inline constexpr int screenCols = 80;
+
+// The text pages of video memory, monochrome (B000:0) and colour (B800:0): a
+// row of cells after another, each a character and its attribute.
 inline constexpr std::uint32_t monoVideoStart = 0xB0000, colourVideoStart = 0xB8000, videoPageSpan = 0x8000;
-inline constexpr std::uint32_t videoRowBytes = 160;
-inline constexpr int videoRows = 25;
-inline constexpr std::uint32_t allVideoRows = (1u << videoRows) - 1;
+inline constexpr std::uint32_t videoRowBytes = 2 * screenCols;
+inline constexpr std::uint32_t allVideoRows = (1u << screenRows) - 1;
 
 class Memory {
 public:
@@ -107,7 +111,7 @@ private:
         const std::uint32_t inVideo = at - monoVideoStart;  // wraps to a large value below video memory
         if (inVideo >= 2 * videoPageSpan) return;
         const std::uint32_t inPage = inVideo & (videoPageSpan - 1);
-        if (inPage < videoRows * videoRowBytes) writtenRows_ |= 1u << (inPage / videoRowBytes);
+        if (inPage < screenRows * videoRowBytes) writtenRows_ |= 1u << (inPage / videoRowBytes);
     }
     // Marks the video rows that n bytes written from linear address `at` reach.
     void noteWrite(std::uint32_t at, std::size_t n) {
@@ -115,7 +119,7 @@ private:
         const std::uint32_t end =
             static_cast<std::uint32_t>(std::min<std::size_t>(at + n, monoVideoStart + 2 * videoPageSpan));
         for (const std::uint32_t page : {monoVideoStart, colourVideoStart}) {
-            const std::uint32_t first = std::max(at, page), last = std::min(end, page + videoRows * videoRowBytes);
+            const std::uint32_t first = std::max(at, page), last = std::min(end, page + screenRows * videoRowBytes);
             if (first >= last) continue;
             const std::uint32_t firstRow = (first - page) / videoRowBytes, lastRow = (last - 1 - page) / videoRowBytes;
             writtenRows_ |= ((2u << lastRow) - 1) & ~((1u << firstRow) - 1);

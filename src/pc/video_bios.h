@@ -8,9 +8,6 @@
 
 namespace pc {
 
-inline constexpr int screenRows = 25;
-inline constexpr int screenCols = 80;
-
 // Where a cell of the text screen is in video memory: a character byte and an
 // attribute byte for each, row after row.
 constexpr std::uint16_t cellOffset(int row, int col) {
