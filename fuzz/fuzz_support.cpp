@@ -7,8 +7,8 @@
 
 #include "launch/key_script.h"
 
-#include "host/invocation.h"
 #include "pc/loader.h"
+#include "startup/invocation.h"
 
 namespace fuzz {
 
@@ -35,7 +35,7 @@ void writeDriveFile(const std::string& name, const std::string& bytes) {
 }
 
 launch::EditorRun runFromDrive(const launch::TailRequest& request, const std::vector<std::uint16_t>& keys,
-                               session::SessionObserver* observer, pc::DataWatch* dataWatch) {
+                               key_loop::SessionObserver* observer, pc::DataWatch* dataWatch) {
     auto machine = std::make_unique<pc::Pc>();
     machine->dos.mapDrive('C', driveDirectory());
     machine->dataWatch = dataWatch;
@@ -73,9 +73,9 @@ bool isDefinedStatus(std::uint16_t status) {
 
 void checkFiledText(const launch::EditorRun& run) {
     const launch::ResultRecord& r = *run.result;
-    if (run.resultCell->first != pc::programDataSegment || run.resultCell->second != host::resultRecordOffset)
+    if (run.resultCell->first != pc::programDataSegment || run.resultCell->second != startup::resultRecordOffset)
         fail("the result cell does not point at the editor's result record");
-    if (r.textOffset != host::textBufferOffset) fail("the record's text offset is not the text buffer");
+    if (r.textOffset != startup::textBufferOffset) fail("the record's text offset is not the text buffer");
     if (r.length == 0 || r.length % 128 != 0)
         fail("returned length " + std::to_string(r.length) + " is not padded to 128");
     std::size_t padding = 0;

@@ -17,7 +17,7 @@ void writeDriveFile(const std::string& name, const std::string& bytes);
 // Runs the editor as ched's host does, on a fresh PC with drive C, with the
 // keys; the observer, when given, sees every key wait, and the data watch the text's copies.
 launch::EditorRun runFromDrive(const launch::TailRequest& request, const std::vector<std::uint16_t>& keys,
-                               session::SessionObserver* observer = nullptr, pc::DataWatch* dataWatch = nullptr);
+                               key_loop::SessionObserver* observer = nullptr, pc::DataWatch* dataWatch = nullptr);
 
 // Reports what broke and aborts, so that libFuzzer keeps the input.
 [[noreturn]] void fail(const std::string& what);

@@ -31,7 +31,7 @@
 #include "disk/host_io.h"
 #include "editing/edit_session.h"
 #include "fuzz_support.h"
-#include "host/invocation.h"
+#include "key_loop/invariants.h"
 #include "launch/key_script.h"
 #include "line_keys/find_across.h"
 #include "line_keys/ready_keys.h"
@@ -40,7 +40,7 @@
 #include "origins/rebuild.h"
 #include "saved_checks/filed_lines.h"
 #include "saved_checks/untouched_lines.h"
-#include "session/invariants.h"
+#include "startup/invocation.h"
 
 namespace {
 
@@ -51,12 +51,12 @@ constexpr std::uint8_t typeCharacter = 0x80, rawKeyWord = 0x81;
 // The keys a byte can pick: the key table's, those the key loop handles itself,
 // Ctrl-D, which only the paging prompt knows, and the word deletions and
 // Ctrl-R of ched FILE's ready start.
-std::array<std::uint16_t, session::keyTableSize + 7> pickableKeys() {
-    std::array<std::uint16_t, session::keyTableSize + 7> keys{};
-    for (int i = 0; i < session::keyTableSize; ++i) keys[static_cast<std::size_t>(i)] = session::keyTable[i].keyWord;
+std::array<std::uint16_t, key_loop::keyTableSize + 7> pickableKeys() {
+    std::array<std::uint16_t, key_loop::keyTableSize + 7> keys{};
+    for (int i = 0; i < key_loop::keyTableSize; ++i) keys[static_cast<std::size_t>(i)] = key_loop::keyTable[i].keyWord;
     const std::uint16_t more[] = {f4,   f9, ctrlBreak, ctrlD, console::keys::ctrlBackspace, console::keys::ctrlDel,
                                   ctrlR};
-    std::copy(std::begin(more), std::end(more), keys.begin() + session::keyTableSize);
+    std::copy(std::begin(more), std::end(more), keys.begin() + key_loop::keyTableSize);
     return keys;
 }
 
@@ -216,7 +216,7 @@ bool lineEndsCountable(const std::string& text, std::uint16_t optionWord) {
 
 // After the shadow at every key wait: the image it keeps a record at a time
 // is the one the session shows.
-class ImageCheck : public session::SessionObserver {
+class ImageCheck : public key_loop::SessionObserver {
 public:
     explicit ImageCheck(const origins::OriginShadow& shadow) : shadow_(shadow) {}
     void beforeKey(const editor::Session& s, editor::Cursor cursor) override {
@@ -268,18 +268,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.topLeft = static_cast<std::uint16_t>(top * 100 + left);
     request.bottomRight = static_cast<std::uint16_t>(bottom * 100 + right);
     request.optionWord = input.ConsumeIntegral<std::uint16_t>();
-    const std::string text = input.ConsumeRandomLengthString(host::textCapacity);
+    const std::string text = input.ConsumeRandomLengthString(startup::textCapacity);
     fuzz::writeDriveFile("FILE.TXT", text);
     const std::vector<std::uint16_t> keys = keyWords(input.ConsumeRemainingBytes<std::uint8_t>());
 
-    session::InvariantWatch watch;
+    key_loop::InvariantWatch watch;
     // Of the inputs whose load keeps blanks, three in four get their tabs as
     // blanks to stops two, four or eight columns apart.
     const int flow = flowOf(request.optionWord);
     static constexpr int tabWidths[] = {0, 8, 4, 2};
     const int tabWidth = flow == 0 || flow == 2 ? tabWidths[keys.size() / 2 % 4] : 0;
     const editor::SessionArgs window =
-        host::sessionArgsFor(request.optionWord, {top - 1, left - 1, bottom - 1, right - 1});
+        startup::sessionArgsFor(request.optionWord, {top - 1, left - 1, bottom - 1, right - 1});
     const int rowWidth = tabWidth > 0 ? window.windowRight - window.windowLeft + 1 : 0;
     // The text read as the PC's bytes, or in one of the encodings ched FILE converts.
     static constexpr staging::Encoding encodings[] = {staging::Encoding::cp437, staging::Encoding::utf8,

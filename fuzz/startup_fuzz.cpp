@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "host/invocation.h"
 #include "launch/key_script.h"
 #include "pc/dos.h"
 #include "pc/loader.h"
+#include "startup/invocation.h"
 
 namespace {
 
-constexpr std::uint32_t memoryChoices[] = {launch::defaultMemory, host::requiredMemory, host::requiredMemory - 16,
+constexpr std::uint32_t memoryChoices[] = {launch::defaultMemory, startup::requiredMemory, startup::requiredMemory - 16,
                                            0x400, 0xA0000};
 constexpr std::uint16_t endKeys[] = {0x3E00, 0x4300, 0x0000};  // F4, F9, Ctrl-Break
 
@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const launch::EditorRun run = launch::runEditor(*machine, tail, memoryBytes, cell ? cell->first : 0,
                                                     cell ? cell->second : 0, launch::editorSession());
     if (!run.ended) fuzz::fail("the editor still waits for a key after F4 y, F9 or Ctrl-Break");
-    if ((run.exitCode == 2) != (memoryBytes < host::requiredMemory)) fuzz::fail("the memory check went wrong");
+    if ((run.exitCode == 2) != (memoryBytes < startup::requiredMemory)) fuzz::fail("the memory check went wrong");
     if (run.exitCode < 0 || run.exitCode > 2) fuzz::fail("exit code " + std::to_string(run.exitCode));
     if (run.exitCode == 0 && !cell) fuzz::fail("a result written for a tail that names no result cell");
     if (const auto stray =

@@ -12,16 +12,16 @@
 #include "disk/host_io.h"
 #include "editing/shadow_at_key_waits.h"
 #include "fuzz_support.h"
-#include "host/protocol_words.h"
 #include "origins/origin_shadow.h"
 #include "origins/rebuild.h"
 #include "staging/text_form.h"
+#include "startup/protocol_words.h"
 
 namespace {
 
 constexpr std::uint16_t f9 = 0x4300;
 constexpr std::uint16_t optionWords[] = {0x0700, 0x0710, 0x0708};  // flow option 0, 2 and 1
-constexpr host::WindowRect windows[] = {{0, 0, 24, 79}, {0, 0, 24, 19}, {3, 10, 12, 49}};
+constexpr startup::WindowRect windows[] = {{0, 0, 24, 79}, {0, 0, 24, 19}, {3, 10, 12, 49}};
 
 // Every line end of the editor's form is CR LF.
 bool crlfOnly(const std::string& text) {
@@ -42,10 +42,10 @@ bool uniformLineEnds(const std::string& file, const staging::StagedText& staged)
 // What the editor files for the staged text with F9 as the only key, as ched
 // receives it: run from the drive with its result record, the padding removed.
 std::optional<std::string> filedUnedited(const staging::StagedText& staged, std::uint16_t optionWord,
-                                         host::WindowRect w, origins::OriginShadow& shadow) {
+                                         startup::WindowRect w, origins::OriginShadow& shadow) {
     fuzz::writeDriveFile("FILE.TXT", staged.bytes);
-    const launch::TailRequest request{"FILE.TXT", optionWord, host::Corner{w.top + 1, w.left + 1}.word(),
-                                      host::Corner{w.bottom + 1, w.right + 1}.word()};
+    const launch::TailRequest request{"FILE.TXT", optionWord, startup::Corner{w.top + 1, w.left + 1}.word(),
+                                      startup::Corner{w.bottom + 1, w.right + 1}.word()};
     editing::ShadowAtKeyWaits atKeyWaits(shadow);
     const launch::EditorRun run = fuzz::runFromDrive(request, {f9}, &atKeyWaits, &shadow);
     if (!run.result || run.result->status % 100 != 1) return std::nullopt;  // too big for the buffer
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<staging::LineEnds> eol =
         eolChoice == 0 ? std::nullopt : std::optional(eolChoice == 1 ? staging::LineEnds::lf : staging::LineEnds::crlf);
     const std::uint16_t optionWord = input.PickValueInArray(optionWords);
-    const host::WindowRect window = input.PickValueInArray(windows);
+    const startup::WindowRect window = input.PickValueInArray(windows);
     const std::string file = input.ConsumeRemainingBytesAsString();
 
     staging::StagedText staged;

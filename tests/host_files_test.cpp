@@ -195,7 +195,7 @@ TEST(UneditedFiling, FilesATextPast32767Bytes) {
     std::string text;
     for (int i = 0; i < 500; ++i) text += std::string(70, 'x') + "\r\n";
     const std::optional<std::string> filed =
-        editing::UneditedFiling(host::sessionArgsFor(test::optionWord(), {0, 0, 24, 79}))(text);
+        editing::UneditedFiling(startup::sessionArgsFor(test::optionWord(), {0, 0, 24, 79}))(text);
     ASSERT_TRUE(filed);
     EXPECT_EQ(*filed, text);
 }

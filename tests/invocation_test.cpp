@@ -1,10 +1,10 @@
 // Start-up and the host protocol, with a stand-in for the editing session.
 #include <gtest/gtest.h>
 
-#include "host/file_loading.h"
-#include "host/invocation.h"
-#include "host/result_status.h"
 #include "pc/loader.h"
+#include "startup/file_loading.h"
+#include "startup/invocation.h"
+#include "startup/result_status.h"
 #include "support.h"
 
 namespace {
@@ -20,8 +20,8 @@ HostRun runTail(const test::TempDir& dir, const std::vector<std::uint8_t>& tail,
                 std::uint32_t memory = launch::defaultMemory) {
     HostRun out{{}, {}, std::make_unique<pc::Pc>()};
     out.machine->dos.mapDrive('C', dir.path());
-    const host::SessionEntry session = [&](const pc::DataSegment& ds, console::Console&,
-                                           const editor::SessionArgs& args) {
+    const startup::SessionEntry session = [&](const pc::DataSegment& ds, console::Console&,
+                                              const editor::SessionArgs& args) {
         out.sessionArgs = args;
         for (int i = 0; i < 5; ++i)
             ds[static_cast<std::uint16_t>(args.textBase + i)] = static_cast<std::uint8_t>("ABC\r\n"[i]);
@@ -50,7 +50,7 @@ TEST(Invocation, ColourRuleAndReverseBit) {
                           {0x1702, 0x60},
                           {0x7000, 0x70}}) {
         SCOPED_TRACE(c.optionWord);
-        EXPECT_EQ(host::windowAttribute(c.optionWord), c.attr);
+        EXPECT_EQ(startup::windowAttribute(c.optionWord), c.attr);
     }
 }
 
@@ -71,7 +71,7 @@ TEST(Invocation, WindowLimits) {
                           {101, 2680, false},
                           {101, 2581, false}}) {
         SCOPED_TRACE(std::to_string(c.topLeft) + "," + std::to_string(c.bottomRight));
-        EXPECT_EQ(host::windowIsValid(host::decodeCorners(c.topLeft, c.bottomRight)), c.valid);
+        EXPECT_EQ(startup::windowIsValid(startup::decodeCorners(c.topLeft, c.bottomRight)), c.valid);
     }
 }
 
@@ -121,15 +121,15 @@ TEST(Invocation, StatusesAndResultRecord) {
         ASSERT_TRUE(r.run.result);
         EXPECT_EQ(r.run.result->status, c.status);
         EXPECT_EQ(r.run.result->length, c.length);
-        EXPECT_EQ(r.run.result->textOffset, host::textBufferOffset);
+        EXPECT_EQ(r.run.result->textOffset, startup::textBufferOffset);
         EXPECT_EQ(r.run.resultCell->first, pc::programDataSegment);
-        EXPECT_EQ(r.run.resultCell->second, host::resultRecordOffset);
+        EXPECT_EQ(r.run.resultCell->second, startup::resultRecordOffset);
         EXPECT_EQ(r.run.exitCode, 0);
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "NEW.TXT"));  // the probe left nothing behind
     // A status names one reason: an invalid drive's 106 is no file too big.
     for (const std::uint16_t word : {106, 104, 105, 120, 123, 230, 206}) {
-        const host::ResultStatus status(word);
+        const startup::ResultStatus status(word);
         EXPECT_FALSE(status.fileTooBigForTheBuffer() || status.noHandle() || status.denied() || status.cannotCreate() ||
                      status.ofASession())
             << word;
@@ -163,11 +163,11 @@ TEST(Invocation, PaddingAndClearingAtTheEnd) {
 TEST(Invocation, NotEnoughMemory) {
     test::TempDir dir;
     const auto tail = launch::buildTail({"", 0x0700, 101, 2580});
-    const HostRun low = runTail(dir, tail, 5, host::requiredMemory - 16);
+    const HostRun low = runTail(dir, tail, 5, startup::requiredMemory - 16);
     EXPECT_EQ(low.run.exitCode, 2);
     EXPECT_EQ(low.machine->dos.consoleOutput(), "not enough memory\r\n");
     EXPECT_FALSE(low.run.resultCell);
-    EXPECT_EQ(runTail(dir, tail, 5, host::requiredMemory).run.exitCode, 0);
+    EXPECT_EQ(runTail(dir, tail, 5, startup::requiredMemory).run.exitCode, 0);
 }
 
 TEST(Invocation, MalformedTailIsRefusedWithoutWritingAnything) {
@@ -188,10 +188,10 @@ protected:
     FileLoadingTest() { machine->dos.mapDrive('C', dir.path()); }
     std::int16_t load(const std::string& name) {
         for (std::size_t i = 0; i <= name.size(); ++i)
-            ds[static_cast<std::uint16_t>(host::nameFieldOffset + i)] = i < name.size() ? name[i] : 0;
-        return host::FILII(ds, host::nameFieldOffset, host::textBufferOffset, host::textCapacity);
+            ds[static_cast<std::uint16_t>(startup::nameFieldOffset + i)] = i < name.size() ? name[i] : 0;
+        return startup::FILII(ds, startup::nameFieldOffset, startup::textBufferOffset, startup::textCapacity);
     }
-    std::uint8_t buffer(int i) const { return ds[static_cast<std::uint16_t>(host::textBufferOffset + i)]; }
+    std::uint8_t buffer(int i) const { return ds[static_cast<std::uint16_t>(startup::textBufferOffset + i)]; }
     test::TempDir dir;
     std::unique_ptr<pc::Pc> machine = std::make_unique<pc::Pc>();
     pc::DataSegment ds{*machine, pc::programDataSegment};
@@ -212,7 +212,7 @@ TEST_F(FileLoadingTest, SizesAndCtrlZStripping) {
                           {std::string(70000, 'x'), -6}}) {
         SCOPED_TRACE(c.content.size());
         dir.write("F.TXT", c.content);
-        ds[host::textBufferOffset] = 0x55;
+        ds[startup::textBufferOffset] = 0x55;
         EXPECT_EQ(static_cast<std::uint16_t>(load("F.TXT")), static_cast<std::uint16_t>(c.result));
         EXPECT_EQ(buffer(c.result > 0 ? c.result : 0), 0);
     }
@@ -248,13 +248,13 @@ TEST_F(FileLoadingTest, ProbeNeverEmptiesAFileAndPathClasses) {
             ds[static_cast<std::uint16_t>(0x40 + i)] = i < name.size() ? name[i] : 0;
         return std::uint16_t{0x40};
     };
-    EXPECT_EQ(host::probeCreate(ds, place("KEEP.TXT")), pc::dosError::fileExists);
+    EXPECT_EQ(startup::probeCreate(ds, place("KEEP.TXT")), pc::dosError::fileExists);
     EXPECT_EQ(dir.read("KEEP.TXT"), "precious");
-    EXPECT_EQ(host::probeCreate(ds, place("NEW.TXT")), 0);
+    EXPECT_EQ(startup::probeCreate(ds, place("NEW.TXT")), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "NEW.TXT"));
-    EXPECT_EQ(host::pathCheck(ds, place("F:NEW.TXT")), 1);
-    EXPECT_EQ(host::pathCheck(ds, place("C:NEW.TXT")), 2);
-    EXPECT_EQ(host::pathCheck(ds, place("NOPE\\NEW.TXT")), 3);
+    EXPECT_EQ(startup::pathCheck(ds, place("F:NEW.TXT")), 1);
+    EXPECT_EQ(startup::pathCheck(ds, place("C:NEW.TXT")), 2);
+    EXPECT_EQ(startup::pathCheck(ds, place("NOPE\\NEW.TXT")), 3);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "console/key_words.h"
-#include "session/invariants.h"
+#include "key_loop/invariants.h"
 #include "support.h"
 
 namespace {
@@ -63,7 +63,7 @@ TEST(Invariants, DamageIsNamedAndTheFirstKept) {
         SCOPED_TRACE(d.fault);
         test::SessionBench bench("one\r\ntwo\r\n");
         const editor::Cursor onFirstLine{bench.s.windowTop + 1, bench.s.windowLeft};
-        session::InvariantWatch watch;
+        key_loop::InvariantWatch watch;
         watch.beforeKey(bench.s, onFirstLine);
         EXPECT_FALSE(watch.violation());
         d.apply(bench.s);
@@ -101,7 +101,7 @@ TEST(Randomized, InvariantsHoldAfterEveryKey) {
         std::string fault;
         setup.beforeKey = [&](const editor::Session& s, editor::Cursor c) {
             ++checked;
-            if (fault.empty()) fault = session::checkInvariants(s, c);
+            if (fault.empty()) fault = key_loop::checkInvariants(s, c);
         };
         const test::Run r = test::runEditor(setup);
         EXPECT_EQ(fault, "") << "run " << run;

@@ -10,13 +10,13 @@
 
 #include "app/edit_command.h"
 #include "editing/edit_session.h"
-#include "host/result_status.h"
 #include "launch/key_script.h"
 #include "origins/origin_shadow.h"
 #include "origins/rebuild.h"
 #include "saved_checks/filed_lines.h"
 #include "saved_checks/untouched_lines.h"
 #include "staging/text_form.h"
+#include "startup/result_status.h"
 #include "support.h"
 
 namespace {
@@ -31,7 +31,7 @@ struct Edit {
 // F9, and the file rebuilt from its image.
 Edit edit(const std::string& file, const std::string& keys, std::uint16_t optionWord = test::optionWord()) {
     const test::HeadlessEdit e(file, keys, optionWord, false);
-    EXPECT_TRUE(e.run.result && host::ResultStatus(e.run.result->status).filed()) << keys;
+    EXPECT_TRUE(e.run.result && startup::ResultStatus(e.run.result->status).filed()) << keys;
     const origins::OriginShadow& shadow = e.session.shadow();
     EXPECT_TRUE(shadow.followed());
     const std::string filed = editing::EditSession::filedText(e.run);

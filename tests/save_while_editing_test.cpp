@@ -113,7 +113,7 @@ TEST(SaveWhileEditing, ASaveFromWhereTheSessionStandsIsTheSaveOfEveryKey) {
         launch::ScriptedKeys script(keys);
         // As Ctrl-S does: the wait kept by an observer after the shadow, the
         // save made when a key is read at it.
-        struct Waiting : session::SessionObserver {
+        struct Waiting : key_loop::SessionObserver {
             std::optional<editing::EditSession::KeyWait> at;
             void beforeKey(const editor::Session& s, editor::Cursor cursor) override {
                 at.emplace(editing::EditSession::KeyWait{s, cursor});

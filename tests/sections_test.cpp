@@ -10,9 +10,9 @@
 #include "editing/sectioned_file.h"
 #include "editing/sections.h"
 #include "editing/unedited_filing.h"
-#include "host/invocation.h"
 #include "origins/kept_lines.h"
 #include "staging/text_form.h"
+#include "startup/invocation.h"
 #include "support.h"
 
 namespace {
@@ -111,7 +111,7 @@ TEST(Sections, KeepWithinTheirLimits) {
 // the last text of each shape that passes for surely held, grown a line at a
 // time, is one the editor files.
 TEST(Sections, ATextSurelyHeldIsOneTheEditorHolds) {
-    const host::WindowRect windows[] = {{0, 0, 24, 79}, {0, 0, 5, 19}};
+    const startup::WindowRect windows[] = {{0, 0, 24, 79}, {0, 0, 5, 19}};
     const std::string lines[] = {"",
                                  "short",
                                  std::string(70, 'x'),
@@ -120,8 +120,8 @@ TEST(Sections, ATextSurelyHeldIsOneTheEditorHolds) {
                                  std::string(200, 'w'),
                                  "a\tb\tc\td",
                                  "\t\t\t\t\t\t\t\t\t\tx"};
-    for (const host::WindowRect& window : windows) {
-        const editor::SessionArgs args = host::sessionArgsFor(test::optionWord(), window);
+    for (const startup::WindowRect& window : windows) {
+        const editor::SessionArgs args = startup::sessionArgsFor(test::optionWord(), window);
         const int lineWidth = args.windowRight - args.windowLeft + 1;
         for (const std::string& line : lines) {
             std::string text;

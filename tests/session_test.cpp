@@ -3,7 +3,7 @@
 
 #include "console/key_words.h"
 #include "editor/screen.h"
-#include "session/session.h"
+#include "key_loop/key_loop.h"
 #include "support.h"
 
 namespace {
@@ -96,13 +96,13 @@ TEST(Session, KeyTableOrderAndClasses) {
         k::enter,    k::shiftTab, k::tab,      k::f8,       k::esc,      k::f10,       k::ctrl('p'), k::alt('m'),
         k::alt('c'), k::alt('l'), k::alt('d'), k::f2,       k::f7,       k::f5,        k::alt('p'),  k::alt('s'),
         k::alt('t'), k::alt('u'), k::alt('r'), k::alt('i'), k::alt('a'), k::alt('j'),  k::alt('v')};
-    for (int i = 0; i < session::keyTableSize; ++i) {
-        EXPECT_EQ(session::keyTable[i].keyWord, order[i]) << i;
-        const session::KeyClass expected = i <= 3    ? session::KeyClass::A
-                                           : i <= 26 ? session::KeyClass::B
-                                           : i <= 30 ? session::KeyClass::C
-                                                     : session::KeyClass::D;
-        EXPECT_EQ(session::keyClassAt(i), expected) << i;
+    for (int i = 0; i < key_loop::keyTableSize; ++i) {
+        EXPECT_EQ(key_loop::keyTable[i].keyWord, order[i]) << i;
+        const key_loop::KeyClass expected = i <= 3    ? key_loop::KeyClass::A
+                                            : i <= 26 ? key_loop::KeyClass::B
+                                            : i <= 30 ? key_loop::KeyClass::C
+                                                      : key_loop::KeyClass::D;
+        EXPECT_EQ(key_loop::keyClassAt(i), expected) << i;
     }
 }
 
@@ -139,7 +139,7 @@ TEST(Session, ModeCheckRefusesByClass) {
         s.messageHold = 0;
         const editor::Cursor start = c.mode ? editor::Cursor{s.commandRow, 10} : editor::Cursor{2, 10};
         editor::locateCursor(s, start);
-        session::dispatchKey(s, start, c.key);
+        key_loop::dispatchKey(s, start, c.key);
         EXPECT_EQ(test::screenRow(*bench.machine, s.windowBottom).substr(0, 19) == refusal, c.refused);
     }
 }
@@ -211,7 +211,7 @@ TEST(Session, BytesAfterTheNulNeverReachTheCommandLine) {
 // A pair of observers passes every call on to both, in order: the one that
 // may put a kept session back too.
 TEST(Session, AnObserverPairTellsBoth) {
-    struct Calls : session::SessionObserver {
+    struct Calls : key_loop::SessionObserver {
         std::string& log;
         char name;
         Calls(std::string& l, char n) : log(l), name(n) {}
@@ -220,7 +220,7 @@ TEST(Session, AnObserverPairTellsBoth) {
     };
     std::string log;
     Calls first(log, 'a'), second(log, 'b');
-    session::ObserverPair pair(first, second);
+    key_loop::ObserverPair pair(first, second);
     pc::Pc machine;
     console::Console screen(machine);
     editor::Session s(pc::DataSegment(machine, pc::programDataSegment), screen,

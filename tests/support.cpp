@@ -9,14 +9,14 @@
 #include "editing/edit_session.h"
 #include "editor/screen.h"
 #include "editor/text_image.h"
-#include "host/invocation.h"
-#include "host/protocol_words.h"
 #include "launch/key_script.h"
 #include "launch/start_modes.h"
 #include "line_keys/whole_line_keys.h"
 #include "ruler/ruler.h"
 #include "saved_checks/filed_lines.h"
 #include "staging/text_form.h"
+#include "startup/invocation.h"
+#include "startup/protocol_words.h"
 #include "text/text_conversion.h"
 
 namespace test {
@@ -131,7 +131,7 @@ std::string Run::text() const {
 }
 
 namespace {
-class CallbackObserver : public session::SessionObserver {
+class CallbackObserver : public key_loop::SessionObserver {
 public:
     explicit CallbackObserver(std::function<void(const editor::Session&, editor::Cursor)> f) : f_(std::move(f)) {}
     void beforeKey(const editor::Session& s, editor::Cursor cursor) override { f_(s, cursor); }
@@ -152,9 +152,9 @@ Run runEditor(const EditorRunArgs& setup) {
     launch::ScriptedKeys keys(keyWords);
     run.machine->keyboard.attach(&keys);
     CallbackObserver observer(setup.beforeKey ? setup.beforeKey : [](const editor::Session&, editor::Cursor) {});
-    const host::SessionEntry session = [&](const pc::DataSegment& ds, console::Console& con,
-                                           const editor::SessionArgs& args) {
-        return session::KBDT(ds, con, args, &observer);
+    const startup::SessionEntry session = [&](const pc::DataSegment& ds, console::Console& con,
+                                              const editor::SessionArgs& args) {
+        return key_loop::KBDT(ds, con, args, &observer);
     };
     const launch::TailRequest request{setup.file ? "FILE.TXT" : "", setup.optionWord, setup.topLeft, setup.bottomRight};
     run.result = launch::runEditor(*run.machine, launch::buildTail(request), launch::defaultMemory, launch::hostSegment,
@@ -164,7 +164,7 @@ Run runEditor(const EditorRunArgs& setup) {
 
 namespace {
 editor::SessionArgs benchArgs(int width, int height, std::uint16_t flowOption) {
-    return {0, 0, height - 1, width - 1, 0x07, host::textBufferOffset, host::textCapacity, flowOption, true};
+    return {0, 0, height - 1, width - 1, 0x07, startup::textBufferOffset, startup::textCapacity, flowOption, true};
 }
 }  // namespace
 
@@ -228,7 +228,7 @@ std::optional<std::string> lineNotAsFiled(const std::string& saved, const origin
                                           std::shared_ptr<staging::CharacterMap> characters) {
     const bool marks = std::any_of(filed.begin(), filed.end(),
                                    [](const origins::ImageRecord& r) { return r.kind != origins::RecordKind::line; });
-    const int flow = host::OptionWord::of(optionWord).flow;
+    const int flow = startup::OptionWord::of(optionWord).flow;
     if (marks || (flow != 0 && flow != 2)) return std::nullopt;
     const staging::StagedText staged =
         staging::stageText("f", saved, staging::Encoding::automatic, std::nullopt, true, tabWidth,

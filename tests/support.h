@@ -11,13 +11,13 @@
 
 #include "console/console.h"
 #include "editing/edit_session.h"
-#include "host/protocol_words.h"
+#include "key_loop/key_loop.h"
 #include "launch/host_program.h"
 #include "origins/image_records.h"
 #include "pc/data_segment.h"
 #include "pc/pc.h"
-#include "session/session.h"
 #include "staging/text_form.h"
+#include "startup/protocol_words.h"
 
 namespace test {
 
@@ -99,8 +99,8 @@ std::uint8_t screenAttr(const pc::Pc& machine, int row, int col);
 
 // Option words and window corners as the tests give them, built from their
 // fields as the host protocol encodes them.
-constexpr std::uint16_t optionWord(host::OptionWord fields = {}) { return fields.word(); }
-constexpr std::uint16_t corner(int row, int col) { return host::Corner{row, col}.word(); }
+constexpr std::uint16_t optionWord(startup::OptionWord fields = {}) { return fields.word(); }
+constexpr std::uint16_t corner(int row, int col) { return startup::Corner{row, col}.word(); }
 
 struct EditorRunArgs {
     std::optional<std::string> file;  // contents of FILE.TXT; none: no name in the tail

@@ -5,8 +5,8 @@
 // every line the keys never reached comes back byte for byte.
 #include <gtest/gtest.h>
 
-#include "host/result_status.h"
 #include "saved_checks/untouched_lines.h"
+#include "startup/result_status.h"
 #include "support.h"
 
 namespace {
@@ -25,7 +25,7 @@ struct Saved {
 Saved savedAfter(const std::string& text, const std::string& keys, int tabWidth, bool insert = true) {
     const test::HeadlessEdit e(text, test::readyStartKeys(tabWidth, insert) + " " + keys, test::optionWord({.flow = 2}),
                                true, true, tabWidth);
-    EXPECT_TRUE(e.run.result && host::ResultStatus(e.run.result->status).filed()) << keys;
+    EXPECT_TRUE(e.run.result && startup::ResultStatus(e.run.result->status).filed()) << keys;
     const std::string bytes = e.saved();
     const origins::OriginShadow& shadow = e.session.shadow();
     return {bytes, e.notAsFiled(bytes),

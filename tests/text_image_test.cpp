@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/text_image.h"
-#include "session/session.h"
+#include "key_loop/key_loop.h"
 #include "support.h"
 
 namespace {

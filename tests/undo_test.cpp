@@ -231,17 +231,17 @@ TEST(Undo, EveryKeyTheTableCallsAMoveLeavesTheTextAlone) {
     };
     const std::string unchanged = filed({});
     int moves = 0;
-    for (const session::KeyEntry& entry : session::keyTable) {
-        if (entry.step != session::StepKind::move) continue;
+    for (const key_loop::KeyEntry& entry : key_loop::keyTable) {
+        if (entry.step != key_loop::StepKind::move) continue;
         ++moves;
         EXPECT_EQ(filed({entry.keyWord}), unchanged) << std::hex << entry.keyWord;
-        EXPECT_EQ(session::stepKindOf(entry.keyWord), session::StepKind::move);
+        EXPECT_EQ(key_loop::stepKindOf(entry.keyWord), key_loop::StepKind::move);
     }
     EXPECT_GT(moves, 0);
     // A key outside the table with no character is a move; one the table lists is what its row says.
-    EXPECT_EQ(session::stepKindOf(keys::alt('b')), session::StepKind::move);
-    EXPECT_EQ(session::stepKindOf(keys::f5), session::StepKind::edit);
-    EXPECT_EQ(session::stepKindOf(keys::del), session::StepKind::typing);
+    EXPECT_EQ(key_loop::stepKindOf(keys::alt('b')), key_loop::StepKind::move);
+    EXPECT_EQ(key_loop::stepKindOf(keys::f5), key_loop::StepKind::edit);
+    EXPECT_EQ(key_loop::stepKindOf(keys::del), key_loop::StepKind::typing);
 }
 
 // Steps of typing across many lines, a thousand keys apart and more: each

@@ -5,12 +5,12 @@
 
 #include "console/key_words.h"
 #include "editing/edit_session.h"
-#include "host/result_status.h"
 #include "launch/key_script.h"
 #include "launch/start_modes.h"
 #include "line_keys/go_to_line.h"
 #include "line_keys/whole_line_keys.h"
 #include "staging/text_form.h"
+#include "startup/result_status.h"
 #include "support.h"
 
 namespace {
@@ -19,7 +19,7 @@ namespace {
 std::string saved(const std::string& file, const std::string& keys,
                   std::uint16_t optionWord = test::optionWord({.flow = 2}), bool enterSplits = false) {
     const test::HeadlessEdit e(file, keys, optionWord, true, enterSplits);
-    EXPECT_TRUE(e.run.result && host::ResultStatus(e.run.result->status).filed()) << keys;
+    EXPECT_TRUE(e.run.result && startup::ResultStatus(e.run.result->status).filed()) << keys;
     const std::string bytes = e.saved();
     EXPECT_EQ(e.notAsFiled(bytes), std::nullopt) << keys;
     return bytes;
@@ -275,7 +275,7 @@ TEST(WholeLineKeys, MovesToAFileLineLandOnIt) {
         const staging::StagedText staged =
             staging::stageText("f", c.file, staging::Encoding::automatic, std::nullopt, true);
         editing::EditSession session(staged, "FILE.TXT", true, launch::buildTail({"FILE.TXT", test::optionWord()}));
-        struct EachWait : session::SessionObserver {
+        struct EachWait : key_loop::SessionObserver {
             std::function<void(const editor::Session&)> look;
             void beforeKey(const editor::Session& s, editor::Cursor) override { look(s); }
         } waits;
@@ -316,7 +316,7 @@ TEST(WholeLineKeys, AFoundLineIsScrolledUpAThirdOfTheWay) {
         const staging::StagedText staged =
             staging::stageText("f", numbered, staging::Encoding::automatic, std::nullopt, true);
         editing::EditSession session(staged, "FILE.TXT", true, launch::buildTail({"FILE.TXT", test::optionWord()}));
-        struct EachWait : session::SessionObserver {
+        struct EachWait : key_loop::SessionObserver {
             int windowRow = -1;
             void beforeKey(const editor::Session& s, editor::Cursor) override {
                 windowRow = (s.lineStart - s.screenTop) / s.lineWidth;

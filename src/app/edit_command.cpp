@@ -27,10 +27,10 @@
 #include "editing/section_fit.h"
 #include "editing/sectioned_file.h"
 #include "editing/sections.h"
-#include "host/invocation.h"
-#include "host/protocol_words.h"
 #include "journal/journal_writer.h"
 #include "staging/text_form.h"
+#include "startup/invocation.h"
+#include "startup/protocol_words.h"
 
 namespace app {
 
@@ -46,9 +46,9 @@ bool utf8Locale() {
 // A terminal too small for the least window is refused before the screen
 // changes; one that shrinks later shows the part of the window that holds the cursor.
 void refuseATooSmallTerminal(const editing::EditPlan& p, const disk::OpenedFile& opened) {
-    const int leastRows = host::leastWindowRows + (opened.readOnly.empty() ? 0 : 1);  // and the read-only title row
-    if (p.windowGiven || (p.terminal.rows >= leastRows && p.terminal.cols >= host::leastWindowCols)) return;
-    throw std::runtime_error("ched needs a terminal of at least " + std::to_string(host::leastWindowCols) + " x " +
+    const int leastRows = startup::leastWindowRows + (opened.readOnly.empty() ? 0 : 1);  // and the read-only title row
+    if (p.windowGiven || (p.terminal.rows >= leastRows && p.terminal.cols >= startup::leastWindowCols)) return;
+    throw std::runtime_error("ched needs a terminal of at least " + std::to_string(startup::leastWindowCols) + " x " +
                              std::to_string(leastRows) + " (columns x rows); this one is " +
                              std::to_string(p.terminal.cols) + " x " + std::to_string(p.terminal.rows) +
                              ": make it larger and start again");
@@ -167,7 +167,7 @@ int edit(const cli::EditOptions& given, int& stoppedBy) {
     disk::SessionRescue rescue;  // one for the session, however often it saves there
     for (int merges = 0;; ++merges) {
         const staging::StagedText staged = staging::stageText(p.file.string(), opened.bytes, p.encoding, p.eol, utf8,
-                                                              p.tabWidth, p.rowWidth, host::textCapacity);
+                                                              p.tabWidth, p.rowWidth, startup::textCapacity);
         editing::SectionedFile file(opened.bytes, staged, sectionsFor(staged, p));
         if ((stoppedBy = disk::SignalGuard::stopSignal()) != 0) return 1;  // asked to stop before anything was edited
         std::size_t at = p.line ? file.sectionOfLine(static_cast<std::size_t>(*p.line)) : 0;
@@ -194,7 +194,7 @@ int edit(const cli::EditOptions& given, int& stoppedBy) {
         stoppedBy = disk::SignalGuard::stopSignal();
         if (journal && !journal->trouble().empty()) cli::complain("no journal was kept: " + journal->trouble());
         if (!run.result) throw disk::HostFileError{p.file.string() + ": the editor gave no result"};
-        const host::ResultStatus status(run.result->status);
+        const startup::ResultStatus status(run.result->status);
         if (status.quit()) {
             if (journal) journal->discard();
             if (stoppedBy == 0) leaveNow();
@@ -211,12 +211,12 @@ int edit(const cli::EditOptions& given, int& stoppedBy) {
 
 }  // namespace
 
-std::string statusMessage(host::ResultStatus status) {
+std::string statusMessage(startup::ResultStatus status) {
     if (status.noHandle()) return "the editor had no free file handle";
     if (status.denied()) return "access denied";
     if (status.tooBigForWindow()) return "too big for the editor's buffer in this window";
     if (status.cannotCreate()) return "cannot be created";
-    if (status.windowInvalid()) return "the window is invalid (" + host::windowsTaken() + ")";
+    if (status.windowInvalid()) return "the window is invalid (" + startup::windowsTaken() + ")";
     if (auto drive = status.invalidDriveLetter()) return "drive " + std::string(1, *drive) + ": is not valid";
     return "the editor ended with status " + std::to_string(status.word());
 }

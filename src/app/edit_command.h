@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cli/edit_options.h"
-#include "host/result_status.h"
 #include "launch/start_modes.h"
+#include "startup/result_status.h"
 
 namespace app {
 
@@ -16,6 +16,6 @@ namespace app {
 int editFile(const cli::EditOptions& options);
 
 // What an editor status that neither filed nor quit means, for a person.
-std::string statusMessage(host::ResultStatus status);
+std::string statusMessage(startup::ResultStatus status);
 
 }  // namespace app

@@ -7,11 +7,11 @@
 #include "disk/host_io.h"
 #include "headless/report.h"
 #include "headless/screenshot.h"
+#include "key_loop/invariants.h"
 #include "launch/host_program.h"
 #include "launch/key_script.h"
 #include "pc/dos.h"
 #include "pc/loader.h"
-#include "session/invariants.h"
 
 namespace app {
 
@@ -81,7 +81,7 @@ std::string keyScript(const RunOptions& o) {
 }  // namespace
 
 std::string fullScreenCorners() {
-    return std::to_string(host::screenTopLeft.word()) + "," + std::to_string(host::screenBottomRight.word());
+    return std::to_string(startup::screenTopLeft.word()) + "," + std::to_string(startup::screenBottomRight.word());
 }
 
 std::vector<cli::Option> runOptionTable(RunOptions& o) {
@@ -124,7 +124,7 @@ std::string runHeadless(const RunOptions& o) {
     auto cell = o.tailHex.empty() ? std::optional(std::pair{launch::hostSegment, launch::resultCellOffset})
                                   : launch::resultCellOf(tail);
     if (!cell) cell = {0, 0};
-    session::InvariantWatch watch;
+    key_loop::InvariantWatch watch;
     const launch::EditorRun run = launch::runEditor(machine, tail, memory, cell->first, cell->second,
                                                     launch::editorSession(o.check ? &watch : nullptr));
     if (!o.screenshot.empty()) headless::writeScreenshot(machine, o.screenshot);

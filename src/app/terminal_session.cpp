@@ -5,12 +5,12 @@
 #include "disk/own_names.h"
 #include "editing/recovery.h"
 #include "editing/section_fit.h"
-#include "host/result_status.h"
 #include "launch/session_keys.h"
 #include "launch/start_modes.h"
 #include "line_keys/find_across.h"
 #include "line_keys/ready_keys.h"
 #include "line_keys/whole_line_keys.h"
+#include "startup/result_status.h"
 
 namespace app {
 
@@ -170,7 +170,7 @@ std::optional<origins::SavedText> TerminalSession::run(std::size_t& at) {
     if (!p_.notices.empty()) terminal.say(p_.notices.front());
     while (!runSection(at, terminal)) {}
     edit_->prepare = edit_->show = nullptr;  // they reach this session's window, title and terminal
-    if (merged_ || !lastRun_.result || !host::ResultStatus(lastRun_.result->status).filed()) return std::nullopt;
+    if (merged_ || !lastRun_.result || !startup::ResultStatus(lastRun_.result->status).filed()) return std::nullopt;
     return edit_->savedText(file_.original(at), editing::EditSession::filedText(lastRun_));
 }
 
@@ -208,7 +208,7 @@ bool TerminalSession::runSection(std::size_t& at, terminal::Terminal& terminal) 
     };
     // After the shadow: the watch tells the terminal where lines begin, the
     // saver sees the shadow's image of this key wait.
-    session::ObserverPair afterShadow(watch_, saver);
+    key_loop::ObserverPair afterShadow(watch_, saver);
     launch::EditorRun run = edit_->run(history, terminal, hooks, nullptr, &afterShadow);
     if (!run.endedByHost || merged_) {
         lastRun_ = std::move(run);

@@ -17,13 +17,13 @@
 #include "editing/save_while_editing.h"
 #include "editing/sectioned_file.h"
 #include "journal/journal_writer.h"
+#include "key_loop/key_loop.h"
 #include "launch/host_program.h"
 #include "launch/key_actions.h"
 #include "launch/typing_steps.h"
 #include "line_keys/find_across.h"
 #include "line_keys/go_to_line.h"
 #include "line_keys/whole_line_keys.h"
-#include "session/session.h"
 #include "terminal/terminal.h"
 
 namespace app {
@@ -31,7 +31,7 @@ namespace app {
 // Keeps the host's changed marker, its view of the editor and what it knows
 // of the journal in step with the editor; after the shadow it follows, which
 // knows where lines begin.
-class ChangeWatch : public session::SessionObserver {
+class ChangeWatch : public key_loop::SessionObserver {
 public:
     ChangeWatch(terminal::HostStatus& status, const journal::JournalWriter* journal)
         : status_(status), journal_(journal) {}

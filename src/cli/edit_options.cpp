@@ -5,9 +5,9 @@
 
 #include "cli/option_numbers.h"
 #include "cli/session_options.h"
-#include "host/invocation.h"
-#include "host/protocol_words.h"
 #include "launch/key_script.h"
+#include "startup/invocation.h"
+#include "startup/protocol_words.h"
 
 namespace cli {
 
@@ -19,16 +19,17 @@ Window parseWindow(const std::string& text) {
     }
     if (v.size() != 4)
         throw std::invalid_argument("--window wants TOP,LEFT,BOTTOM,RIGHT, got: " + launch::quotedShort(text));
-    const host::WindowRect w = host::decodeCorners(host::Corner{v[0], v[1]}.word(), host::Corner{v[2], v[3]}.word());
-    if (!host::windowIsValid(w))
+    const startup::WindowRect w =
+        startup::decodeCorners(startup::Corner{v[0], v[1]}.word(), startup::Corner{v[2], v[3]}.word());
+    if (!startup::windowIsValid(w))
         throw std::invalid_argument("--window " + launch::quotedShort(text) +
-                                    " is not a window the editor takes: " + host::windowsTaken());
+                                    " is not a window the editor takes: " + startup::windowsTaken());
     return {v[0], v[1], v[2], v[3]};
 }
 
 std::uint16_t optionWordOf(const EditOptions& o) {
     const auto colour = static_cast<std::uint8_t>(parseNumber(o.colour, 0xFF, "--colour"));
-    return host::OptionWord{colour, o.flow, o.bios, o.reverse, o.noBorder}.word();
+    return startup::OptionWord{colour, o.flow, o.bios, o.reverse, o.noBorder}.word();
 }
 
 std::optional<staging::LineEnds> lineEndsOf(const std::string& text) {

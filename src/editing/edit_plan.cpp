@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "editing/file_kind.h"
-#include "host/protocol_words.h"
 #include "launch/host_program.h"
+#include "startup/protocol_words.h"
 
 namespace editing {
 
@@ -44,16 +44,16 @@ EditPlan plan(const cli::EditOptions& o, const disk::OpenedFile& opened) {
     p.window = cli::parseWindow(
         o.window.value_or(windowForTerminal(p.terminal.rows, p.terminal.cols, !opened.readOnly.empty(), o.noBorder)));
     const cli::Window& w = p.window;
-    p.session = host::sessionArgsFor(p.optionWord, {w.top - 1, w.left - 1, w.bottom - 1, w.right - 1});
+    p.session = startup::sessionArgsFor(p.optionWord, {w.top - 1, w.left - 1, w.bottom - 1, w.right - 1});
     if (p.tabWidth > 0) p.rowWidth = p.lineWidth();  // the ready start, its load keeping the lines' blanks
-    p.tail = launch::buildTail(
-        {editorName(p.file), p.optionWord, host::Corner{w.top, w.left}.word(), host::Corner{w.bottom, w.right}.word()});
+    p.tail = launch::buildTail({editorName(p.file), p.optionWord, startup::Corner{w.top, w.left}.word(),
+                                startup::Corner{w.bottom, w.right}.word()});
     return p;
 }
 
 std::string editorName(const std::filesystem::path& file) {
     const std::string name = file.filename().string();
-    const bool plain = !name.empty() && name.size() <= static_cast<std::size_t>(host::maxNameLength) &&
+    const bool plain = !name.empty() && name.size() <= static_cast<std::size_t>(startup::maxNameLength) &&
                        name[0] != '.' && name.find_first_of(" :\\/") == std::string::npos &&
                        std::all_of(name.begin(), name.end(), [](unsigned char c) { return c > 0x20 && c < 0x7F; });
     return plain ? name : "EDIT.TXT";
@@ -61,8 +61,8 @@ std::string editorName(const std::filesystem::path& file) {
 
 std::string windowForTerminal(int rows, int cols, bool readOnly, bool noBorder) {
     const int top = readOnly ? 2 : 1;  // a read-only file gets a title row to say so
-    const int bottom = std::clamp(rows, top + host::leastWindowRows - 1, pc::screenRows);
-    const int right = std::clamp(noBorder ? cols - 1 : cols, host::leastWindowCols, pc::screenCols);
+    const int bottom = std::clamp(rows, top + startup::leastWindowRows - 1, pc::screenRows);
+    const int right = std::clamp(noBorder ? cols - 1 : cols, startup::leastWindowCols, pc::screenCols);
     return std::to_string(top) + ",1," + std::to_string(bottom) + "," + std::to_string(right);
 }
 

@@ -10,9 +10,9 @@
 
 #include "cli/edit_options.h"
 #include "disk/opened_file.h"
-#include "host/invocation.h"
 #include "launch/start_modes.h"
 #include "staging/text_form.h"
+#include "startup/invocation.h"
 #include "terminal/terminal.h"
 
 namespace editing {

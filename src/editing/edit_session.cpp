@@ -1,10 +1,10 @@
 #include "editing/edit_session.h"
 
 #include "console/key_words.h"
-#include "host/result_status.h"
 #include "launch/key_script.h"
 #include "origins/rebuild.h"
 #include "pc/text_bytes.h"
+#include "startup/result_status.h"
 
 namespace editing {
 
@@ -42,7 +42,7 @@ namespace {
 
 // Tells the journal when the text first differs from the file, at the key
 // wait after the key that changed it; until then, that the session waits.
-class JournalStart : public session::SessionObserver {
+class JournalStart : public key_loop::SessionObserver {
 public:
     explicit JournalStart(journal::JournalWriter& journal) : journal_(journal) {}
     void beforeKey(const editor::Session& s, editor::Cursor) override {
@@ -59,7 +59,7 @@ private:
 }  // namespace
 
 launch::EditorRun EditSession::run(launch::UndoHistory& history, pc::KeySource& live, launch::SessionKeyHooks hooks,
-                                   session::SessionObserver* before, session::SessionObserver* after,
+                                   key_loop::SessionObserver* before, key_loop::SessionObserver* after,
                                    launch::Checkpoints* from) {
     std::optional<JournalStart> journalStart;
     if (journal) {
@@ -76,8 +76,8 @@ launch::EditorRun EditSession::run(launch::UndoHistory& history, pc::KeySource& 
     hooks.pasteTyped = [this](const launch::Paste& pasted, const editor::Session& s, editor::Cursor cursor) {
         shadow_.pasteTyped(pasted.bytes, {pasted.column, pasted.joinsLine}, s, cursor);
     };
-    std::optional<session::ObserverPair> first, second, third;
-    session::SessionObserver* observer = &shadowAtKeyWaits_;
+    std::optional<key_loop::ObserverPair> first, second, third;
+    key_loop::SessionObserver* observer = &shadowAtKeyWaits_;
     if (before) observer = &first.emplace(*before, *observer);
     if (after) observer = &second.emplace(*observer, *after);
     if (journalStart) observer = &third.emplace(*observer, *journalStart);
@@ -106,7 +106,7 @@ std::optional<origins::SavedText> EditSession::savedByF9Now(const launch::UndoHi
     }
     launch::ScriptedKeys f9({console::keys::f9});
     const launch::EditorRun run = twin.run(keys, f9, {}, nullptr, nullptr, &here);
-    if (!run.result || !host::ResultStatus(run.result->status).filed()) return std::nullopt;
+    if (!run.result || !startup::ResultStatus(run.result->status).filed()) return std::nullopt;
     return twin.savedText(fileBytes, filedText(run));
 }
 

@@ -50,7 +50,7 @@ public:
     // `after`. A run goes on from the latest of the checkpoints its keys lead
     // to: the session's own, or those given.
     launch::EditorRun run(launch::UndoHistory& history, pc::KeySource& live, launch::SessionKeyHooks hooks = {},
-                          session::SessionObserver* before = nullptr, session::SessionObserver* after = nullptr,
+                          key_loop::SessionObserver* before = nullptr, key_loop::SessionObserver* after = nullptr,
                           launch::Checkpoints* from = nullptr);
     // True when the editor takes the history's keys as the session they came from did.
     bool fits(launch::UndoHistory& history);

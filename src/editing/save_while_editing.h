@@ -15,13 +15,13 @@
 #include "disk/saving.h"
 #include "editing/edit_session.h"
 #include "editing/sectioned_file.h"
+#include "key_loop/key_loop.h"
 #include "launch/undo_history.h"
-#include "session/session.h"
 #include "terminal/terminal.h"
 
 namespace editing {
 
-class SaveWhileEditing : public session::SessionObserver {
+class SaveWhileEditing : public key_loop::SessionObserver {
 public:
     struct Parts {
         const EditSession& edit;

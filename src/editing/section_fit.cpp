@@ -7,15 +7,15 @@
 #include "editing/sections.h"
 #include "editing/unedited_filing.h"
 #include "editor/text_image.h"
-#include "host/file_loading.h"
-#include "host/protocol_words.h"
+#include "startup/file_loading.h"
+#include "startup/protocol_words.h"
 
 namespace editing {
 
 bool editorHolds(const staging::StagedText& staged, const EditPlan& p) {
     if (!staged.holdsBytes()) return false;  // staged too big for the editor's buffer
     const int width = p.lineWidth();
-    return surelyHeld(staged.bytes, width, host::OptionWord::of(p.optionWord).flow) ||
+    return surelyHeld(staged.bytes, width, startup::OptionWord::of(p.optionWord).flow) ||
            (cutIntoSections(staged, width, editorLimits(width)).size() == 1 &&
             editing::UneditedFiling(p.session)(staged.bytes));
 }
@@ -36,8 +36,8 @@ LongestLine longestLine(const SectionedFile& file, std::size_t at, int width) {
         if (end - begin > longest) std::tie(longest, longestAt) = std::pair(end - begin, line);
         begin = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
-    const auto most = std::min(static_cast<long long>(host::textCapacity - host::foundRecordSize - 1),
-                               static_cast<long long>(editor::linesThatLoad(width, host::textCapacity)) * width);
+    const auto most = std::min(static_cast<long long>(startup::textCapacity - startup::foundRecordSize - 1),
+                               static_cast<long long>(editor::linesThatLoad(width, startup::textCapacity)) * width);
     return {withCommas(static_cast<long long>(file.firstLineOf(at) + longestAt)),
             withCommas(static_cast<long long>(longest)), withCommas(most)};
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "editor/text_image.h"
-#include "host/file_loading.h"
-#include "host/invocation.h"
+#include "startup/file_loading.h"
+#include "startup/invocation.h"
 
 namespace editing {
 
@@ -29,8 +29,8 @@ LineSize lineFrom(const staging::StagedText& whole, std::size_t piece, int lineW
 }  // namespace
 
 SectionLimits editorLimits(int lineWidth) {
-    return {static_cast<std::size_t>(editor::linesThatLoad(lineWidth, host::textCapacity)),
-            host::textCapacity - host::foundRecordSize - 1u};
+    return {static_cast<std::size_t>(editor::linesThatLoad(lineWidth, startup::textCapacity)),
+            startup::textCapacity - startup::foundRecordSize - 1u};
 }
 
 SectionLimits sectionLimits(int lineWidth) {

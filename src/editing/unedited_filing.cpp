@@ -4,10 +4,10 @@
 
 #include "console/console.h"
 #include "console/key_words.h"
-#include "host/file_loading.h"
+#include "key_loop/key_loop.h"
 #include "launch/key_script.h"
 #include "pc/loader.h"
-#include "session/session.h"
+#include "startup/file_loading.h"
 
 namespace editing {
 
@@ -18,19 +18,19 @@ constexpr std::uint16_t fileKey = console::keys::f9;
 UneditedFiling::UneditedFiling(const editor::SessionArgs& args) : args_(args), machine_(std::make_unique<pc::Pc>()) {}
 
 std::optional<std::string> UneditedFiling::operator()(const std::string& text) {
-    if (text.size() >= host::textCapacity - host::foundRecordSize) return std::nullopt;  // FILII would refuse it
+    if (text.size() >= startup::textCapacity - startup::foundRecordSize) return std::nullopt;  // FILII would refuse it
     const pc::DataSegment ds(*machine_, pc::programDataSegment);
-    std::memcpy(&ds[host::textBufferOffset], text.data(), text.size());
-    ds[host::textBufferOffset + static_cast<int>(text.size())] = 0;
+    std::memcpy(&ds[startup::textBufferOffset], text.data(), text.size());
+    ds[startup::textBufferOffset + static_cast<int>(text.size())] = 0;
     launch::ScriptedKeys keys({fileKey});
     machine_->keyboard.attach(&keys);
     console::Console con(*machine_);
-    const std::int16_t result = session::KBDT(ds, con, args_);
+    const std::int16_t result = key_loop::KBDT(ds, con, args_);
     machine_->keyboard.attach(nullptr);
     // A word, as the host reads it: a length up to the buffer's, past 32,767 too.
-    if (result == 0 || result == session::bufferTooSmallResult) return std::nullopt;
+    if (result == 0 || result == key_loop::bufferTooSmallResult) return std::nullopt;
     const auto length = static_cast<std::uint16_t>(result);
-    return std::string(reinterpret_cast<const char*>(&ds[host::textBufferOffset]), length);
+    return std::string(reinterpret_cast<const char*>(&ds[startup::textBufferOffset]), length);
 }
 
 }  // namespace editing

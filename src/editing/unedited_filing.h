@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "host/invocation.h"
 #include "pc/pc.h"
+#include "startup/invocation.h"
 
 namespace editing {
 

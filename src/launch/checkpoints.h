@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "key_loop/key_loop.h"
 #include "pc/pc.h"
-#include "session/session.h"
 
 namespace launch {
 

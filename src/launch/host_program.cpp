@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "host/result_status.h"
+#include "key_loop/key_loop.h"
 #include "pc/loader.h"
-#include "session/session.h"
+#include "startup/result_status.h"
 
 namespace launch {
 
@@ -32,11 +32,11 @@ std::optional<std::pair<std::uint16_t, std::uint16_t>> resultCellOf(const std::v
 }
 
 EditorRun runEditor(pc::Pc& machine, const std::vector<std::uint8_t>& tail, std::uint32_t memoryBytes,
-                    std::uint16_t cellSegment, std::uint16_t cellOffset, const host::SessionEntry& session) {
+                    std::uint16_t cellSegment, std::uint16_t cellOffset, const startup::SessionEntry& session) {
     EditorRun run;
     try {
         run.exitCode = pc::runProgram(machine, tail, memoryBytes, [&](pc::Pc& p, const pc::ProgramStart& start) {
-            host::editorProgram(p, start, session);
+            startup::editorProgram(p, start, session);
         });
     } catch (const pc::PowerOff&) {
         run.ended = false;
@@ -50,7 +50,7 @@ EditorRun runEditor(pc::Pc& machine, const std::vector<std::uint8_t>& tail, std:
     const ResultRecord result{m.read16(segment, record), m.read16(segment, static_cast<std::uint16_t>(record + 2)),
                               m.read16(segment, static_cast<std::uint16_t>(record + 4))};
     run.result = result;
-    if (result.length != 0 && result.length != host::tooBigResultLength) {
+    if (result.length != 0 && result.length != startup::tooBigResultLength) {
         run.text.resize(result.length);
         for (std::uint16_t i = 0; i < result.length; ++i)
             run.text[i] = m.read8(segment, static_cast<std::uint16_t>(result.textOffset + i));
@@ -58,9 +58,9 @@ EditorRun runEditor(pc::Pc& machine, const std::vector<std::uint8_t>& tail, std:
     return run;
 }
 
-host::SessionEntry editorSession(session::SessionObserver* observer) {
+startup::SessionEntry editorSession(key_loop::SessionObserver* observer) {
     return [observer](const pc::DataSegment& ds, console::Console& con, const editor::SessionArgs& args) {
-        return session::KBDT(ds, con, args, observer);
+        return key_loop::KBDT(ds, con, args, observer);
     };
 }
 

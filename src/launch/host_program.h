@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "host/invocation.h"
-#include "host/protocol_words.h"
+#include "key_loop/key_loop.h"
 #include "pc/pc.h"
-#include "session/session.h"
+#include "startup/invocation.h"
+#include "startup/protocol_words.h"
 
 namespace launch {
 
@@ -21,7 +21,7 @@ inline constexpr std::uint32_t defaultMemory = 0x10000;
 struct TailRequest {
     std::string name;
     std::uint16_t optionWord = 0x0700;
-    std::uint16_t topLeft = host::screenTopLeft.word(), bottomRight = host::screenBottomRight.word();
+    std::uint16_t topLeft = startup::screenTopLeft.word(), bottomRight = startup::screenBottomRight.word();
 };
 
 // The tail bytes: name, NUL, option word, corners, result cell address.
@@ -42,12 +42,12 @@ struct EditorRun {
 
 // Runs the editor with the tail and reads the cell at cellSegment:cellOffset.
 EditorRun runEditor(pc::Pc& machine, const std::vector<std::uint8_t>& tail, std::uint32_t memoryBytes,
-                    std::uint16_t cellSegment, std::uint16_t cellOffset, const host::SessionEntry& session);
+                    std::uint16_t cellSegment, std::uint16_t cellOffset, const startup::SessionEntry& session);
 
 // The result cell a raw tail names, if its name is NUL-ended with five words after it.
 std::optional<std::pair<std::uint16_t, std::uint16_t>> resultCellOf(const std::vector<std::uint8_t>& tail);
 
 // The editor's own session; the observer, when given, sees it at every key wait.
-host::SessionEntry editorSession(session::SessionObserver* observer = nullptr);
+startup::SessionEntry editorSession(key_loop::SessionObserver* observer = nullptr);
 
 }  // namespace launch

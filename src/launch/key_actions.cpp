@@ -4,9 +4,9 @@
 #include <stdexcept>
 
 #include "console/key_words.h"
+#include "key_loop/key_loop.h"
 #include "launch/key_script.h"
 #include "launch/undo_history.h"
-#include "session/session.h"
 
 namespace launch {
 
@@ -138,8 +138,8 @@ std::optional<std::string> noActionNote(std::uint16_t key) {
     const bool hasAction =
         isUndoKey(key) || isRedoKey(key) ||
         std::any_of(keyActions().begin(), keyActions().end(), [key](const KeyAction& a) { return a.key == key; }) ||
-        std::any_of(session::keyTable, session::keyTable + session::keyTableSize,
-                    [key](const session::KeyEntry& e) { return e.keyWord == key; });
+        std::any_of(key_loop::keyTable, key_loop::keyTable + key_loop::keyTableSize,
+                    [key](const key_loop::KeyEntry& e) { return e.keyWord == key; });
     if ((ctrlLetter || altLetter) && !hasAction) return name + " does nothing here: F1 lists the keys";
     return std::nullopt;
 }

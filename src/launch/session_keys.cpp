@@ -9,7 +9,7 @@
 namespace launch {
 
 SessionKeys::SessionKeys(UndoHistory& history, pc::KeySource& live, SessionKeyHooks hooks,
-                         session::SessionObserver* inner, Checkpoints* checkpoints, pc::Pc* machine)
+                         key_loop::SessionObserver* inner, Checkpoints* checkpoints, pc::Pc* machine)
     : history_(history),
       live_(live),
       hooks_(std::move(hooks)),
@@ -81,11 +81,11 @@ void SessionKeys::expand(std::uint16_t key) {
     if (!atLoop_ || !hooks_.expand || !waiting_ || pendingAtLoop_ != KeyEvent::loopKey) return;
     const std::vector<std::uint16_t> keys = hooks_.expand(key, *waiting_);
     if (keys.empty() || (keys.size() == 1 && keys.front() == key)) return;
-    const session::StepKind kind = session::stepKindOf(key);
+    const key_loop::StepKind kind = key_loop::stepKindOf(key);
     pending_ = keys.front();
-    pendingAtLoop_ = kind == session::StepKind::typing ? KeyEvent::typedKey
-                     : kind == session::StepKind::edit ? KeyEvent::stepKey
-                                                       : KeyEvent::loopKey;
+    pendingAtLoop_ = kind == key_loop::StepKind::typing ? KeyEvent::typedKey
+                     : kind == key_loop::StepKind::edit ? KeyEvent::stepKey
+                                                        : KeyEvent::loopKey;
     expanded_.assign(keys.begin() + 1, keys.end());
 }
 
@@ -141,7 +141,7 @@ void SessionKeys::recordPaste() {
 
 EditorRun runUndoable(const std::function<pc::Pc&()>& freshMachine, const std::vector<std::uint8_t>& tail,
                       UndoHistory& history, pc::KeySource& live, const SessionKeyHooks& hooks,
-                      session::SessionObserver* inner, Checkpoints* from) {
+                      key_loop::SessionObserver* inner, Checkpoints* from) {
     Checkpoints own;
     Checkpoints& checkpoints = from ? *from : own;
     for (;;) {

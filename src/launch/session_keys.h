@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "key_loop/key_loop.h"
 #include "launch/checkpoints.h"
 #include "launch/host_program.h"
 #include "launch/undo_history.h"
 #include "pc/keyboard_bios.h"
-#include "session/session.h"
 
 namespace launch {
 
@@ -54,14 +54,14 @@ struct SessionKeyHooks {
     HostKeep keepHost{};
 };
 
-class SessionKeys : public pc::KeySource, public session::SessionObserver {
+class SessionKeys : public pc::KeySource, public key_loop::SessionObserver {
 public:
     // inner, when given, sees the session at the first key wait and at every
     // live one (not at those the history's keys answer).
     // With checkpoints (and the machine the editor runs in), a run goes on
     // from the latest checkpoint of its keys, and live waits keep new ones.
     SessionKeys(UndoHistory& history, pc::KeySource& live, SessionKeyHooks hooks,
-                session::SessionObserver* inner = nullptr, Checkpoints* checkpoints = nullptr,
+                key_loop::SessionObserver* inner = nullptr, Checkpoints* checkpoints = nullptr,
                 pc::Pc* machine = nullptr);
 
     bool keyWaiting() override;
@@ -87,7 +87,7 @@ private:
     UndoHistory& history_;
     pc::KeySource& live_;
     SessionKeyHooks hooks_;
-    session::SessionObserver* inner_;
+    key_loop::SessionObserver* inner_;
     Checkpoints* checkpoints_;
     pc::Pc* machine_;
     bool resumeLooked_ = false;  // the first key wait has been offered a checkpoint
@@ -108,7 +108,7 @@ private:
 // ended says so (endedByHost).
 EditorRun runUndoable(const std::function<pc::Pc&()>& freshMachine, const std::vector<std::uint8_t>& tail,
                       UndoHistory& history, pc::KeySource& live, const SessionKeyHooks& hooks,
-                      session::SessionObserver* inner = nullptr, Checkpoints* from = nullptr);
+                      key_loop::SessionObserver* inner = nullptr, Checkpoints* from = nullptr);
 
 // True when the editor takes every key of the history and then waits for more,
 // as the session it was recorded from did.

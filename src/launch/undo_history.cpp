@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "console/key_words.h"
-#include "session/session.h"
+#include "key_loop/key_loop.h"
 
 namespace launch {
 
@@ -62,11 +62,11 @@ bool isKeyEvent(std::uint8_t byte) {
 // and a joined key to the step before it; a step key starts one.
 void UndoHistory::record(std::uint16_t key, KeyEvent event) {
     const bool atLoop = event != KeyEvent::modalKey;
-    const session::StepKind kind = atLoop ? session::stepKindOf(key) : session::StepKind::move;
+    const key_loop::StepKind kind = atLoop ? key_loop::stepKindOf(key) : key_loop::StepKind::move;
     const bool typed = event == KeyEvent::typedKey || event == KeyEvent::typingBegun ||
-                       (event == KeyEvent::loopKey && kind == session::StepKind::typing);
+                       (event == KeyEvent::loopKey && kind == key_loop::StepKind::typing);
     const bool startsStep = event == KeyEvent::stepKey || event == KeyEvent::typingBegun || (typed && !typingRun_) ||
-                            (event == KeyEvent::loopKey && kind == session::StepKind::edit);
+                            (event == KeyEvent::loopKey && kind == key_loop::StepKind::edit);
     if (startsStep) {
         stepStarts_.push_back(keys_.size());
         undone_.clear();

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "console/key_words.h"
+#include "key_loop/key_loop.h"
 #include "line_keys/go_to_line.h"
 #include "pc/text_bytes.h"
-#include "session/session.h"
 
 namespace line_keys {
 
@@ -111,7 +111,7 @@ LineRows lineRowsOf(int record, const editor::Session& s, const origins::OriginS
 
 std::vector<std::uint16_t> wholeLineKeys(std::uint16_t key, const editor::Session& s,
                                          const origins::OriginShadow& shadow, bool enterSplits) {
-    if (session::stepKindOf(key) == session::StepKind::typing) return typedKeys(key, s, shadow);
+    if (key_loop::stepKindOf(key) == key_loop::StepKind::typing) return typedKeys(key, s, shadow);
     if (s.commandMode || s.tabsMode || !shadow.followed()) return {key};
     if (key == k::alt('l')) return markWholeLines(s, shadow);
     if (key == k::enter && s.enterMode && enterSplits && s.cursorPtr - s.lineStart >= s.marginIndent && splitTaken(s) &&

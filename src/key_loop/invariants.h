@@ -4,9 +4,9 @@
 #include <string>
 
 #include "editor/session_state.h"
-#include "session/session.h"
+#include "key_loop/key_loop.h"
 
-namespace session {
+namespace key_loop {
 
 // An empty string when all holds, else what is wrong.
 std::string checkInvariants(const editor::Session& s, editor::Cursor cursor);
@@ -28,4 +28,4 @@ private:
     std::optional<Violation> violation_;
 };
 
-}  // namespace session
+}  // namespace key_loop

@@ -7,11 +7,11 @@
 
 #include "console/console.h"
 #include "editor/session_state.h"
+#include "key_loop/key_loop.h"
 #include "pc/data_segment.h"
 #include "pc/loader.h"
-#include "session/session.h"
 
-namespace host {
+namespace startup {
 
 using editor::SessionArgs;
 using pc::DataSegment;
@@ -23,7 +23,7 @@ inline constexpr std::uint16_t textBufferOffset = 0x0100;
 inline constexpr std::uint16_t textCapacity = 60500;
 inline constexpr std::uint32_t requiredMemory = 62976;
 inline constexpr int maxNameLength = 24;
-using session::bufferTooSmallResult;
+using key_loop::bufferTooSmallResult;
 
 // The editing session: 0 quit, -7 buffer too small, else the exported length.
 using SessionEntry = std::function<std::int16_t(const DataSegment&, console::Console&, const SessionArgs&)>;
@@ -57,4 +57,4 @@ std::uint16_t padText(const DataSegment& ds, std::uint16_t text, std::uint16_t l
 // The editor program's entry, as the loader runs it.
 void editorProgram(pc::Pc& pc, const pc::ProgramStart& start, const SessionEntry& session);
 
-}  // namespace host
+}  // namespace startup

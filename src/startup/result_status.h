@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "session/session.h"
+#include "key_loop/key_loop.h"
 
-namespace host {
+namespace startup {
 
 // What the name in the tail stood for when the session began.
 enum class FileState : std::uint16_t { existing = 0, noName = 1, created = 2 };
@@ -61,6 +61,6 @@ private:
 
 // The result length of a session whose text did not fit the window's buffer
 // (the session's -7 as a word): no text comes with it.
-inline constexpr auto tooBigResultLength = static_cast<std::uint16_t>(session::bufferTooSmallResult);
+inline constexpr auto tooBigResultLength = static_cast<std::uint16_t>(key_loop::bufferTooSmallResult);
 
-}  // namespace host
+}  // namespace startup

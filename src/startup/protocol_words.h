@@ -6,7 +6,7 @@
 
 #include "pc/video_bios.h"
 
-namespace host {
+namespace startup {
 
 // Bit 0 no border, bit 1 the colour reversed, bit 2 rows painted through the
 // BIOS, bits 3 to 7 the flow option, the high byte the colour.
@@ -45,4 +45,4 @@ inline std::string windowsTaken() {
            std::to_string(pc::screenRows) + " rows and " + std::to_string(pc::screenCols) + " columns";
 }
 
-}  // namespace host
+}  // namespace startup

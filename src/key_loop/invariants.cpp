@@ -1,11 +1,11 @@
-#include "session/invariants.h"
+#include "key_loop/invariants.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "editor/text_image.h"
 
-namespace session {
+namespace key_loop {
 
 namespace {
 
@@ -64,4 +64,4 @@ void InvariantWatch::beforeKey(const editor::Session& s, editor::Cursor cursor) 
         violation_ = Violation{keyWait, std::move(fault)};
 }
 
-}  // namespace session
+}  // namespace key_loop

@@ -1,12 +1,12 @@
-#include "host/invocation.h"
+#include "startup/invocation.h"
 
-#include "host/file_loading.h"
-#include "host/protocol_words.h"
-#include "host/result_status.h"
 #include "pc/text_bytes.h"
 #include "pc/video_bios.h"
+#include "startup/file_loading.h"
+#include "startup/protocol_words.h"
+#include "startup/result_status.h"
 
-namespace host {
+namespace startup {
 
 using pc::Registers;
 
@@ -153,4 +153,4 @@ void editorProgram(pc::Pc& machine, const pc::ProgramStart& start, const Session
     exitProgram(ds, 0);
 }
 
-}  // namespace host
+}  // namespace startup

@@ -1,4 +1,4 @@
-#include "session/session.h"
+#include "key_loop/key_loop.h"
 
 #include <algorithm>
 #include <optional>
@@ -19,7 +19,7 @@
 #include "tabs_mode/tabs_mode.h"
 #include "text/text_conversion.h"
 
-namespace session {
+namespace key_loop {
 
 namespace {
 
@@ -233,4 +233,4 @@ std::int16_t KBDT(const pc::DataSegment& ds, console::Console& con, const editor
     return result;
 }
 
-}  // namespace session
+}  // namespace key_loop

@@ -5,7 +5,7 @@
 #include "editor/guards.h"
 #include "editor/session_state.h"
 
-namespace session {
+namespace key_loop {
 
 using Handler = editor::Cursor (*)(editor::Session&, editor::Cursor);
 
@@ -72,4 +72,4 @@ inline constexpr std::int16_t bufferTooSmallResult = -7;
 std::int16_t KBDT(const pc::DataSegment& ds, console::Console& con, const editor::SessionArgs& args,
                   SessionObserver* observer = nullptr);
 
-}  // namespace session
+}  // namespace key_loop

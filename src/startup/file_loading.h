@@ -4,7 +4,7 @@
 
 #include "pc/data_segment.h"
 
-namespace host {
+namespace startup {
 
 using pc::DataSegment;
 
@@ -30,4 +30,4 @@ inline constexpr std::uint16_t foundRecordSize = 44;
 // most 128 trailing ^Z are dropped), -6 when the file is too big, or -(DOS error).
 std::int16_t FILII(const DataSegment& ds, std::uint16_t name, std::uint16_t buffer, std::uint16_t capacity);
 
-}  // namespace host
+}  // namespace startup

@@ -1,7 +1,7 @@
-#include "host/file_loading.h"
+#include "startup/file_loading.h"
 #include "pc/text_bytes.h"
 
-namespace host {
+namespace startup {
 
 using pc::Registers;
 
@@ -75,4 +75,4 @@ std::int16_t FILII(const DataSegment& ds, std::uint16_t name, std::uint16_t buff
     return static_cast<std::int16_t>(kept);
 }
 
-}  // namespace host
+}  // namespace startup
