@@ -150,7 +150,7 @@ TEST(TextForm, Refusals) {
     EXPECT_THROW(staging::stageText("f", "caf\xE9\n", Encoding::utf8, std::nullopt, true), disk::HostFileError);
     try {
         staging::stageText("f", std::string("abc\0", 4), Encoding::automatic, std::nullopt, true);
-    } catch (const disk::HostFileError& e) { EXPECT_EQ(e.message, "f: binary file: NUL at byte 3"); }
+    } catch (const disk::HostFileError& e) { EXPECT_EQ(std::string(e.what()), "f: binary file: NUL at byte 3"); }
 }
 
 // Rescues are known by their names alone: look-alikes are not rescues, a gap

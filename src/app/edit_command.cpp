@@ -113,7 +113,8 @@ disk::HostFileError recoveryFailed(const editing::SectionedFile& file, std::size
     if (at < file.count() && file.othersChanged(at)) {
         const fs::path kept = disk::rescueText(
             opened.name, file.wholeWith(at, {std::string(file.original(at)), {}}).bytes.joined(), disk::systemIo());
-        failed.message += "; the sections it recovered are in " + kept.string();
+        failed =
+            disk::HostFileError{std::string(failed.what()) + "; the sections it recovered are in " + kept.string()};
     }
     return failed;
 }
@@ -227,7 +228,7 @@ int editFile(const cli::EditOptions& o) {
     int code = 1, stoppedBy = 0;
     try {
         code = edit(o, stoppedBy);
-    } catch (const disk::HostFileError& e) { cli::complain(e.message); } catch (const std::runtime_error& e) {
+    } catch (const std::runtime_error& e) {  // a HostFileError among them
         cli::complain(e.what());
     } catch (const std::bad_alloc&) {
         cli::complain(

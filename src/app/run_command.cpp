@@ -75,7 +75,7 @@ std::string keyScript(const RunOptions& o) {
     if (o.keysFile.empty()) return o.keys;
     try {
         return o.keys + " " + disk::readFile(disk::systemIo(), o.keysFile);
-    } catch (const disk::HostFileError& e) { throw std::invalid_argument("--keys-file: " + e.message); }
+    } catch (const disk::HostFileError& e) { throw std::invalid_argument(std::string("--keys-file: ") + e.what()); }
 }
 
 }  // namespace

@@ -189,7 +189,7 @@ std::vector<std::string> loadSettings(const std::filesystem::path& file, EditOpt
         reader.read(table, options);
     } catch (const toml::parse_error& e) {
         reader.problem(e.source().begin.line, std::string(e.description()) + "; no settings taken");
-    } catch (const disk::HostFileError& e) { reader.problem(0, e.message + "; no settings taken"); }
+    } catch (const disk::HostFileError& e) { reader.problem(0, std::string(e.what()) + "; no settings taken"); }
     return problems;
 }
 

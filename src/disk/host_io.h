@@ -6,14 +6,16 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace disk {
 
-// Thrown with a one-line message a person understands.
-struct HostFileError {
-    std::string message;
+// Thrown with a one-line message a person understands (what()): the host's
+// failures, all of one kind, which main catches last of all.
+struct HostFileError : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
 
 // The system calls the host makes on files; each answers as POSIX does.

@@ -74,7 +74,9 @@ void writeInPlace(const fs::path& target, const TextParts& text, HostIo& io) {
     } catch (const HostFileError& e) {
         try {
             replaceContents(target, {{old}}, io);
-        } catch (const HostFileError&) { throw HostFileError{e.message + "; its old bytes could not be put back"}; }
+        } catch (const HostFileError&) {
+            throw HostFileError{std::string(e.what()) + "; its old bytes could not be put back"};
+        }
         throw;
     }
 }
@@ -148,7 +150,7 @@ fs::path rescueText(const fs::path& name, const std::string& text, HostIo& io) {
     try {
         return keepInNewFile(fs::temp_directory_path(ec) / base, text, io);
     } catch (const HostFileError& e) {
-        throw HostFileError{name.string() + ": the text could not be kept anywhere (" + e.message + ")"};
+        throw HostFileError{name.string() + ": the text could not be kept anywhere (" + e.what() + ")"};
     }
 }
 
@@ -189,7 +191,7 @@ SaveOutcome saveText(const OpenedFile& file, const TextParts& text, HostIo& io, 
         try {
             writeOver(file.target, file.name, text, io);
             return {true, file.target, {}};
-        } catch (const HostFileError& e) { reason = e.message; }
+        } catch (const HostFileError& e) { reason = e.what(); }
     }
     return {false, rescue.keep(file.name, text.joined(), io), reason};
 }

@@ -172,7 +172,8 @@ fs::path keepAside(const fs::path& journal) {
 }
 
 disk::HostFileError journalMisfit(const fs::path& file, const fs::path& journal) {
-    return {file.string() + ": the journal's keys do not fit the text; it is kept as " + keepAside(journal).string()};
+    return disk::HostFileError{file.string() + ": the journal's keys do not fit the text; it is kept as " +
+                               keepAside(journal).string()};
 }
 
 namespace {

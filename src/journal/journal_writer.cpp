@@ -82,7 +82,7 @@ JournalWriter::JournalWriter(fs::path path, JournalHeader header, std::string_vi
         ours_ = true;
         if (continuing) openFile(true);
     } catch (const disk::HostFileError& e) {
-        trouble_ = e.message;  // not ours: never written, never removed
+        trouble_ = e.what();  // not ours: never written, never removed
     }
     if (!holding_) startSyncing();
 }
@@ -252,7 +252,7 @@ void JournalWriter::append(std::string_view bytes) {
         if (fd_ < 0) openFile(false);
         disk::writeAll(disk::systemIo(), fd_, bytes, path_);
         unsynced_ = true;
-    } catch (const disk::HostFileError& e) { trouble_ = e.message; }
+    } catch (const disk::HostFileError& e) { trouble_ = e.what(); }
 }
 
 // Syncs what was written, the lock let go meanwhile so that keys go on arriving.
