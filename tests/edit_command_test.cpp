@@ -110,17 +110,19 @@ TEST(ChedFile, TheWindowFitsTheTerminal) {
     struct Case {
         int rows, cols;
         bool readOnly;
-        std::string window;
+        cli::Window window;
         bool noBorder = false;  // then the terminal's last column is left for the marks of rows that go on
     } cases[] = {
-        {25, 80, false, "1,1,25,80"},       {24, 80, false, "1,1,24,80"},       {50, 200, false, "1,1,25,80"},
-        {20, 60, false, "1,1,20,60"},       {6, 20, false, "1,1,6,20"},         {3, 10, false, "1,1,6,20"},
-        {25, 80, true, "2,1,25,80"},        {24, 70, true, "2,1,24,70"},        {5, 30, true, "2,1,7,30"},
-        {24, 80, false, "1,1,24,79", true}, {25, 81, false, "1,1,25,80", true}, {6, 20, false, "1,1,6,20", true},
+        {25, 80, false, {1, 1, 25, 80}},       {24, 80, false, {1, 1, 24, 80}},
+        {50, 200, false, {1, 1, 25, 80}},      {20, 60, false, {1, 1, 20, 60}},
+        {6, 20, false, {1, 1, 6, 20}},         {3, 10, false, {1, 1, 6, 20}},
+        {25, 80, true, {2, 1, 25, 80}},        {24, 70, true, {2, 1, 24, 70}},
+        {5, 30, true, {2, 1, 7, 30}},          {24, 80, false, {1, 1, 24, 79}, true},
+        {25, 81, false, {1, 1, 25, 80}, true}, {6, 20, false, {1, 1, 6, 20}, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(editing::windowForTerminal(c.rows, c.cols, c.readOnly, c.noBorder), c.window)
-            << c.rows << " x " << c.cols;
+            << c.rows << " x " << c.cols;  // TOP,LEFT,BOTTOM,RIGHT
 }
 
 // The line comment Ctrl-/ puts on goes by the file's name.

@@ -139,13 +139,14 @@ void takeUpSections(editing::RecoveredSections recovered, editing::SectionedFile
         throw recoveryFailed(file, at, p, opened, journal);
 }
 
-// The text and the line a session goes on with after a Ctrl-S merged it with
-// changes made outside: the file as saved, which the editor starts on anew.
-void goOnWithMerged(const TerminalSession::Merged& merged, disk::OpenedFile& opened, editing::EditPlan& p) {
+// The text and the start a session goes on with after a Ctrl-S merged it
+// with changes made outside: the file as saved, which the editor starts on
+// anew at the line it was on, saying so.
+void goOnWithMerged(const TerminalSession::Merged& merged, disk::OpenedFile& opened, cli::EditOptions& o) {
     opened.bytes = merged.text;
     opened.identity = disk::identityOf(opened.target);
-    p.line = static_cast<int>(std::min<std::size_t>(merged.line, INT_MAX));
-    p.notices = {"Saved " + opened.name.filename().string() + ", merged with changes made outside"};
+    o.line = static_cast<int>(std::min<std::size_t>(merged.line, INT_MAX));
+    o.notices = {"Saved " + opened.name.filename().string() + ", merged with changes made outside"};
 }
 
 // Edits the file; a stop signal that arrived while editing has been dealt with
@@ -161,7 +162,7 @@ int edit(const cli::EditOptions& given, int& stoppedBy) {
     bool utf8 = utf8Locale();
     if (start.recovering) takeUpRecovered(start, o, opened, utf8);
     if (!start.notice.empty()) o.notices.push_back(start.notice);
-    editing::EditPlan p = editing::plan(o, opened);
+    editing::EditPlan p = editing::plan(o, opened, terminal::terminalSize().value_or(terminal::TerminalSize{}));
     refuseATooSmallTerminal(p, opened);
     std::optional<journal::JournalWriter> journal;
     startJournal(journal, start, o, opened, utf8);
@@ -187,7 +188,8 @@ int edit(const cli::EditOptions& given, int& stoppedBy) {
         if (const std::optional<TerminalSession::Merged>& merged = session.mergedMeanwhile()) {
             if (journal) journal->discard();  // its keys are in the file: a new one starts from the merged text
             journal.reset();                  // before the text its header refers to changes
-            goOnWithMerged(*merged, opened, p);
+            goOnWithMerged(*merged, opened, o);
+            p = editing::plan(o, opened, p.terminal);  // the window chosen at the start stays
             startJournal(journal, start, o, opened, utf8);
             continue;
         }

@@ -40,6 +40,7 @@ struct EditOptions {
 
 struct Window {
     int top = 0, left = 0, bottom = 0, right = 0;  // 1-based, inclusive
+    bool operator==(const Window&) const = default;
 };
 
 // Throws std::invalid_argument when an option's value is not one ched takes.

@@ -15,14 +15,13 @@ constexpr int gitMessageWidth = 72;  // git's habit for a message's lines
 
 }  // namespace
 
-EditPlan plan(const cli::EditOptions& o, const disk::OpenedFile& opened) {
-    cli::checkEditOptions(o);
+EditPlan plan(const cli::EditOptions& o, const disk::OpenedFile& opened, terminal::TerminalSize terminal) {
     EditPlan p{.file = o.file,
                .optionWord = cli::optionWordOf(o),
                .windowGiven = o.window.has_value(),
                .eol = cli::lineEndsOf(o.eol),
                .encoding = cli::encodingOf(o.encoding),
-               .terminal = terminal::terminalSize().value_or(terminal::TerminalSize{pc::screenRows, pc::screenCols}),
+               .terminal = terminal,
                .start = cli::startModesOf(o),
                .startKeys = o.startKeys,
                .keys = o.keys,
@@ -41,8 +40,8 @@ EditPlan plan(const cli::EditOptions& o, const disk::OpenedFile& opened) {
                .session = {},
                .tail = {}};
     if (p.wrapsEndLines && !p.start.rightMargin) p.start.rightMargin = gitMessageWidth;
-    p.window = cli::parseWindow(
-        o.window.value_or(windowForTerminal(p.terminal.rows, p.terminal.cols, !opened.readOnly.empty(), o.noBorder)));
+    p.window = o.window ? cli::parseWindow(*o.window)
+                        : windowForTerminal(terminal.rows, terminal.cols, !opened.readOnly.empty(), o.noBorder);
     const cli::Window& w = p.window;
     p.session = startup::sessionArgsFor(p.optionWord, {w.top - 1, w.left - 1, w.bottom - 1, w.right - 1});
     if (p.tabWidth > 0) p.rowWidth = p.lineWidth();  // the ready start, its load keeping the lines' blanks
@@ -59,11 +58,11 @@ std::string editorName(const std::filesystem::path& file) {
     return plain ? name : "EDIT.TXT";
 }
 
-std::string windowForTerminal(int rows, int cols, bool readOnly, bool noBorder) {
+cli::Window windowForTerminal(int rows, int cols, bool readOnly, bool noBorder) {
     const int top = readOnly ? 2 : 1;  // a read-only file gets a title row to say so
     const int bottom = std::clamp(rows, top + startup::leastWindowRows - 1, pc::screenRows);
     const int right = std::clamp(noBorder ? cols - 1 : cols, startup::leastWindowCols, pc::screenCols);
-    return std::to_string(top) + ",1," + std::to_string(bottom) + "," + std::to_string(right);
+    return {top, 1, bottom, right};
 }
 
 }  // namespace editing

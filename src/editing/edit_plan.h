@@ -47,18 +47,18 @@ struct EditPlan {
     int lineWidth() const { return session.windowRight - session.windowLeft + 1; }
 };
 
-// Throws std::invalid_argument, before anything else happens, when an
-// option's value is not one ched takes.
-EditPlan plan(const cli::EditOptions& o, const disk::OpenedFile& opened);
+// The plan for options already checked (cli::checkEditOptions) and a
+// terminal of this size: made once, and not changed afterwards.
+EditPlan plan(const cli::EditOptions& o, const disk::OpenedFile& opened, terminal::TerminalSize terminal);
 
 // The name the editor sees: the file's own when DOS can carry it unchanged,
 // otherwise a stand-in (blanks would be dropped, a leading dot would hide it).
 std::string editorName(const std::filesystem::path& file);
 
-// The largest window (TOP,LEFT,BOTTOM,RIGHT) a terminal of rows x cols shows,
-// up to the whole screen and no smaller than the least window. A window
-// without a border leaves the terminal's last column to the marks of rows
-// whose line goes on in the next row.
-std::string windowForTerminal(int rows, int cols, bool readOnly, bool noBorder = false);
+// The largest window a terminal of rows x cols shows, up to the whole
+// screen and no smaller than the least window. A window without a border
+// leaves the terminal's last column to the marks of rows whose line goes on
+// in the next row.
+cli::Window windowForTerminal(int rows, int cols, bool readOnly, bool noBorder = false);
 
 }  // namespace editing

@@ -88,7 +88,7 @@ TerminalAbilities knownTerminal() {
 }
 
 // The terminal's size; the PC screen's when it cannot tell.
-TerminalSize sizeOrScreen() { return terminalSize().value_or(TerminalSize{pc::screenRows, pc::screenCols}); }
+TerminalSize sizeOrScreen() { return terminalSize().value_or(TerminalSize{}); }
 
 }  // namespace
 

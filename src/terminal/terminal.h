@@ -24,7 +24,7 @@
 namespace terminal {
 
 struct TerminalSize {
-    int rows, cols;
+    int rows = pc::screenRows, cols = pc::screenCols;  // the emulated screen's where the terminal says nothing
     bool operator==(const TerminalSize&) const = default;
 };
 
