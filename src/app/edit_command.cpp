@@ -184,16 +184,17 @@ int edit(const cli::EditOptions& given, int& stoppedBy) {
         };
         TerminalSession session(p, opened, file, journal ? &*journal : nullptr, rescue, savedMeanwhile);
         if (merges > 0) session.noteSaved(editing::SaveWhileEditing::mergedNote);
-        const std::optional<origins::SavedText> text = session.run(at);
-        if (const std::optional<TerminalSession::Merged>& merged = session.mergedMeanwhile()) {
+        const TerminalSession::Outcome outcome = session.run(at);
+        at = outcome.section;
+        if (outcome.merged) {
             if (journal) journal->discard();  // its keys are in the file: a new one starts from the merged text
             journal.reset();                  // before the text its header refers to changes
-            goOnWithMerged(*merged, opened, o);
+            goOnWithMerged(*outcome.merged, opened, o);
             p = editing::plan(o, opened, p.terminal);  // the window chosen at the start stays
             startJournal(journal, start, o, opened, utf8);
             continue;
         }
-        const launch::EditorRun& run = session.lastRun();
+        const launch::EditorRun& run = outcome.run;
         stoppedBy = disk::SignalGuard::stopSignal();
         if (journal && !journal->trouble().empty()) cli::complain("no journal was kept: " + journal->trouble());
         if (!run.result) throw disk::HostFileError{p.file.string() + ": the editor gave no result"};
@@ -205,9 +206,9 @@ int edit(const cli::EditOptions& given, int& stoppedBy) {
         }
         if (status.fileTooBigForTheBuffer() || status.tooBigForWindow())
             throw disk::HostFileError{p.file.string() + ": " + editing::tooLongALine(file, at, p.lineWidth())};
-        if (!text) throw disk::HostFileError{p.file.string() + ": " + statusMessage(status)};
+        if (!outcome.text) throw disk::HostFileError{p.file.string() + ": " + statusMessage(status)};
         return editing::keepFiledText(
-            opened, [&file] { return file.asSaved(); }, file.wholeWith(at, *text), stoppedBy,
+            opened, [&file] { return file.asSaved(); }, file.wholeWith(at, *outcome.text), stoppedBy,
             journal ? &*journal : nullptr, rescue, disk::systemIo());
     }
 }

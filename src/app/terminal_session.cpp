@@ -150,7 +150,7 @@ std::unique_ptr<editing::EditSession> TerminalSession::sectionEdit(std::size_t a
     return edit;
 }
 
-std::optional<origins::SavedText> TerminalSession::run(std::size_t& at) {
+TerminalSession::Outcome TerminalSession::run(std::size_t at) {
     // Before a key is typed: a section the editor cannot take is no place to begin.
     if (file_.count() > 1 && !holds(at))
         throw disk::HostFileError{p_.file.string() + ": " + editing::tooLongALine(file_, at, p_.lineWidth())};
@@ -168,15 +168,27 @@ std::optional<origins::SavedText> TerminalSession::run(std::size_t& at) {
     if (!terminal.showsTitle()) where += "   F1 help  F9 save, end  Ctrl-S save  F4 quit";
     if (!where.empty()) terminal.say(status_.fileName + where);
     if (!p_.notices.empty()) terminal.say(p_.notices.front());
-    while (!runSection(at, terminal)) {}
+    Outcome outcome;
+    for (;;) {
+        std::variant<launch::EditorRun, std::size_t> ran = runSection(at, terminal);
+        if (const std::size_t* goneTo = std::get_if<std::size_t>(&ran)) {
+            at = *goneTo;
+            continue;
+        }
+        outcome.run = std::get<launch::EditorRun>(std::move(ran));
+        break;
+    }
     edit_->prepare = edit_->show = nullptr;  // they reach this session's window, title and terminal
-    if (merged_ || !lastRun_.result || !startup::ResultStatus(lastRun_.result->status).filed()) return std::nullopt;
-    return edit_->savedText(file_.original(at), editing::EditSession::filedText(lastRun_));
+    outcome.section = at;
+    outcome.merged = std::exchange(merged_, std::nullopt);
+    const bool filed = outcome.run.result && startup::ResultStatus(outcome.run.result->status).filed();
+    if (!outcome.merged && filed)
+        outcome.text = edit_->savedText(file_.original(at), editing::EditSession::filedText(outcome.run));
+    return outcome;
 }
 
-// Runs the editor on section `at` until it ends (true) or the user goes to
-// another section (false, `at` then naming it).
-bool TerminalSession::runSection(std::size_t& at, terminal::Terminal& terminal) {
+// Runs the editor on section `at` until it ends, or the user goes to another section.
+std::variant<launch::EditorRun, std::size_t> TerminalSession::runSection(std::size_t at, terminal::Terminal& terminal) {
     status_.section = file_.count() > 1 ? file_.where(at) : "";
     edit_->show = [&terminal](pc::Pc& machine) { terminal.show(machine); };
     launch::UndoHistory& history = file_.history(at);
@@ -210,13 +222,9 @@ bool TerminalSession::runSection(std::size_t& at, terminal::Terminal& terminal) 
     // saver sees the shadow's image of this key wait.
     key_loop::ObserverPair afterShadow(watch_, saver);
     launch::EditorRun run = edit_->run(history, terminal, hooks, nullptr, &afterShadow);
-    if (!run.endedByHost || merged_) {
-        lastRun_ = std::move(run);
-        return true;
-    }
+    if (!run.endedByHost || merged_) return run;
     const SectionSwitch to = *std::exchange(switchTo_, std::nullopt);
-    at = leave(at, to.to, terminal, to.arrival);
-    return false;
+    return leave(at, to.to, terminal, to.arrival);
 }
 
 // Ends the editor's run at the key: the session goes on in another section.

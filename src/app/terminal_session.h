@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/edit_command.h"
@@ -97,26 +98,32 @@ public:
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
 
-    // Runs the editor until it ends, from section `at` (which follows the
-    // user): the history's keys first, and the journal, when there is one,
-    // takes every key; Ctrl-S saves meanwhile, and savedMeanwhile is told.
-    // Returns the text of section `at` to save when the editor filed it.
-    std::optional<origins::SavedText> run(std::size_t& at);
-    const launch::EditorRun& lastRun() const { return lastRun_; }
-
     // A Ctrl-S saved the text merged with changes made outside, and ended the
     // editor's run: the session goes on with the merged text, at this line (1-based).
     struct Merged {
         std::string text;
-        std::size_t line;
+        std::size_t line = 1;
     };
-    const std::optional<Merged>& mergedMeanwhile() const { return merged_; }
+    // How the session ended, and where.
+    struct Outcome {
+        std::size_t section = 0;  // the section the user was in
+        launch::EditorRun run;    // the editor's last run
+        // The section's text to save, when the editor filed it (and no merge ended the run).
+        std::optional<origins::SavedText> text;
+        std::optional<Merged> merged;
+    };
+
+    // Runs the editor until it ends, from section `at` (then following the
+    // user): the history's keys first, and the journal, when there is one,
+    // takes every key; Ctrl-S saves meanwhile, and savedMeanwhile is told.
+    Outcome run(std::size_t at);
     // The title says what the latest save did.
     void noteSaved(std::string note) { status_.saved = std::move(note); }
 
 private:
     std::unique_ptr<editing::EditSession> sectionEdit(std::size_t at);
-    bool runSection(std::size_t& at, terminal::Terminal& terminal);
+    // The editor's run on section `at` when it ended, or the section the user went to.
+    std::variant<launch::EditorRun, std::size_t> runSection(std::size_t at, terminal::Terminal& terminal);
     launch::HostKey hostKey(std::uint16_t key, bool atLoop, std::size_t at, terminal::Terminal& terminal,
                             editing::SaveWhileEditing& saver);
     std::size_t leave(std::size_t at, std::size_t to, terminal::Terminal& terminal, const Arrival& arrival = {});
@@ -166,7 +173,6 @@ private:
     terminal::HostStatus status_;
     ChangeWatch watch_{status_, journal_};
     std::unique_ptr<editing::EditSession> edit_;
-    launch::EditorRun lastRun_;
     line_keys::LineQuestion lineQuestion_;  // Ctrl-G's, while it asks
     line_keys::TextQuestion question_;      // Ctrl-F's and Ctrl-R's, while it asks
     enum class Asked { find, replace, replaceWith } asked_ = Asked::find;
@@ -176,8 +182,8 @@ private:
     std::string indentNext_;                 // the indentation Enter's new line gets at the host's next turn
     bool showFound_ = false;                 // the line a find lands on is scrolled up at the host's next turn
     std::optional<SectionSwitch> switchTo_;  // where the user goes once the editor's run has ended
-    std::optional<Merged> merged_;
-    launch::TypingSteps typingSteps_;  // where the user's typing is cut into steps to undo
+    std::optional<Merged> merged_;           // set by the saver's merge, which ends the editor's run
+    launch::TypingSteps typingSteps_;        // where the user's typing is cut into steps to undo
 };
 
 }  // namespace app
