@@ -286,6 +286,21 @@ TEST(Undo, FromACheckpointAsFromTheStart) {
     EXPECT_EQ(undone.filed, never.filed);
 }
 
+// Older checkpoints are kept ever further apart (of those at 1,000 to 5,000
+// keys, the one at 2,000 goes): undoing back past a dropped one runs again
+// from the one before it, as if the undone keys were never pressed.
+TEST(Undo, PastADroppedCheckpointAsFromTheStart) {
+    const std::string text = wordLines(120);
+    std::vector<std::string> steps;  // a line's start typed over, 61 keys each
+    for (int i = 0; i < 86; ++i) steps.push_back("\"" + std::string(60, static_cast<char>('a' + i % 26)) + "\" Down");
+    std::string undos;
+    for (int i = 0; i < 46; ++i) undos += " Ctrl-Z";
+    const Outcome undone = runWithUndo(text, "Esc" + joined(steps, 0, 86) + undos);
+    const Outcome never = runWithUndo(text, "Esc" + joined(steps, 0, 40));
+    EXPECT_EQ(undone.screen, never.screen);
+    EXPECT_EQ(undone.filed, never.filed);
+}
+
 // The same through the host: the file saved after an undo past several
 // checkpoints is byte for byte the file of a session that never typed the
 // undone keys, tabs, line ends and UTF-8 kept where the keys did not reach.

@@ -36,6 +36,17 @@ void Checkpoints::atKeyWait(const std::vector<std::uint16_t>& keys, const editor
     const std::size_t latest = kept_.empty() ? 0 : kept_.back().keys;
     if (keys.size() < latest + keysApart) return;
     keepNow(keys, s, cursor, machine, keepHost ? keepHost(s) : HostPutBack{});
+    thin();
+}
+
+// Drops a checkpoint where the two beside it are no further apart than the
+// later of them is from the newest: the gaps double going back, so the
+// checkpoints kept grow as the logarithm of the keys.
+void Checkpoints::thin() {
+    for (std::size_t i = kept_.size() - 1; i-- > 1;) {
+        const std::size_t gap = kept_[i + 1].keys - kept_[i - 1].keys;
+        if (gap <= kept_.back().keys - kept_[i + 1].keys) kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
 }
 
 void Checkpoints::keepNow(const std::vector<std::uint16_t>& keys, const editor::Session& s, editor::Cursor cursor,

@@ -3,7 +3,9 @@
 // undo runs the editor again from the latest one before it instead of from
 // the first key: the memory the editor uses (its data segment, the screen and
 // the BIOS data area), its session values, cursor and cursor shape, and what
-// the host keeps beside them.
+// the host keeps beside them. The older ones are kept ever further apart, so
+// that a long session keeps a few dozen at most while an undo near its end
+// still starts close by.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -40,6 +42,8 @@ public:
                        editor::Cursor& cursor, pc::Pc& machine);
 
 private:
+    void thin();
+
     struct Checkpoint {
         std::size_t keys;
         std::uint64_t keysHash;  // of the keys before it
