@@ -379,15 +379,16 @@ TEST(ChedFile, AFileNeitherAsciiNorUtf8SaysHowItIsRead) {
         std::string typed;         // from a UTF-8 terminal, after Esc End: the last one refused where one is
         std::string shown, saved;  // the words on the screen; the file after the typing and F9
         std::string said = "";
+        std::string seen = "";  // the text as the screen shows it, before the typing (the cursor on column 5)
     } cases[] = {
-        {"caf\xE9 latin-1\n", {}, "éα", "[Latin-1]", "caf\xE9 latin-1\xE9\n", "α: not in Latin-1"},
+        {"caf\xE9 latin-1\n", {}, "éα", "[Latin-1]", "caf\xE9 latin-1\xE9\n", "α: not in Latin-1", "café"},
         {"caf\xE9 latin-1\n",
          {"--encoding", "cp437"},
          "éα€",
          "[bytes as code page 437]",
          "caf\xE9 latin-1\x82\xE0\n",
          "€: not in code page 437"},
-        {"\x93quoted\x94\n", {}, "é€α", "[Windows-1252]", "\x93quoted\x94\xE9\x80\n", "α: not in Windows-1252"},
+        {"\x93quoted\x94\n", {}, "é€α", "[Windows-1252]", "\x93quoted\x94\xE9\x80\n", "α: not in Windows-1252", "“quo"},
         {"caf\xC3\xA9\n", {}, "éα€", "", "caf\xC3\xA9 éα€\n"},  // End on the margin, column 5
         {"漢字 abc\n", {}, "字", "", "漢字 abc字\n"},           // a wide character typed
         {cjk(80), {}, "字", "", cjk(80), "U+5B57: every code for new characters is taken"},
@@ -399,6 +400,7 @@ TEST(ChedFile, AFileNeitherAsciiNorUtf8SaysHowItIsRead) {
         args.push_back(dir.write("f.txt", c.text));
         PtyChed ched(args);
         ASSERT_TRUE(ched.waitFor());
+        if (!c.seen.empty()) { EXPECT_TRUE(ched.waitFor(c.seen)); }
         ched.type(keys::esc);
         ched.type("\x1b[F" + c.typed);
         if (!c.said.empty()) { EXPECT_TRUE(ched.waitFor(c.said)); }
