@@ -294,7 +294,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         launch::UndoHistory history;
         launch::ScriptedKeys script(keys);
         ImageCheck imageCheck(edit->shadow());
-        launch::SessionKeyHooks hooks;
+        launch::HostHooks hooks;
         const launch::StartModes modes{.tabWidth = tabWidth > 0 ? tabWidth : 8,
                                        .tabKey = keys.size() % 3 == 0 ? launch::TabKey::spaces : launch::TabKey::move};
         if (wholeLines)

@@ -120,7 +120,7 @@ TEST(SaveWhileEditing, ASaveFromWhereTheSessionStandsIsTheSaveOfEveryKey) {
             }
         } waiting;
         int reads = 0, compared = 0;
-        launch::SessionKeyHooks hooks;
+        launch::HostHooks hooks;
         hooks.hostKey = [&](std::uint16_t key, bool atLoop) -> launch::HostKey {
             if (!atLoop || ++reads % 17 != 0) return {key};
             const auto fromHere = edit.savedByF9Now(history, text, waiting.at);

@@ -250,7 +250,7 @@ HeadlessEdit::HeadlessEdit(const std::string& fileBytes, const std::string& keys
       session(staged, "FILE.TXT", true, launch::buildTail({"FILE.TXT", optionWord})) {
     launch::UndoHistory history;
     launch::ScriptedKeys script(launch::parseKeyScript(keys + " F9"));
-    launch::SessionKeyHooks hooks;
+    launch::HostHooks hooks;
     if (wholeLines)
         hooks.expand = [this, enterSplits](std::uint16_t key, const editor::Session& s) {
             return line_keys::wholeLineKeys(key, s, session.shadow(), enterSplits);

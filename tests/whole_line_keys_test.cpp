@@ -284,7 +284,7 @@ TEST(WholeLineKeys, MovesToAFileLineLandOnIt) {
             windowRow = (s.lineStart - s.screenTop) / s.lineWidth;
             EXPECT_EQ(line_keys::linesHeld(s, session.shadow()), c.lines);
         };
-        launch::SessionKeyHooks hooks;
+        launch::HostHooks hooks;
         hooks.expand = [&](std::uint16_t key, const editor::Session& s) {
             if (key != console::keys::ctrl('g')) return std::vector<std::uint16_t>{key};
             return line_keys::movesToFileLine(s, session.shadow(), c.line);
@@ -322,7 +322,7 @@ TEST(WholeLineKeys, AFoundLineIsScrolledUpAThirdOfTheWay) {
                 windowRow = (s.lineStart - s.screenTop) / s.lineWidth;
             }
         } waits;
-        launch::SessionKeyHooks hooks;
+        launch::HostHooks hooks;
         hooks.expand = [](std::uint16_t key, const editor::Session& s) {
             return key == console::keys::ctrl('g') ? line_keys::movesToShowBelow(s) : std::vector<std::uint16_t>{};
         };

@@ -192,7 +192,7 @@ std::variant<launch::EditorRun, std::size_t> TerminalSession::runSection(std::si
     status_.section = file_.count() > 1 ? file_.where(at) : "";
     edit_->show = [&terminal](pc::Pc& machine) { terminal.show(machine); };
     launch::UndoHistory& history = file_.history(at);
-    launch::SessionKeyHooks hooks;
+    launch::HostHooks hooks;
     hooks.refused = [&terminal] { terminal.beep(); };
     hooks.atLoopAs = [&terminal] { return stepOfQueuedKey(terminal); };
     hooks.pasteBegun = [&terminal] {

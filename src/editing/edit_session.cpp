@@ -58,12 +58,13 @@ private:
 
 }  // namespace
 
-launch::EditorRun EditSession::run(launch::UndoHistory& history, pc::KeySource& live, launch::SessionKeyHooks hooks,
+launch::EditorRun EditSession::run(launch::UndoHistory& history, pc::KeySource& live, launch::HostHooks hostHooks,
                                    key_loop::SessionObserver* before, key_loop::SessionObserver* after,
                                    launch::Checkpoints* from) {
+    launch::FollowHooks follow;
     std::optional<JournalStart> journalStart;
     if (journal) {
-        hooks.recorded = [this](launch::KeyEvent event, std::uint16_t key) {
+        follow.recorded = [this](launch::KeyEvent event, std::uint16_t key) {
             for (const auto& [code, c] : staged_.characters->takeGiven()) {
                 journal->record(launch::KeyEvent::codeGiven, static_cast<std::uint16_t>(code << 8 | c >> 16));
                 journal->record(launch::KeyEvent::codeGivenLow, static_cast<std::uint16_t>(c & 0xFFFF));
@@ -72,10 +73,11 @@ launch::EditorRun EditSession::run(launch::UndoHistory& history, pc::KeySource& 
         };
         journalStart.emplace(*journal);
     }
-    hooks.keepHost = keptWithCheckpoints(shadow_);
-    hooks.pasteTyped = [this](const launch::Paste& pasted, const editor::Session& s, editor::Cursor cursor) {
+    follow.keepHost = keptWithCheckpoints(shadow_);
+    follow.pasteTyped = [this](const launch::Paste& pasted, const editor::Session& s, editor::Cursor cursor) {
         shadow_.pasteTyped(pasted.bytes, {pasted.column, pasted.joinsLine}, s, cursor);
     };
+    const launch::SessionKeyHooks hooks{std::move(hostHooks), std::move(follow)};
     std::optional<key_loop::ObserverPair> first, second, third;
     key_loop::SessionObserver* observer = &shadowAtKeyWaits_;
     if (before) observer = &first.emplace(*before, *observer);

@@ -49,7 +49,7 @@ public:
     // At every live key wait `before` sees the session, then the shadow, then
     // `after`. A run goes on from the latest of the checkpoints its keys lead
     // to: the session's own, or those given.
-    launch::EditorRun run(launch::UndoHistory& history, pc::KeySource& live, launch::SessionKeyHooks hooks = {},
+    launch::EditorRun run(launch::UndoHistory& history, pc::KeySource& live, launch::HostHooks hooks = {},
                           key_loop::SessionObserver* before = nullptr, key_loop::SessionObserver* after = nullptr,
                           launch::Checkpoints* from = nullptr);
     // True when the editor takes the history's keys as the session they came from did.

@@ -31,9 +31,9 @@ struct HostKey {
     std::optional<KeyEvent> countsAs{};
 };
 
-struct SessionKeyHooks {
-    std::function<void(KeyEvent, std::uint16_t)> recorded;  // every live event the history took
-    std::function<void()> refused;                          // undo or redo with nothing to do, or inside a wait
+// What the host makes of the keys: given by whoever runs the session.
+struct HostHooks {
+    std::function<void()> refused;  // undo or redo with nothing to do, or inside a wait
     // Asked after each live key: how it counts at the key loop (a paste's keys
     // are one step: its first a stepKey, the rest joinedKey); loopKey when not given.
     std::function<KeyEvent()> atLoopAs;
@@ -41,8 +41,6 @@ struct SessionKeyHooks {
     // type them (as end, begin 0), the column it goes in at and whether its
     // last line joins the cursor's line.
     std::function<Paste()> pasteBegun;
-    // At the key loop's wait after a paste's last key, live or replayed.
-    std::function<void(const Paste& pasted, const editor::Session&, editor::Cursor)> pasteTyped;
     // Sees every live key first, and whether the editor waits at its key loop.
     std::function<HostKey(std::uint16_t key, bool atLoop)> hostKey;
     // Asked for each key the host gives the editor at its key loop: the keys
@@ -50,9 +48,19 @@ struct SessionKeyHooks {
     // key itself (the session as it waits for the key); one undo step for an
     // editing key.
     std::function<std::vector<std::uint16_t>(std::uint16_t key, const editor::Session& s)> expand;
+};
+
+// What follows the keys and the session: given by the edit session that
+// keeps the journal and the origin shadow.
+struct FollowHooks {
+    std::function<void(KeyEvent, std::uint16_t)> recorded;  // every live event the history took
+    // At the key loop's wait after a paste's last key, live or replayed.
+    std::function<void(const Paste& pasted, const editor::Session&, editor::Cursor)> pasteTyped;
     // What the host follows of the session, kept beside each checkpoint.
     HostKeep keepHost{};
 };
+
+struct SessionKeyHooks : HostHooks, FollowHooks {};
 
 class SessionKeys : public pc::KeySource, public key_loop::SessionObserver {
 public:
