@@ -34,7 +34,9 @@ std::set<std::uint16_t> pcKeyWords() {
     }
     // Ctrl and Alt with Up, Down, Ins and Del, as enhanced keyboards give them.
     for (std::uint16_t w : {0x8D00, 0x9800, 0x9100, 0xA000, 0x9200, 0xA200, 0x9300, 0xA300}) words.insert(w);
-    words.insert(keyboard::pasteKeyWord);  // not a key: where a bracketed paste stands among them
+    words.insert(keyboard::pasteKeyWord);      // not a key: where a bracketed paste stands among them
+    words.insert(keyboard::characterKeyWord);  // not a key: where a character code page 437 lacks stands
+    words.insert(keyboard::mouseKeyWord);      // not a key: where a mouse report stands
     return words;
 }
 

@@ -121,8 +121,6 @@ std::optional<std::uint8_t> CharacterMap::codeFor(char32_t c) {
     return std::nullopt;
 }
 
-bool CharacterMap::given(std::uint8_t code) const { return characters_[code] != pc::cp437Glyph(code); }
-
 void CharacterMap::give(std::uint8_t code, char32_t c) {
     characters_[code] = c;
     taken_[code] = true;

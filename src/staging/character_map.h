@@ -54,8 +54,6 @@ public:
     // file read as its bytes).
     std::optional<std::uint8_t> codeFor(char32_t c);
     char32_t characterOf(std::uint8_t code) const { return characters_[code]; }
-    // Whether the code stands for a character other than its own.
-    bool given(std::uint8_t code) const;
     // Gives code to c, as an earlier run of the session did (its journal read back).
     void give(std::uint8_t code, char32_t c);
     // The codes given since the last call, in order: what a journal keeps.

@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "disk/host_io.h"
-#include "pc/cp437.h"
 #include "pc/text_bytes.h"
 #include "staging/encoding_guess.h"
 #include "staging/row_breaks.h"
@@ -284,11 +283,6 @@ char32_t utf8Character(std::string_view bytes) {
     char32_t c = lead & (0x3F >> (length - 1));
     for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3F);
     return c;
-}
-
-std::optional<std::string> cp437FromUtf8(const std::string& text) {
-    static const Converter fromUtf8("CP437", "UTF-8");
-    return fromUtf8(text);
 }
 
 std::string howRead(const StagedText& staged) {

@@ -62,10 +62,6 @@ bool isUtf8(const std::string& text);
 // How many times c occurs in text (searched with memchr: for bytes that are few).
 std::size_t occurrences(std::string_view text, char c);
 
-// UTF-8 text in code page 437; nothing when it is not UTF-8 or holds a
-// character code page 437 has not.
-std::optional<std::string> cp437FromUtf8(const std::string& text);
-
 // How a file neither ASCII nor UTF-8 is read, for the title and message
 // rows: "bytes as code page 437" or its encoding's name ("Latin-1"); empty for any other.
 std::string howRead(const StagedText& staged);
