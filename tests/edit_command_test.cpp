@@ -391,6 +391,7 @@ TEST(ChedFile, AFileNeitherAsciiNorUtf8SaysHowItIsRead) {
         {"\x93quoted\x94\n", {}, "é€α", "[Windows-1252]", "\x93quoted\x94\xE9\x80\n", "α: not in Windows-1252", "“quo"},
         {"caf\xC3\xA9\n", {}, "éα€", "", "caf\xC3\xA9 éα€\n"},  // End on the margin, column 5
         {"漢字 abc\n", {}, "字", "", "漢字 abc字\n"},           // a wide character typed
+        {"€\n", {}, "²", "", "€    ²\n"},                       // ² typed where its own code stands for €
         {cjk(80), {}, "字", "", cjk(80), "U+5B57: every code for new characters is taken"},
     };
     for (const Case& c : cases) {

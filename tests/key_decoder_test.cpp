@@ -31,8 +31,8 @@ const Case cases[] = {
     {"\x1c", 0x0000},
     {"\x10", 0x1910},
     {"\x01", 0x1E01},
-    {"\xC3\xA9", 0x0082},
-    {"\xE2\x94\x80", 0x00C4},
+    {"\xC3\xA9", std::nullopt},  // characters beyond ASCII: given as characters, for the host to code
+    {"\xE2\x94\x80", std::nullopt},
     {"\xF0\x9F\x98\x80", std::nullopt},
     {std::string(1, '\0'), std::nullopt},
     {"\x1bOP", 0x3B00},
@@ -157,8 +157,9 @@ TEST(KeyStream, BrokenSequencesNeverBecomeOtherKeys) {
     }
     keyboard::KeyStream emoji;
     emoji.feed("\xF0\x9F\x98\x80\xC3\xA9");
-    EXPECT_EQ(keysOf(emoji), (std::vector<std::uint16_t>{keyboard::characterKeyWord, 0x0082}));
+    EXPECT_EQ(keysOf(emoji), (std::vector<std::uint16_t>{keyboard::characterKeyWord, keyboard::characterKeyWord}));
     EXPECT_EQ(emoji.takeCharacter(), U'\U0001F600');
+    EXPECT_EQ(emoji.takeCharacter(), U'é');
 }
 
 TEST(KeyStream, PastesAreTextBetweenTheirMarks) {

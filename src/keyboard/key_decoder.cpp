@@ -9,7 +9,6 @@
 
 #include "console/key_words.h"
 #include "launch/key_script.h"
-#include "pc/cp437.h"
 
 namespace keyboard {
 
@@ -95,8 +94,10 @@ std::uint16_t plainByte(std::uint8_t c) {
     return launch::typedKey(c);
 }
 
-// A UTF-8 character typed at a UTF-8 terminal becomes its code page 437 byte;
-// one code page 437 has not is given as it is. Bytes that are not UTF-8 are dropped.
+// A UTF-8 character typed at a UTF-8 terminal is given as it is, for the host
+// to give it the code that stands for it in the text (a code page 437
+// character's own code may stand for another there). Bytes that are not UTF-8
+// are dropped.
 DecodedKey utf8Character(std::string_view bytes) {
     const auto lead = static_cast<std::uint8_t>(bytes[0]);
     const std::size_t length = lead >= 0xF8 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
@@ -108,9 +109,7 @@ DecodedKey utf8Character(std::string_view bytes) {
         if ((next & 0xC0) != 0x80) return {Kind::complete, i};
         c = (c << 6) | (next & 0x3F);
     }
-    const std::optional<std::uint8_t> b = pc::cp437ByteOf(c);
-    if (!b) return {Kind::complete, length, std::nullopt, c};
-    return {Kind::complete, length, std::uint16_t{*b}};
+    return {Kind::complete, length, std::nullopt, c};
 }
 
 // The numbers of a sequence's parameter bytes: saturated, each cut at its first

@@ -16,7 +16,7 @@ struct DecodedKey {
     enum class Kind { complete, partial } kind;
     std::size_t length = 0;                           // bytes consumed when complete
     std::optional<std::uint16_t> key = std::nullopt;  // none for bytes that stand for no PC key
-    char32_t character = 0;   // a character code page 437 has not, which has no key word of its own
+    char32_t character = 0;                           // a character beyond ASCII, whose key word the host decides
     bool unfinished = false;  // an over-long sequence cut off: the caller drops its rest up to its final byte
 };
 

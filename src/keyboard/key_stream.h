@@ -14,7 +14,7 @@ namespace keyboard {
 inline constexpr std::uint16_t pasteKeyWord = 0xFFFF;
 // Stands in the keys for a mouse report (the terminal's SGR form), which takeMouse() gives.
 inline constexpr std::uint16_t mouseKeyWord = 0xFFFE;
-// Stands in the keys for a typed character code page 437 has not, which takeCharacter() gives.
+// Stands in the keys for a typed character beyond ASCII, which takeCharacter() gives.
 inline constexpr std::uint16_t characterKeyWord = 0xFFFD;
 
 struct MouseReport {

@@ -209,20 +209,10 @@ bool Terminal::typePaste(const std::string& bytes, bool atLoop, std::vector<std:
 
 void Terminal::beep() const { writeAll("\a", 1); }
 
-// A character typed in the terminal that the file's character set has no form
-// for is refused, so that a file never holds two encodings: said and beeped.
-bool Terminal::refuseCharacter(std::uint16_t key) {
-    if (key >> 8 != 0 || (key & 0xFF) < 0x80) return false;
-    const std::optional<std::string> refusal = staging::typedRefusal(key & 0xFF, *status_.characters);
-    if (!refusal) return false;
-    picture_.say(*refusal);
-    beep();
-    return true;
-}
-
-// A typed character code page 437 has not is typed as the code that stands
-// for it in the text, given one now if need be; where the file's character set
-// has no form for it, or no code can stand for it, it is refused: said and beeped.
+// A typed character beyond ASCII is typed as the code that stands for it in
+// the text, given one now if need be; where the file's character set has no
+// form for it (so that a file never holds two encodings), or no code can
+// stand for it, it is refused: said and beeped.
 void Terminal::typeCharacter(char32_t c) {
     staging::CharacterMap& characters = *status_.characters;
     const std::optional<std::uint8_t> code =
@@ -261,10 +251,6 @@ bool Terminal::keyWaiting() {
         if (input_.hasKey() && input_.peekKey() == keyboard::characterKeyWord) {
             input_.takeKey();
             typeCharacter(input_.takeCharacter());
-            continue;
-        }
-        if (input_.hasKey() && refuseCharacter(input_.peekKey())) {
-            input_.takeKey();
             continue;
         }
         if (input_.hasKey()) return true;

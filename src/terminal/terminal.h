@@ -109,7 +109,6 @@ private:
     std::uint16_t stopAnswer();
     bool typePaste(const std::string& bytes, bool atLoop, std::vector<std::uint16_t> before,
                    const std::optional<keyboard::EditorView>& view, const std::vector<std::uint16_t>& after);
-    bool refuseCharacter(std::uint16_t key);
     void typeCharacter(char32_t c);
     std::string restoreSequence();
     void moveForMouse(const keyboard::MouseReport& report);
