@@ -113,9 +113,8 @@ std::optional<staging::StagedText> stagedAsItIs(const std::string& text, staging
 // Whether a filed text holds a code whose character the file's encoding has
 // no form for: typed here as a raw key word, where ched FILE refuses it.
 bool holdsUnsavable(const std::string& filed, const staging::CharacterMap& characters) {
-    return std::any_of(filed.begin(), filed.end(), [&](char c) {
-        return staging::typedRefusal(static_cast<std::uint8_t>(c), characters).has_value();
-    });
+    return std::any_of(filed.begin(), filed.end(),
+                       [&](char c) { return !staging::typedSavable(static_cast<std::uint8_t>(c), characters); });
 }
 
 // Whether a filed text holds control characters beside its CR LF line ends:

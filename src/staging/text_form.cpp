@@ -271,10 +271,7 @@ std::string characterRefusal(char32_t c, Charset charset) {
     return messageForm(c) + ": not in " + std::string(charsetName(charset));
 }
 
-std::optional<std::string> typedRefusal(std::uint8_t c, const CharacterMap& characters) {
-    if (typedIn(c, characters)) return std::nullopt;
-    return characterRefusal(characters.characterOf(c), characters.charset());
-}
+bool typedSavable(std::uint8_t c, const CharacterMap& characters) { return typedIn(c, characters).has_value(); }
 
 char32_t utf8Character(std::string_view bytes) {
     const auto lead = static_cast<unsigned char>(bytes[0]);

@@ -47,9 +47,9 @@ std::string typedForm(std::uint8_t c, const StagedText& staged);
 // Why a character is refused in a file of this character set, which has no
 // form for it ("ő: not in Latin-1").
 std::string characterRefusal(char32_t c, Charset charset);
-// The same for the character an editor code stands for; nothing where the
-// file's character set has a form for it.
-std::optional<std::string> typedRefusal(std::uint8_t c, const CharacterMap& characters);
+// Whether the file's character set has a form for the character an editor
+// code stands for (typedForm writes the code's own byte where it has none).
+bool typedSavable(std::uint8_t c, const CharacterMap& characters);
 
 // The character whose UTF-8 form begins bytes (which must not be empty); a
 // byte that begins none stands for itself.

@@ -215,13 +215,13 @@ void Terminal::beep() const { writeAll("\a", 1); }
 // stand for it, it is refused: said and beeped.
 void Terminal::typeCharacter(char32_t c) {
     staging::CharacterMap& characters = *status_.characters;
-    const std::optional<std::uint8_t> code =
-        staging::encodedIn(c, characters.charset()) ? characters.codeFor(c) : std::nullopt;
+    const bool fileHasIt = staging::encodedIn(c, characters.charset()).has_value();
+    const std::optional<std::uint8_t> code = fileHasIt ? characters.codeFor(c) : std::nullopt;
     if (code) {
         queued_.typeAsUsers({*code});
         return;
     }
-    if (!staging::encodedIn(c, characters.charset()))
+    if (!fileHasIt)
         picture_.say(staging::characterRefusal(c, characters.charset()));
     else if (staging::standsAlone(c))
         picture_.say(staging::messageForm(c) + ": every code for new characters is taken; shown as ■, not typed");
