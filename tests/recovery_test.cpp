@@ -452,22 +452,29 @@ TEST(Recovery, AKilledSessionIsRecoveredKeyForKey) {
 // A paste comes back from the journal as it was pasted: its tab a tab, where
 // it went in (at the column of a line it went into, into the line its last
 // line joined); characters the PC's set lacks, typed or pasted, with the
-// codes the session gave them.
+// codes the session gave them; the rows of a paragraph laid out anew after
+// each key, which the host types as a paste of the line.
 TEST(Recovery, APasteIsRecoveredAsPasted) {
     struct Case {
         std::string what, typed, shown, saved;
         bool ready = false;
+        std::string file = "x\ny\n";
     };
+    const std::string paragraph =
+        "A paragraph long enough to take two rows of the window, whose words are pushed on "
+        "to the next row by the words typed in front of them.";
     const Case cases[] = {
         {"lines", "\x1b[200~alpha\tbeta\n\x1b[201~Z", "x   Z", "alpha\tbeta\nx   Z\ny\n"},
         {"into a line", "\x1b[200~a\tb\x1b[201~Z", "bZ", "x   a\tbZ\ny\n"},
         {"the last line into the next", "\x1b[200~one\n\ttwo\x1b[201~Z", "twoZ", "one\n\ttwoZx\ny\n", true},
         {"characters the PC's set lacks", "€\x1b[200~“q”\x1b[201~Z", "€“q”Z", "x   €“q”Z\ny\n"},
+        {"a paragraph's rows", "Typed first, ", "words are pushed on", "Typed first, " + paragraph + "\n", true,
+         paragraph + "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::TempDir dir, state;
-        const fs::path file = dir.write("f.txt", "x\ny\n");
+        const fs::path file = dir.write("f.txt", c.file);
         {
             std::vector<std::string> env{"XDG_STATE_HOME=" + state.path().string()};
             if (c.ready) env.push_back("XDG_CONFIG_HOME=/nonexistent");

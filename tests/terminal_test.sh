@@ -350,5 +350,34 @@ wait_for 'START' && {
     check "modern: the example has no bad line" "$(cat "$work/errors")" ""
 }
 
+# 23. The ready start shows a long line's rows as a paragraph's after every
+#     key: words typed at its start push the rest on, row by row, no word
+#     left alone on a row; Backspace pulls them back; Enter on a row's first
+#     column leaves no empty row; undo takes the deletion back, then the
+#     typing with its rows; every byte
+#     saved is the file's or typed.
+paragraph='Paragraphs on screen are laid out at blanks when the file is loaded, so that a word that fits on a row is never cut across two rows of the window.'
+printf '%s\nshort line\n' "$paragraph" > "$work/para.txt"
+mkdir -p "$work/none"
+start "XDG_CONFIG_HOME=$work/none $ched $work/para.txt"
+wait_for 'START' && {
+    text 'Hello there, '
+    check "paragraph: typed words push the rest on" "$(row 3 79)$(row 4 79)" \
+        "║Hello there, Paragraphs on screen are laid out at blanks when the file is     ║loaded, so that a word that fits on a row is never cut across two rows of the "
+    check "paragraph: the cursor stays after the typed words" "$(tm display -p -t ed '#{cursor_x} #{cursor_y}')" "14 2"
+    keys BSpace BSpace BSpace BSpace BSpace BSpace BSpace
+    check "paragraph: Backspace pulls words back" "$(row 3 79)" \
+        "║Hello Paragraphs on screen are laid out at blanks when the file is loaded, so "
+    keys C-z C-z
+    check "paragraph: two undos" "$(row 3 79)" \
+        "║Paragraphs on screen are laid out at blanks when the file is loaded, so that a"
+    text 'Hi, '; keys Down Home Enter
+    check "paragraph: Enter at a row's start leaves no empty row" "$(row 4 20)" "║that a word that fi"
+    keys F9
+    check "paragraph: exit" "$(exit_status)" 0
+    check "paragraph: saved" "$(cat "$work/para.txt")" \
+        "$(printf 'Hi, Paragraphs on screen are laid out at blanks when the file is loaded, so \nthat a word that fits on a row is never cut across two rows of the window.\nshort line')"
+}
+
 echo "$passed passed, $failed failed"
 [ "$failed" == 0 ]

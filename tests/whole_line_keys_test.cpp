@@ -8,6 +8,7 @@
 #include "launch/key_script.h"
 #include "launch/start_modes.h"
 #include "line_keys/go_to_line.h"
+#include "line_keys/row_layout.h"
 #include "line_keys/whole_line_keys.h"
 #include "staging/text_form.h"
 #include "startup/result_status.h"
@@ -338,3 +339,35 @@ TEST(WholeLineKeys, AFoundLineIsScrolledUpAThirdOfTheWay) {
 }
 
 }  // namespace
+
+// A long line's rows after a key, beside the rows word wrap gives its text (of
+// 10 columns here): pushed words, short rows and empty rows are told, the
+// loaded shape is not, and the cursor keeps its character.
+TEST(RowLayout, RowsNotAsWordWrapLaysThemOutAreToldAndTheCursorKept) {
+    using line_keys::RowCursor;
+    const std::string line = "aaa bbb ccc ddd";
+    struct Case {
+        std::string name;
+        line_keys::ShownRows rows;
+        bool laidOut;
+        RowCursor cursor;
+        std::optional<RowCursor> after;
+    };
+    for (const Case& c : {
+             Case{"as loaded", {"aaa bbb", "ccc ddd"}, true, {1, 2}, RowCursor{1, 2}},
+             Case{"a word pushed onto a row of its own", {"aaa bbb", "ccc", "ddd"}, false, {2, 1}, RowCursor{1, 5}},
+             Case{"room left by a deletion", {"aaa", "bbb ccc", "ddd"}, false, {1, 1}, RowCursor{0, 5}},
+             Case{"an empty row inside the line", {"aaa bbb", "", "ccc ddd"}, false, {2, 0}, RowCursor{1, 0}},
+             Case{"past a row's text: the next character", {"aaa", "bbb ccc", "ddd"}, false, {0, 6}, RowCursor{0, 4}},
+             Case{"rows that are not the line's", {"aaa xxx", "ccc ddd"}, false, {0, 0}, std::nullopt},
+         }) {
+        EXPECT_EQ(line_keys::laidOut(line, c.rows, 10), c.laidOut) << c.name;
+        EXPECT_EQ(line_keys::mayWantLayout(c.rows, 10), !c.laidOut && c.after) << c.name;
+        const std::optional<RowCursor> after = line_keys::cursorOnceLaidOut(line, c.rows, c.cursor, 10);
+        EXPECT_EQ(after.has_value(), c.after.has_value()) << c.name;
+        if (after && c.after)
+            EXPECT_EQ(std::pair(after->row, after->col), std::pair(c.after->row, c.after->col)) << c.name;
+    }
+    // A word wider than a row is cut where the row ends.
+    EXPECT_TRUE(line_keys::laidOut("abcdefghijklm", {"abcdefghij", "klm"}, 10));
+}

@@ -8,7 +8,6 @@
 // a long line's rows are broken anew by word wrap, never with blanks inside
 // its text.
 #include <algorithm>
-#include <numeric>
 
 #include "app/terminal_session.h"
 #include "console/key_words.h"
@@ -92,10 +91,6 @@ std::string indentLevel(std::string_view text, int configured) {
     return std::string(fewest ? fewest : 4, ' ');
 }
 
-int sum(const std::vector<int>& rows, std::size_t count) {
-    return std::accumulate(rows.begin(), rows.begin() + static_cast<long>(count), 0);
-}
-
 }  // namespace
 
 std::optional<launch::HostKey> TerminalSession::markedLinesKey(std::uint16_t key, std::size_t at,
@@ -115,57 +110,74 @@ std::optional<launch::HostKey> TerminalSession::markedLinesKey(std::uint16_t key
     const Lines changed = key == k::tab        ? indented(lines, level)
                           : key == k::shiftTab ? dedented(lines, level == "\t" ? status_.pasteTabWidth : level.size())
                                                : commentedOrNot(lines, p_.comment);
-    if (changed != lines)
-        rewriteLines({rows.first, rows.last}, changed, line_keys::lineOfRecord(s, shadow, s.lineStart) - first, marked,
-                     at, terminal);
-    else
+    if (changed == lines) {
         terminal.beep();
+        return launch::HostKey{};
+    }
+    const std::optional<PastedLines> pasted = pastedForm(changed, at);
+    if (!pasted) {
+        terminal.beep();
+        terminal.say("The lines hold bytes a paste cannot carry");
+        return launch::HostKey{};
+    }
+    int cursorRow = 0;
+    for (std::size_t line = 0; line < line_keys::lineOfRecord(s, shadow, s.lineStart) - first; ++line)
+        cursorRow += keyboard::rowsTyped(pasted->typed[line], static_cast<std::size_t>(s.lineWidth));
+    rewriteLines(rows, *pasted, {.row = cursorRow, .marked = marked}, terminal);
     return launch::HostKey{};
 }
 
+// The lines as a paste of them is typed: the bytes pasted (each line with its
+// line end) and each line as the editor is given it; nothing where a paste
+// cannot carry their bytes.
+std::optional<TerminalSession::PastedLines> TerminalSession::pastedForm(const Lines& lines, std::size_t at) const {
+    staging::CharacterMap& characters = *file_.staged(at).characters;
+    PastedLines pasted;
+    for (const std::string& line : lines) {
+        const std::optional<std::string> bytes = staging::pasteGiving(line, characters);
+        if (!bytes) return std::nullopt;
+        pasted.text += *bytes + "\n";
+    }
+    const std::optional<staging::StagedPaste> staged =
+        staging::stagePaste(pasted.text, characters, status_.pasteTabWidth);
+    if (!staged) return std::nullopt;
+    pasted.typed = staged->lines;
+    return pasted;
+}
+
 // Puts the lines in the place of the text's rows (whole file lines), the
-// cursor on the first row of the line `cursorLine` of them; where they were
-// the block, the new ones are. Said, and nothing done, when they cannot be pasted.
-void TerminalSession::rewriteLines(line_keys::LineRows old, const Lines& lines, std::size_t cursorLine, bool marked,
-                                   std::size_t at, terminal::Terminal& terminal) {
+// cursor where `cursor` says; where they were the block, the new ones are.
+void TerminalSession::rewriteLines(line_keys::LineRows old, const PastedLines& lines, RewriteCursor cursor,
+                                   terminal::Terminal& terminal) {
     const int first = old.first, last = old.last;
     const editor::Session& s = *watch_.session();
-    staging::CharacterMap& characters = *file_.staged(at).characters;
-    std::string text;
-    for (const std::string& line : lines) {
-        const std::optional<std::string> pasted = staging::pasteGiving(line, characters);
-        if (!pasted) {
-            terminal.beep();
-            terminal.say("The lines hold bytes a paste cannot carry");
-            return;
-        }
-        text += *pasted + "\n";
-    }
-    const std::optional<staging::StagedPaste> staged = staging::stagePaste(text, characters, status_.pasteTabWidth);
-    std::vector<int> rows;
-    for (const std::string& typed : staged->lines)
-        rows.push_back(keyboard::rowsTyped(typed, static_cast<std::size_t>(s.lineWidth)));
-    const int width = s.lineWidth, newRows = sum(rows, rows.size()), cursorRows = sum(rows, cursorLine);
+    const int width = s.lineWidth;
+    int newRows = 0;
+    for (const std::string& typed : lines.typed) newRows += keyboard::rowsTyped(typed, static_cast<std::size_t>(width));
     // To the first row; the block unmarked, which the new lines are not to be typed into.
     std::vector<std::uint16_t> before;
-    if (marked) before.push_back(k::alt('u'));
+    if (cursor.marked) before.push_back(k::alt('u'));
     line_keys::moveBetween(s.lineStart, first, s, before);
     // The old rows deleted, from the first (the last of the text's goes up a row
     // when deleted), up to the first new row, then the new lines marked.
     std::vector<std::uint16_t> after(static_cast<std::size_t>((last - first) / width + 1), k::f5);
     const bool lastOfText = last + width >= s.textEnd - s.lineLast;
     after.insert(after.end(), static_cast<std::size_t>(newRows - (lastOfText ? 1 : 0)), k::up);
-    if (marked) {
+    if (cursor.marked) {
         after.push_back(k::alt('l'));
         after.insert(after.end(), static_cast<std::size_t>(newRows - 1), k::down);
         after.push_back(k::alt('l'));
-        after.insert(after.end(), static_cast<std::size_t>(newRows - 1 - cursorRows), k::up);
+        after.insert(after.end(), static_cast<std::size_t>(newRows - 1 - cursor.row), k::up);
     } else {
-        after.insert(after.end(), static_cast<std::size_t>(cursorRows), k::down);
+        after.insert(after.end(), static_cast<std::size_t>(cursor.row), k::down);
+    }
+    if (cursor.col) {
+        after.push_back(k::home);
+        after.insert(after.end(), static_cast<std::size_t>(std::max(*cursor.col - s.marginIndent, 0)), k::right);
     }
     keyboard::EditorView view = *status_.editor;
     view.rowsAboveInLine = 0;
-    terminal.typeAsPasted(text, before, view, after);
+    terminal.typeAsPasted(lines.text, before, view, after, !cursor.ownStep);
 }
 
 }  // namespace app

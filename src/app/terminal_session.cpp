@@ -56,7 +56,8 @@ std::string titleOf(const disk::OpenedFile& opened, const std::string& readOnlyR
 launch::KeyEvent stepOfQueuedKey(const terminal::Terminal& terminal) {
     if (terminal.queued().startKeyRead()) return launch::KeyEvent::joinedKey;
     switch (terminal.queued().pastePart()) {
-    case keyboard::QueuedKeys::PastePart::first: return launch::KeyEvent::stepKey;
+    case keyboard::QueuedKeys::PastePart::first:
+        return terminal.queued().pasteJoinsStep() ? launch::KeyEvent::joinedKey : launch::KeyEvent::stepKey;
     case keyboard::QueuedKeys::PastePart::rest: return launch::KeyEvent::joinedKey;
     case keyboard::QueuedKeys::PastePart::none: break;
     }
@@ -195,8 +196,9 @@ std::variant<launch::EditorRun, std::size_t> TerminalSession::runSection(std::si
     launch::HostHooks hooks;
     hooks.refused = [&terminal] { terminal.beep(); };
     hooks.atLoopAs = [&terminal] { return stepOfQueuedKey(terminal); };
-    hooks.pasteBegun = [&terminal] {
+    hooks.pasteBegun = [&terminal]() -> std::optional<launch::Paste> {
         const keyboard::QueuedKeys& queued = terminal.queued();
+        if (queued.pastePart() != keyboard::QueuedKeys::PastePart::first) return std::nullopt;
         return launch::Paste{.end = queued.pasteKeyCount(),
                              .bytes = queued.pasted(),
                              .column = queued.pasteColumn(),
@@ -262,7 +264,13 @@ launch::HostKey TerminalSession::hostKey(std::uint16_t key, bool atLoop, std::si
     std::optional<launch::KeyEvent> countsAs;
     if (usersKey) {
         if (const auto bound = p_.keys.find(key); bound != p_.keys.end()) key = bound->second;
-        if (p_.ready) countsAs = typingSteps_.countOf(key, launch::TypingSteps::Clock::now());
+        if (p_.ready) {
+            countsAs = typingSteps_.countOf(key, launch::TypingSteps::Clock::now());
+            if (key_loop::stepKindOf(key) != key_loop::StepKind::move) {  // the key may change the cursor's line
+                layOutNext_ = true;
+                terminal.takeTurn();
+            }
+        }
         if (std::optional<launch::HostKey> taken = readyKey(key, at, terminal)) return *taken;
     }
     if (key == ctrl('g') && atLoop && watch_.session()) {
@@ -294,6 +302,7 @@ launch::HostKey TerminalSession::turnTaken(bool atLoop, std::size_t at, terminal
     if (!indentNext_.empty()) return indentTurn(atLoop, terminal);
     if (replacing_) return replaceTurn(atLoop, at, terminal);
     if (std::exchange(showFound_, false) && atLoop && watch_.session()) return showBelowCursor();
+    if (std::exchange(layOutNext_, false)) return layOutTurn(atLoop, at, terminal);
     return {};
 }
 

@@ -142,8 +142,24 @@ private:
     std::vector<std::string> linesAsTheyStand(std::size_t at, std::size_t first, std::size_t count) const;
     std::string lineAsItStands(std::size_t at, std::size_t line) const;
     std::optional<launch::HostKey> markedLinesKey(std::uint16_t key, std::size_t at, terminal::Terminal& terminal);
-    void rewriteLines(line_keys::LineRows old, const std::vector<std::string>& lines, std::size_t cursorLine,
-                      bool marked, std::size_t at, terminal::Terminal& terminal);
+    // Lines as a paste types them: its bytes, each line with its line end, and each line as the editor is given it.
+    struct PastedLines {
+        std::string text;
+        std::vector<std::string> typed;
+    };
+    std::optional<PastedLines> pastedForm(const std::vector<std::string>& lines, std::size_t at) const;
+    // Where rewritten lines leave the cursor: on one of their rows, at its left
+    // margin or a column of it; the block marked again where they were marked;
+    // the keys a step to undo of their own, or part of the step before them.
+    struct RewriteCursor {
+        int row = 0;
+        std::optional<int> col{};
+        bool marked = false;
+        bool ownStep = true;
+    };
+    void rewriteLines(line_keys::LineRows old, const PastedLines& lines, RewriteCursor cursor,
+                      terminal::Terminal& terminal);
+    launch::HostKey layOutTurn(bool atLoop, std::size_t at, terminal::Terminal& terminal);
     std::size_t linesInFile(std::size_t at) const;
     std::optional<launch::HostKey> findOnward(const line_keys::FindCommand& find, std::uint16_t key, std::size_t at,
                                               terminal::Terminal& terminal, bool typeCommand);
@@ -181,6 +197,7 @@ private:
     std::vector<std::uint16_t> expandNext_;  // the keys the next key the host gives the editor stands for
     std::string indentNext_;                 // the indentation Enter's new line gets at the host's next turn
     bool showFound_ = false;                 // the line a find lands on is scrolled up at the host's next turn
+    bool layOutNext_ = false;                // the cursor's line's rows are looked at at the host's next turn
     std::optional<SectionSwitch> switchTo_;  // where the user goes once the editor's run has ended
     std::optional<Merged> merged_;           // set by the saver's merge, which ends the editor's run
     launch::TypingSteps typingSteps_;        // where the user's typing is cut into steps to undo

@@ -148,19 +148,18 @@ PastePlan pasteKeys(const EditorView& s, const staging::StagedPaste& pasted) {
     return linesAbove(s, pasted.lines);
 }
 
-int rowsTyped(const std::string& line, std::size_t width) {
-    int rows = 1;
-    std::string row;
-    for (const char c : line) {
-        if (row.size() == width) {
-            ++rows;
-            const std::size_t blankAt = row.find_last_of(' ');
-            row = c == ' ' || blankAt == std::string::npos ? std::string() : row.substr(blankAt + 1);
-            if (c == ' ') continue;
-        }
-        row += c;
+std::vector<std::size_t> rowStartsTyped(const std::string& line, std::size_t width) {
+    std::vector<std::size_t> starts{0};
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        const std::size_t start = starts.back();
+        if (at - start < width) continue;
+        const std::size_t blank = line.find_last_of(' ', at - 1);
+        if (line[at] == ' ')
+            starts.push_back(at + 1);
+        else
+            starts.push_back(blank != std::string::npos && blank >= start ? blank + 1 : at);
     }
-    return rows;
+    return starts;
 }
 
 }  // namespace keyboard

@@ -23,9 +23,17 @@ struct PastePlan {
 
 PastePlan pasteKeys(const EditorView& s, const staging::StagedPaste& pasted);
 
-// The rows a pasted line (as typed) fills, typed with word wrap from the
-// window's left edge: past the right edge a blank opens a row, any other
-// character carries the word it ends (a word as wide as the row breaks there).
-int rowsTyped(const std::string& line, std::size_t width);
+// Where the rows of a pasted line (as typed) begin, typed with word wrap from
+// the window's left edge: past the right edge a blank opens a row (and is
+// not typed), any other character carries the word it ends (a word as wide
+// as the row breaks there). The offsets of the line's characters that begin
+// rows, the first 0; a row holds the line from its start to the next row's,
+// its trailing blanks only filling it.
+std::vector<std::size_t> rowStartsTyped(const std::string& line, std::size_t width);
+
+// The rows a pasted line fills.
+inline int rowsTyped(const std::string& line, std::size_t width) {
+    return static_cast<int>(rowStartsTyped(line, width).size());
+}
 
 }  // namespace keyboard

@@ -8,7 +8,7 @@ void QueuedKeys::typeFirst(const std::vector<std::uint16_t>& keys) {
 }
 
 void QueuedKeys::typePaste(const std::vector<std::uint16_t>& keys, std::string bytes, int column, bool joinsLine,
-                           const std::vector<std::uint16_t>& after) {
+                           const std::vector<std::uint16_t>& after, bool joinsStep) {
     keys_.insert(keys_.end(), keys.begin(), keys.end());
     keys_.insert(keys_.end(), after.begin(), after.end());
     pasteKeysLeft_ = keys.size() + after.size();
@@ -17,6 +17,7 @@ void QueuedKeys::typePaste(const std::vector<std::uint16_t>& keys, std::string b
     pasted_ = std::move(bytes);
     pasteColumn_ = column;
     pasteJoinsLine_ = joinsLine;
+    pasteJoinsStep_ = joinsStep;
 }
 
 std::uint16_t QueuedKeys::take() {

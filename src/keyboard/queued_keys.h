@@ -21,9 +21,10 @@ public:
     // After every key queued: the keys that type a paste of these bytes, at
     // this column of the cursor's line (where text without a line end goes
     // in), its last line joining that line or not (PastePlan::joinsLine);
-    // then keys after it, the paste's step too, but none of the keys that type it.
+    // then keys after it, the paste's step too, but none of the keys that type
+    // it. The step is the paste's own, or the one before it goes on (joinsStep).
     void typePaste(const std::vector<std::uint16_t>& keys, std::string bytes, int column, bool joinsLine,
-                   const std::vector<std::uint16_t>& after = {});
+                   const std::vector<std::uint16_t>& after = {}, bool joinsStep = false);
 
     // With nothing queued: keys that stand for the user's own (a click's
     // moves), counted as keys typed at the keyboard are.
@@ -41,6 +42,7 @@ public:
     std::size_t pasteKeyCount() const { return pasteKeyCount_; }
     int pasteColumn() const { return pasteColumn_; }
     bool pasteJoinsLine() const { return pasteJoinsLine_; }
+    bool pasteJoinsStep() const { return pasteJoinsStep_; }
 
 private:
     std::deque<std::uint16_t> keys_;
@@ -51,6 +53,7 @@ private:
     std::size_t pasteKeyCount_ = 0;
     int pasteColumn_ = 0;
     bool pasteJoinsLine_ = false;
+    bool pasteJoinsStep_ = false;
     PastePart pastePart_ = PastePart::none;
     bool startKeyRead_ = false;
 };

@@ -56,7 +56,7 @@ bool SessionKeys::takeLiveKey() {
         if (!isUndoKey(key) && !isRedoKey(key)) {
             pending_ = key;
             pendingAtLoop_ = hooks_.atLoopAs ? hooks_.atLoopAs() : KeyEvent::loopKey;
-            pendingBeginsPaste_ = pendingAtLoop_ == KeyEvent::stepKey;
+            pendingPaste_ = atLoop_ && hooks_.pasteBegun ? hooks_.pasteBegun() : std::nullopt;
             expand(key);
             if (given.countsAs && atLoop_) pendingAtLoop_ = *given.countsAs;
             break;
@@ -97,7 +97,7 @@ bool SessionKeys::takeExpanded() {
     pending_ = expanded_.front();
     expanded_.pop_front();
     pendingAtLoop_ = KeyEvent::joinedKey;
-    pendingBeginsPaste_ = false;
+    pendingPaste_.reset();
     return true;
 }
 
@@ -113,7 +113,7 @@ std::uint16_t SessionKeys::readKey() {
     if (runEnd_ != RunEnd::none) return key;  // the run's end: no key of the session's
     const KeyEvent event = atLoop_ ? pendingAtLoop_ : KeyEvent::modalKey;
     atLoop_ = false;
-    if (event == KeyEvent::stepKey && pendingBeginsPaste_) recordPaste();
+    if (pendingPaste_) recordPaste(*std::exchange(pendingPaste_, std::nullopt));
     history_.apply(event, key);
     record(event, key);
     return key;
@@ -125,9 +125,7 @@ void SessionKeys::record(KeyEvent event, std::uint16_t key) {
 
 // The paste a step key begins goes into the history before it, so that a
 // replay of the history types it as it was typed live.
-void SessionKeys::recordPaste() {
-    if (!hooks_.pasteBegun) return;
-    const Paste paste = hooks_.pasteBegun();
+void SessionKeys::recordPaste(const Paste& paste) {
     const auto apply = [this](KeyEvent event, std::uint16_t value) {
         history_.apply(event, value);
         record(event, value);

@@ -37,10 +37,11 @@ struct HostHooks {
     // Asked after each live key: how it counts at the key loop (a paste's keys
     // are one step: its first a stepKey, the rest joinedKey); loopKey when not given.
     std::function<KeyEvent()> atLoopAs;
-    // Asked when a live key begins a paste: the pasted bytes, how many keys
-    // type them (as end, begin 0), the column it goes in at and whether its
-    // last line joins the cursor's line.
-    std::function<Paste()> pasteBegun;
+    // Asked after each live key at the key loop: the paste it begins, if it
+    // begins one (its first key begins a step of its own or goes on with the
+    // one before): the pasted bytes, how many keys type them (as end, begin
+    // 0), the column it goes in at and whether its last line joins the cursor's line.
+    std::function<std::optional<Paste>()> pasteBegun;
     // Sees every live key first, and whether the editor waits at its key loop.
     std::function<HostKey(std::uint16_t key, bool atLoop)> hostKey;
     // Asked for each key the host gives the editor at its key loop: the keys
@@ -89,7 +90,7 @@ private:
     bool takeLiveKey();
     void expand(std::uint16_t key);
     bool takeExpanded();
-    void recordPaste();
+    void recordPaste(const Paste& paste);
     void record(KeyEvent event, std::uint16_t key);
 
     UndoHistory& history_;
@@ -102,7 +103,7 @@ private:
     std::size_t replayed_ = 0, replayEnd_;
     std::optional<std::uint16_t> pending_;        // a live key read ahead, not yet given
     KeyEvent pendingAtLoop_ = KeyEvent::loopKey;  // and how it counts at the key loop
-    bool pendingBeginsPaste_ = false;             // and whether a paste's bytes go before it
+    std::optional<Paste> pendingPaste_;           // and the paste whose bytes go before it
     std::deque<std::uint16_t> expanded_;          // the rest of the keys one live key stands for
     const editor::Session* waiting_ = nullptr;    // the session at the latest wait
     bool atLoop_ = false;                         // the editor waits at its key loop

@@ -184,7 +184,8 @@ bool Terminal::waitForBytes(int timeoutMs) {
 // Queues the keys that type the paste, or shows why it is refused: at the key
 // loop, into the text as the view shows it once the keys before are typed.
 bool Terminal::typePaste(const std::string& bytes, bool atLoop, std::vector<std::uint16_t> before,
-                         const std::optional<keyboard::EditorView>& view, const std::vector<std::uint16_t>& after) {
+                         const std::optional<keyboard::EditorView>& view, const std::vector<std::uint16_t>& after,
+                         bool joinsStep) {
     const int column = view ? view->cursorCol - view->windowLeft : 0;
     const std::optional<staging::StagedPaste> staged =
         staging::stagePaste(bytes, *status_.characters, status_.pasteTabWidth, column);
@@ -203,7 +204,7 @@ bool Terminal::typePaste(const std::string& bytes, bool atLoop, std::vector<std:
         return false;
     }
     before.insert(before.end(), plan.keys.begin(), plan.keys.end());
-    queued_.typePaste(before, bytes, column, plan.joinsLine, after);
+    queued_.typePaste(before, bytes, column, plan.joinsLine, after, joinsStep);
     return true;
 }
 

@@ -81,13 +81,13 @@ public:
     bool showsPage() const { return picture_.showsPage(); }
     // Types the text as a bracketed paste of it would be typed, the key loop
     // waiting for the key the host took for it: after the keys before and
-    // with the keys after (one step to undo with it), into the text as the
-    // view shows it by then. False when it is refused, the message row saying
-    // why: nothing is typed then.
+    // with the keys after (one step to undo with it, or part of the step
+    // before it: joinsStep), into the text as the view shows it by then. False
+    // when it is refused, the message row saying why: nothing is typed then.
     bool typeAsPasted(const std::string& text, std::vector<std::uint16_t> before = {},
                       std::optional<keyboard::EditorView> view = std::nullopt,
-                      const std::vector<std::uint16_t>& after = {}) {
-        return typePaste(text, true, std::move(before), view ? view : status_.editor, after);
+                      const std::vector<std::uint16_t>& after = {}, bool joinsStep = false) {
+        return typePaste(text, true, std::move(before), view ? view : status_.editor, after, joinsStep);
     }
 
     // Reads console::keys::hostTurn at the editor's next key wait, once the
@@ -108,7 +108,8 @@ private:
     bool waitForBytes(int timeoutMs);
     std::uint16_t stopAnswer();
     bool typePaste(const std::string& bytes, bool atLoop, std::vector<std::uint16_t> before,
-                   const std::optional<keyboard::EditorView>& view, const std::vector<std::uint16_t>& after);
+                   const std::optional<keyboard::EditorView>& view, const std::vector<std::uint16_t>& after,
+                   bool joinsStep = false);
     void typeCharacter(char32_t c);
     std::string restoreSequence();
     void moveForMouse(const keyboard::MouseReport& report);

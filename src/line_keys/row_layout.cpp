@@ -1,0 +1,64 @@
+#include "line_keys/row_layout.h"
+
+#include <algorithm>
+
+#include "keyboard/paste_keys.h"
+
+namespace line_keys {
+
+namespace {
+
+std::string withoutEndBlanks(std::string row) {
+    row.erase(std::min(row.find_last_not_of(' ') + 1, row.size()));
+    return row;
+}
+
+// Where each shown row begins in the line: after the one before it and the
+// blanks between them. Nothing where a row is not the line's next text.
+std::optional<std::vector<std::size_t>> rowPlaces(const std::string& line, const std::vector<std::string>& rows) {
+    std::vector<std::size_t> places;
+    std::size_t from = 0;
+    for (const std::string& row : rows) {
+        while (line.compare(from, row.size(), row) != 0) {
+            if (from >= line.size() || line[from] != ' ') return std::nullopt;
+            ++from;
+        }
+        places.push_back(from);
+        from += row.size();
+    }
+    return places;
+}
+
+}  // namespace
+
+bool mayWantLayout(const ShownRows& rows, std::size_t width) {
+    for (std::size_t at = 0; at + 1 < rows.size(); ++at) {
+        const std::string& next = rows[at + 1];
+        const std::size_t firstWord = std::min(next.find(' '), next.size());
+        if (rows[at].empty() || next.empty() || rows[at].size() + 1 + firstWord <= width) return true;
+    }
+    return false;
+}
+
+bool laidOut(const std::string& line, const ShownRows& rows, std::size_t width) {
+    const std::vector<std::size_t> starts = keyboard::rowStartsTyped(line, width);
+    if (starts.size() != rows.size()) return false;
+    for (std::size_t row = 0; row < starts.size(); ++row) {
+        const std::size_t end = row + 1 < starts.size() ? starts[row + 1] : line.size();
+        if (withoutEndBlanks(line.substr(starts[row], end - starts[row])) != rows[row]) return false;
+    }
+    return true;
+}
+
+std::optional<RowCursor> cursorOnceLaidOut(const std::string& line, const ShownRows& rows, RowCursor cursor,
+                                           std::size_t width) {
+    const std::optional<std::vector<std::size_t>> places = rowPlaces(line, rows);
+    if (!places || cursor.row >= places->size()) return std::nullopt;
+    const std::size_t rowEnd = cursor.row + 1 < places->size() ? (*places)[cursor.row + 1] : line.size();
+    const std::size_t at = std::min((*places)[cursor.row] + static_cast<std::size_t>(cursor.col), rowEnd);
+    const std::vector<std::size_t> starts = keyboard::rowStartsTyped(line, width);
+    const auto row = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
+    return RowCursor{row, static_cast<int>(std::min(at - starts[row], width - 1))};
+}
+
+}  // namespace line_keys
