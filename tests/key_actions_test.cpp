@@ -70,6 +70,52 @@ TEST(KeyActions, CtrlFFindsOnPastTheEnd) {
     EXPECT_NE(missing.shown.find("Not found: nowhere"), std::string::npos);
 }
 
+// In Ctrl-F's and Ctrl-R's question Alt-C matches case and Alt-W whole words
+// only, and the question says which are on; a find with them that finds
+// nothing leaves the cursor where it was.
+TEST(KeyActions, FindAndReplaceMatchCaseAndWholeWords) {
+    const std::string altC =
+                          "\x1b"
+                          "c",
+                      altW =
+                          "\x1b"
+                          "w",
+                      right = "\x1b[C";
+    struct Case {
+        std::string what, file;
+        std::vector<std::string> strokes;
+        std::string saved, said;
+    };
+    const Case cases[] = {
+        {"match case",
+         "x The theme\nthe end\n",
+         {"\x06", altC, "the\r", "X"},
+         "x The Xtheme\nthe end\n",
+         "[match case]:"},
+        {"whole words",
+         "x theme The\nthe end\n",
+         {"\x06", altW, "the\r", "X"},
+         "x theme XThe\nthe end\n",
+         "[whole words]:"},
+        {"both, past the file's end",
+         "a the\nThe theme\n",
+         {right, right, right, "\x06", altC, altW, "the\r", "X"},
+         "a Xthe\nThe theme\n",
+         "Search wrapped"},
+        {"nothing found: the cursor stays",
+         "ab other\n",
+         {right, right, "\x06", altW, "oth\r", "X"},
+         "abX other\n",
+         "Not found: oth [whole words]"},
+        {"a replace", "The the THE then\n", {"\x12", altC, "the\r", "X\r", "a"}, "The X THE Xn\n", "2 times"},
+    };
+    for (const Case& c : cases) {
+        const Typed t = typed("", c.file, c.strokes);
+        EXPECT_EQ(t.saved, c.saved) << c.what;
+        EXPECT_NE(t.shown.find(c.said), std::string::npos) << c.what;
+    }
+}
+
 // Ctrl-R replaces from the file's first line, asking at each match: y
 // replaces, n skips, a replaces the rest, Esc stops; the replacements are one
 // step to undo, and every byte around them stays.

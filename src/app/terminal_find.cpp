@@ -10,8 +10,24 @@
 #include "app/terminal_session.h"
 #include "console/key_words.h"
 #include "line_keys/go_to_line.h"
+#include "line_keys/whole_line_keys.h"
 
 namespace app {
+
+namespace {
+
+// The keys that bring the text cursor to an offset of the text.
+std::vector<std::uint16_t> movesTo(const editor::Session& s, int offset) {
+    const int width = s.lineWidth, record = s.textBase + (offset - s.textBase) / width * width;
+    std::vector<std::uint16_t> keys;
+    line_keys::moveBetween(s.lineStart, record, s, keys);
+    keys.push_back(console::keys::home);
+    keys.insert(keys.end(), static_cast<std::size_t>(std::max(offset - record - s.marginIndent, 0)),
+                console::keys::right);
+    return keys;
+}
+
+}  // namespace
 
 // The first of the sections [from, to) whose text holds the pattern: the
 // find runs there from the end of the line before the one that holds it
@@ -30,6 +46,44 @@ std::optional<SectionSwitch> TerminalSession::findInSections(const line_keys::Fi
             {fromLineBefore ? *line - 1 : *line, fromLineBefore || find.direction < 0, line_keys::findKeys(find, key)}};
     }
     return std::nullopt;
+}
+
+// A find the host steers: with options the editor's own find lacks, going
+// down, the finds go on at the host's turns (foundTurn) from here.
+std::optional<launch::HostKey> TerminalSession::findWithOptions(const line_keys::FindCommand& find, std::uint16_t key,
+                                                                std::size_t at, terminal::Terminal& terminal,
+                                                                bool typeCommand) {
+    finding_.reset();
+    if (findOptions_.any() && find.direction > 0) {
+        const FindRun::Place here{at, watch_.session()->cursorPtr};
+        finding_ = FindRun{find, here, here};
+    }
+    return findOnward(find, key, at, terminal, typeCommand);
+}
+
+// The host's turn where a find landed: on a match the options take (or with
+// none), its line is shown a third of the way down; else the next find, until
+// one passes where the finds began.
+launch::HostKey TerminalSession::foundTurn(std::size_t at, terminal::Terminal& terminal) {
+    const editor::Session& s = *watch_.session();
+    if (!finding_ || line_keys::matchAtCursor(s, finding_->find.pattern, findOptions_)) {
+        finding_.reset();
+        return showBelowCursor();
+    }
+    const FindRun::Place here{at, s.cursorPtr};
+    const bool wrapsNow = here <= finding_->last;
+    if ((wrapsNow || finding_->wrapped) && (here >= finding_->from || (wrapsNow && finding_->wrapped))) {
+        terminal.beep();
+        terminal.say("Not found: " + finding_->find.pattern + findOptions_.label());
+        const FindRun::Place from = std::exchange(finding_, std::nullopt)->from;
+        return from.first == at ? standFor(movesTo(s, from.second)) : launch::HostKey{};
+    }
+    finding_->wrapped = finding_->wrapped || wrapsNow;
+    finding_->last = here;
+    const launch::HostKey next =
+        findOnward(finding_->find, console::keys::f10, at, terminal, true).value_or(launch::HostKey{});
+    if (!showFound_) finding_.reset();  // no find runs: the run ends where it is
+    return next;
 }
 
 // Where the editor finds the pattern in the text it holds, it runs the find

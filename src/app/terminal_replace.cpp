@@ -20,7 +20,7 @@ launch::HostKey TerminalSession::answered(std::string text, std::size_t at, term
     switch (asked_) {
     case Asked::find:
         lastFound_ = text;
-        return findOnward({std::move(text), 1}, k::f10, at, terminal, true).value_or(launch::HostKey{});
+        return findWithOptions({std::move(text), 1}, k::f10, at, terminal, true).value_or(launch::HostKey{});
     case Asked::replace:
         if (text.empty()) return {};
         lastFound_ = text;
@@ -40,7 +40,8 @@ launch::HostKey TerminalSession::answered(std::string text, std::size_t at, term
 launch::HostKey TerminalSession::replaceTurn(bool atLoop, std::size_t at, terminal::Terminal& terminal) {
     if (!replacing_) return {};
     if (!atLoop || !watch_.session()) return endReplacing(terminal);  // the editor asks something of its own
-    if (!line_keys::matchAtCursor(*watch_.session(), replacing_->pattern)) return replaceOnward(at, terminal);
+    if (!line_keys::matchAtCursor(*watch_.session(), replacing_->pattern, findOptions_))
+        return replaceOnward(at, terminal);
     if (replacing_->all) return replaceHere(at, terminal);
     if (launch::HostKey shown = showBelowCursor(); shown.key) {
         terminal.takeTurn();

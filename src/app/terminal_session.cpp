@@ -279,7 +279,7 @@ launch::HostKey TerminalSession::hostKey(std::uint16_t key, bool atLoop, std::si
     }
     if (atLoop && watch_.session() && line_keys::runsCommand(key, *watch_.session()))
         if (const std::optional<line_keys::FindCommand> find = line_keys::findOnCommandRow(*watch_.session()))
-            if (std::optional<launch::HostKey> found = findOnward(*find, key, at, terminal, false)) return *found;
+            if (std::optional<launch::HostKey> found = findWithOptions(*find, key, at, terminal, false)) return *found;
     if (key != altPgDn && key != altPgUp) {
         launch::HostKey given = saverKey(key, atLoop, saver);
         if (given.key == key) given.countsAs = countsAs;
@@ -301,7 +301,7 @@ launch::HostKey TerminalSession::hostKey(std::uint16_t key, bool atLoop, std::si
 launch::HostKey TerminalSession::turnTaken(bool atLoop, std::size_t at, terminal::Terminal& terminal) {
     if (!indentNext_.empty()) return indentTurn(atLoop, terminal);
     if (replacing_) return replaceTurn(atLoop, at, terminal);
-    if (std::exchange(showFound_, false) && atLoop && watch_.session()) return showBelowCursor();
+    if (std::exchange(showFound_, false) && atLoop && watch_.session()) return foundTurn(at, terminal);
     if (std::exchange(layOutNext_, false)) return layOutTurn(atLoop, at, terminal);
     return {};
 }
@@ -346,7 +346,8 @@ std::optional<launch::HostKey> TerminalSession::readyKey(std::uint16_t key, std:
     if (key == ctrlEnd) return goToLine(linesInFile(at), at, terminal, true);
     if (key == ctrl('f') || key == ctrl('r')) {
         asked_ = key == ctrl('f') ? Asked::find : Asked::replace;
-        terminal.say(question_.ask(key == ctrl('f') ? "Find: " : "Replace: ", lastFound_, *status_.characters));
+        terminal.say(question_.ask(key == ctrl('f') ? "Find: " : "Replace: ", lastFound_, *status_.characters, false,
+                                   &findOptions_));
         return launch::HostKey{};
     }
     if (std::optional<launch::HostKey> rewritten = markedLinesKey(key, at, terminal)) return rewritten;

@@ -78,6 +78,16 @@ struct SectionSwitch {
     Arrival arrival;
 };
 
+// A find going down with options the editor's own find lacks: the editor's
+// finds go on until one lands on a match the options take, or passes the
+// place it began at. A place is a section and an offset of the text in it.
+struct FindRun {
+    using Place = std::pair<std::size_t, int>;
+    line_keys::FindCommand find;
+    Place from, last;
+    bool wrapped = false;  // it went past the file's end, on from its start
+};
+
 // Ctrl-R's run over the file, from its first line to its end: what it
 // replaces with what, and how far it has gone.
 struct ReplaceRun {
@@ -161,6 +171,9 @@ private:
                       terminal::Terminal& terminal);
     launch::HostKey layOutTurn(bool atLoop, std::size_t at, terminal::Terminal& terminal);
     std::size_t linesInFile(std::size_t at) const;
+    std::optional<launch::HostKey> findWithOptions(const line_keys::FindCommand& find, std::uint16_t key,
+                                                   std::size_t at, terminal::Terminal& terminal, bool typeCommand);
+    launch::HostKey foundTurn(std::size_t at, terminal::Terminal& terminal);
     std::optional<launch::HostKey> findOnward(const line_keys::FindCommand& find, std::uint16_t key, std::size_t at,
                                               terminal::Terminal& terminal, bool typeCommand);
     std::optional<SectionSwitch> findInSections(const line_keys::FindCommand& find, std::uint16_t key, std::size_t from,
@@ -193,6 +206,8 @@ private:
     line_keys::TextQuestion question_;      // Ctrl-F's and Ctrl-R's, while it asks
     enum class Asked { find, replace, replaceWith } asked_ = Asked::find;
     std::string lastFound_, lastWith_;       // what Ctrl-F found and Ctrl-R replaced with last, offered again
+    line_keys::FindOptions findOptions_;     // how finds and replaces compare, as Ctrl-F and Ctrl-R were told last
+    std::optional<FindRun> finding_;         // a find with options, while it goes on
     std::optional<ReplaceRun> replacing_;    // Ctrl-R's, while it runs
     std::vector<std::uint16_t> expandNext_;  // the keys the next key the host gives the editor stands for
     std::string indentNext_;                 // the indentation Enter's new line gets at the host's next turn

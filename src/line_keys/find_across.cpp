@@ -1,6 +1,7 @@
 #include "line_keys/find_across.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string_view>
 #include <utility>
 
@@ -126,12 +127,26 @@ bool textBeginsWith(const editor::Session& s, const std::string& pattern) {
     return occursAt(text, 0, pattern);
 }
 
-bool matchAtCursor(const editor::Session& s, const std::string& pattern) {
-    const int rowEnd = s.lineStart + s.lineWidth;
-    if (s.commandMode || s.tabsMode || s.cursorPtr + static_cast<int>(pattern.size()) > rowEnd) return false;
+std::string FindOptions::label() const {
+    if (!any()) return {};
+    return std::string(" [") + (matchCase ? "match case" : "") + (matchCase && wholeWords ? ", " : "") +
+           (wholeWords ? "whole words" : "") + "]";
+}
+
+bool matchAtCursor(const editor::Session& s, const std::string& pattern, FindOptions options) {
+    const int rowEnd = s.lineStart + s.lineWidth, end = s.cursorPtr + static_cast<int>(pattern.size());
+    if (s.commandMode || s.tabsMode || end > rowEnd) return false;
     const std::string_view row(reinterpret_cast<const char*>(&s.at(s.cursorPtr)),
                                static_cast<std::size_t>(rowEnd - s.cursorPtr));
-    return occursAt(row, 0, pattern);
+    if (!occursAt(row, 0, pattern) || (options.matchCase && !row.starts_with(pattern))) return false;
+    // A letter, a digit, an underscore or a character beyond ASCII goes on a word.
+    const auto inWord = [&s](int at) {
+        const std::uint8_t c = s.at(at);
+        return std::isalnum(c) || c == '_' || c >= 0x80;
+    };
+    if (!options.wholeWords) return true;
+    const bool beginsWord = s.cursorPtr == s.lineStart || !inWord(s.cursorPtr - 1);
+    return beginsWord && (end == rowEnd || !inWord(end));
 }
 
 std::vector<std::uint16_t> replaceKeys(const editor::Session& s, const std::string& pattern, const std::string& with) {
@@ -145,13 +160,15 @@ std::vector<std::uint16_t> replaceKeys(const editor::Session& s, const std::stri
 // The question as the message row shows it: the text's characters in UTF-8.
 std::string TextQuestion::question() const {
     std::string shown = prompt_;
+    if (options_) shown.insert(std::min(shown.find(':'), shown.size()), options_->label());
     for (const char c : text_) shown += pc::utf8(characters_->characterOf(static_cast<std::uint8_t>(c)));
     return shown;
 }
 
 std::string TextQuestion::ask(std::string prompt, std::string offered, const staging::CharacterMap& characters,
-                              bool mayBeEmpty) {
+                              bool mayBeEmpty, FindOptions* options) {
     asking_ = true;
+    options_ = options;
     characters_ = &characters;
     prompt_ = std::move(prompt);
     text_ = std::move(offered);
@@ -161,6 +178,12 @@ std::string TextQuestion::ask(std::string prompt, std::string offered, const sta
 }
 
 TextQuestion::Answer TextQuestion::take(std::uint16_t key, std::string& shown) {
+    if (options_ && (key == k::alt('c') || key == k::alt('w'))) {
+        bool& option = key == k::alt('c') ? options_->matchCase : options_->wholeWords;
+        option = !option;
+        shown = question();
+        return {true, std::nullopt};
+    }
     const auto c = static_cast<std::uint8_t>(key & 0xFF);
     const bool typed = c >= 0x20 && c != 0x7F && key != k::esc && key != k::enter && key != k::backspace;
     if (typed || key == k::backspace) {

@@ -46,8 +46,19 @@ std::vector<std::uint16_t> findKeys(const FindCommand& find, std::uint16_t key);
 bool textHolds(const editor::Session& s, const std::string& pattern);
 bool textBeginsWith(const editor::Session& s, const std::string& pattern);
 
-// Whether the pattern stands at the text cursor, within its row, as the editor compares.
-bool matchAtCursor(const editor::Session& s, const std::string& pattern);
+// How a find compares beyond the editor's own match, which takes letters in
+// either case, inside words too.
+struct FindOptions {
+    bool matchCase = false;   // letters in the case they are typed in only
+    bool wholeWords = false;  // not inside a longer word
+    bool any() const { return matchCase || wholeWords; }
+    // As a question shows them: " [match case, whole words]"; empty for none.
+    std::string label() const;
+};
+
+// Whether the pattern stands at the text cursor, within its row, as the
+// editor compares and the options ask.
+bool matchAtCursor(const editor::Session& s, const std::string& pattern, FindOptions options = {});
 
 // The keys that put `with` in the place of the pattern at the text cursor,
 // the cursor after it: Del on each of the pattern's characters, then `with`
@@ -61,13 +72,16 @@ class TextQuestion {
 public:
     bool asking() const { return asking_; }
     // mayBeEmpty: Enter answers an empty text too (a replacement that deletes).
-    // The text's codes are shown as the characters the map says they stand for.
+    // The text's codes are shown as the characters the map says they stand
+    // for. With options, Alt-C and Alt-W turn matching case and whole words
+    // on and off, and the prompt shows which are on.
     std::string ask(std::string prompt, std::string offered, const staging::CharacterMap& characters,
-                    bool mayBeEmpty = false);
+                    bool mayBeEmpty = false, FindOptions* options = nullptr);
     // A key while asking: a character, Backspace, Enter or Esc is the
     // question's (`shown` then what the message row shows, and the text once
-    // Enter ends it; Esc ends the question unanswered). Any other key ends
-    // the question and is not taken: it goes to the editor.
+    // Enter ends it; Esc ends the question unanswered), and Alt-C and Alt-W
+    // with options. Any other key ends the question and is not taken: it goes
+    // to the editor.
     struct Answer {
         bool taken;
         std::optional<std::string> text;
@@ -81,6 +95,7 @@ private:
     std::string prompt_;
     std::string text_;  // the editor's bytes
     const staging::CharacterMap* characters_ = nullptr;
+    FindOptions* options_ = nullptr;
 };
 
 }  // namespace line_keys
