@@ -307,6 +307,34 @@ TEST(SavedLines, MarkedLinesAreIndentedAndCommentedWhole) {
     });
 }
 
+// A long line's rows laid out anew after each key (in the ready start): the
+// bytes saved are the file's and the typed ones, whatever the line's form; a
+// line holding a tab keeps the rows the editor gives it, so that its tab
+// stays a tab.
+TEST(SavedLines, ALongLinesRowsLaidOutAgainKeepItsBytes) {
+    const std::string words = "so that a word that fits on a row is never cut across two rows of the window";
+    const std::string tabbed =
+        "Start of a long line with many words so that the tab comes on its second row: here"
+        "\tthe tab and more words after it.";
+    check({
+        {"words typed before the rest and taken back",
+         "Rows are laid out at blanks, " + words + ".\nnext\n",
+         {"Hello there, and more words ", key::times(key::backspace, 10)},
+         "Hello there, and mRows are laid out at blanks, " + words + ".\nnext\n",
+         true},
+        {"CR LF and Latin-1",
+         "caf\xe9 " + words + ".\r\nnext\r\n",
+         {"Hello there, "},
+         "Hello there, caf\xe9 " + words + ".\r\nnext\r\n",
+         true},
+        {"a tab on the second row",
+         tabbed + "\nnext\n",
+         {"Typed 8 Another "},
+         "Typed 8 Another " + tabbed + "\nnext\n",
+         true},
+    });
+}
+
 // A right margin: where word wrap and Alt-R break; a git message's is on
 // column 72, and its word wrap ends lines there, as git's habits ask.
 TEST(SavedLines, TheRightMarginIsWhereTextBreaks) {

@@ -7,7 +7,11 @@
 // is looked at too: Enter on a row's first column leaves it an empty row. The rewrite is part of the
 // key's step to undo. With lines marked nothing is laid out: the rewrite
 // would move the block's marks; nor with a margin inside the window, where
-// word wrap breaks rows at the margin, a paste at the window's edges.
+// word wrap breaks rows at the margin, a paste at the window's edges; nor a
+// line holding a tab. A tab is saved as a tab while its blanks show it: on a
+// loaded row they keep their place whatever is typed on the rows before it,
+// but rows typed anew are one run of the editor's line, where typing on an
+// earlier row would move them off the tab's stop.
 #include <algorithm>
 
 #include "app/terminal_session.h"
@@ -61,7 +65,9 @@ launch::HostKey TerminalSession::layOutTurn(bool atLoop, std::size_t at, termina
     std::size_t from = lines.size(), to = 0;
     for (std::size_t line = 0; line < bytes.size() && line < lines.size(); ++line) {
         pasted.push_back(pastedForm({bytes[line]}, at));
-        if (!pasted.back() || line_keys::laidOut(pasted.back()->typed.front(), shown[line], rowWidth)) continue;
+        const bool holdsTab = bytes[line].find('\t') != std::string::npos;
+        if (!pasted.back() || holdsTab || line_keys::laidOut(pasted.back()->typed.front(), shown[line], rowWidth))
+            continue;
         from = std::min(from, line);
         to = line + 1;
     }
