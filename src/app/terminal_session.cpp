@@ -118,18 +118,16 @@ TerminalSession::TerminalSession(const editing::EditPlan& p, disk::OpenedFile& o
       journal_(journal),
       rescue_(rescue),
       savedMeanwhile_(std::move(savedMeanwhile)),
-      window_(p.window),
       readOnlyRescue_(readOnlyRescueOf(opened)),
       title_(titleOf(opened, readOnlyRescue_)),
-      tail_(p.tail),
       status_{.fileName = p.file.filename().string(),
               .readOnly = !opened.readOnly.empty(),
               .messageRow = p.session.windowBottom,
               .earlierRescue = tellOfEarlierRescues(opened.name).filename().string(),
               .readOnlyRescue = readOnlyRescue_} {
     if (!p.windowGiven) {  // the window fitted to the terminal: only the rows and columns it uses are shown
-        status_.shownRows = window_.bottom;
-        status_.shownCols = window_.right;
+        status_.shownRows = p.window.bottom;
+        status_.shownCols = p.window.right;
     }
     status_.mouse = p.mouse;
     status_.rowGoesOn = [this](int row) {
@@ -143,10 +141,10 @@ std::unique_ptr<editing::EditSession> TerminalSession::sectionEdit(std::size_t a
     status_.pasteTabWidth = file_.staged(at).tabStopsApart();
     status_.readAs = staging::howRead(file_.staged(at));
     auto edit = std::make_unique<editing::EditSession>(file_.staged(at), editing::editorName(p_.file),
-                                                       opened_.identity.exists, tail_, p_.mono);
+                                                       opened_.identity.exists, p_.tail, p_.mono);
     edit->journal = journal_;
     if (p_.wrapsEndLines) edit->endLinesAtWraps();
-    edit->prepare = [this](pc::Pc& machine) { paintHostScreen(machine, window_, title_); };
+    edit->prepare = [this](pc::Pc& machine) { paintHostScreen(machine, p_.window, title_); };
     watch_.follow(edit->shadow(), static_cast<long>(file_.firstLineOf(at)));
     return edit;
 }

@@ -196,9 +196,7 @@ private:
     journal::JournalWriter* journal_;
     disk::SessionRescue& rescue_;
     std::function<void()> savedMeanwhile_;
-    cli::Window window_;
     std::string readOnlyRescue_, title_;
-    std::vector<std::uint8_t> tail_;
     terminal::HostStatus status_;
     ChangeWatch watch_{status_, journal_};
     std::unique_ptr<editing::EditSession> edit_;
