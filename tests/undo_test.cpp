@@ -286,8 +286,8 @@ TEST(Undo, FromACheckpointAsFromTheStart) {
     EXPECT_EQ(undone.filed, never.filed);
 }
 
-// Older checkpoints are kept ever further apart (of those at 1,000 to 5,000
-// keys, the one at 2,000 goes): undoing back past a dropped one runs again
+// Older checkpoints are kept ever further apart (of those kept every hundred
+// keys of these 5,246, most go): undoing back past a dropped one runs again
 // from the one before it, as if the undone keys were never pressed.
 TEST(Undo, PastADroppedCheckpointAsFromTheStart) {
     const std::string text = wordLines(120);

@@ -1,5 +1,5 @@
 #pragma once
-// The session as it stood at a key wait every thousand keys or so, so that an
+// The session as it stood at a key wait every hundred keys or so, so that an
 // undo runs the editor again from the latest one before it instead of from
 // the first key: the memory the editor uses (its data segment, the screen and
 // the BIOS data area), its session values, cursor and cursor shape, and what
@@ -23,7 +23,7 @@ using HostKeep = std::function<HostPutBack(const editor::Session&)>;
 
 class Checkpoints {
 public:
-    static constexpr std::size_t keysApart = 1000;
+    static constexpr std::size_t keysApart = 100;
 
     // At a live key wait, keys the session's keys so far: keeps the session when
     // the latest checkpoint is keysApart keys behind, and drops those past it.
