@@ -360,14 +360,28 @@ TEST(RowLayout, RowsNotAsWordWrapLaysThemOutAreToldAndTheCursorKept) {
              Case{"an empty row inside the line", {"aaa bbb", "", "ccc ddd"}, false, {2, 0}, RowCursor{1, 0}},
              Case{"past a row's text: the next character", {"aaa", "bbb ccc", "ddd"}, false, {0, 6}, RowCursor{0, 4}},
              Case{"rows that are not the line's", {"aaa xxx", "ccc ddd"}, false, {0, 0}, std::nullopt},
+             Case{"a row a blank typed past the edge opened",
+                  {"aaa bbb", "", "ccc ddd"},
+                  false,
+                  {1, 0},
+                  RowCursor{1, 0}},
          }) {
         EXPECT_EQ(line_keys::laidOut(line, c.rows, 10), c.laidOut) << c.name;
         EXPECT_EQ(line_keys::mayWantLayout(c.rows, 10), !c.laidOut && c.after) << c.name;
         const std::optional<RowCursor> after = line_keys::cursorOnceLaidOut(line, c.rows, c.cursor, 10);
         EXPECT_EQ(after.has_value(), c.after.has_value()) << c.name;
-        if (after && c.after)
+        if (after && c.after) {
             EXPECT_EQ(std::pair(after->row, after->col), std::pair(c.after->row, c.after->col)) << c.name;
+        }
     }
-    // A word wider than a row is cut where the row ends.
+    // A word wider than a row is cut where the row ends; the cursor past a
+    // full row's last character stays past it.
     EXPECT_TRUE(line_keys::laidOut("abcdefghijklm", {"abcdefghij", "klm"}, 10));
+    const std::optional<RowCursor> pastFull =
+        line_keys::cursorOnceLaidOut("aaa bbb cc dddd", {"aaa", "bbb cc dddd"}, {1, 6}, 10);
+    ASSERT_TRUE(pastFull);
+    EXPECT_EQ(std::pair(pastFull->row, pastFull->col), std::pair(std::size_t{0}, 10));
+    // A blank just past a full row would show nowhere: such a line is left as it is.
+    EXPECT_TRUE(line_keys::hidesBlank("aaa bbb cc dddd", 10));
+    EXPECT_FALSE(line_keys::hidesBlank(line, 10));
 }

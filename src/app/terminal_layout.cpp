@@ -11,7 +11,8 @@
 // line holding a tab. A tab is saved as a tab while its blanks show it: on a
 // loaded row they keep their place whatever is typed on the rows before it,
 // but rows typed anew are one run of the editor's line, where typing on an
-// earlier row would move them off the tab's stop.
+// earlier row would move them off the tab's stop. Nor a line whose layout
+// would hide a blank at a row break (see line_keys::hidesBlank).
 #include <algorithm>
 
 #include "app/terminal_session.h"
@@ -55,6 +56,10 @@ launch::HostKey TerminalSession::layOutTurn(bool atLoop, std::size_t at, termina
     std::vector<line_keys::ShownRows> shown;
     for (const line_keys::LineRows& rows : lines) shown.push_back(shownRows(s, rows));
     const auto rowWidth = static_cast<std::size_t>(width);
+    // A row the cursor stands on empty was just opened (a blank typed past a
+    // row's end opens one): that blank is the line's once the row holds text.
+    const std::size_t cursorRow = static_cast<std::size_t>((s.lineStart - cursorLine.first) / width);
+    if (shown.back()[cursorRow].empty() && cursorRow > 0) return {};
     if (std::none_of(shown.begin(), shown.end(),
                      [&](const auto& rows) { return line_keys::mayWantLayout(rows, rowWidth); }))
         return {};
@@ -66,7 +71,8 @@ launch::HostKey TerminalSession::layOutTurn(bool atLoop, std::size_t at, termina
     for (std::size_t line = 0; line < bytes.size() && line < lines.size(); ++line) {
         pasted.push_back(pastedForm({bytes[line]}, at));
         const bool holdsTab = bytes[line].find('\t') != std::string::npos;
-        if (!pasted.back() || holdsTab || line_keys::laidOut(pasted.back()->typed.front(), shown[line], rowWidth))
+        if (!pasted.back() || holdsTab || line_keys::hidesBlank(pasted.back()->typed.front(), rowWidth) ||
+            line_keys::laidOut(pasted.back()->typed.front(), shown[line], rowWidth))
             continue;
         from = std::min(from, line);
         to = line + 1;

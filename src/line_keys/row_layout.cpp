@@ -14,11 +14,14 @@ std::string withoutEndBlanks(std::string row) {
 }
 
 // Where each shown row begins in the line: after the one before it and the
-// blanks between them. Nothing where a row is not the line's next text.
+// blanks between them; an empty row after the blank that opened it (word
+// wrap takes a blank typed past a row's end for a new row). Nothing where a
+// row is not the line's next text.
 std::optional<std::vector<std::size_t>> rowPlaces(const std::string& line, const std::vector<std::string>& rows) {
     std::vector<std::size_t> places;
     std::size_t from = 0;
     for (const std::string& row : rows) {
+        if (row.empty() && !places.empty() && from < line.size() && line[from] == ' ') ++from;
         while (line.compare(from, row.size(), row) != 0) {
             if (from >= line.size() || line[from] != ' ') return std::nullopt;
             ++from;
@@ -50,6 +53,13 @@ bool laidOut(const std::string& line, const ShownRows& rows, std::size_t width) 
     return true;
 }
 
+bool hidesBlank(const std::string& line, std::size_t width) {
+    const std::vector<std::size_t> starts = keyboard::rowStartsTyped(line, width);
+    for (std::size_t row = 1; row < starts.size(); ++row)
+        if (starts[row] - 1 - starts[row - 1] == width && line[starts[row] - 1] == ' ') return true;
+    return false;
+}
+
 std::optional<RowCursor> cursorOnceLaidOut(const std::string& line, const ShownRows& rows, RowCursor cursor,
                                            std::size_t width) {
     const std::optional<std::vector<std::size_t>> places = rowPlaces(line, rows);
@@ -58,7 +68,7 @@ std::optional<RowCursor> cursorOnceLaidOut(const std::string& line, const ShownR
     const std::size_t at = std::min((*places)[cursor.row] + static_cast<std::size_t>(cursor.col), rowEnd);
     const std::vector<std::size_t> starts = keyboard::rowStartsTyped(line, width);
     const auto row = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
-    return RowCursor{row, static_cast<int>(std::min(at - starts[row], width - 1))};
+    return RowCursor{row, static_cast<int>(at - starts[row])};  // past a full row's last column, as typing leaves it
 }
 
 }  // namespace line_keys

@@ -23,6 +23,12 @@ bool mayWantLayout(const ShownRows& rows, std::size_t width);
 // Whether the rows are the line's, as typed (the editor's bytes), as word wrap lays it out.
 bool laidOut(const std::string& line, const ShownRows& rows, std::size_t width);
 
+// Whether word wrap, typing the line, would take one of its blanks for a row
+// break (a blank just past a full row), which then shows nowhere: a key typed
+// beside it later may leave it out of the line, so such a line is not laid
+// out anew.
+bool hidesBlank(const std::string& line, std::size_t width);
+
 // A row of a line and a column of it.
 struct RowCursor {
     std::size_t row = 0;
@@ -30,8 +36,9 @@ struct RowCursor {
 };
 
 // Where the cursor, on the shown rows of the line, is once the line is laid
-// out anew: on the same character (past its row's text, the one after it);
-// nothing where the rows are not the line's text.
+// out anew: on the same character (past its row's text, the one after it),
+// or just past a full row where that character begins no row; nothing where
+// the rows are not the line's text.
 std::optional<RowCursor> cursorOnceLaidOut(const std::string& line, const ShownRows& rows, RowCursor cursor,
                                            std::size_t width);
 
