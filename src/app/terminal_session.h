@@ -170,6 +170,8 @@ private:
     void rewriteLines(line_keys::LineRows old, const PastedLines& lines, RewriteCursor cursor,
                       terminal::Terminal& terminal);
     launch::HostKey layOutTurn(bool atLoop, std::size_t at, terminal::Terminal& terminal);
+    std::optional<PastedLines> toLayOut(const std::string& bytes, const std::vector<std::string>& shown, std::size_t at,
+                                        std::size_t width) const;
     std::size_t linesInFile(std::size_t at) const;
     std::optional<launch::HostKey> findWithOptions(const line_keys::FindCommand& find, std::uint16_t key,
                                                    std::size_t at, terminal::Terminal& terminal, bool typeCommand);
