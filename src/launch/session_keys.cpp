@@ -123,7 +123,7 @@ void SessionKeys::record(KeyEvent event, std::uint16_t key) {
     if (hooks_.recorded) hooks_.recorded(event, key);
 }
 
-// The paste a step key begins goes into the history before it, so that a
+// The paste a key begins goes into the history before that key, so that a
 // replay of the history types it as it was typed live.
 void SessionKeys::recordPaste(const Paste& paste) {
     const auto apply = [this](KeyEvent event, std::uint16_t value) {

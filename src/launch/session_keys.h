@@ -35,7 +35,8 @@ struct HostKey {
 struct HostHooks {
     std::function<void()> refused;  // undo or redo with nothing to do, or inside a wait
     // Asked after each live key: how it counts at the key loop (a paste's keys
-    // are one step: its first a stepKey, the rest joinedKey); loopKey when not given.
+    // are one step: its first a stepKey, or a joinedKey where the paste goes on
+    // with the step before it, the rest joinedKey); loopKey when not given.
     std::function<KeyEvent()> atLoopAs;
     // Asked after each live key at the key loop: the paste it begins, if it
     // begins one (its first key begins a step of its own or goes on with the
