@@ -24,21 +24,6 @@
 
 namespace app {
 
-namespace {
-
-line_keys::ShownRows shownRows(const editor::Session& s, line_keys::LineRows rows) {
-    line_keys::ShownRows shown;
-    for (int record = rows.first; record <= rows.last; record += s.lineWidth) {
-        const std::uint8_t* cells = &s.at(record);
-        std::string row(cells, cells + s.lineWidth);
-        row.erase(std::min(row.find_last_not_of(' ') + 1, row.size()));
-        shown.push_back(std::move(row));
-    }
-    return shown;
-}
-
-}  // namespace
-
 // The line's bytes as a paste types them, when it is to be laid out anew.
 std::optional<TerminalSession::PastedLines> TerminalSession::toLayOut(const std::string& bytes,
                                                                       const line_keys::ShownRows& shown, std::size_t at,
@@ -67,7 +52,7 @@ launch::HostKey TerminalSession::layOutTurn(bool atLoop, std::size_t at, termina
         lines.push_back(line_keys::lineRowsOf(cursorLine.first - width, s, shadow));
     lines.push_back(cursorLine);
     std::vector<line_keys::ShownRows> shown;
-    for (const line_keys::LineRows& rows : lines) shown.push_back(shownRows(s, rows));
+    for (const line_keys::LineRows& rows : lines) shown.push_back(line_keys::shownRows(s, rows));
     // An empty row under the cursor was just opened (a blank typed past a
     // row's end opens one): that blank is the line's once the row holds text.
     if (here.row > 0 && shown.back()[here.row].empty()) return {};

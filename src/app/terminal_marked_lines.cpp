@@ -121,7 +121,8 @@ std::optional<launch::HostKey> TerminalSession::markedLinesKey(std::uint16_t key
         return launch::HostKey{};
     }
     int cursorRow = 0;
-    for (std::size_t line = 0; line < line_keys::lineOfRecord(s, shadow, s.lineStart) - first; ++line)
+    const std::size_t cursorLine = line_keys::lineOfRecord(s, shadow, s.lineStart) - first;
+    for (std::size_t line = 0; line < cursorLine; ++line)
         cursorRow += keyboard::rowsTyped(pasted->typed[line], static_cast<std::size_t>(s.lineWidth));
     rewriteLines(rows, *pasted, {.row = cursorRow, .marked = marked}, terminal);
     return launch::HostKey{};

@@ -34,6 +34,15 @@ std::optional<std::vector<std::size_t>> rowPlaces(const std::string& line, const
 
 }  // namespace
 
+ShownRows shownRows(const editor::Session& s, LineRows rows) {
+    ShownRows shown;
+    for (int record = rows.first; record <= rows.last; record += s.lineWidth) {
+        const std::uint8_t* cells = &s.at(record);
+        shown.push_back(withoutEndBlanks(std::string(cells, cells + s.lineWidth)));
+    }
+    return shown;
+}
+
 bool mayWantLayout(const ShownRows& rows, std::size_t width) {
     for (std::size_t at = 0; at + 1 < rows.size(); ++at) {
         const std::string& next = rows[at + 1];

@@ -9,11 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "editor/session_state.h"
+#include "line_keys/whole_line_keys.h"
+
 namespace line_keys {
 
 // The rows of one line as the editor shows them, each without the blanks
 // that end it.
 using ShownRows = std::vector<std::string>;
+ShownRows shownRows(const editor::Session& s, LineRows rows);
 
 // Whether the rows may be laid out other than word wrap lays them out: a row
 // inside the line that is empty, or whose room would take the next row's
