@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "console/key_words.h"
 #include "disk/host_io.h"
 #include "disk/opened_file.h"
 #include "disk/saving.h"
 #include "editing/edit_session.h"
 #include "launch/host_program.h"
 #include "launch/key_script.h"
+#include "origins/rebuild.h"
 #include "typed_keys.h"
 
 namespace {
@@ -45,5 +47,26 @@ void BM_CtrlSFiftyThousandBytes(benchmark::State& state) {
     fs::remove_all(dir);
 }
 BENCHMARK(BM_CtrlSFiftyThousandBytes)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// The file's new bytes rebuilt from the filed image and its origins after
+// the same keys: whole, as a save rebuilds them (0), or two lines from line
+// N on alone, as a paragraph's layout asks for them.
+void BM_RebuildFiftyThousandBytes(benchmark::State& state) {
+    const std::string bytes = fiftyThousandBytes();
+    const staging::StagedText staged = staging::stageText("f.txt", bytes, staging::Encoding::automatic, {}, false);
+    editing::EditSession edit(staged, "F.TXT", true, launch::buildTail({"F.TXT", 0x0700, 101, 2580}));
+    launch::UndoHistory history = bench::typedKeys();
+    launch::ScriptedKeys f9({console::keys::f9});
+    edit.run(history, f9);
+    const std::string filed = origins::filedForm(edit.shadow().lastImage());
+    const auto line = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        if (line == 0)
+            benchmark::DoNotOptimize(edit.savedText(bytes, filed));
+        else
+            benchmark::DoNotOptimize(edit.savedLines(bytes, line, 2));
+    }
+}
+BENCHMARK(BM_RebuildFiftyThousandBytes)->Arg(0)->Arg(1)->Arg(350)->Arg(700)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -154,6 +154,22 @@ void checkOrderWithinLines(const origins::Image& image) {
     }
 }
 
+// A line asked for alone (as a paragraph's layout asks) is the line the
+// whole save writes: the first, the middle and the last, each with the next.
+void checkSavedLines(const std::string& text, const staging::StagedText& staged, const origins::OriginShadow& shadow,
+                     const std::string& rebuilt) {
+    const std::vector<std::size_t> starts = origins::lineStarts(rebuilt);
+    const std::size_t lines = starts.size() - 1;
+    if (lines == 0) return;
+    for (const std::size_t first : {std::size_t{1}, lines / 2 + 1, lines}) {
+        const std::vector<std::string> asked = origins::savedLines(text, staged, shadow, first, 2);
+        for (std::size_t k = 0; k < 2 && first + k <= lines; ++k) {
+            if (k >= asked.size() || asked[k] != origins::lineAt(rebuilt, starts, first + k))
+                fuzz::fail("a line asked for alone is not the line saved");
+        }
+    }
+}
+
 void checkRebuild(const std::string& text, const staging::StagedText& staged, const editing::EditSession& edit,
                   const launch::EditorRun& run, bool countLineEnds, const std::vector<std::uint8_t>& tail, int flow,
                   int rowWidth) {
@@ -169,6 +185,7 @@ void checkRebuild(const std::string& text, const staging::StagedText& staged, co
         fuzz::fail("a line the keys never touched did not come back whole");
     if (const std::optional<std::string> amiss = saved_checks::keptLinesAmiss(text, *saved, untouched))
         fuzz::fail("the lines counted as the file's: " + *amiss);
+    checkSavedLines(text, staged, shadow, rebuilt);
     if (countLineEnds && saved_checks::lineEndsIn(rebuilt) != saved_checks::lineEndsIn(text) + shadow.lineEndsMade())
         fuzz::fail("line ends saved other than the text's and those the keys made");
     const bool marks = std::any_of(shadow.lastImage().begin(), shadow.lastImage().end(),

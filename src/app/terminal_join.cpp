@@ -31,16 +31,7 @@ bool blankFrom(const editor::Session& s, int from, int end) {
 // The bytes of section `at`'s file lines from `first` (1-based) as the text
 // stands, up to `count` of them, without their line ends.
 std::vector<std::string> TerminalSession::linesAsTheyStand(std::size_t at, std::size_t first, std::size_t count) const {
-    const origins::OriginShadow& shadow = edit_->shadow();
-    const std::string text = edit_->savedText(file_.original(at), origins::filedForm(shadow.lastImage())).bytes;
-    const std::vector<std::size_t> starts = origins::lineStarts(text);
-    std::vector<std::string> lines;
-    for (std::size_t line = first; line < starts.size() && lines.size() < count; ++line) {
-        std::string bytes = text.substr(starts[line - 1], starts[line] - starts[line - 1]);
-        while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r')) bytes.pop_back();
-        lines.push_back(std::move(bytes));
-    }
-    return lines;
+    return edit_->savedLines(file_.original(at), first, count);
 }
 
 std::string TerminalSession::lineAsItStands(std::size_t at, std::size_t line) const {

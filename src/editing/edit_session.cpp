@@ -131,4 +131,9 @@ origins::SavedText EditSession::savedText(std::string_view fileBytes, const std:
     return origins::savedText(fileBytes, staged_, shadow_, filed);
 }
 
+std::vector<std::string> EditSession::savedLines(std::string_view fileBytes, std::size_t first,
+                                                 std::size_t count) const {
+    return origins::savedLines(fileBytes, staged_, shadow_, first, count);
+}
+
 }  // namespace editing

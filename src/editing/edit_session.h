@@ -77,6 +77,8 @@ public:
     static std::string filedText(const launch::EditorRun& run);
     // What that text saves as: the file rebuilt around the edits, or the text in the file's form.
     origins::SavedText savedText(std::string_view fileBytes, const std::string& filed) const;
+    // Lines first .. first + count - 1 (from 1) of what the text as it stands saves as, without their line ends.
+    std::vector<std::string> savedLines(std::string_view fileBytes, std::size_t first, std::size_t count) const;
 
 private:
     EditSession(const staging::StagedText& staged, std::optional<std::string> driveFile, std::vector<std::uint8_t> tail,

@@ -46,6 +46,12 @@ std::vector<std::size_t> lineStarts(std::string_view text) {
     return starts;
 }
 
+std::string_view lineAt(std::string_view text, const std::vector<std::size_t>& starts, std::size_t line) {
+    std::string_view bytes = text.substr(starts[line - 1], starts[line] - starts[line - 1]);
+    while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r')) bytes.remove_suffix(1);
+    return bytes;
+}
+
 std::size_t lineCount(std::string_view text) {
     std::size_t lines = 0;
     for (std::size_t i = 0; i < text.size(); ++i)

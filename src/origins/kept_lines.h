@@ -45,6 +45,8 @@ struct SavedText {
 // Where each line of a text begins, and the text's length last: a line ends
 // with CR LF, LF or a lone CR, and the last may have no end.
 std::vector<std::size_t> lineStarts(std::string_view text);
+// Line `line` (from 1) of the text whose lineStarts are `starts`, without its line end.
+std::string_view lineAt(std::string_view text, const std::vector<std::size_t>& starts, std::size_t line);
 // How many lines that is, counted without keeping where they begin.
 std::size_t lineCount(std::string_view text);
 

@@ -1,6 +1,7 @@
 #include "origins/rebuild.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -28,7 +29,9 @@ class Rebuilder {
 public:
     Rebuilder(std::string_view file, const staging::StagedText& staged, const Image& loaded,
               const std::vector<staging::PastedPiece>& pasted, const std::vector<std::uint32_t>& pushedOut);
-    std::string run(const Image& image);
+    // The text of the image; with `lines`, only as far as it takes to write
+    // more than that many lines whole (a start of the text).
+    std::string run(const Image& image, std::size_t lines = std::numeric_limits<std::size_t>::max());
     // The lines of the text run wrote that are the file's lines, whole: one
     // run of the file's bytes wrote each.
     KeptLines keptLines() const;
@@ -39,8 +42,15 @@ private:
     bool isTab(std::int32_t p) const { return p >= 0 && p < pieceCount() && file_[staged_.piece(p).begin] == tab; }
     bool isPastedTab(std::int32_t k) const { return k >= 0 && pasted_[static_cast<std::size_t>(k)].bytes == "\t"; }
     // Every piece strictly between a and b was out of sight when the text was loaded (a may be -1, b pieceCount()).
-    bool allHidden(std::int32_t a, std::int32_t b) const { return b > a && visibleBefore_[b] == visibleBefore_[a + 1]; }
-    int lineEndsBetween(std::int32_t a, std::int32_t b) const { return lineEndsBefore_[b] - lineEndsBefore_[a + 1]; }
+    bool allHidden(std::int32_t a, std::int32_t b) const {
+        if (b <= a) return false;
+        for (std::int32_t p = a + 1; p < b; ++p)
+            if (visible_[static_cast<std::size_t>(p)]) return false;
+        return true;
+    }
+    int lineEndsBetween(std::int32_t a, std::int32_t b) const {
+        return static_cast<int>(staged_.lineEndsWithin(static_cast<std::size_t>(a + 1), static_cast<std::size_t>(b)));
+    }
     // The first of the ^Z pieces at the file's end (which the editor drops), or pieceCount().
     std::int32_t ctrlZTail() const { return static_cast<std::int32_t>(staged_.ctrlZTail(file_)); }
     // The first line end after piece a, or pieceCount().
@@ -66,8 +76,7 @@ private:
     void emitHiddenLineStart(std::int32_t p);
     void emitItems(const std::vector<Item>& items, bool lineStart);
     bool joined(const Image& image, std::size_t r) const;
-    bool markGoesOnLine(const std::vector<std::vector<Item>>& records, const Image& image, std::size_t r,
-                        std::int32_t a) const;
+    bool markGoesOnLine(std::size_t r, std::size_t count, std::int32_t a);
     void joinNext(pc::RecordEnd end, const std::vector<Item>& next);
     struct Gap {
         std::int32_t from, to;  // pieces [from, to)
@@ -81,7 +90,9 @@ private:
     void learnTabStops(const ImageRecord& r);
     void learnLoadedTabs(const ImageRecord& r);
     void keepMarkLineEnd(const std::vector<Item>& mark);
-    int lineBreak(const std::vector<std::vector<Item>>& records, const Image& image, std::size_t r);
+    int lineBreak(std::size_t r, std::size_t count);
+    const std::vector<Item>& records(std::size_t r);
+    std::size_t linesWritten();
     void finish(std::int32_t a);
     bool endedWithoutLineEnd() const;
     std::int32_t hiddenLastLine() const;
@@ -89,8 +100,8 @@ private:
     std::string_view file_;
     const staging::StagedText& staged_;
     const std::vector<staging::PastedPiece>& pasted_;
-    std::int32_t prevPasted_ = -1;                     // the pasted piece just written, or -1
-    std::vector<int> visibleBefore_, lineEndsBefore_;  // counts over pieces [0, p)
+    std::int32_t prevPasted_ = -1;  // the pasted piece just written, or -1
+    std::vector<bool> visible_;     // per piece: shown when the text was loaded
     std::string out_;
     struct FileBytes {
         std::size_t out, file, length;  // out_[out, out + length) holds file_[file, file + length)
@@ -120,7 +131,10 @@ private:
     int column_ = 0;
     std::int32_t prev_ = -1;  // the file piece just written, -1 at the file's start, or none
     std::int32_t lastWritten_ = -1;
-    bool lineStart_ = true;  // the next record begins a line
+    bool lineStart_ = true;                                  // the next record begins a line
+    const Image* image_ = nullptr;                           // the image run writes
+    std::vector<std::optional<std::vector<Item>>> records_;  // its records' items, as made
+    std::size_t endsScanned_ = 0, lineEnds_ = 0;             // out_ up to here holds lineEnds_ line ends
 };
 
 Rebuilder::Rebuilder(std::string_view file, const staging::StagedText& staged, const Image& loaded,
@@ -128,22 +142,17 @@ Rebuilder::Rebuilder(std::string_view file, const staging::StagedText& staged, c
     : file_(file),
       staged_(staged),
       pasted_(pasted),
+      visible_(staged.pieceCount(), false),
       written_(staged.pieceCount(), false),
       pushedOut_(staged.pieceCount(), false) {
-    std::vector<bool> visible(staged.pieceCount(), false);
     for (const ImageRecord& r : loaded)
         for (std::int32_t p : r.pieces)
-            if (p >= 0) visible[p] = true;
+            if (p >= 0) visible_[static_cast<std::size_t>(p)] = true;
     for (const std::uint32_t p : pushedOut)
         if (p < pushedOut_.size()) pushedOut_[p] = true;
-    visibleBefore_.assign(staged.pieceCount() + 1, 0);
-    lineEndsBefore_.assign(staged.pieceCount() + 1, 0);
-    for (std::size_t p = 0; p < staged.pieceCount(); ++p) {
-        visibleBefore_[p + 1] = visibleBefore_[p] + visible[p];
-        lineEndsBefore_[p + 1] = lineEndsBefore_[p] + staged.piece(p).lineEnd;
-    }
     // Where the editor's ruler placed the file's tabs, the stops are learnt
-    // from those that begin a line.
+    // from those that begin a line; a file without a tab has none to learn.
+    if (file.find(static_cast<char>(tab)) == std::string_view::npos) return;
     bool lineStart = true;
     for (const ImageRecord& r : loaded) {
         if (lineStart && staged.tabWidth == 0) learnTabStops(r);
@@ -168,17 +177,17 @@ void Rebuilder::learnTabStops(const ImageRecord& r) {
 // Each tab of the file as the editor showed it at the load: a run of blanks,
 // which goes on in the next record where the load cut the line within it.
 void Rebuilder::learnLoadedTabs(const ImageRecord& r) {
-    for (std::size_t i = 0; i < r.pieces.size();) {
-        const std::int32_t p = r.pieces[i];
-        std::size_t n = 1;
-        while (i + n < r.pieces.size() && r.pieces[i + n] == p) ++n;
-        if (r.bytes[i] == ' ' && isTab(p)) {
-            if (!loadedTabs_.empty() && loadedTabs_.back().piece == p && i == 0)
-                loadedTabs_.back().count += static_cast<int>(n);
-            else
-                loadedTabs_.push_back({p, static_cast<int>(i), static_cast<int>(n)});
-        }
-        i += n;
+    std::size_t i = 0;
+    for (auto piece = r.pieces.begin(); piece != r.pieces.end();) {
+        const std::int32_t p = *piece;
+        const std::size_t from = i;
+        for (; piece != r.pieces.end() && *piece == p; ++piece) ++i;
+        if (r.bytes[from] != ' ' || !isTab(p)) continue;
+        const auto n = static_cast<int>(i - from);
+        if (!loadedTabs_.empty() && loadedTabs_.back().piece == p && from == 0)
+            loadedTabs_.back().count += n;
+        else
+            loadedTabs_.push_back({p, static_cast<int>(from), n});
     }
 }
 
@@ -445,25 +454,26 @@ void Rebuilder::keepMarkLineEnd(const std::vector<Item>& mark) {
 // continues a long line, the file's bytes when the next text follows in the
 // file, else the hidden rest of its line and the file's line end. Returns how
 // many empty records that covered.
-int Rebuilder::lineBreak(const std::vector<std::vector<Item>>& records, const Image& image, std::size_t r) {
-    const std::int32_t a = records[r].empty() ? none : records[r].back().piece;
+int Rebuilder::lineBreak(std::size_t r, std::size_t count) {
+    const Image& image = *image_;
+    const std::int32_t a = records(r).empty() ? none : records(r).back().piece;
     lineStart_ = true;
     if (joined(image, r)) {
-        joinNext(image[r].end, records[r + 1]);
+        joinNext(image[r].end, records(r + 1));
         return 0;
     }
     if (isLineEnd(a) && a == prev_) return 0;
-    if (markGoesOnLine(records, image, r, a)) {
+    if (markGoesOnLine(r, count, a)) {
         lineStart_ = false;
         return 0;
     }
     flushTab(true);
     std::size_t next = r + 1;
-    while (next < records.size() && records[next].empty() && image[next].kind == RecordKind::line &&
+    while (next < count && records(next).empty() && image[next].kind == RecordKind::line &&
            image[next].end == pc::RecordEnd::lineEnd)
         ++next;
     const int empties = static_cast<int>(next - r - 1);
-    const std::int32_t b = next < records.size() ? firstPiece(records[next]) : pieceCount();
+    const std::int32_t b = next < count ? firstPiece(records(next)) : pieceCount();
     if (a >= 0 && a == prev_) {
         if (allHidden(a, b) && (lineEndsBetween(a, b) == empties + 1 || b == pieceCount())) {
             // Past the file's last line: its hidden rest up to the ^Z the file
@@ -489,7 +499,7 @@ int Rebuilder::lineBreak(const std::vector<std::vector<Item>>& records, const Im
         }
     }
     prev_ = none;
-    if (r + 1 == records.size())
+    if (r + 1 == count)
         finish(a);
     else
         write(staging::lineEndOf(staged_));
@@ -498,10 +508,9 @@ int Rebuilder::lineBreak(const std::vector<std::vector<Item>>& records, const Im
 
 // Whether the next record is a page mark the load cut from the middle of
 // record r's line: the mark follows a in the file with no line end between.
-bool Rebuilder::markGoesOnLine(const std::vector<std::vector<Item>>& records, const Image& image, std::size_t r,
-                               std::int32_t a) const {
-    if (a < 0 || a != prev_ || r + 1 == records.size() || image[r + 1].kind == RecordKind::line) return false;
-    const std::int32_t mark = firstPiece(records[r + 1]);
+bool Rebuilder::markGoesOnLine(std::size_t r, std::size_t count, std::int32_t a) {
+    if (a < 0 || a != prev_ || r + 1 == count || (*image_)[r + 1].kind == RecordKind::line) return false;
+    const std::int32_t mark = firstPiece(records(r + 1));
     return mark > a && lineEndsBetween(a, mark) == 0 && allHidden(a, mark);
 }
 
@@ -572,36 +581,54 @@ std::int32_t Rebuilder::hiddenLastLine() const {
     return start > 0 && start < tail && allHidden(start - 1, tail) ? start : none;
 }
 
-std::string Rebuilder::run(const Image& image) {
-    std::vector<std::vector<Item>> records;
-    for (std::size_t r = 0; r < image.size(); ++r) {
-        records.push_back(itemsOf(image[r]));
+// Record r's items, made when first wanted: a run that stops early makes
+// only those of the records it reached.
+const std::vector<Item>& Rebuilder::records(std::size_t r) {
+    if (!records_[r]) {
+        std::vector<Item> items = itemsOf((*image_)[r]);
         // The blank that stood for the line's end when it was loaded ends it no more.
-        std::vector<Item>& items = records.back();
-        if (joined(image, r))
+        if (joined(*image_, r))
             while (!items.empty() &&
                    (items.back().layoutBlank() || (items.back().byte == blank && isLineEnd(items.back().piece))))
                 items.pop_back();
+        records_[r] = std::move(items);
     }
+    return *records_[r];
+}
+
+// How many line ends the text written so far holds for certain: a CR at its
+// end may yet be the first of a CR LF.
+std::size_t Rebuilder::linesWritten() {
+    for (; endsScanned_ + 1 < out_.size(); ++endsScanned_) {
+        const char c = out_[endsScanned_];
+        lineEnds_ += c == '\n' || (c == '\r' && out_[endsScanned_ + 1] != '\n');
+    }
+    return lineEnds_;
+}
+
+std::string Rebuilder::run(const Image& image, std::size_t lines) {
+    image_ = &image;
+    records_.assign(image.size(), std::nullopt);
     // The editor shows an empty text as one empty line: it is one where the
     // file's last line had a line end, and no text where it had none.
-    const bool emptyText = records.size() == 1 && records[0].empty() && image[0].kind == RecordKind::line &&
-                           (endedWithoutLineEnd() || lineEndsBefore_.back() == 0);
-    if (emptyText) records.clear();
+    const bool emptyText = image.size() == 1 && records(0).empty() && image[0].kind == RecordKind::line &&
+                           (endedWithoutLineEnd() || lineEndsBetween(-1, pieceCount()) == 0);
+    const std::size_t count = emptyText ? 0 : image.size();
     if (staged_.byteOrderMark) {
         emitPiece(0);
         prev_ = 0;
         columnScanned_ = out_.size();
     }
-    for (std::size_t r = 0; r < records.size(); ++r) {
-        emitItems(records[r], lineStart_);
+    for (std::size_t r = 0; r < count; ++r) {
+        emitItems(records(r), lineStart_);
         if (image[r].kind != RecordKind::line) {
             flushTab();
-            keepMarkLineEnd(records[r]);
+            keepMarkLineEnd(records(r));
             lineStart_ = true;
             continue;
         }
-        r += static_cast<std::size_t>(lineBreak(records, image, r));
+        r += static_cast<std::size_t>(lineBreak(r, count));
+        if (lines < count && linesWritten() > lines) return out_;
     }
     flushTab();
     // A hidden last line stays the last, after the line end the text ends with.
@@ -651,6 +678,24 @@ std::optional<SavedText> rebuildFile(std::string_view fileBytes, const staging::
     Rebuilder rebuilder(fileBytes, staged, loaded, pasted, pushedOut);
     std::string bytes = rebuilder.run(last);
     return SavedText{std::move(bytes), rebuilder.keptLines()};
+}
+
+std::vector<std::string> savedLines(std::string_view fileBytes, const staging::StagedText& staged,
+                                    const OriginShadow& shadow, std::size_t first, std::size_t count) {
+    std::string text;
+    const std::size_t wanted = first + count;  // one line more: the last wanted one's line end is whole
+    if (!shadow.followed())
+        text = staging::fileForm(filedForm(shadow.lastImage()), staged);
+    else if (shadow.lastImage() == shadow.loadedImage())
+        text = std::string(fileBytes);
+    else
+        text = Rebuilder(fileBytes, staged, shadow.loadedImage(), shadow.pastedPieces(), shadow.pushedOutPieces())
+                   .run(shadow.lastImage(), wanted);
+    const std::vector<std::size_t> starts = lineStarts(text);
+    std::vector<std::string> lines;
+    for (std::size_t line = first; line < starts.size() && line < wanted; ++line)
+        lines.emplace_back(lineAt(text, starts, line));
+    return lines;
 }
 
 SavedText savedText(std::string_view fileBytes, const staging::StagedText& staged, const OriginShadow& shadow,

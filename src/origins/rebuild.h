@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "origins/kept_lines.h"
 #include "origins/origin_shadow.h"
@@ -29,6 +30,12 @@ std::optional<SavedText> rebuildFile(std::string_view fileBytes, const staging::
 // filed text in the file's form, none of its lines known for the file's.
 SavedText savedText(std::string_view fileBytes, const staging::StagedText& staged, const OriginShadow& shadow,
                     const std::string& filed);
+
+// Lines first .. first + count - 1 (from 1) of the file's new bytes as
+// savedText gives them, without their line ends (fewer past the text's end):
+// rebuilt only as far as they reach.
+std::vector<std::string> savedLines(std::string_view fileBytes, const staging::StagedText& staged,
+                                    const OriginShadow& shadow, std::size_t first, std::size_t count);
 
 // What the editor files for an image: each record as text::filedRecord files it.
 std::string filedForm(const Image& image);
