@@ -23,19 +23,20 @@ void BM_NextSectionOfAHundredThousandLines(benchmark::State& state) {
     const staging::StagedText whole = staging::stageText("f.txt", bytes, staging::Encoding::automatic, {}, false);
     const std::vector<editing::SectionBounds> bounds = editing::cutIntoSections(whole, 80, editing::sectionLimits(80));
     const std::vector<std::uint8_t> tail = launch::buildTail({"F.TXT", 0x0700, 101, 2580});
+    const editing::SectionIndex first{0}, second{1};
     for (auto _ : state) {
         state.PauseTiming();
         editing::SectionedFile file(bytes, whole, bounds);
-        file.history(0) = bench::typedKeys();
-        const editing::EditSession left(file.staged(0), "F.TXT", true, tail);
+        file.history(first) = bench::typedKeys();
+        const editing::EditSession left(file.staged(first), "F.TXT", true, tail);
         state.ResumeTiming();
-        if (!file.keepAsFiled(0, left)) {
+        if (!file.keepAsFiled(first, left)) {
             state.SkipWithError("not filed");
             break;
         }
-        editing::EditSession next(file.staged(1), "F.TXT", true, tail);
+        editing::EditSession next(file.staged(second), "F.TXT", true, tail);
         launch::ScriptedKeys none({});
-        benchmark::DoNotOptimize(next.run(file.history(1), none));
+        benchmark::DoNotOptimize(next.run(file.history(second), none));
     }
 }
 BENCHMARK(BM_NextSectionOfAHundredThousandLines)

@@ -22,6 +22,8 @@ using staging::Encoding;
 constexpr int width = 20;
 constexpr editing::SectionLimits small{4, 60};  // four editor lines or 60 bytes a section
 
+editing::SectionIndex section(std::size_t n) { return {n}; }
+
 std::string repeated(const std::string& line, int times) {
     std::string text;
     for (int i = 0; i < times; ++i) text += line;
@@ -148,24 +150,25 @@ TEST(SectionedFile, PutsTheFileTogetherFromTheSections) {
     const staging::StagedText whole = staged(bytes);
     editing::SectionedFile file(bytes, whole, editing::cutIntoSections(whole, width, small));
     ASSERT_EQ(file.count(), 3u);
-    EXPECT_EQ(file.wholeWith(1, {std::string(file.original(1)), {}}).bytes.joined(), bytes);
-    EXPECT_EQ(file.where(1), "lines 5-8 of 12");
-    EXPECT_FALSE(file.othersChanged(0));
+    EXPECT_EQ(file.wholeWith(section(1), {std::string(file.original(section(1))), {}}).bytes.joined(), bytes);
+    EXPECT_EQ(file.where(section(1)), "lines 5-8 of 12");
+    EXPECT_FALSE(file.othersChanged(section(0)));
 
-    file.keep(0, {"new\nlines\nhere\nnow\nand\nmore\n", {}});  // two lines more
-    EXPECT_EQ(file.wholeWith(2, {"end\n", {}}).bytes.joined(),
+    file.keep(section(0), {"new\nlines\nhere\nnow\nand\nmore\n", {}});  // two lines more
+    EXPECT_EQ(file.wholeWith(section(2), {"end\n", {}}).bytes.joined(),
               "new\nlines\nhere\nnow\nand\nmore\n" + repeated("line\n", 4) + "end\n");
-    EXPECT_EQ(file.where(1), "lines 7-10 of 14");
-    EXPECT_EQ(file.sectionOfLine(6), 0u);
-    EXPECT_EQ(file.sectionOfLine(7), 1u);
-    EXPECT_EQ(file.sectionOfLine(1000), 2u);
-    EXPECT_TRUE(file.othersChanged(1));
-    EXPECT_FALSE(file.othersChanged(0));
+    EXPECT_EQ(file.where(section(1)), "lines 7-10 of 14");
+    EXPECT_EQ(file.sectionOfLine(6), section(0));
+    EXPECT_EQ(file.sectionOfLine(7), section(1));
+    EXPECT_EQ(file.sectionOfLine(1000), section(2));
+    EXPECT_TRUE(file.othersChanged(section(1)));
+    EXPECT_FALSE(file.othersChanged(section(0)));
 
-    file.markSaved(1, {"x\n", {}});
-    EXPECT_FALSE(file.othersChanged(2));
-    file.keep(0, {std::string(file.original(0)), {}});  // back to the file's bytes: changed since the save
-    EXPECT_TRUE(file.othersChanged(2));
+    file.markSaved(section(1), {"x\n", {}});
+    EXPECT_FALSE(file.othersChanged(section(2)));
+    file.keep(section(0),
+              {std::string(file.original(section(0))), {}});  // back to the file's bytes: changed since the save
+    EXPECT_TRUE(file.othersChanged(section(2)));
 }
 
 TEST(SectionedFile, CountsLinesAsTheFileEndsThem) {

@@ -107,10 +107,11 @@ void takeUpRecovered(const editing::EditStart& start, cli::EditOptions& o, disk:
 
 // A journal whose keys cannot all be replayed is kept aside, never offered
 // again; the sections whose keys were replayed go to a rescue, which is named.
-disk::HostFileError recoveryFailed(const editing::SectionedFile& file, std::size_t at, const editing::EditPlan& p,
-                                   const disk::OpenedFile& opened, const journal::JournalWriter& journal) {
+disk::HostFileError recoveryFailed(const editing::SectionedFile& file, editing::SectionIndex at,
+                                   const editing::EditPlan& p, const disk::OpenedFile& opened,
+                                   const journal::JournalWriter& journal) {
     disk::HostFileError failed = editing::journalMisfit(p.file, journal.path());
-    if (at < file.count() && file.othersChanged(at)) {
+    if (file.has(at) && file.othersChanged(at)) {
         const fs::path kept = disk::rescueText(
             opened.name, file.wholeWith(at, {std::string(file.original(at)), {}}).bytes.joined(), disk::systemIo());
         failed =
@@ -125,9 +126,9 @@ disk::HostFileError recoveryFailed(const editing::SectionedFile& file, std::size
 // leaving it did.
 void takeUpSections(editing::RecoveredSections recovered, editing::SectionedFile& file, const editing::EditPlan& p,
                     const disk::OpenedFile& opened, const journal::JournalWriter& journal) {
-    const std::size_t at = recovered.section;
+    const editing::SectionIndex at = recovered.section;
     for (auto& [section, history] : recovered.histories) {
-        if (section >= file.count()) throw recoveryFailed(file, at, p, opened, journal);
+        if (!file.has(section)) throw recoveryFailed(file, at, p, opened, journal);
         file.history(section) = std::move(history);
         if (section == at) continue;
         editing::EditSession edit(file.staged(section), editing::editorName(p.file), opened.identity.exists, p.tail,
@@ -135,7 +136,7 @@ void takeUpSections(editing::RecoveredSections recovered, editing::SectionedFile
         if (!edit.fits(file.history(section)) || !file.keepAsFiled(section, edit))
             throw recoveryFailed(file, at, p, opened, journal);
     }
-    if (at >= file.count() || (file.count() > 1 && !editing::editorHolds(file.staged(at), p)))
+    if (!file.has(at) || (file.count() > 1 && !editing::editorHolds(file.staged(at), p)))
         throw recoveryFailed(file, at, p, opened, journal);
 }
 
@@ -172,7 +173,8 @@ int edit(const cli::EditOptions& given, int& stoppedBy) {
                                                               p.tabWidth, p.rowWidth, startup::textCapacity);
         editing::SectionedFile file(opened.bytes, staged, sectionsFor(staged, p));
         if ((stoppedBy = disk::SignalGuard::stopSignal()) != 0) return 1;  // asked to stop before anything was edited
-        std::size_t at = p.line ? file.sectionOfLine(static_cast<std::size_t>(*p.line)) : 0;
+        editing::SectionIndex at =
+            p.line ? file.sectionOfLine(static_cast<std::size_t>(*p.line)) : editing::SectionIndex{};
         if (std::exchange(start.recovering, false) && journal) {
             at = start.recovered.section;
             for (const auto& [code, c] : start.recovered.codes) staged.characters->give(code, c);

@@ -33,9 +33,9 @@ std::vector<std::uint16_t> movesTo(const editor::Session& s, int offset) {
 // find runs there from the end of the line before the one that holds it
 // (from the end of that line, going up). Nothing where none holds it.
 std::optional<SectionSwitch> TerminalSession::findInSections(const line_keys::FindCommand& find, std::uint16_t key,
-                                                             std::size_t from, std::size_t to,
+                                                             SectionIndex from, SectionIndex to,
                                                              terminal::Terminal& terminal) {
-    for (std::size_t at = from; at != to; at += static_cast<std::size_t>(find.direction)) {
+    for (SectionIndex at = from; at != to; at = at + find.direction) {
         const std::optional<std::size_t> line =
             line_keys::lineHolding(file_.bytesNow(at), find.pattern, find.direction);
         if (!line) continue;
@@ -51,7 +51,7 @@ std::optional<SectionSwitch> TerminalSession::findInSections(const line_keys::Fi
 // A find the host steers: with options the editor's own find lacks, going
 // down, the finds go on at the host's turns (foundTurn) from here.
 std::optional<launch::HostKey> TerminalSession::findWithOptions(const line_keys::FindCommand& find, std::uint16_t key,
-                                                                std::size_t at, terminal::Terminal& terminal,
+                                                                SectionIndex at, terminal::Terminal& terminal,
                                                                 bool typeCommand) {
     finding_.reset();
     if (findOptions_.any() && find.direction > 0) {
@@ -64,7 +64,7 @@ std::optional<launch::HostKey> TerminalSession::findWithOptions(const line_keys:
 // The host's turn where a find landed: on a match the options take (or with
 // none), its line is shown a third of the way down; else the next find, until
 // one passes where the finds began.
-launch::HostKey TerminalSession::foundTurn(std::size_t at, terminal::Terminal& terminal) {
+launch::HostKey TerminalSession::foundTurn(SectionIndex at, terminal::Terminal& terminal) {
     const editor::Session& s = *watch_.session();
     if (!finding_ || line_keys::matchAtCursor(s, finding_->find.pattern, findOptions_)) {
         finding_.reset();
@@ -94,7 +94,7 @@ launch::HostKey TerminalSession::foundTurn(std::size_t at, terminal::Terminal& t
 // of more than plain characters, which the host cannot look for in the
 // file's own form, going up past this section).
 std::optional<launch::HostKey> TerminalSession::findOnward(const line_keys::FindCommand& find, std::uint16_t key,
-                                                           std::size_t at, terminal::Terminal& terminal,
+                                                           SectionIndex at, terminal::Terminal& terminal,
                                                            bool typeCommand) {
     const editor::Session& s = *watch_.session();
     if (line_keys::editorFinds(s, find)) {
@@ -104,15 +104,16 @@ std::optional<launch::HostKey> TerminalSession::findOnward(const line_keys::Find
     }
     const bool plain =
         std::all_of(find.pattern.begin(), find.pattern.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    // Past the last section going down, before the first going up.
+    const SectionIndex end = find.direction > 0 ? SectionIndex{file_.count()} : SectionIndex{} + -1;
     if (plain)
-        if (std::optional<SectionSwitch> later = findInSections(
-                find, key, at + find.direction, find.direction > 0 ? file_.count() : SIZE_MAX, terminal)) {
+        if (std::optional<SectionSwitch> later = findInSections(find, key, at + find.direction, end, terminal)) {
             showWhatIsFound(terminal);
             return switchTo(*later);
         }
     if (find.direction < 0) return std::nullopt;
     if (plain)
-        if (std::optional<SectionSwitch> earlier = findInSections(find, key, 0, at, terminal)) {
+        if (std::optional<SectionSwitch> earlier = findInSections(find, key, SectionIndex{}, at, terminal)) {
             terminal.say("Search wrapped");
             showWhatIsFound(terminal);
             return switchTo(*earlier);

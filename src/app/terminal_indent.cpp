@@ -25,7 +25,7 @@ int columnsOf(const std::string& indentation, int tabWidth) {
 
 }  // namespace
 
-std::optional<launch::HostKey> TerminalSession::enterIndented(std::size_t at, terminal::Terminal& terminal) {
+std::optional<launch::HostKey> TerminalSession::enterIndented(SectionIndex at, terminal::Terminal& terminal) {
     const editor::Session& s = *watch_.session();
     if (!p_.start.autoIndent || !s.insertMode || !s.enterMode) return std::nullopt;
     const origins::OriginShadow& shadow = edit_->shadow();

@@ -30,11 +30,12 @@ bool blankFrom(const editor::Session& s, int from, int end) {
 
 // The bytes of section `at`'s file lines from `first` (1-based) as the text
 // stands, up to `count` of them, without their line ends.
-std::vector<std::string> TerminalSession::linesAsTheyStand(std::size_t at, std::size_t first, std::size_t count) const {
+std::vector<std::string> TerminalSession::linesAsTheyStand(SectionIndex at, std::size_t first,
+                                                           std::size_t count) const {
     return edit_->savedLines(file_.original(at), first, count);
 }
 
-std::string TerminalSession::lineAsItStands(std::size_t at, std::size_t line) const {
+std::string TerminalSession::lineAsItStands(SectionIndex at, std::size_t line) const {
     const std::vector<std::string> lines = linesAsTheyStand(at, line, 1);
     return lines.empty() ? std::string() : lines.front();
 }
@@ -58,7 +59,7 @@ int contentEnd(const origins::ImageRecord& row, const staging::StagedText& stage
 
 }  // namespace
 
-std::optional<launch::HostKey> TerminalSession::joinLines(std::uint16_t key, std::size_t at,
+std::optional<launch::HostKey> TerminalSession::joinLines(std::uint16_t key, SectionIndex at,
                                                           terminal::Terminal& terminal) {
     const editor::Session& s = *watch_.session();
     const origins::OriginShadow& shadow = edit_->shadow();
@@ -69,7 +70,7 @@ std::optional<launch::HostKey> TerminalSession::joinLines(std::uint16_t key, std
     if (!above && !below) return std::nullopt;
     if (above ? here.first <= firstText : here.last >= lastText) {
         // The file's first or last line: nothing; a section's: not from here.
-        if (above ? at > 0 : at + 1 < file_.count())
+        if (above ? at.value > 0 : file_.has(at + 1))
             terminal.say(std::string("Lines join within a section: Alt-Pg") + (above ? "Up" : "Dn") + " first");
         return launch::HostKey{};
     }

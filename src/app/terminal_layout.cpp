@@ -26,8 +26,8 @@ namespace app {
 
 // The line's bytes as a paste types them, when it is to be laid out anew.
 std::optional<TerminalSession::PastedLines> TerminalSession::toLayOut(const std::string& bytes,
-                                                                      const line_keys::ShownRows& shown, std::size_t at,
-                                                                      std::size_t width) const {
+                                                                      const line_keys::ShownRows& shown,
+                                                                      SectionIndex at, std::size_t width) const {
     std::optional<PastedLines> pasted = pastedForm({bytes}, at);
     if (!pasted || bytes.find('\t') != std::string::npos) return std::nullopt;
     const std::string& typed = pasted->typed.front();
@@ -35,7 +35,7 @@ std::optional<TerminalSession::PastedLines> TerminalSession::toLayOut(const std:
     return pasted;
 }
 
-launch::HostKey TerminalSession::layOutTurn(bool atLoop, std::size_t at, terminal::Terminal& terminal) {
+launch::HostKey TerminalSession::layOutTurn(bool atLoop, SectionIndex at, terminal::Terminal& terminal) {
     if (!atLoop || !watch_.session()) return {};
     const editor::Session& s = *watch_.session();
     const bool marginsAtEdges = s.marginIndent == 0 && s.marginTail == 0;

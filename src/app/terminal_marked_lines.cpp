@@ -93,7 +93,7 @@ std::string indentLevel(std::string_view text, int configured) {
 
 }  // namespace
 
-std::optional<launch::HostKey> TerminalSession::markedLinesKey(std::uint16_t key, std::size_t at,
+std::optional<launch::HostKey> TerminalSession::markedLinesKey(std::uint16_t key, SectionIndex at,
                                                                terminal::Terminal& terminal) {
     const editor::Session& s = *watch_.session();
     if (key == k::altDigit('3')) key = k::ctrlSlash;
@@ -131,7 +131,7 @@ std::optional<launch::HostKey> TerminalSession::markedLinesKey(std::uint16_t key
 // The lines as a paste of them is typed: the bytes pasted (each line with its
 // line end) and each line as the editor is given it; nothing where a paste
 // cannot carry their bytes.
-std::optional<TerminalSession::PastedLines> TerminalSession::pastedForm(const Lines& lines, std::size_t at) const {
+std::optional<TerminalSession::PastedLines> TerminalSession::pastedForm(const Lines& lines, SectionIndex at) const {
     staging::CharacterMap& characters = *file_.staged(at).characters;
     PastedLines pasted;
     for (const std::string& line : lines) {

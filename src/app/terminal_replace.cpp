@@ -16,7 +16,7 @@ namespace k = console::keys;
 constexpr char replaceQuestion[] = "Replace it? y yes, n no, a all, Esc stops";
 
 // The answer to one of Ctrl-F's and Ctrl-R's questions.
-launch::HostKey TerminalSession::answered(std::string text, std::size_t at, terminal::Terminal& terminal) {
+launch::HostKey TerminalSession::answered(std::string text, SectionIndex at, terminal::Terminal& terminal) {
     switch (asked_) {
     case Asked::find:
         lastFound_ = text;
@@ -37,7 +37,7 @@ launch::HostKey TerminalSession::answered(std::string text, std::size_t at, term
 
 // Where the keys given last brought the editor: a match asks, or is
 // replaced at once after 'a'; else the replace goes on to the next.
-launch::HostKey TerminalSession::replaceTurn(bool atLoop, std::size_t at, terminal::Terminal& terminal) {
+launch::HostKey TerminalSession::replaceTurn(bool atLoop, SectionIndex at, terminal::Terminal& terminal) {
     if (!replacing_) return {};
     if (!atLoop || !watch_.session()) return endReplacing(terminal);  // the editor asks something of its own
     if (!line_keys::matchAtCursor(*watch_.session(), replacing_->pattern, findOptions_))
@@ -53,7 +53,7 @@ launch::HostKey TerminalSession::replaceTurn(bool atLoop, std::size_t at, termin
     return {};
 }
 
-launch::HostKey TerminalSession::replaceAnswer(std::uint16_t key, std::size_t at, terminal::Terminal& terminal) {
+launch::HostKey TerminalSession::replaceAnswer(std::uint16_t key, SectionIndex at, terminal::Terminal& terminal) {
     const char answer = static_cast<char>(key & 0xDF);  // the letter in either case
     if (key == k::esc) return endReplacing(terminal);
     if (answer != 'Y' && answer != 'N' && answer != 'A') {
@@ -69,7 +69,7 @@ launch::HostKey TerminalSession::replaceAnswer(std::uint16_t key, std::size_t at
 
 // The match at the cursor replaced: the section's first replacement begins a
 // step to undo, the others join it.
-launch::HostKey TerminalSession::replaceHere(std::size_t at, terminal::Terminal& terminal) {
+launch::HostKey TerminalSession::replaceHere(SectionIndex at, terminal::Terminal& terminal) {
     launch::HostKey replacing =
         standFor(line_keys::replaceKeys(*watch_.session(), replacing_->pattern, replacing_->with));
     const bool stepBegun = replacing_->stepIn == at;
@@ -82,13 +82,14 @@ launch::HostKey TerminalSession::replaceHere(std::size_t at, terminal::Terminal&
 
 // On to the next match after the cursor: in this section, or in the first
 // section after it that holds one; none left ends the run.
-launch::HostKey TerminalSession::replaceOnward(std::size_t at, terminal::Terminal& terminal) {
+launch::HostKey TerminalSession::replaceOnward(SectionIndex at, terminal::Terminal& terminal) {
     const line_keys::FindCommand find{replacing_->pattern, 1};
     if (line_keys::editorFinds(*watch_.session(), find)) {
         terminal.takeTurn();
         return standFor(line_keys::findKeys(find, k::f10));
     }
-    if (std::optional<SectionSwitch> later = findInSections(find, k::f10, at + 1, file_.count(), terminal)) {
+    if (std::optional<SectionSwitch> later =
+            findInSections(find, k::f10, at + 1, SectionIndex{file_.count()}, terminal)) {
         terminal.takeTurn();
         return switchTo(std::move(*later));
     }

@@ -136,7 +136,7 @@ TerminalSession::TerminalSession(const editing::EditPlan& p, disk::OpenedFile& o
 }
 
 // A fresh edit of one section.
-std::unique_ptr<editing::EditSession> TerminalSession::sectionEdit(std::size_t at) {
+std::unique_ptr<editing::EditSession> TerminalSession::sectionEdit(SectionIndex at) {
     status_.characters = file_.staged(at).characters;
     status_.pasteTabWidth = file_.staged(at).tabStopsApart();
     status_.readAs = staging::howRead(file_.staged(at));
@@ -149,7 +149,7 @@ std::unique_ptr<editing::EditSession> TerminalSession::sectionEdit(std::size_t a
     return edit;
 }
 
-TerminalSession::Outcome TerminalSession::run(std::size_t at) {
+TerminalSession::Outcome TerminalSession::run(SectionIndex at) {
     // Before a key is typed: a section the editor cannot take is no place to begin.
     if (file_.count() > 1 && !holds(at))
         throw disk::HostFileError{p_.file.string() + ": " + editing::tooLongALine(file_, at, p_.lineWidth())};
@@ -169,8 +169,8 @@ TerminalSession::Outcome TerminalSession::run(std::size_t at) {
     if (!p_.notices.empty()) terminal.say(p_.notices.front());
     Outcome outcome;
     for (;;) {
-        std::variant<launch::EditorRun, std::size_t> ran = runSection(at, terminal);
-        if (const std::size_t* goneTo = std::get_if<std::size_t>(&ran)) {
+        std::variant<launch::EditorRun, SectionIndex> ran = runSection(at, terminal);
+        if (const SectionIndex* goneTo = std::get_if<SectionIndex>(&ran)) {
             at = *goneTo;
             continue;
         }
@@ -187,7 +187,8 @@ TerminalSession::Outcome TerminalSession::run(std::size_t at) {
 }
 
 // Runs the editor on section `at` until it ends, or the user goes to another section.
-std::variant<launch::EditorRun, std::size_t> TerminalSession::runSection(std::size_t at, terminal::Terminal& terminal) {
+std::variant<launch::EditorRun, SectionIndex> TerminalSession::runSection(SectionIndex at,
+                                                                          terminal::Terminal& terminal) {
     status_.section = file_.count() > 1 ? file_.where(at) : "";
     edit_->show = [&terminal](pc::Pc& machine) { terminal.show(machine); };
     launch::UndoHistory& history = file_.history(at);
@@ -237,7 +238,7 @@ launch::HostKey TerminalSession::switchTo(SectionSwitch to) {
 // section; in a file of one section they stand for Ctrl-PgDn and Ctrl-PgUp,
 // which some terminals keep to themselves. Every other key is the saver's to
 // take or pass on.
-launch::HostKey TerminalSession::hostKey(std::uint16_t key, bool atLoop, std::size_t at, terminal::Terminal& terminal,
+launch::HostKey TerminalSession::hostKey(std::uint16_t key, bool atLoop, SectionIndex at, terminal::Terminal& terminal,
                                          editing::SaveWhileEditing& saver) {
     using namespace console::keys;
     if (key == hostTurn) return turnTaken(atLoop, at, terminal);
@@ -285,18 +286,18 @@ launch::HostKey TerminalSession::hostKey(std::uint16_t key, bool atLoop, std::si
     }
     if (file_.count() == 1) return saverKey(key == altPgDn ? ctrlPgDn : ctrlPgUp, atLoop, saver);
     const bool next = key == altPgDn;
-    if (!atLoop || (next ? at + 1 >= file_.count() : at == 0)) {
+    if (!atLoop || (next ? !file_.has(at + 1) : at.value == 0)) {
         terminal.beep();
         return {};
     }
-    const std::size_t to = next ? at + 1 : at - 1;
+    const SectionIndex to = at + (next ? 1 : -1);
     if (!mayEnter(to, terminal)) return {};  // refused at the key: the session goes on where it was
     return switchTo({to, {}});
 }
 
 // The host's turn at the key wait its keys brought the editor to: what it
 // does next from there.
-launch::HostKey TerminalSession::turnTaken(bool atLoop, std::size_t at, terminal::Terminal& terminal) {
+launch::HostKey TerminalSession::turnTaken(bool atLoop, SectionIndex at, terminal::Terminal& terminal) {
     if (!indentNext_.empty()) return indentTurn(atLoop, terminal);
     if (replacing_) return replaceTurn(atLoop, at, terminal);
     if (std::exchange(showFound_, false) && atLoop && watch_.session()) return foundTurn(at, terminal);
@@ -315,7 +316,7 @@ launch::HostKey TerminalSession::standFor(std::vector<std::uint16_t> keys) {
 launch::HostKey TerminalSession::showBelowCursor() { return standFor(line_keys::movesToShowBelow(*watch_.session())); }
 
 // How many lines the file holds, with the section the editor holds as it stands.
-std::size_t TerminalSession::linesInFile(std::size_t at) const {
+std::size_t TerminalSession::linesInFile(SectionIndex at) const {
     return file_.totalLines(at, line_keys::linesHeld(*watch_.session(), edit_->shadow()));
 }
 
@@ -327,7 +328,7 @@ std::size_t TerminalSession::linesInFile(std::size_t at) const {
 // indentation, Backspace and Del join lines, Tab in insert mode types a tab
 // (a paste of one, saved as the tab it is), and a key that does nothing says
 // what does; nothing for any other key.
-std::optional<launch::HostKey> TerminalSession::readyKey(std::uint16_t key, std::size_t at,
+std::optional<launch::HostKey> TerminalSession::readyKey(std::uint16_t key, SectionIndex at,
                                                          terminal::Terminal& terminal) {
     using namespace console::keys;
     const editor::Session& s = *watch_.session();
@@ -376,7 +377,7 @@ launch::HostKey TerminalSession::saverKey(std::uint16_t key, bool atLoop, editin
 // Goes to the file line, or to its end: in this section with the editor's
 // keys for it (the first given now, the rest as the keys it stands for), in
 // another by leaving this one, unless the editor cannot take that one.
-launch::HostKey TerminalSession::goToLine(std::size_t line, std::size_t at, terminal::Terminal& terminal, bool atEnd) {
+launch::HostKey TerminalSession::goToLine(std::size_t line, SectionIndex at, terminal::Terminal& terminal, bool atEnd) {
     const editor::Session& s = *watch_.session();
     const editing::SectionedFile::LinePlace place =
         file_.placeOfLine(line, at, line_keys::linesHeld(s, edit_->shadow()));
@@ -390,7 +391,7 @@ launch::HostKey TerminalSession::goToLine(std::size_t line, std::size_t at, term
 
 // The keys typed before the user's at the start: the start keys, and for
 // +LINE the moves to the line; none for a recovered session, whose history has them.
-terminal::Terminal::StartKeys TerminalSession::firstKeys(std::size_t at) const {
+terminal::Terminal::StartKeys TerminalSession::firstKeys(SectionIndex at) const {
     if (!file_.history(at).keys().empty()) return {};
     if (!p_.line) return startKeys(p_, {}, watch_);
     const std::size_t line = static_cast<std::size_t>(*p_.line) - file_.firstLineOf(at) + 1;
@@ -398,11 +399,11 @@ terminal::Terminal::StartKeys TerminalSession::firstKeys(std::size_t at) const {
 }
 
 // Whether the editor takes section `at`, whose text it starts from whatever keys follow.
-bool TerminalSession::holds(std::size_t at) { return editing::editorHolds(file_.staged(at), p_); }
+bool TerminalSession::holds(SectionIndex at) { return editing::editorHolds(file_.staged(at), p_); }
 
 // Whether the user may go to section `to`; where the editor cannot take it, a
 // beep and the message row say why.
-bool TerminalSession::mayEnter(std::size_t to, terminal::Terminal& terminal) {
+bool TerminalSession::mayEnter(SectionIndex to, terminal::Terminal& terminal) {
     if (holds(to)) return true;
     terminal.beep();
     terminal.say(editing::tooLongALineShort(file_, to, p_.lineWidth()));
@@ -411,15 +412,15 @@ bool TerminalSession::mayEnter(std::size_t to, terminal::Terminal& terminal) {
 
 // Files section `at` as F9 would and keeps its bytes, then starts the editor
 // on section `to`; returns the section the editor holds now.
-std::size_t TerminalSession::leave(std::size_t at, std::size_t to, terminal::Terminal& terminal,
-                                   const Arrival& arrival) {
+SectionIndex TerminalSession::leave(SectionIndex at, SectionIndex to, terminal::Terminal& terminal,
+                                    const Arrival& arrival) {
     if (!file_.keepAsFiled(at, *edit_)) {
         terminal.beep();
         terminal.say("The editor did not file this section: it stays");
         to = at;
     }
     if (to != at) {
-        if (journal_) journal_->record(launch::KeyEvent::section, static_cast<std::uint16_t>(to));
+        if (journal_) journal_->record(launch::KeyEvent::section, static_cast<std::uint16_t>(to.value));
         terminal.say(status_.fileName + "  " + file_.where(to));
     }
     std::unique_ptr<editing::EditSession> next = sectionEdit(to);

@@ -29,6 +29,8 @@
 
 namespace app {
 
+using editing::SectionIndex;
+
 // Keeps the host's changed marker, its view of the editor and what it knows
 // of the journal in step with the editor; after the shadow it follows, which
 // knows where lines begin.
@@ -74,7 +76,7 @@ struct Arrival {
 
 // The user goes to another section: the editor's run ends at the key.
 struct SectionSwitch {
-    std::size_t to;
+    SectionIndex to;
     Arrival arrival;
 };
 
@@ -82,7 +84,7 @@ struct SectionSwitch {
 // finds go on until one lands on a match the options take, or passes the
 // place it began at. A place is a section and an offset of the text in it.
 struct FindRun {
-    using Place = std::pair<std::size_t, int>;
+    using Place = std::pair<SectionIndex, int>;
     line_keys::FindCommand find;
     Place from, last;
     bool wrapped = false;  // it went past the file's end, on from its start
@@ -91,11 +93,11 @@ struct FindRun {
 // Ctrl-R's run over the file, from its first line to its end: what it
 // replaces with what, and how far it has gone.
 struct ReplaceRun {
-    std::string pattern, with;            // the editor's bytes
-    bool all = false;                     // the rest replaced without asking
-    bool asking = false;                  // the question at a match waits for its answer
-    std::size_t replaced = 0;             // how many so far
-    std::optional<std::size_t> stepIn{};  // the section whose undo step the replacements are, once one is
+    std::string pattern, with;             // the editor's bytes
+    bool all = false;                      // the rest replaced without asking
+    bool asking = false;                   // the question at a match waits for its answer
+    std::size_t replaced = 0;              // how many so far
+    std::optional<SectionIndex> stepIn{};  // the section whose undo step the replacements are, once one is
 };
 
 // One edit session in the terminal, section by section: everything the runs
@@ -116,8 +118,8 @@ public:
     };
     // How the session ended, and where.
     struct Outcome {
-        std::size_t section = 0;  // the section the user was in
-        launch::EditorRun run;    // the editor's last run
+        SectionIndex section;   // the section the user was in
+        launch::EditorRun run;  // the editor's last run
         // The section's text to save, when the editor filed it (and no merge ended the run).
         std::optional<origins::SavedText> text;
         std::optional<Merged> merged;
@@ -126,38 +128,38 @@ public:
     // Runs the editor until it ends, from section `at` (then following the
     // user): the history's keys first, and the journal, when there is one,
     // takes every key; Ctrl-S saves meanwhile, and savedMeanwhile is told.
-    Outcome run(std::size_t at);
+    Outcome run(SectionIndex at);
     // The title says what the latest save did.
     void noteSaved(std::string note) { status_.saved = std::move(note); }
 
 private:
-    std::unique_ptr<editing::EditSession> sectionEdit(std::size_t at);
+    std::unique_ptr<editing::EditSession> sectionEdit(SectionIndex at);
     // The editor's run on section `at` when it ended, or the section the user went to.
-    std::variant<launch::EditorRun, std::size_t> runSection(std::size_t at, terminal::Terminal& terminal);
-    launch::HostKey hostKey(std::uint16_t key, bool atLoop, std::size_t at, terminal::Terminal& terminal,
+    std::variant<launch::EditorRun, SectionIndex> runSection(SectionIndex at, terminal::Terminal& terminal);
+    launch::HostKey hostKey(std::uint16_t key, bool atLoop, SectionIndex at, terminal::Terminal& terminal,
                             editing::SaveWhileEditing& saver);
-    std::size_t leave(std::size_t at, std::size_t to, terminal::Terminal& terminal, const Arrival& arrival = {});
-    launch::HostKey goToLine(std::size_t line, std::size_t at, terminal::Terminal& terminal, bool atEnd = false);
-    std::optional<launch::HostKey> readyKey(std::uint16_t key, std::size_t at, terminal::Terminal& terminal);
-    std::optional<launch::HostKey> enterIndented(std::size_t at, terminal::Terminal& terminal);
+    SectionIndex leave(SectionIndex at, SectionIndex to, terminal::Terminal& terminal, const Arrival& arrival = {});
+    launch::HostKey goToLine(std::size_t line, SectionIndex at, terminal::Terminal& terminal, bool atEnd = false);
+    std::optional<launch::HostKey> readyKey(std::uint16_t key, SectionIndex at, terminal::Terminal& terminal);
+    std::optional<launch::HostKey> enterIndented(SectionIndex at, terminal::Terminal& terminal);
     launch::HostKey indentTurn(bool atLoop, terminal::Terminal& terminal);
-    launch::HostKey turnTaken(bool atLoop, std::size_t at, terminal::Terminal& terminal);
+    launch::HostKey turnTaken(bool atLoop, SectionIndex at, terminal::Terminal& terminal);
     launch::HostKey standFor(std::vector<std::uint16_t> keys);
     launch::HostKey showBelowCursor();
     void showWhatIsFound(terminal::Terminal& terminal) {
         showFound_ = true;
         terminal.takeTurn();
     }
-    std::optional<launch::HostKey> joinLines(std::uint16_t key, std::size_t at, terminal::Terminal& terminal);
-    std::vector<std::string> linesAsTheyStand(std::size_t at, std::size_t first, std::size_t count) const;
-    std::string lineAsItStands(std::size_t at, std::size_t line) const;
-    std::optional<launch::HostKey> markedLinesKey(std::uint16_t key, std::size_t at, terminal::Terminal& terminal);
+    std::optional<launch::HostKey> joinLines(std::uint16_t key, SectionIndex at, terminal::Terminal& terminal);
+    std::vector<std::string> linesAsTheyStand(SectionIndex at, std::size_t first, std::size_t count) const;
+    std::string lineAsItStands(SectionIndex at, std::size_t line) const;
+    std::optional<launch::HostKey> markedLinesKey(std::uint16_t key, SectionIndex at, terminal::Terminal& terminal);
     // Lines as a paste types them: its bytes, each line with its line end, and each line as the editor is given it.
     struct PastedLines {
         std::string text;
         std::vector<std::string> typed;
     };
-    std::optional<PastedLines> pastedForm(const std::vector<std::string>& lines, std::size_t at) const;
+    std::optional<PastedLines> pastedForm(const std::vector<std::string>& lines, SectionIndex at) const;
     // Where rewritten lines leave the cursor: on one of their rows, at its left
     // margin or a column of it; the block marked again where they were marked;
     // the keys a step to undo of their own, or part of the step before them.
@@ -169,28 +171,28 @@ private:
     };
     void rewriteLines(line_keys::LineRows old, const PastedLines& lines, RewriteCursor cursor,
                       terminal::Terminal& terminal);
-    launch::HostKey layOutTurn(bool atLoop, std::size_t at, terminal::Terminal& terminal);
-    std::optional<PastedLines> toLayOut(const std::string& bytes, const std::vector<std::string>& shown, std::size_t at,
-                                        std::size_t width) const;
-    std::size_t linesInFile(std::size_t at) const;
+    launch::HostKey layOutTurn(bool atLoop, SectionIndex at, terminal::Terminal& terminal);
+    std::optional<PastedLines> toLayOut(const std::string& bytes, const std::vector<std::string>& shown,
+                                        SectionIndex at, std::size_t width) const;
+    std::size_t linesInFile(SectionIndex at) const;
     std::optional<launch::HostKey> findWithOptions(const line_keys::FindCommand& find, std::uint16_t key,
-                                                   std::size_t at, terminal::Terminal& terminal, bool typeCommand);
-    launch::HostKey foundTurn(std::size_t at, terminal::Terminal& terminal);
-    std::optional<launch::HostKey> findOnward(const line_keys::FindCommand& find, std::uint16_t key, std::size_t at,
+                                                   SectionIndex at, terminal::Terminal& terminal, bool typeCommand);
+    launch::HostKey foundTurn(SectionIndex at, terminal::Terminal& terminal);
+    std::optional<launch::HostKey> findOnward(const line_keys::FindCommand& find, std::uint16_t key, SectionIndex at,
                                               terminal::Terminal& terminal, bool typeCommand);
-    std::optional<SectionSwitch> findInSections(const line_keys::FindCommand& find, std::uint16_t key, std::size_t from,
-                                                std::size_t to, terminal::Terminal& terminal);
+    std::optional<SectionSwitch> findInSections(const line_keys::FindCommand& find, std::uint16_t key,
+                                                SectionIndex from, SectionIndex to, terminal::Terminal& terminal);
     launch::HostKey switchTo(SectionSwitch to);
-    launch::HostKey answered(std::string text, std::size_t at, terminal::Terminal& terminal);
-    launch::HostKey replaceTurn(bool atLoop, std::size_t at, terminal::Terminal& terminal);
-    launch::HostKey replaceAnswer(std::uint16_t key, std::size_t at, terminal::Terminal& terminal);
-    launch::HostKey replaceHere(std::size_t at, terminal::Terminal& terminal);
-    launch::HostKey replaceOnward(std::size_t at, terminal::Terminal& terminal);
+    launch::HostKey answered(std::string text, SectionIndex at, terminal::Terminal& terminal);
+    launch::HostKey replaceTurn(bool atLoop, SectionIndex at, terminal::Terminal& terminal);
+    launch::HostKey replaceAnswer(std::uint16_t key, SectionIndex at, terminal::Terminal& terminal);
+    launch::HostKey replaceHere(SectionIndex at, terminal::Terminal& terminal);
+    launch::HostKey replaceOnward(SectionIndex at, terminal::Terminal& terminal);
     launch::HostKey endReplacing(terminal::Terminal& terminal);
     launch::HostKey saverKey(std::uint16_t key, bool atLoop, editing::SaveWhileEditing& saver);
-    bool holds(std::size_t at);
-    bool mayEnter(std::size_t to, terminal::Terminal& terminal);
-    terminal::Terminal::StartKeys firstKeys(std::size_t at) const;
+    bool holds(SectionIndex at);
+    bool mayEnter(SectionIndex to, terminal::Terminal& terminal);
+    terminal::Terminal::StartKeys firstKeys(SectionIndex at) const;
 
     const editing::EditPlan& p_;
     disk::OpenedFile& opened_;

@@ -109,11 +109,11 @@ launch::UndoHistory recoveredHistory(std::vector<journal::JournalEvent> events) 
 }
 
 RecoveredSections recoveredSections(const std::vector<journal::JournalEvent>& events) {
-    std::map<std::size_t, std::vector<journal::JournalEvent>> parted;
+    std::map<SectionIndex, std::vector<journal::JournalEvent>> parted;
     RecoveredSections recovered;
     for (const journal::JournalEvent& event : events) {
         if (event.first == launch::KeyEvent::section)
-            recovered.section = event.second;
+            recovered.section = SectionIndex{event.second};
         else if (event.first == launch::KeyEvent::codeGiven)
             recovered.codes.emplace_back(event.second >> 8, static_cast<char32_t>(event.second & 0xFF) << 16);
         else if (event.first == launch::KeyEvent::codeGivenLow && !recovered.codes.empty())

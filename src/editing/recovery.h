@@ -11,6 +11,7 @@
 
 #include "cli/edit_options.h"
 #include "disk/opened_file.h"
+#include "editing/sections.h"
 #include "journal/journal_format.h"
 #include "launch/undo_history.h"
 
@@ -28,8 +29,8 @@ launch::UndoHistory recoveredHistory(std::vector<journal::JournalEvent> events);
 // a section event are the section's it names, those before the first the
 // first section's.
 struct RecoveredSections {
-    std::map<std::size_t, launch::UndoHistory> histories;
-    std::size_t section = 0;  // the section the user was in
+    std::map<SectionIndex, launch::UndoHistory> histories;
+    SectionIndex section;  // the section the user was in
     // The codes given to characters the PC's set lacks, in order: the text's
     // character map takes them before any key is given again.
     std::vector<std::pair<std::uint8_t, char32_t>> codes;

@@ -28,7 +28,7 @@ public:
         const launch::UndoHistory& history;
         disk::OpenedFile& opened;  // its identity follows each save
         SectionedFile& file;
-        std::size_t section;  // the one the editor holds
+        SectionIndex section;  // the one the editor holds
         terminal::HostStatus& status;
         terminal::Terminal& terminal;
         disk::SessionRescue& rescue;  // where the text goes when the file may not take it

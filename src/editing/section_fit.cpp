@@ -28,7 +28,7 @@ struct LongestLine {
     std::string line, length, most;
 };
 
-LongestLine longestLine(const SectionedFile& file, std::size_t at, int width) {
+LongestLine longestLine(const SectionedFile& file, SectionIndex at, int width) {
     const std::string_view bytes = file.original(at);
     std::size_t longest = 0, longestAt = 0, line = 0;
     for (std::size_t begin = 0; begin < bytes.size(); ++line) {
@@ -44,13 +44,13 @@ LongestLine longestLine(const SectionedFile& file, std::size_t at, int width) {
 
 }  // namespace
 
-std::string tooLongALine(const SectionedFile& file, std::size_t at, int width) {
+std::string tooLongALine(const SectionedFile& file, SectionIndex at, int width) {
     const LongestLine l = longestLine(file, at, width);
     return "line " + l.line + " is too long for the editor: it has " + l.length + " bytes, and at most about " +
            l.most + " fit in one line in this window; split the line with another tool, or widen the window";
 }
 
-std::string tooLongALineShort(const SectionedFile& file, std::size_t at, int width) {
+std::string tooLongALineShort(const SectionedFile& file, SectionIndex at, int width) {
     const LongestLine l = longestLine(file, at, width);
     return "Line " + l.line + " has " + l.length + " bytes, the editor holds " + l.most + ": not shown";
 }

@@ -17,7 +17,7 @@ bool editorHolds(const staging::StagedText& staged, const EditPlan& p);
 // Why the editor refuses section `at` (the whole file's, when it is one
 // section): its longest line is longer than the editor holds in the window.
 // In a sentence with what to do, and short enough for the message row.
-std::string tooLongALine(const SectionedFile& file, std::size_t at, int width);
-std::string tooLongALineShort(const SectionedFile& file, std::size_t at, int width);
+std::string tooLongALine(const SectionedFile& file, SectionIndex at, int width);
+std::string tooLongALineShort(const SectionedFile& file, SectionIndex at, int width);
 
 }  // namespace editing

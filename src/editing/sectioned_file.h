@@ -25,45 +25,48 @@ public:
     SectionedFile(const std::string& fileBytes, const staging::StagedText& whole, std::vector<SectionBounds> bounds);
 
     std::size_t count() const { return sections_.size(); }
-    launch::UndoHistory& history(std::size_t section) { return sections_[section].history; }
+    // Whether the file has that section.
+    bool has(SectionIndex section) const { return section.value < sections_.size(); }
+    launch::UndoHistory& history(SectionIndex section) { return sections_[section.value].history; }
     // The section's text in the editor's form, cut from the whole file's once (a file of
     // one section uses the whole file's own).
-    const staging::StagedText& staged(std::size_t section);
+    const staging::StagedText& staged(SectionIndex section);
     // The section's bytes as the file had them when it was read.
-    std::string_view original(std::size_t section) const;
+    std::string_view original(SectionIndex section) const;
     // The bytes the section holds now.
-    std::string bytesNow(std::size_t section) const;
+    std::string bytesNow(SectionIndex section) const;
 
     // Keeps the text the section holds now.
-    void keep(std::size_t section, origins::SavedText text);
+    void keep(SectionIndex section, origins::SavedText text);
     // Keeps what F9 would save of the section now, its history's keys given to
     // the edit that holds it; false when the editor did not file the text.
-    bool keepAsFiled(std::size_t section, const EditSession& edit);
+    bool keepAsFiled(SectionIndex section, const EditSession& edit);
     // The file's text: every section's now, with `current` for the section
     // given, and which of its lines are the file's as read. Its parts are the
     // sections' own bytes: it holds while this and `current` stand unchanged.
-    WholeText wholeWith(std::size_t section, const origins::SavedText& current) const;
+    WholeText wholeWith(SectionIndex section, const origins::SavedText& current) const;
     // The file's text as it was read or, once saved, as it was saved.
     origins::SavedText asSaved() const;
     // The file's text was saved, the section given holding `current`.
-    void markSaved(std::size_t section, origins::SavedText current);
+    void markSaved(SectionIndex section, origins::SavedText current);
     // True when a section other than the one given holds bytes other than at the latest save.
-    bool othersChanged(std::size_t section) const;
+    bool othersChanged(SectionIndex section) const;
 
     // The section that holds the file line (1-based; past the end, the last).
-    std::size_t sectionOfLine(std::size_t line) const;
+    SectionIndex sectionOfLine(std::size_t line) const;
     // The same, section `current` holding currentLines lines now, and the
     // line's number within its section.
     struct LinePlace {
-        std::size_t section, line;
+        SectionIndex section;
+        std::size_t line;
     };
-    LinePlace placeOfLine(std::size_t line, std::size_t current, std::size_t currentLines) const;
+    LinePlace placeOfLine(std::size_t line, SectionIndex current, std::size_t currentLines) const;
     // How many lines the file holds, section `current` holding currentLines now.
-    std::size_t totalLines(std::size_t current, std::size_t currentLines) const;
+    std::size_t totalLines(SectionIndex current, std::size_t currentLines) const;
     // The file line the section's first line is now, 1-based.
-    std::size_t firstLineOf(std::size_t section) const;
+    std::size_t firstLineOf(SectionIndex section) const;
     // Where the section stands, for the title: "lines 1-600 of 2,000".
-    std::string where(std::size_t section) const;
+    std::string where(SectionIndex section) const;
 
 private:
     // The file's text, each section's given by `text`.

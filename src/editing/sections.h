@@ -16,6 +16,15 @@ namespace editing {
 // The most sections a file may have: a section's number is a key word in the journal.
 inline constexpr std::size_t maxSections = 65536;
 
+// Which section of the file, counted from 0 in the file's order: a number of
+// its own, not to be taken for the line numbers, counts and offsets beside it.
+struct SectionIndex {
+    std::size_t value = 0;
+    auto operator<=>(const SectionIndex&) const = default;
+    // The section `n` on, or before for a negative n.
+    SectionIndex operator+(std::ptrdiff_t n) const { return {value + static_cast<std::size_t>(n)}; }
+};
+
 // What one section may fill: editor lines (records of the window's width) and
 // bytes in the editor's form.
 struct SectionLimits {
