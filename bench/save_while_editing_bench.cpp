@@ -67,6 +67,29 @@ void BM_RebuildFiftyThousandBytes(benchmark::State& state) {
             benchmark::DoNotOptimize(edit.savedLines(bytes, line, 2));
     }
 }
+// The editor's data segment at its last key wait.
+class LastKeyWait : public key_loop::SessionObserver {
+public:
+    void beforeKey(const editor::Session& s, editor::Cursor) override {
+        segment.assign(s.ds.bytes, s.ds.bytes + 0x10000);
+    }
+    std::vector<std::uint8_t> segment;
+};
+
+// What a checkpoint keeps of the origins after the same keys: the runs of
+// their origins, the bytes changed since, the records that do not end a line.
+void BM_KeepOriginsFiftyThousandBytes(benchmark::State& state) {
+    const std::string bytes = fiftyThousandBytes();
+    const staging::StagedText staged = staging::stageText("f.txt", bytes, staging::Encoding::automatic, {}, false);
+    editing::EditSession edit(staged, "F.TXT", true, launch::buildTail({"F.TXT", 0x0700, 101, 2580}));
+    launch::UndoHistory history = bench::typedKeys();
+    launch::ScriptedKeys none({});  // the run stops at the wait after the typed keys
+    LastKeyWait last;
+    edit.run(history, none, {}, nullptr, &last);
+    for (auto _ : state) benchmark::DoNotOptimize(edit.shadow().keep(last.segment.data()));
+}
+BENCHMARK(BM_KeepOriginsFiftyThousandBytes)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_RebuildFiftyThousandBytes)->Arg(0)->Arg(1)->Arg(350)->Arg(700)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -256,15 +256,31 @@ void OriginShadow::pasteTyped(const std::string& pasted, PastedInto into, const 
     pasted_.insert(pasted_.end(), paste->pieces.begin(), paste->pieces.end());
 }
 
+// Each table a block at a time where the block holds nothing to keep (most
+// records end their line, most bytes are as the shadow last saw them), and
+// the origins a run at a time: the runs are what is kept.
 OriginShadow::Kept OriginShadow::keep(const std::uint8_t* segment) const {
     Kept kept{{}, {}, {}, lineEndsMade_, pushedOut_, textBase_, lineWidth_, roomFirst_, roomLast_};
-    for (std::size_t at = 0; at < segmentSize; ++at) {
-        if (end_[at] != pc::RecordEnd::lineEnd) kept.ends.emplace_back(static_cast<std::uint16_t>(at), end_[at]);
+    constexpr std::size_t block = 256;
+    static_assert(pc::RecordEnd::lineEnd == pc::RecordEnd{} && segmentSize % block == 0);
+    static const pc::RecordEnd lineEnds[block] = {};
+    for (std::size_t from = 0; from < segmentSize; from += block) {
+        if (std::memcmp(&end_[from], lineEnds, sizeof lineEnds) != 0)
+            for (std::size_t at = from; at < from + block; ++at)
+                if (end_[at] != pc::RecordEnd::lineEnd)
+                    kept.ends.emplace_back(static_cast<std::uint16_t>(at), end_[at]);
+        if (std::memcmp(&value_[from], segment + from, block) != 0)
+            for (std::size_t at = from; at < from + block; ++at)
+                if (value_[at] != segment[at]) kept.values.emplace_back(static_cast<std::uint16_t>(at), value_[at]);
+    }
+    for (std::size_t at = 0; at < segmentSize;) {
         const std::int32_t origin = origin_[at];
-        const bool goesOn =
-            at > 0 && (origin < 0 ? origin_[at - 1] == origin : origin_[at - 1] >= 0 && origin == origin_[at - 1] + 1);
-        if (!goesOn) kept.originRuns.emplace_back(static_cast<std::uint16_t>(at), origin);
-        if (value_[at] != segment[at]) kept.values.emplace_back(static_cast<std::uint16_t>(at), value_[at]);
+        kept.originRuns.emplace_back(static_cast<std::uint16_t>(at), origin);
+        if (origin >= 0) {
+            at += origin_.risingFor(at, origin, segmentSize - at);
+        } else {
+            for (++at; at < segmentSize && origin_[at] == origin;) ++at;
+        }
     }
     return kept;
 }
