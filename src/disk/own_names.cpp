@@ -1,8 +1,12 @@
 #include "disk/own_names.h"
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
+#include <memory>
 
 namespace disk {
 
@@ -44,20 +48,32 @@ int rescueNumber(const std::string& base, const std::string& file) {
 // read once where it can be: that costs less than a look-up for every name.
 std::vector<bool> rescuesTaken(const fs::path& name) {
     std::vector<bool> taken(static_cast<std::size_t>(rescueCount(name)), false);
-    std::error_code ec;
-    fs::directory_iterator entry(name.parent_path().empty() ? fs::path(".") : name.parent_path(), ec);
     const std::string base = rescueFileName(name, 0);
-    for (; !ec && entry != fs::directory_iterator(); entry.increment(ec)) {
-        const int n = rescueNumber(base, entry->path().filename().string());
+    const bool read = forEachNameIn(name.parent_path(), [&](std::string_view file) {
+        if (!file.starts_with(base)) return;
+        const int n = rescueNumber(base, std::string(file));
         if (n >= 0 && n < static_cast<int>(taken.size())) taken[static_cast<std::size_t>(n)] = true;
-    }
-    if (!ec) return taken;
+    });
+    if (read) return taken;
+    std::error_code ec;
     for (std::size_t n = 0; n < taken.size(); ++n)
         taken[n] = fs::exists(fs::symlink_status(name.parent_path() / rescueFileName(name, static_cast<int>(n)), ec));
     return taken;
 }
 
 }  // namespace
+
+bool forEachNameIn(const fs::path& dir, const std::function<void(std::string_view)>& each) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> opened(::opendir(dir.empty() ? "." : dir.c_str()), ::closedir);
+    if (!opened) return false;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(opened.get());
+        if (entry == nullptr) return errno == 0;
+        const std::string_view file(entry->d_name);
+        if (file != "." && file != "..") each(file);
+    }
+}
 
 std::string fittingName(const std::string& stem, const std::string& suffix) {
     std::size_t keep = std::min(stem.size(), NAME_MAX - std::min<std::size_t>(suffix.size(), NAME_MAX));

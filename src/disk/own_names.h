@@ -2,8 +2,10 @@
 // The names of ched's own files beside the user's: temporaries and rescues,
 // always short enough for the file system whatever the user's name is.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace disk {
@@ -14,6 +16,11 @@ std::string fittingName(const std::string& stem, const std::string& suffix);
 
 // A mkstemp pattern for a temporary beside file, hidden by a leading dot.
 std::filesystem::path tempPatternBeside(const std::filesystem::path& file);
+
+// Calls each with the name of every entry of the directory (`.` for an empty
+// path); false when the directory cannot be read to its end. Names only: a
+// directory of many files costs a look at each name, no path built for it.
+bool forEachNameIn(const std::filesystem::path& dir, const std::function<void(std::string_view)>& each);
 
 // The names a rescue of name may take, in order: NAME.save, then NAME.save.1,
 // NAME.save.2, ... up to a thousand; none when NAME.save is too long a name.

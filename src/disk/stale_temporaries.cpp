@@ -22,12 +22,10 @@ std::vector<fs::path> temporariesBeside(const fs::path& file) {
     const fs::path pattern = tempPatternBeside(file);
     const std::string whole = pattern.filename().string(), stem = whole.substr(0, whole.size() - 6);
     std::vector<fs::path> found;
-    std::error_code ec;
     const fs::path dir = pattern.parent_path().empty() ? fs::path(".") : pattern.parent_path();
-    for (fs::directory_iterator entry(dir, ec); !ec && entry != fs::directory_iterator(); entry.increment(ec)) {
-        const std::string name = entry->path().filename().string();
-        if (name.size() == whole.size() && name.starts_with(stem)) found.push_back(entry->path());
-    }
+    forEachNameIn(dir, [&](std::string_view name) {
+        if (name.size() == whole.size() && name.starts_with(stem)) found.push_back(dir / name);
+    });
     return found;
 }
 
