@@ -192,13 +192,13 @@ void Rebuilder::learnLoadedTabs(const ImageRecord& r) {
 }
 
 std::vector<Item> Rebuilder::itemsOf(const ImageRecord& r) const {
-    // The marker text the load put in for a user page mark stands for its BEL.
-    const auto markBell = [&](std::int32_t p) {
-        return p > 0 && staged_.piece(p).shown == bell && file_[staged_.piece(p - 1).begin] == formFeed;
-    };
-    // The piece a byte shows is the file's while the byte is the one it was given.
+    // The piece a byte shows is the file's while the byte is the one it was
+    // given; the marker text the load put in for a user page mark stands for its BEL.
     auto pieceFor = [&](std::int32_t p, std::uint8_t byte) {
-        return p >= 0 && (markBell(p) || staged_.piece(p).shown == byte) ? p : typedOrigin;
+        if (p < 0) return typedOrigin;
+        const std::uint8_t shown = staged_.piece(p).shown;
+        const bool markBell = shown == bell && p > 0 && file_[staged_.piece(p - 1).begin] == formFeed;
+        return shown == byte || markBell ? p : typedOrigin;
     };
     std::vector<Item> items;
     items.reserve(r.bytes.size());
@@ -247,7 +247,11 @@ std::size_t Rebuilder::goingOn(const std::vector<Item>& items, std::size_t i) co
     std::size_t n = 0;
     for (std::int32_t p = prev_; i + n < items.size(); ++n, ++p) {
         const Item& item = items[i + n];
-        if (p < -1 || item.piece != p + 1 || item.pasted >= 0 || isLineEnd(item.piece) || isTab(item.piece)) break;
+        if (p < -1 || item.piece != p + 1 || item.pasted >= 0) break;
+        if (item.piece < pieceCount()) {  // a line end or a tab is not written as it stands
+            const staging::Piece piece = staged_.piece(static_cast<std::size_t>(item.piece));
+            if (piece.lineEnd || file_[piece.begin] == tab) break;
+        }
     }
     return n;
 }
