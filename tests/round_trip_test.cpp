@@ -176,6 +176,22 @@ TEST(RoundTrip, InsertTypingThatWrapsKeepsTheBlanksNobodyTouched) {
     }
 }
 
+// In the ready start a long line's row ends before a blank, which the editor
+// is given as a line end of its own. A key that joins the rows into one (a
+// reformat of them) saves that blank as the screen shows it: gone with the
+// row's end, the tab after it one blank wide as shown.
+TEST(RoundTrip, ARowsEndJoinedByAKeyIsSavedAsShown) {
+    std::string words;
+    for (int i = 0; words.size() < 64; ++i) words += "word" + std::to_string(i) + " ";
+    const test::HeadlessEdit e("first\n" + words + "word32 \tord3A more words here\n",
+                               "Esc Down Alt-L Down Alt-L Alt-R", test::optionWord(), false, false, 4);
+    const std::string saved = e.saved();
+    EXPECT_EQ(saved,
+              "first\n    word0 word1 word2 word3 word4 word5 word6 word7 word8 word9 word10 \n"
+              "    word32 ord3A more words here\n");
+    EXPECT_EQ(e.notAsFiled(saved), std::nullopt);
+}
+
 // The tools the saved files are for take them: make runs the recipes, the compiler reads the C.
 TEST(RoundTrip, EditedFilesStillBuild) {
     if (std::system("command -v make >/dev/null && command -v cc >/dev/null") != 0) GTEST_SKIP() << "no make or cc";

@@ -68,6 +68,7 @@ private:
     void emitGap(std::int32_t a, std::int32_t b) {
         for (std::int32_t p = a + 1; p < b; ++p) emitPiece(p);
     }
+    void emitUnseenBefore(std::int32_t b);
     void emitTyped(std::uint8_t c) { write(staging::typedForm(c, staged_)); }
     void emitPasted(std::int32_t k);
     bool pastedGapBefore(std::int32_t k) const;
@@ -132,6 +133,7 @@ private:
     std::int32_t prev_ = -1;  // the file piece just written, -1 at the file's start, or none
     std::int32_t lastWritten_ = -1;
     bool lineStart_ = true;                                  // the next record begins a line
+    bool prevInRecord_ = false;                              // prev_ was written from the record being written
     const Image* image_ = nullptr;                           // the image run writes
     std::vector<std::optional<std::vector<Item>>> records_;  // its records' items, as made
     std::size_t endsScanned_ = 0, lineEnds_ = 0;             // out_ up to here holds lineEnds_ line ends
@@ -267,6 +269,17 @@ void Rebuilder::emitHiddenLineStart(std::int32_t p) {
     prev_ = p - 1;
 }
 
+// The file's pieces between the piece just written and b, when nobody saw
+// them. Where the two stand side by side in one record, the blank a row
+// ended before in the ready start (which only its row's end showed) is not
+// among them: the record ends no row there, and the key that joined the
+// rows showed what it kept of that blank.
+void Rebuilder::emitUnseenBefore(std::int32_t b) {
+    if (prev_ == none || !allHidden(prev_, b)) return;
+    for (std::int32_t p = prev_ + 1; p < b; ++p)
+        if (!prevInRecord_ || staged_.piece(static_cast<std::size_t>(p)).shown != staging::rowBreak) emitPiece(p);
+}
+
 // A file byte continues the run before it with the file bytes nobody saw in
 // between; a line end inside a record counts only where the run goes on.
 void Rebuilder::emitItem(const std::vector<Item>& items, std::size_t i) {
@@ -289,7 +302,7 @@ void Rebuilder::emitItem(const std::vector<Item>& items, std::size_t i) {
         prev_ = none;
         return;
     }
-    if (prev_ != none && allHidden(prev_, p)) emitGap(prev_, p);
+    emitUnseenBefore(p);
     emitPiece(p);
     prev_ = p;
 }
@@ -306,7 +319,7 @@ bool Rebuilder::emitTabColumn(const Item& item, int recordColumn) {
     }
     if (pasted && pastedGapBefore(item.pasted))
         for (std::int32_t q = prevPasted_ + 1; q < item.pasted; ++q) write(pasted_[static_cast<std::size_t>(q)].bytes);
-    if (!pasted && prev_ != none && allHidden(prev_, item.piece)) emitGap(prev_, item.piece);
+    if (!pasted) emitUnseenBefore(item.piece);
     flushTab();
     tab_ = TabRun{pasted ? none : item.piece, item.pasted, column(), recordColumn, 1, out_.size()};
     if (pasted) {
@@ -430,6 +443,7 @@ void Rebuilder::emitItems(const std::vector<Item>& items, bool lineStart) {
         }
     }
     if (lineStart && i < items.size() && items[i].piece >= 0) emitHiddenLineStart(items[i].piece);
+    prevInRecord_ = false;
     while (i < items.size()) {
         if (const std::size_t n = goingOn(items, i); n > 0) {
             emitPieces(items[i].piece, static_cast<std::int32_t>(n));
@@ -438,6 +452,7 @@ void Rebuilder::emitItems(const std::vector<Item>& items, bool lineStart) {
         } else {
             emitItem(items, i++);
         }
+        prevInRecord_ = true;
     }
 }
 
