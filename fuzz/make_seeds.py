@@ -109,6 +109,14 @@ SESSION = {
         "6f726420776f0d0a0c070c5c4500fffffffffffffeffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"
         "ffffffffffffffffffffffffffffffffffff610007161800007061206f66207468652077696e646f7720616e6420707261737720726f"
         "756e640700074f180000"),
+    "tab-on-a-row-made-a-line": bytes.fromhex(
+        "0961620d0a61626364656609790d0a613d62ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"
+        "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"
+        "ffffff636465666709790d0a6162636465666768097a0d0a61620963640965660d0a5c451c0710000000000000001200000000000000"
+        "0000000000000010105a0313101010101010170310790703131010101010101010c61518ffffffffffffffffffffffffffffffffffff"
+        "ffffffff03000000ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff2fffffffffffffffffffffffffff"
+        "ffffffffffffff04ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"
+        "031010105a10101700074f180000"),
     "ctrl-z-after-lines-keys-made": bytes.fromhex(
         "6669727374206c696e65206f66207468651a1a5c0000608001c6ae200000007c65206f662074686520ffffffffffffffffffffffffff"
         "0100000000000000ffffffffffffffffffffffffff41ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"

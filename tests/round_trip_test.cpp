@@ -177,19 +177,41 @@ TEST(RoundTrip, InsertTypingThatWrapsKeepsTheBlanksNobodyTouched) {
 }
 
 // In the ready start a long line's row ends before a blank, which the editor
-// is given as a line end of its own. A key that joins the rows into one (a
-// reformat of them) saves that blank as the screen shows it: gone with the
-// row's end, the tab after it one blank wide as shown.
-TEST(RoundTrip, ARowsEndJoinedByAKeyIsSavedAsShown) {
+// is given as a line end of its own. A key that joins the rows or makes a row
+// a line of its own (a reformat of the rows or of the first) saves that blank
+// and a tab after it as the screen shows them: the blank gone with the row's
+// end, the tab a tab only where it still reaches its stop.
+TEST(RoundTrip, ARowsEndAndATabAfterItAreSavedAsShown) {
     std::string words;
     for (int i = 0; words.size() < 64; ++i) words += "word" + std::to_string(i) + " ";
-    const test::HeadlessEdit e("first\n" + words + "word32 \tord3A more words here\n",
-                               "Esc Down Alt-L Down Alt-L Alt-R", test::optionWord(), false, false, 4);
+    const std::string file = "first\n" + words + "word32 \tord3A more words here\n";
+    const std::string reformatted = "first\n    word0 word1 word2 word3 word4 word5 word6 word7 word8 word9 word10 \n";
+    struct Case {
+        std::string keys, saved;
+    };
+    for (const Case& c : {
+             Case{"Esc Down Alt-L Down Alt-L Alt-R", reformatted + "    word32 ord3A more words here\n"},
+             {"Esc Down Alt-L Alt-R", reformatted + "    word32\n  ord3A more words here\n"},
+         }) {
+        SCOPED_TRACE(c.keys);
+        const test::HeadlessEdit e(file, c.keys, test::optionWord(), false, false, 4);
+        const std::string saved = e.saved();
+        EXPECT_EQ(saved, c.saved);
+        EXPECT_EQ(e.notAsFiled(saved), std::nullopt);
+    }
+}
+
+// A page mark typed above a tab-indented line goes on that line in the file
+// (its form feed and BEL before the tab); the mark shows on a row of its own,
+// so the tab counts its stop from after it and stays a tab, as wide as before
+// when the file is loaded again.
+TEST(RoundTrip, ATabAfterATypedPageMarkStaysATab) {
+    const test::HeadlessEdit e("a\n\tb\n", "Esc Alt-P", test::optionWord(), false, false, 4);
     const std::string saved = e.saved();
-    EXPECT_EQ(saved,
-              "first\n    word0 word1 word2 word3 word4 word5 word6 word7 word8 word9 word10 \n"
-              "    word32 ord3A more words here\n");
-    EXPECT_EQ(e.notAsFiled(saved), std::nullopt);
+    EXPECT_EQ(saved, "a\n\f\a\tb\n");
+    const staging::StagedText again =
+        staging::stageText("f", saved, staging::Encoding::automatic, std::nullopt, true, 4, test::readyRowWidth);
+    EXPECT_EQ(again.editorBytes(saved, 0, again.pieceCount()), "a\r\n\f\a    b\r\n");
 }
 
 // The tools the saved files are for take them: make runs the recipes, the compiler reads the C.

@@ -310,7 +310,8 @@ TEST(SavedLines, MarkedLinesAreIndentedAndCommentedWhole) {
 // A long line's rows laid out anew after each key (in the ready start): the
 // bytes saved are the file's and the typed ones, whatever the line's form; a
 // line holding a tab keeps the rows the editor gives it, so that its tab
-// stays a tab.
+// stays a tab where its blanks reach its stop, and is the blanks it shows
+// where they do not.
 TEST(SavedLines, ALongLinesRowsLaidOutAgainKeepItsBytes) {
     const std::string words = "so that a word that fits on a row is never cut across two rows of the window";
     const std::string tabbed =
@@ -331,6 +332,12 @@ TEST(SavedLines, ALongLinesRowsLaidOutAgainKeepItsBytes) {
          tabbed + "\nnext\n",
          {"Typed 8 Another "},
          "Typed 8 Another " + tabbed + "\nnext\n",
+         true},
+        {"a tab on the second row, typed before off its stop: the blanks it shows",
+         tabbed + "\nnext\n",
+         {"Ty"},
+         "Ty" + tabbed.substr(0, tabbed.find('\t')) + std::string(6, ' ') + tabbed.substr(tabbed.find('\t') + 1) +
+             "\nnext\n",
          true},
     });
 }

@@ -10,10 +10,10 @@
 // Left as the editor shows them: lines while lines are marked (the rewrite
 // would move the marks); lines under margins inside the window (word wrap
 // breaks rows at the margin, a paste at the window's edges); a line holding a
-// tab (a tab is saved as a tab while its blanks show it, and on the rows a
-// line was loaded in they keep their place whatever is typed before them,
-// while on rows typed anew typing on an earlier row moves them off the tab's
-// stop); a line whose layout would hide a blank (line_keys::hidesBlank).
+// tab, whether it is saved as a tab now or not (a tab is saved as a tab where
+// its blanks reach its stop, and typing before it moves them off the stop
+// and, typed on, back: a layout would write them as the blanks they showed
+// then); a line whose layout would hide a blank (line_keys::hidesBlank).
 #include <algorithm>
 
 #include "app/terminal_session.h"
@@ -23,6 +23,28 @@
 #include "line_keys/whole_line_keys.h"
 
 namespace app {
+
+namespace {
+
+// Whether the line's rows hold a tab of the file's or a pasted one, whether
+// it is saved as a tab or as the blanks it shows now.
+bool holdsATab(const editor::Session& s, const origins::OriginShadow& shadow, line_keys::LineRows rows,
+               const staging::StagedText& staged, std::string_view fileBytes) {
+    const int firstText = s.textBase + s.lineWidth;
+    for (int record = rows.first; record <= rows.last; record += s.lineWidth) {
+        const origins::ImageRecord& r =
+            shadow.lastImage()[static_cast<std::size_t>((record - firstText) / s.lineWidth)];
+        for (const std::int32_t piece : r.pieces)
+            if (piece >= 0 && static_cast<std::size_t>(piece) < staged.pieceCount() &&
+                fileBytes[staged.piece(static_cast<std::size_t>(piece)).begin] == '\t')
+                return true;
+        for (const std::int32_t pasted : r.pasted)
+            if (pasted >= 0 && shadow.pastedPieces()[static_cast<std::size_t>(pasted)].bytes == "\t") return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 // The line's bytes as a paste types them, when it is to be laid out anew.
 std::optional<TerminalSession::PastedLines> TerminalSession::toLayOut(const std::string& bytes,
@@ -66,6 +88,10 @@ launch::HostKey TerminalSession::layOutTurn(bool atLoop, SectionIndex at, termin
     std::vector<std::optional<PastedLines>> pasted;
     std::size_t from = lines.size(), to = 0;
     for (std::size_t line = 0; line < lines.size(); ++line) {
+        if (holdsATab(s, shadow, lines[line], file_.staged(at), file_.original(at))) {
+            pasted.emplace_back();
+            continue;
+        }
         pasted.push_back(toLayOut(bytes[line], shown[line], at, rowWidth));
         if (pasted.back()) {
             from = std::min(from, line);

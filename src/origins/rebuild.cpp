@@ -348,13 +348,13 @@ void Rebuilder::flushTab(bool endsLine) {
 }
 
 // A tab shows as the run where it reaches the next stop from where the run
-// begins, or where the editor's ruler placed it (no stops given to the
-// editor): where the load showed it, as many blanks wide.
+// begins (as it would when the file is loaded again), or where the editor's
+// ruler placed it (no stops given to the editor): where the load showed it,
+// as many blanks wide.
 bool Rebuilder::showsAsTab(const TabRun& run) const {
     const int width = staged_.tabStopsApart();
     const bool stopsGiven = run.pasted >= 0 || staged_.tabWidth > 0;
-    if (stopsGiven && run.column + run.count == (run.column / width + 1) * width) return true;
-    if (run.pasted >= 0) return false;
+    if (stopsGiven) return run.column + run.count == (run.column / width + 1) * width;
     const auto loaded = std::lower_bound(loadedTabs_.begin(), loadedTabs_.end(), run.piece,
                                          [](const LoadedTab& t, std::int32_t p) { return t.piece < p; });
     return loaded != loadedTabs_.end() && loaded->piece == run.piece && loaded->column == run.recordColumn &&
@@ -362,13 +362,16 @@ bool Rebuilder::showsAsTab(const TabRun& run) const {
 }
 
 // The column of the saved line the next byte goes in: a tab reaches the next
-// stop, and a character of several bytes takes one column.
+// stop, a character of several bytes takes one column, and a page mark's form
+// feed (with the BEL after it) begins the columns again, as the load counts
+// them: the mark shows on a row of its own.
 int Rebuilder::column() {
     const int width = staged_.tabStopsApart();
     const bool utf8 = staged_.charset() == staging::Charset::utf8;
     for (; columnScanned_ < out_.size(); ++columnScanned_) {
         const auto c = static_cast<unsigned char>(out_[columnScanned_]);
-        if (c == '\n' || c == '\r')
+        const bool markBell = c == bell && columnScanned_ > 0 && out_[columnScanned_ - 1] == '\f';
+        if (c == '\n' || c == '\r' || c == formFeed || markBell)
             column_ = 0;
         else if (c == tab)
             column_ = (column_ / width + 1) * width;

@@ -37,8 +37,8 @@ const char* firstBeyondAscii(const char* p, const char* end) {
 std::size_t plainRunEnd(std::string_view file, std::size_t at, bool converted, bool tabsAsBlanks) {
     const char* const begin = file.data() + at;
     const char* end = file.data() + file.size();
-    for (const char stop : {'\n', '\r', '\t'}) {
-        if (stop == '\t' && !tabsAsBlanks) continue;
+    for (const char stop : {'\n', '\r', '\t', '\f'}) {
+        if ((stop == '\t' || stop == '\f') && !tabsAsBlanks) continue;
         if (const void* found = std::memchr(begin, stop, static_cast<std::size_t>(end - begin)))
             end = static_cast<const char*>(found);
     }
@@ -124,6 +124,16 @@ public:
         staged_.addPiece({static_cast<std::uint32_t>(at), 1, blank, false}, blanks);
     }
 
+    // A page mark's form feed (and the BEL after it): the editor shows the
+    // mark on a row of its own, so the tabs after it count their stops from it.
+    std::size_t addPageMark(std::size_t at) {
+        const std::size_t end = at + (at + 1 < file_.size() && file_[at + 1] == '\a' ? 2 : 1);
+        at_ += end - at;
+        staged_.addOwnBytes(static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(end - at));
+        lineBegin_ = at_;
+        return end;
+    }
+
     // A blank the editor is given as a lone LF, which ends its row there.
     void addRowBreak(std::size_t at) {
         ++at_;
@@ -180,6 +190,8 @@ std::array<int, 3> cutPieces(const std::string& file, StagedText& staged, int ta
             i += 1 + crlf;
         } else if (c == tab) {
             out.addTab(i++);
+        } else if (c == '\f') {
+            i = out.addPageMark(i);
         } else {  // a character beyond ASCII, given the code that stands for it
             const std::size_t n = utf8 ? std::min(utf8Length(c), file.size() - i) : 1;
             const char32_t character =
