@@ -15,6 +15,7 @@
 // and, typed on, back: a layout would write them as the blanks they showed
 // then); a line whose layout would hide a blank (line_keys::hidesBlank).
 #include <algorithm>
+#include <functional>
 
 #include "app/terminal_session.h"
 #include "keyboard/paste_keys.h"
@@ -81,6 +82,10 @@ launch::HostKey TerminalSession::layOutTurn(bool atLoop, SectionIndex at, termin
     if (std::none_of(shown.begin(), shown.end(),
                      [&](const auto& rows) { return line_keys::mayWantLayout(rows, rowWidth); }))
         return {};
+    std::vector<bool> tabbed;
+    for (const line_keys::LineRows& rows : lines)
+        tabbed.push_back(holdsATab(s, shadow, rows, file_.staged(at), file_.original(at)));
+    if (std::all_of(tabbed.begin(), tabbed.end(), std::identity{})) return {};
     const std::vector<std::string> bytes =
         linesAsTheyStand(at, line_keys::lineOfRecord(s, shadow, lines.front().first), lines.size());
     if (bytes.size() != lines.size()) return {};
@@ -88,7 +93,7 @@ launch::HostKey TerminalSession::layOutTurn(bool atLoop, SectionIndex at, termin
     std::vector<std::optional<PastedLines>> pasted;
     std::size_t from = lines.size(), to = 0;
     for (std::size_t line = 0; line < lines.size(); ++line) {
-        if (holdsATab(s, shadow, lines[line], file_.staged(at), file_.original(at))) {
+        if (tabbed[line]) {
             pasted.emplace_back();
             continue;
         }

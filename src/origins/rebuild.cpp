@@ -31,7 +31,8 @@ public:
               const std::vector<staging::PastedPiece>& pasted, const std::vector<std::uint32_t>& pushedOut);
     // The text of the image; with `lines`, only as far as it takes to write
     // more than that many lines whole (a start of the text).
-    std::string run(const Image& image, std::size_t lines = std::numeric_limits<std::size_t>::max());
+    static constexpr std::size_t wholeText = std::numeric_limits<std::size_t>::max();
+    std::string run(const Image& image, std::size_t lines = wholeText);
     // The lines of the text run wrote that are the file's lines, whole: one
     // run of the file's bytes wrote each.
     KeptLines keptLines() const;
@@ -152,12 +153,13 @@ Rebuilder::Rebuilder(std::string_view file, const staging::StagedText& staged, c
             if (p >= 0) visible_[static_cast<std::size_t>(p)] = true;
     for (const std::uint32_t p : pushedOut)
         if (p < pushedOut_.size()) pushedOut_[p] = true;
-    // Where the editor's ruler placed the file's tabs, the stops are learnt
-    // from those that begin a line; a file without a tab has none to learn.
-    if (file.find(static_cast<char>(tab)) == std::string_view::npos) return;
+    // Where the editor's ruler placed the file's tabs (no stops given), the
+    // stops are learnt from those that begin a line, and each tab as the load
+    // showed it; a file without a tab has none to learn.
+    if (staged.tabWidth > 0 || file.find(static_cast<char>(tab)) == std::string_view::npos) return;
     bool lineStart = true;
     for (const ImageRecord& r : loaded) {
-        if (lineStart && staged.tabWidth == 0) learnTabStops(r);
+        if (lineStart) learnTabStops(r);
         learnLoadedTabs(r);
         lineStart = r.end == pc::RecordEnd::lineEnd;
     }
@@ -650,7 +652,7 @@ std::string Rebuilder::run(const Image& image, std::size_t lines) {
             continue;
         }
         r += static_cast<std::size_t>(lineBreak(r, count));
-        if (lines < count && linesWritten() > lines) return out_;
+        if (lines != wholeText && linesWritten() > lines) return out_;
     }
     flushTab();
     // A hidden last line stays the last, after the line end the text ends with.
